@@ -1,8 +1,7 @@
 #include "Framework/Console.h"
 
 #include "Framework/Log.h"
-
-#include <utf8.h>
+#include "Framework/TextEncoding.h"
 
 #include <cstdio>
 #include <mutex>
@@ -17,12 +16,7 @@ Console::Console(uint64_t startTime)
 void Console::Append(int level, uint64_t time, const std::wstring& text)
 {
     const std::size_t length = text.size() < kMaxText ? text.size() : kMaxText;
-    std::string narrow;
-    for (std::size_t i = 0; i < length; ++i) {
-        const auto code = static_cast<uint32_t>(text[i]);
-        const bool valid = code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
-        utf8::append(valid ? code : 0xFFFDu, std::back_inserter(narrow));
-    }
+    const std::string narrow = WideToUtf8(text.data(), length);
     const LogElapsed elapsed = SplitLogElapsed(time >= mStartTime ? time - mStartTime : 0);
     std::lock_guard<CriticalSection> hold(mSection);
     std::fprintf(stderr, "[%3u:%02u.%02u]:%s: %s\n", elapsed.minutes, elapsed.seconds, elapsed.hundredths,

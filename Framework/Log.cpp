@@ -5,6 +5,9 @@
 #include "Framework/Log.h"
 
 #include "Framework/Console.h"
+#include "Framework/Paths.h"
+#include "Framework/StringUtils.h"
+#include "Framework/TextEncoding.h"
 
 #include <utf8.h>
 
@@ -12,6 +15,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -68,91 +72,26 @@ std::string ValidUtf8(const char* text, std::size_t length)
     return valid;
 }
 
-std::string FormatText(const char* format, va_list args)
-{
-    char buffer[kLogMaxText + 1];
-    const int needed = std::vsnprintf(buffer, sizeof buffer, format, args);
-    if (needed < 0)
-        return std::string();
-    std::size_t length = static_cast<std::size_t>(needed) < kLogMaxText ? static_cast<std::size_t>(needed)
-                                                                         : kLogMaxText;
-    // A cut inside a multi-byte character drops that character's leading bytes.
-    if (static_cast<std::size_t>(needed) > kLogMaxText) {
-        std::size_t start = length;
-        while (start > 0 && (static_cast<unsigned char>(buffer[start - 1]) & 0xC0) == 0x80)
-            --start;
-        if (start > 0 && static_cast<unsigned char>(buffer[start - 1]) >= 0xC0)
-            length = start - 1;
-    }
-    return ValidUtf8(buffer, length);
-}
-
-std::string Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-std::string Printf(const char* format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    const int needed = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string text(needed > 0 ? static_cast<std::size_t>(needed) : 0, '\0');
-    if (needed > 0)
-        std::vsnprintf(text.data(), text.size() + 1, format, args);
-    va_end(args);
-    return text;
-}
-
-const char* FileName(const char* path)
-{
-    const char* slash = std::strrchr(path, '/');
-    const char* backslash = std::strrchr(path, '\\');
-    const char* last = slash > backslash ? slash : backslash;
-    return last != nullptr ? last + 1 : path;
-}
-
-// Escapes for the HTML page: the five markup characters by name, controls and
-// every character from 128 up by number.
-std::string HtmlEscape(const std::string& text)
-{
-    std::string escaped;
-    auto it = text.begin();
-    while (it != text.end()) {
-        const uint32_t code = utf8::next(it, text.end());
-        switch (code) {
-        case '"': escaped += "&quot;"; break;
-        case '&': escaped += "&amp;"; break;
-        case '\'': escaped += "&#39;"; break;
-        case '<': escaped += "&lt;"; break;
-        case '>': escaped += "&gt;"; break;
-        default:
-            if (code >= 32 && code <= 127)
-                escaped += static_cast<char>(code);
-            else
-                escaped += "&#" + std::to_string(code) + ";";
-        }
-    }
-    return escaped;
-}
-
 std::string TextLine(const LogLine& line, const LogElapsed& elapsed)
 {
-    return Printf("[%-35s][%4d][%-45s][%3u:%02u.%02u]:%s: %s\n", line.mFile.c_str(), line.mLine,
-                  line.mFunction.c_str(), elapsed.minutes, elapsed.seconds, elapsed.hundredths,
-                  LogLevelLetter(line.mLevel), line.mText.c_str());
+    return StrFormat("[%-35s][%4d][%-45s][%3u:%02u.%02u]:%s: ", line.mFile.c_str(), line.mLine,
+                     line.mFunction.c_str(), elapsed.minutes, elapsed.seconds, elapsed.hundredths,
+                     LogLevelLetter(line.mLevel)) +
+           line.mText + "\n";
 }
 
 std::string HtmlRow(const LogLine& line, const LogElapsed& elapsed)
 {
-    return Printf("<tr><td id=\"symbol\">[</td><td id=\"file\">%s</td><td id=\"symbol\">][</td>"
-                  "<td id=\"line\">%d</td><td id=\"symbol\">][</td><td id=\"function\">%s</td>"
-                  "<td id=\"symbol\">][</td><td id=\"time\">%u<span id=\"symbol\">:</span>%02u"
-                  "<span id=\"symbol\">.</span>%02u</td><td id=\"symbol\">]:</td>%s%s</td></tr>%s",
-                  HtmlEscape(line.mFile).c_str(), line.mLine, HtmlEscape(line.mFunction).c_str(),
-                  elapsed.minutes, elapsed.seconds, elapsed.hundredths, HtmlLevelCells(line.mLevel),
-                  HtmlEscape(line.mText).c_str(), kHtmlTrailer);
+    return StrFormat("<tr><td id=\"symbol\">[</td><td id=\"file\">%s</td><td id=\"symbol\">][</td>"
+                     "<td id=\"line\">%d</td><td id=\"symbol\">][</td><td id=\"function\">%s</td>"
+                     "<td id=\"symbol\">][</td><td id=\"time\">%u<span id=\"symbol\">:</span>%02u"
+                     "<span id=\"symbol\">.</span>%02u</td><td id=\"symbol\">]:</td>",
+                     XmlEscape(line.mFile).c_str(), line.mLine, XmlEscape(line.mFunction).c_str(),
+                     elapsed.minutes, elapsed.seconds, elapsed.hundredths) +
+           HtmlLevelCells(line.mLevel) + XmlEscape(line.mText) + "</td></tr>" + kHtmlTrailer;
 }
+
+using FilePtr = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
 bool WriteAll(std::FILE* file, const std::string& bytes)
 {
@@ -161,56 +100,25 @@ bool WriteAll(std::FILE* file, const std::string& bytes)
 
 // Opens a log file for the next line: anew with its head on the first line of
 // the run (or when the file went missing), else positioned `backUp` bytes
-// before its end. Null when the file cannot be opened.
-std::FILE* OpenForLine(const std::string& path, bool first, const char* appendMode, long backUp,
-                       const char* head)
+// before its end. Empty when the file cannot be opened.
+FilePtr OpenForLine(const std::string& path, bool first, const char* appendMode, long backUp, const char* head)
 {
     if (!first) {
-        std::FILE* file = std::fopen(path.c_str(), appendMode);
-        if (file != nullptr && std::fseek(file, -backUp, SEEK_END) == 0)
+        FilePtr file(std::fopen(path.c_str(), appendMode), std::fclose);
+        if (file && std::fseek(file.get(), -backUp, SEEK_END) == 0)
             return file;
-        if (file != nullptr)
-            std::fclose(file);
     }
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file != nullptr && !WriteAll(file, head)) {
-        std::fclose(file);
-        return nullptr;
-    }
+    FilePtr file(std::fopen(path.c_str(), "wb"), std::fclose);
+    if (file && !WriteAll(file.get(), head))
+        return FilePtr(nullptr, std::fclose);
     return file;
 }
 
+// The folder of the files is the per-user data folder, looked up for every
+// line. Until it is known (and absolute) lines are kept in memory; the first
+// line after it is set writes the kept ones first.
 class LogFiles {
 public:
-    void SetFolder(const std::string& folder)
-    {
-        std::lock_guard<std::mutex> hold(mMutex);
-        std::string trimmed = folder;
-        while (trimmed.size() > 1 && (trimmed.back() == '/' || trimmed.back() == '\\'))
-            trimmed.pop_back();
-        if (trimmed == mFolder)
-            return;
-        mFolder = trimmed;
-        mTextStarted = false;
-        mHtmlStarted = false;
-        if (mFolder.empty())
-            return;
-        for (const LogLine& line : mEarly)
-            WriteLine(line);
-        mEarly.clear();
-        if (mDropped > 0) {
-            LogLine note;
-            note.mFile = FileName(__FILE__);
-            note.mLine = __LINE__;
-            note.mFunction = __FUNCTION__;
-            note.mLevel = LogWarning;
-            note.mText = Printf("%zu lines logged before the log folder was known are missing here", mDropped);
-            note.mTime = LogClock();
-            WriteLine(note);
-            mDropped = 0;
-        }
-    }
-
     void Add(LogLine line)
     {
         std::lock_guard<std::mutex> hold(mMutex);
@@ -218,14 +126,15 @@ public:
             mStart = line.mTime;
             mStartKnown = true;
         }
-        if (!mFolder.empty()) {
-            WriteLine(line);
+        UseFolder(CurrentFolder());
+        if (mFolder.empty()) {
+            if (mEarly.size() < kLogEarlyLines)
+                mEarly.push_back(std::move(line));
+            else
+                ++mDropped;
             return;
         }
-        if (mEarly.size() < kLogEarlyLines)
-            mEarly.push_back(std::move(line));
-        else
-            ++mDropped;
+        WriteLine(line);
     }
 
     void RestartClock()
@@ -235,20 +144,55 @@ public:
     }
 
 private:
+    // Without a final separator; empty while unknown. A relative folder would
+    // put the logs in the working folder, so it counts as unknown too.
+    static std::string CurrentFolder()
+    {
+        std::string folder = WideToUtf8(GetAppDataFolder());
+        while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\'))
+            folder.pop_back();
+        return std::filesystem::path(folder).is_absolute() ? folder : std::string();
+    }
+
+    // A different folder starts both files anew there, kept lines first.
+    void UseFolder(const std::string& folder)
+    {
+        if (folder == mFolder)
+            return;
+        mFolder = folder;
+        mTextStarted = false;
+        mHtmlStarted = false;
+        if (mFolder.empty())
+            return;
+        if (mEarly.empty())
+            return;
+        for (const LogLine& line : mEarly)
+            WriteLine(line);
+        const uint64_t lastTime = mEarly.back().mTime;
+        mEarly.clear();
+        if (mDropped == 0)
+            return;
+        LogLine note;
+        note.mFile = GetFileName(__FILE__);
+        note.mLine = __LINE__;
+        note.mFunction = __FUNCTION__;
+        note.mLevel = LogWarning;
+        note.mText = StrFormat("%zu lines logged before the log folder was known are missing here", mDropped);
+        note.mTime = lastTime;
+        WriteLine(note);
+        mDropped = 0;
+    }
+
     void WriteLine(const LogLine& line)
     {
         const LogElapsed elapsed = SplitLogElapsed(line.mTime >= mStart ? line.mTime - mStart : 0);
         const std::string base = mFolder + "/";
 
-        if (std::FILE* text = OpenForLine(base + "log.txt", !mTextStarted, "ab", 0, kByteOrderMark)) {
-            mTextStarted = WriteAll(text, TextLine(line, elapsed)) || mTextStarted;
-            std::fclose(text);
-        }
+        if (FilePtr text = OpenForLine(base + "log.txt", !mTextStarted, "ab", 0, kByteOrderMark))
+            mTextStarted = WriteAll(text.get(), TextLine(line, elapsed)) || mTextStarted;
         const long trailer = static_cast<long>(sizeof kHtmlTrailer - 1);
-        if (std::FILE* html = OpenForLine(base + "log.html", !mHtmlStarted, "r+b", trailer, kHtmlHead)) {
-            mHtmlStarted = WriteAll(html, HtmlRow(line, elapsed)) || mHtmlStarted;
-            std::fclose(html);
-        }
+        if (FilePtr html = OpenForLine(base + "log.html", !mHtmlStarted, "r+b", trailer, kHtmlHead))
+            mHtmlStarted = WriteAll(html.get(), HtmlRow(line, elapsed)) || mHtmlStarted;
     }
 
     std::mutex mMutex;
@@ -313,17 +257,12 @@ void SetLogClock(std::function<uint64_t()> clock)
     state.mFiles.RestartClock();
 }
 
-void SetLogFolder(const std::string& folder)
-{
-    State().mFiles.SetFolder(folder);
-}
-
 void LogMessage(const char* file, int line, const char* function, int level, const char* format, ...)
 {
     LogLine entry;
     if (file != nullptr) {
-        const char* name = FileName(file);
-        entry.mFile = ValidUtf8(name, std::strlen(name));
+        const std::string name = GetFileName(file);
+        entry.mFile = ValidUtf8(name.data(), name.size());
     }
     entry.mLine = line;
     if (function != nullptr)
@@ -332,13 +271,13 @@ void LogMessage(const char* file, int line, const char* function, int level, con
     if (format != nullptr) {
         va_list args;
         va_start(args, format);
-        entry.mText = FormatText(format, args);
+        const std::string text = StrFormatV(format, args);
+        entry.mText = ValidUtf8(text.data(), text.size());
         va_end(args);
     }
     entry.mTime = LogClock();
 
-    std::wstring wide;
-    utf8::utf8to32(entry.mText.begin(), entry.mText.end(), std::back_inserter(wide));
+    const std::wstring wide = Utf8ToWide(entry.mText);
     const int lineLevel = entry.mLevel;
     const uint64_t time = entry.mTime;
     State().mFiles.Add(std::move(entry));

@@ -1,12 +1,12 @@
 // The single entry point for diagnostic lines. Every subsystem logs through the
 // LOG_* macros, which pass the source position and a printf-style text.
 //
-// Each line goes to "log.txt" and "log.html" in the log folder and to the debug
-// console. Until the log folder is known (it is the per-user data folder, set
-// during start-up) lines are kept in memory, up to kLogEarlyLines of them, and
-// written to both files, in order, as soon as the folder is set; the console
-// shows them at once. Both files are rewritten from scratch on the first write
-// of each run into a folder. LogMessage may be called from any thread.
+// Each line goes to "log.txt" and "log.html" in the per-user data folder
+// (GetAppDataFolder) and to the debug console. Until that folder is set, lines
+// are kept in memory, up to kLogEarlyLines of them, and written to both files,
+// in order, with the first line logged after it is set; the console shows them
+// at once. Both files are rewritten from scratch on the first write of each
+// run into a folder. LogMessage may be called from any thread.
 #pragma once
 
 #include <cstddef>
@@ -26,10 +26,6 @@ void LogMessage(const char* file, int line, const char* function, int level, con
 constexpr std::size_t kLogMaxText = 2047;
 // Lines kept while the log folder is unknown; later ones reach the console only.
 constexpr std::size_t kLogEarlyLines = 1000;
-
-// The folder (UTF-8) that receives "log.txt" and "log.html". A different folder
-// starts both files anew; an empty one returns to keeping lines in memory.
-void SetLogFolder(const std::string& folder);
 
 // Milliseconds since an arbitrary origin, from the clock the log stamps lines with.
 uint64_t LogClock();

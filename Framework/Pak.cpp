@@ -1,9 +1,10 @@
 #include "Framework/Pak.h"
 
 #include "Framework/Log.h"
+#include "Framework/StringUtils.h"
+#include "Framework/TextEncoding.h"
 
 #include <physfs.h>
-#include <utf8.h>
 
 #include <filesystem>
 #include <limits>
@@ -23,15 +24,10 @@ const char* LastPhysfsError()
     return PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode());
 }
 
-char AsciiLower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 std::string AsciiLower(std::string text)
 {
     for (char& c : text)
-        c = AsciiLower(c);
+        c = AsciiToLower(c);
     return text;
 }
 
@@ -245,14 +241,8 @@ PakFile* PakOpenW(const wchar_t* path, const wchar_t* /*mode*/)
         LOG_ERROR("No file name given");
         return nullptr;
     }
-    std::string narrow;
-    try {
-        const std::wstring wide(path);
-        utf8::utf32to8(wide.begin(), wide.end(), std::back_inserter(narrow));
-    } catch (const utf8::exception& error) {
-        LOG_ERROR("File name is not valid text: %s", error.what());
-        return nullptr;
-    }
+    // Characters without a UTF-8 form become U+FFFD, which no stored name holds.
+    const std::string narrow = WideToUtf8(path);
     return PakOpen(narrow.c_str());
 }
 

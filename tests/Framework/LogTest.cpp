@@ -1,5 +1,6 @@
 #include "Framework/Console.h"
 #include "Framework/Log.h"
+#include "Framework/Paths.h"
 #include "Framework/Thread.h"
 
 #include "Support/ScratchFolder.h"
@@ -40,12 +41,18 @@ protected:
     void SetUp() override
     {
         // Lines kept from earlier tests of this process go to a folder of their own.
-        SetLogFolder(mEarlier.Path().string());
+        mSavedFolder = GetAppDataFolder();
+        SetAppDataFolder(mEarlier.Path().wstring());
+        LogMessage("x.cpp", 0, "f", LogDebug, "log test starts");
         mNow = 5000;
         SetLogClock([this] { return mNow.load(); });
-        SetLogFolder(mFolder.Path().string());
+        SetAppDataFolder(mFolder.Path().wstring());
     }
-    void TearDown() override { SetLogClock(nullptr); }
+    void TearDown() override
+    {
+        SetLogClock(nullptr);
+        SetAppDataFolder(mSavedFolder);
+    }
 
     std::string Text() const { return ReadFile(mFolder.Path() / "log.txt"); }
     std::string Html() const { return ReadFile(mFolder.Path() / "log.html"); }
@@ -53,6 +60,7 @@ protected:
     ScratchFolder mEarlier;
     ScratchFolder mFolder;
     std::atomic<uint64_t> mNow{0};
+    std::wstring mSavedFolder;
 };
 
 TEST_F(LogTest, FirstLineRewritesTheTextLogWithAByteOrderMarkLaterLinesAppend)
@@ -126,7 +134,7 @@ TEST_F(LogTest, LevelsPrintTheirLetterOrABlank)
     };
     for (const auto& item : cases) {
         ScratchFolder folder;
-        SetLogFolder(folder.Path().string());
+        SetAppDataFolder(folder.Path().wstring());
         LogMessage("x.cpp", 1, "f", item.level, "m");
         EXPECT_NE(ReadFile(folder.Path() / "log.txt").find(item.text), std::string::npos) << item.level;
         EXPECT_NE(ReadFile(folder.Path() / "log.html").find(item.html), std::string::npos) << item.level;
@@ -176,17 +184,21 @@ TEST_F(LogTest, LinesBeforeTheFolderIsKnownReachTheFilesOnceItIs)
     ScratchFolder working;
     const auto previous = std::filesystem::current_path();
     std::filesystem::current_path(working.Path());
-    SetLogFolder("");
+    // Not set yet, then set to folders that would land in the working folder.
+    SetAppDataFolder(L"");
     LogMessage("x.cpp", 1, "f", LogInfo, "early one");
     mNow += 1500;
+    SetAppDataFolder(L"C:\\Users\\nurse\\");
     LogMessage("x.cpp", 2, "f", LogInfo, "early two");
+    SetAppDataFolder(L"relative");
+    LogMessage("x.cpp", 2, "f", LogInfo, "early three");
     const bool nothingInWorkingFolder = std::filesystem::is_empty(working.Path());
     std::filesystem::current_path(previous);
     EXPECT_TRUE(nothingInWorkingFolder);
 
     ScratchFolder user;
     user.Write("log.txt", "previous run");
-    SetLogFolder(user.Path().string() + "/");
+    SetAppDataFolder(user.Path().wstring() + L"/");
     mNow += 1000;
     LogMessage("x.cpp", 3, "f", LogInfo, "after");
     const std::string text = ReadFile(user.Path() / "log.txt");
@@ -194,25 +206,30 @@ TEST_F(LogTest, LinesBeforeTheFolderIsKnownReachTheFilesOnceItIs)
     EXPECT_EQ(Count(text, kBom), 1u);
     const std::size_t one = text.find("[  0:00.00]:I: early one\n");
     const std::size_t two = text.find("[  0:01.50]:I: early two\n");
+    const std::size_t three = text.find("[  0:01.50]:I: early three\n");
     const std::size_t after = text.find("[  0:02.50]:I: after\n");
     ASSERT_NE(one, std::string::npos);
     ASSERT_NE(two, std::string::npos);
     ASSERT_NE(after, std::string::npos);
+    ASSERT_NE(three, std::string::npos);
     EXPECT_LT(one, two);
-    EXPECT_LT(two, after);
-    EXPECT_EQ(Count(ReadFile(user.Path() / "log.html"), "<tr>"), 3u);
+    EXPECT_LT(two, three);
+    EXPECT_LT(three, after);
+    EXPECT_EQ(Count(ReadFile(user.Path() / "log.html"), "<tr>"), 4u);
 }
 
 TEST_F(LogTest, EarlyLinesBeyondTheLimitAreCountedInANote)
 {
-    SetLogFolder("");
+    SetAppDataFolder(L"");
     for (std::size_t i = 0; i < kLogEarlyLines + 5; ++i)
         LogMessage("x.cpp", 1, "f", LogDebug, "early %zu", i);
-    SetLogFolder(mFolder.Path().string());
+    SetAppDataFolder(mFolder.Path().wstring());
+    LogMessage("x.cpp", 2, "f", LogInfo, "folder known");
     const std::string text = Text();
     EXPECT_EQ(Count(text, ":D: early "), kLogEarlyLines);
-    EXPECT_NE(text.find(":W: 5 lines logged before the log folder was known are missing here\n"),
-              std::string::npos);
+    const std::size_t note = text.find(":W: 5 lines logged before the log folder was known are missing here\n");
+    ASSERT_NE(note, std::string::npos);
+    EXPECT_LT(note, text.find(":I: folder known\n"));
 }
 
 struct Writer {
