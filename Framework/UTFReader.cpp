@@ -55,6 +55,31 @@ bool UTFReader::AttachBuffer(std::vector<uint8_t> bytes, uint32_t encoding)
     return true;
 }
 
+bool UTFReader::Attach(PakFile* file, uint32_t encoding)
+{
+    Close();
+    Reset(encoding, true);
+    if (!file)
+        return false;
+    const bool atStart = PakTell(file) == 0;
+    const int64_t length = PakSeek(file, 0, 2) ? PakTell(file) : -1;
+    if (length < 0 || length >= INT_MAX || !PakSeek(file, 0, 0)) {
+        LOG_ERROR("could not take the size of a text file (%lld bytes)", static_cast<long long>(length));
+        return false;
+    }
+    std::vector<uint8_t> bytes(static_cast<std::size_t>(length));
+    const int64_t read = PakRead(bytes.data(), 1, bytes.size(), file);
+    PakSeek(file, 0, 0);
+    if (read < 0) {
+        LOG_ERROR("could not read a text file of %lld bytes", static_cast<long long>(length));
+        return false;
+    }
+    bytes.resize(static_cast<std::size_t>(read));
+    const bool attached = AttachBuffer(std::move(bytes), encoding);
+    mByteOrderMarkPending = atStart;
+    return attached;
+}
+
 bool UTFReader::AttachMemory(const void* data, std::size_t size, uint32_t encoding)
 {
     const auto* bytes = static_cast<const uint8_t*>(data);

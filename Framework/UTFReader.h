@@ -12,6 +12,8 @@
 // the input is still terminated.
 #pragma once
 
+#include "Framework/Pak.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -32,6 +34,14 @@ public:
         EncodingUtf16Be = 5,
     };
 
+    UTFReader() = default;
+    UTFReader(PakFile* file, uint32_t encoding) { Attach(file, encoding); }
+
+    // Copies the whole file into memory; the file is left at its start and
+    // stays open for its owner to close. A byte-order mark is skipped by the
+    // first read only when the file was at its start, and may replace the
+    // encoding. False, with an empty reader, when the file cannot be read.
+    bool Attach(PakFile* file, uint32_t encoding);
     // Takes the bytes over. The first read skips a byte-order mark, which may
     // also replace the encoding. False (an empty reader) for data of 2 GB or more.
     bool AttachBuffer(std::vector<uint8_t> bytes, uint32_t encoding);

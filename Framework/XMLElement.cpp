@@ -1,17 +1,10 @@
 #include "Framework/XMLElement.h"
 
+#include "Framework/StringUtils.h"
+
 #include <cstring>
 
 namespace Vela {
-
-namespace {
-
-int LowerAscii(unsigned char c)
-{
-    return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
-}
-
-} // namespace
 
 bool CStringLess::operator()(const char* a, const char* b) const
 {
@@ -19,11 +12,12 @@ bool CStringLess::operator()(const char* a, const char* b) const
         return std::strcmp(a, b) < 0;
     const auto* x = reinterpret_cast<const unsigned char*>(a);
     const auto* y = reinterpret_cast<const unsigned char*>(b);
-    while (*x && LowerAscii(*x) == LowerAscii(*y)) {
+    const auto lower = [](const unsigned char* c) { return static_cast<unsigned char>(AsciiToLower(static_cast<char>(*c))); };
+    while (*x && lower(x) == lower(y)) {
         ++x;
         ++y;
     }
-    return LowerAscii(*x) < LowerAscii(*y);
+    return lower(x) < lower(y);
 }
 
 XMLElement::XMLElement() : XMLElement(true) {}

@@ -1,11 +1,11 @@
 #include "Framework/XMLParser.h"
 
 #include "Framework/Log.h"
+#include "Framework/StringUtils.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdarg>
-#include <cstdio>
 #include <cstring>
 
 namespace Vela {
@@ -72,7 +72,27 @@ void DecodeEntity(const std::string& name, std::wstring& text)
 
 } // namespace
 
+bool XMLParser::OpenFile(const std::string& fileName, uint32_t encoding, bool forceEncoding)
+{
+    PakFile* file = PakOpen(fileName.c_str());
+    if (!file) {
+        mOpen = false;
+        mFailed = true;
+        LOG_ERROR("XML: cannot open file '%s'", fileName.c_str());
+        return false;
+    }
+    const bool attached = mReader.Attach(file, encoding);
+    PakClose(file);
+    return Begin(attached, encoding, forceEncoding, fileName);
+}
+
 bool XMLParser::OpenBuffer(std::vector<uint8_t> bytes, uint32_t encoding, bool forceEncoding, const std::string& name)
+{
+    const bool attached = mReader.AttachBuffer(std::move(bytes), encoding);
+    return Begin(attached, encoding, forceEncoding, name);
+}
+
+bool XMLParser::Begin(bool attached, uint32_t encoding, bool forceEncoding, const std::string& name)
 {
     mOpen = false;
     mErrorText.clear();
@@ -82,8 +102,11 @@ bool XMLParser::OpenBuffer(std::vector<uint8_t> bytes, uint32_t encoding, bool f
     mOverwrittenLineFeeds = 0;
     mLineScanPosition = 0;
     mLineScanCount = 0;
-    if (!mReader.AttachBuffer(std::move(bytes), encoding))
-        return Fail("the file is too large");
+    if (!attached) {
+        mFailed = true;
+        LOG_ERROR("XML: cannot read file '%s'", name.c_str());
+        return false;
+    }
     if (forceEncoding)
         mReader.SetEncoding(encoding);
     mFileName = name;
@@ -94,13 +117,12 @@ bool XMLParser::OpenBuffer(std::vector<uint8_t> bytes, uint32_t encoding, bool f
 
 bool XMLParser::Fail(const char* format, ...)
 {
-    char reason[256];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(reason, sizeof reason, format, args);
+    const std::string reason = StrFormatV(format, args);
     va_end(args);
     mFailed = true;
-    mErrorText = std::string(reason) + " on line " + std::to_string(GetCurrentLineNum()) + " in file '" + mFileName + "'";
+    mErrorText = reason + " on line " + std::to_string(GetCurrentLineNum()) + " in file '" + mFileName + "'";
     LOG_ERROR("XML: %s", mErrorText.c_str());
     return false;
 }

@@ -36,6 +36,10 @@ public:
     XMLParser(const XMLParser&) = delete;
     XMLParser& operator=(const XMLParser&) = delete;
 
+    // Reads the whole file through the file layer. A byte-order mark may
+    // change the encoding unless it is forced. False, with the failed flag
+    // set, when the file cannot be opened or read.
+    bool OpenFile(const std::string& fileName, uint32_t encoding, bool forceEncoding);
     // Parses the bytes (taken over) under the given name, which is used in
     // messages only. A byte-order mark may change the encoding unless it is
     // forced. False when the data is too large to be read.
@@ -56,6 +60,7 @@ public:
     int GetCurrentLineNum();
 
 private:
+    bool Begin(bool attached, uint32_t encoding, bool forceEncoding, const std::string& name);
     enum State { ScanMarkup = 0, EndTagDue = 1, TextMayFollow = 2 };
 
     bool ReadMarkup(XMLElement& element);
