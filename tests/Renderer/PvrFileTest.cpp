@@ -3,16 +3,18 @@
 #include "Renderer/Renderer/PvrFile.h"
 #include "Renderer/Renderer/PvrtcDecoder.h"
 #include "Renderer/Renderer/TextureType.h"
+#include "Support/TextureFileBytes.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 using namespace Vela;
+using TestSupport::BytePattern;
+using TestSupport::PutLE32;
 
 namespace {
 
@@ -28,20 +30,6 @@ struct Header {
     std::uint32_t mAlphaMask = 0;
     std::uint32_t mSurfaces = 1;
 };
-
-void PutLE32(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint32_t value)
-{
-    for (int k = 0; k < 4; ++k)
-        bytes[offset + k] = std::uint8_t(value >> (8 * k));
-}
-
-std::vector<std::uint8_t> Pattern(std::size_t size)
-{
-    std::vector<std::uint8_t> bytes(size);
-    for (std::size_t i = 0; i < size; ++i)
-        bytes[i] = std::uint8_t(i * 7 + 1);
-    return bytes;
-}
 
 std::vector<std::uint8_t> MakePvr(const Header& h, const std::vector<std::uint8_t>& pixels)
 {
@@ -103,7 +91,7 @@ TEST(PvrFileTest, EveryPixelFormatIsReadWithItsTextureType)
         h.mWidth = c.width;
         h.mHeight = c.height;
         h.mBitsPerPixel = c.bitsPerPixel;
-        const auto pixels = Pattern(c.dataBytes + 5); // trailing bytes (mipmaps) are not taken
+        const auto pixels = BytePattern(c.dataBytes + 5); // trailing bytes (mipmaps) are not taken
         PvrFile out;
         ASSERT_TRUE(Read(MakePvr(h, pixels), out)) << "format 0x" << std::hex << c.fileFormat;
         EXPECT_EQ(out.mWidth, int(c.width));
@@ -125,7 +113,7 @@ TEST(PvrFileTest, OlderHeaderAndAlphaMask)
     Header h;
     h.mHeaderSize = 44;
     h.mAlphaMask = 0xFF000000;
-    const auto pixels = Pattern(64);
+    const auto pixels = BytePattern(64);
     PvrFile out;
     ASSERT_TRUE(Read(MakePvr(h, pixels), out));
     EXPECT_TRUE(out.mHasAlpha);
@@ -152,7 +140,7 @@ TEST(PvrFileTest, SurfaceCountAndCubeMaps)
         h.mSurfaces = c.surfaces;
         h.mFlags = 0x12 | c.flags;
         PvrFile out;
-        EXPECT_EQ(Read(MakePvr(h, Pattern(64)), out), c.accepted)
+        EXPECT_EQ(Read(MakePvr(h, BytePattern(64)), out), c.accepted)
             << c.headerSize << "-byte header, " << c.surfaces << " surfaces, flags 0x" << std::hex << c.flags;
     }
 }
@@ -162,12 +150,12 @@ TEST(PvrFileTest, TwiddledDataOnlyForPvrtc)
     Header h;
     h.mFlags = 0x12 | kTwiddled;
     PvrFile out;
-    EXPECT_FALSE(Read(MakePvr(h, Pattern(64)), out));
+    EXPECT_FALSE(Read(MakePvr(h, BytePattern(64)), out));
     ExpectEmpty(out);
 
     h.mFlags = 0x19 | kTwiddled;
     h.mBitsPerPixel = 4;
-    EXPECT_TRUE(Read(MakePvr(h, Pattern(32)), out));
+    EXPECT_TRUE(Read(MakePvr(h, BytePattern(32)), out));
 }
 
 TEST(PvrFileTest, PvrtcIsDecodedInSoftwareOnRequest)
@@ -183,7 +171,7 @@ TEST(PvrFileTest, PvrtcIsDecodedInSoftwareOnRequest)
         h.mWidth = c.width;
         h.mHeight = c.height;
         h.mBitsPerPixel = c.bitsPerPixel;
-        const auto data = Pattern(PvrtcDataSize(c.twoBpp, int(c.width), int(c.height)));
+        const auto data = BytePattern(PvrtcDataSize(c.twoBpp, int(c.width), int(c.height)));
         std::vector<std::uint8_t> expected;
         ASSERT_TRUE(PvrtcDecompress(data.data(), data.size(), c.twoBpp, int(c.width), int(c.height), false, expected));
 
@@ -227,14 +215,14 @@ TEST(PvrFileTest, DamagedOrLyingHeadersAreRefused)
     };
     for (const auto& c : cases) {
         PvrFile out;
-        EXPECT_FALSE(Read(MakePvr(c.header, Pattern(c.pixelBytes)), out, c.decode)) << c.what;
+        EXPECT_FALSE(Read(MakePvr(c.header, BytePattern(c.pixelBytes)), out, c.decode)) << c.what;
         ExpectEmpty(out);
     }
 }
 
 TEST(PvrFileTest, FilesShorterThanTheirHeaderAreRefused)
 {
-    const auto file = MakePvr(Header(), Pattern(64));
+    const auto file = MakePvr(Header(), BytePattern(64));
     for (std::size_t size : {std::size_t(0), std::size_t(4), std::size_t(43), std::size_t(51)}) {
         PvrFile out;
         EXPECT_FALSE(ReadPvr(file.data(), size, false, out)) << size << " bytes";
@@ -246,12 +234,8 @@ TEST(PvrFileTest, FilesShorterThanTheirHeaderAreRefused)
 TEST(PvrFileTest, LoadsAFileByPath)
 {
     const std::string path = testing::TempDir() + "PvrFileTest_texture.pvr";
-    const auto pixels = Pattern(64);
-    {
-        const auto file = MakePvr(Header(), pixels);
-        std::ofstream stream(path, std::ios::binary);
-        stream.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
-    }
+    const auto pixels = BytePattern(64);
+    TestSupport::WriteBytesToFile(path, MakePvr(Header(), pixels));
     PvrFile out;
     ASSERT_TRUE(LoadPvrFromArchive(path, false, out));
     EXPECT_EQ(out.mData, pixels);
