@@ -1,7 +1,8 @@
 #include "Framework/PlayerProfile.h"
 
+#include "Framework/TextEncoding.h"
+
 #include <boost/lexical_cast.hpp>
-#include <utf8.h>
 
 #include <locale>
 #include <sstream>
@@ -9,28 +10,6 @@
 namespace Vela {
 
 namespace {
-
-// Values read back may be any text a file held; conversion never throws, an
-// invalid sequence or code point becomes U+FFFD.
-std::wstring WidenUtf8(const std::string& text)
-{
-    std::string valid;
-    utf8::replace_invalid(text.begin(), text.end(), std::back_inserter(valid));
-    std::wstring wide;
-    utf8::utf8to32(valid.begin(), valid.end(), std::back_inserter(wide));
-    return wide;
-}
-
-std::string NarrowToUtf8(const std::wstring& text)
-{
-    std::string narrow;
-    for (wchar_t c : text) {
-        const auto codePoint = static_cast<uint32_t>(c);
-        const bool valid = codePoint <= 0x10FFFF && (codePoint < 0xD800 || codePoint > 0xDFFF);
-        utf8::append(valid ? codePoint : 0xFFFD, std::back_inserter(narrow));
-    }
-    return narrow;
-}
 
 // Integers and booleans follow lexical_cast: the whole text must convert, no
 // blanks, no overflow; a boolean is the text "0" or "1".
@@ -75,7 +54,7 @@ void PlayerProfile::SetString(const std::string& key, const std::wstring& value)
 
 void PlayerProfile::SetUtf8String(const std::string& key, const std::string& value)
 {
-    SetString(key, WidenUtf8(value));
+    SetString(key, Utf8ToWide(value));
 }
 
 void PlayerProfile::SetInt(const std::string& key, int value)
@@ -108,7 +87,7 @@ bool PlayerProfile::GetString(const std::string& key, std::wstring& value, const
 bool PlayerProfile::GetUtf8String(const std::string& key, std::string& value, const std::string& defaultValue) const
 {
     const std::wstring* text = FindVar(key);
-    value = text ? NarrowToUtf8(*text) : defaultValue;
+    value = text ? WideToUtf8(*text) : defaultValue;
     return text != nullptr;
 }
 

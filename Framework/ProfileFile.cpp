@@ -2,6 +2,7 @@
 
 #include "Framework/Log.h"
 #include "Framework/PlayerProfile.h"
+#include "Framework/TextEncoding.h"
 #include "Platform/SafeFile.h"
 
 #include <boost/archive/xml_wiarchive.hpp>
@@ -39,12 +40,6 @@ const wchar_t kHeader[] =
 const int kHeaderLines = 3;
 const unsigned kArchiveFlags = boost::archive::no_codecvt;
 
-bool IsCodePoint(wchar_t c)
-{
-    const auto value = static_cast<uint32_t>(c);
-    return value <= 0x10FFFF && (value < 0xD800 || value > 0xDFFF);
-}
-
 // The file is a text file in the Windows sense: every line break is CR LF on disk.
 // A wide character that is no code point (only a damaged text holds one) is
 // written as U+FFFD so that the file stays valid UTF-8.
@@ -52,11 +47,10 @@ std::string EncodeText(const std::wstring& text)
 {
     std::string bytes;
     bytes.reserve(text.size() + text.size() / 8);
-    auto out = std::back_inserter(bytes);
     for (wchar_t c : text) {
         if (c == L'\n')
             bytes += '\r';
-        utf8::unchecked::append(IsCodePoint(c) ? static_cast<uint32_t>(c) : 0xFFFDu, out);
+        AppendUtf8(bytes, static_cast<char32_t>(c));
     }
     return bytes;
 }
