@@ -83,11 +83,99 @@ bool IsWritableKey(const std::string& key)
     return key.find('\0') == std::string::npos && utf8::is_valid(key.begin(), key.end());
 }
 
+// The archive reader checks end tags only below the top level and takes class
+// attributes as optional. A profile file must follow the written layout exactly:
+// these checks, run over the same text once the archive has read it, refuse a
+// misnamed or unmatched element and a first occurrence without its class attributes.
+class LayoutCheck {
+public:
+    LayoutCheck(const std::wstring& text, std::string& reason)
+        : mText(text)
+        , mReason(reason)
+    {
+        // The items begin after the start tag of "boost_serialization", which the archive has read.
+        const size_t root = mText.find(L"<boost_serialization");
+        mPos = root == std::wstring::npos ? mText.size() : mText.find(L'>', root);
+    }
+
+    bool Name() { return Primitive(L"name"); }
+
+    bool Profile(bool itemVersion)
+    {
+        if (!Start(L"profile", true) || !Primitive(L"Name") || !Start(L"Vars", true) || !Primitive(L"count"))
+            return false;
+        if (itemVersion && !Primitive(L"item_version"))
+            return false;
+        for (bool first = true; NextIsStart(L"item"); first = false) {
+            if (!Start(L"item", first) || !Primitive(L"first") || !Primitive(L"second") || !End(L"item"))
+                return false;
+        }
+        return End(L"Vars") && End(L"profile");
+    }
+
+private:
+    struct Tag {
+        std::wstring mName;
+        std::wstring mAttributes;
+        bool mEnd = false;
+    };
+
+    bool Read(Tag& tag, size_t& pos) const
+    {
+        const size_t open = mText.find(L'<', pos);
+        const size_t close = open == std::wstring::npos ? open : mText.find(L'>', open);
+        if (close == std::wstring::npos)
+            return false;
+        std::wstring body = mText.substr(open + 1, close - open - 1);
+        pos = close + 1;
+        tag.mEnd = !body.empty() && body[0] == L'/';
+        if (tag.mEnd)
+            body.erase(0, 1);
+        const size_t nameEnd = body.find_first_of(L" \t\r\n/");
+        tag.mName = body.substr(0, nameEnd);
+        tag.mAttributes = nameEnd == std::wstring::npos ? std::wstring() : body.substr(nameEnd);
+        return true;
+    }
+
+    bool NextIsStart(const wchar_t* name) const
+    {
+        Tag tag;
+        size_t pos = mPos;
+        return Read(tag, pos) && !tag.mEnd && tag.mName == name;
+    }
+
+    bool Expect(const wchar_t* name, bool end, bool classInfo)
+    {
+        Tag tag;
+        if (!Read(tag, mPos) || tag.mEnd != end || tag.mName != name) {
+            mReason = std::string("bad archive layout: expected ") + (end ? "end" : "start") + " tag of '" +
+                      WideToUtf8(name) + "'";
+            return false;
+        }
+        for (const wchar_t* attribute : {L"class_id=\"", L"tracking_level=\"", L"version=\""}) {
+            if (classInfo && tag.mAttributes.find(attribute) == std::wstring::npos) {
+                mReason = "bad archive layout: '" + WideToUtf8(name) + "' lacks its class attributes";
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool Start(const wchar_t* name, bool classInfo) { return Expect(name, false, classInfo); }
+    bool End(const wchar_t* name) { return Expect(name, true, false); }
+    bool Primitive(const wchar_t* name) { return Start(name, false) && End(name); }
+
+    const std::wstring& mText;
+    std::string& mReason;
+    size_t mPos = 0;
+};
+
 ProfileFileStatus ParseArchive(const std::string& bytes,
-                               const std::function<void(boost::archive::xml_wiarchive&)>& readItems,
+                               const std::function<bool(boost::archive::xml_wiarchive&, LayoutCheck&)>& readItems,
                                std::string& reason)
 {
-    std::wistringstream stream(DecodeText(bytes));
+    const std::wstring text = DecodeText(bytes);
+    std::wistringstream stream(text);
     stream.imbue(std::locale::classic());
     std::unique_ptr<boost::archive::xml_wiarchive> archive;
     try {
@@ -98,7 +186,9 @@ ProfileFileStatus ParseArchive(const std::string& bytes,
     }
     ProfileFileStatus status = ProfileFileStatus::Ok;
     try {
-        readItems(*archive);
+        LayoutCheck layout(text, reason);
+        if (!readItems(*archive, layout))
+            status = ProfileFileStatus::BadContent;
     } catch (const std::exception& error) {
         reason = std::string("bad archive content: ") + error.what();
         status = ProfileFileStatus::BadContent;
@@ -191,10 +281,12 @@ ProfileFileStatus ProfileFile::Parse(const std::string& bytes, PlayerProfile& pr
     PlayerProfile loaded(profile.GetKeySection());
     const ProfileFileStatus status = ParseArchive(
         bytes,
-        [&loaded](boost::archive::xml_wiarchive& archive) {
+        [&loaded](boost::archive::xml_wiarchive& archive, LayoutCheck& layout) {
             std::wstring name;
             archive >> boost::serialization::make_nvp("name", name);
             archive >> boost::serialization::make_nvp("profile", loaded);
+            // Archives before version 4 have no "item_version".
+            return layout.Name() && layout.Profile(archive.get_library_version() > boost::archive::library_version_type(3));
         },
         reason);
     if (status != ProfileFileStatus::Ok)
@@ -209,7 +301,10 @@ ProfileFileStatus ProfileFile::ParseName(const std::string& bytes, std::wstring&
     std::wstring read;
     const ProfileFileStatus status = ParseArchive(
         bytes,
-        [&read](boost::archive::xml_wiarchive& archive) { archive >> boost::serialization::make_nvp("name", read); },
+        [&read](boost::archive::xml_wiarchive& archive, LayoutCheck& layout) {
+            archive >> boost::serialization::make_nvp("name", read);
+            return layout.Name();
+        },
         reason);
     if (status == ProfileFileStatus::Ok)
         name = std::move(read);
