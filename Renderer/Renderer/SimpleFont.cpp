@@ -137,6 +137,7 @@ bool SimpleFont::Load(FontRes*, const std::string& descriptorPath)
 
 bool SimpleFont::ParseDescriptorText(const void* data, std::size_t size)
 {
+    mAscent = mAscentPadding = mLineSpacingOffset = mPointSize = mHeight = 0;
     mReader = std::make_unique<UTFReader>();
     mGlyphs.clear();
     mGlyphList.clear();
