@@ -16,6 +16,7 @@
 #include "Renderer/Renderer/SimpleFont.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <mutex>
 
 namespace Vela {
@@ -65,9 +66,14 @@ int IntAttribute(const XMLElement& element, const char* name, int fallback)
     return AttributeOr(element, name, fallback, [](const std::string& t, int& v) { return StringToInt(t, v); });
 }
 
+// A text with no number at its start is unreadable and keeps the default.
 float FloatAttribute(const XMLElement& element, const char* name, float fallback)
 {
-    return AttributeOr(element, name, fallback, [](const std::string& t, float& v) { return StringToFloat(t, v); });
+    return AttributeOr(element, name, fallback, [](const std::string& t, float& v) {
+        char* end = nullptr;
+        std::strtod(t.c_str(), &end);
+        return end != t.c_str() && StringToFloat(t, v);
+    });
 }
 
 bool BoolAttribute(const XMLElement& element, const char* name)
@@ -246,12 +252,14 @@ bool ResourceManager::ParseResources(XMLParser& parser, DefinitionContext& conte
         if (!ParseDefinition(element, context))
             return false;
         if (!parser.NextElement(element))
-            return false;
+            break;
         if (element.mKind != XMLElement::KindEnd) {
             SetError("Unexpected element found.", &context);
             return false;
         }
     }
+    if (!parser.HasFailed())
+        SetError("Section Resources not closed.", &context);
     return false;
 }
 

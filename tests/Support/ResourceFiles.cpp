@@ -13,6 +13,29 @@ std::shared_ptr<Vela::ImageTexture> TextureRecordingRenderer::CreateTexture()
     return std::make_shared<TestTexture>();
 }
 
+int FakeSoundLoader::GetFreeSoundId()
+{
+    for (int id = 0; id < 256; ++id)
+        if (slots[id].empty())
+            return id;
+    return -1;
+}
+
+bool FakeSoundLoader::LoadSound(int id, const std::string& fileName)
+{
+    loads.push_back(fileName);
+    if (id < 0 || id > 255 || !Vela::PakExists(fileName.c_str()))
+        return false;
+    slots[id] = fileName;
+    return true;
+}
+
+void FakeSoundLoader::ReleaseSound(int id)
+{
+    if (id >= 0 && id < 256)
+        slots[id].clear();
+}
+
 std::string SolidPng(int w, int h, std::uint32_t argb)
 {
     PngSpec spec;

@@ -8,9 +8,12 @@
 #include "Support/RecordingRenderer.h"
 #include "Support/ScratchFolder.h"
 
+#include "Framework/ResourceSoundLoader.h"
+
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace TestSupport {
 
@@ -19,6 +22,17 @@ public:
     std::shared_ptr<Vela::ImageTexture> CreateTexture() override;
 
     std::atomic<int> texturesCreated{0};
+};
+
+// 256 sound slots; a file loads when the file layer has it.
+class FakeSoundLoader : public Vela::ResourceSoundLoader {
+public:
+    int GetFreeSoundId() override;
+    bool LoadSound(int id, const std::string& fileName) override;
+    void ReleaseSound(int id) override;
+
+    std::string slots[256];
+    std::vector<std::string> loads; // file names in load order
 };
 
 // A w x h PNG filled with one 0xAARRGGBB colour.
