@@ -86,7 +86,8 @@ void ResourcePreloader::Run(ResourceManager& manager)
     }
     for (const Entry& entry : entries) {
         if (!mAbort && !entry.mGroup->IsLoaded()) {
-            const bool loaded = manager.LoadGroupThroughHost(entry.mName);
+            // A group cut short by a stop is not loaded, whatever the host says.
+            const bool loaded = manager.LoadGroupThroughHost(entry.mName) && !mAbort;
             if (!loaded)
                 LOG_WARNING("resource group %s did not load completely", entry.mName.c_str());
             entry.mGroup->SetLoaded(loaded);
