@@ -453,8 +453,13 @@ SoundRes* ResourceManager::DefineSoundFromPath(const std::string& path)
     element.SetAttribute("path", path.c_str());
     element.SetAttribute("id", path.c_str());
     ParseSound(element, DefinitionContext());
+    return FindSoundRecord(path);
+}
+
+SoundRes* ResourceManager::FindSoundRecord(const std::string& id) const
+{
     Lock lock(mMutex);
-    const auto found = mSoundMap.find(path);
+    const auto found = mSoundMap.find(id);
     return found == mSoundMap.end() ? nullptr : found->second.get();
 }
 
@@ -487,6 +492,7 @@ FontRes* ResourceManager::FindFontRecord(const std::string& id) const
     const auto found = mFontMap.find(id);
     return found == mFontMap.end() ? nullptr : found->second.get();
 }
+
 
 bool ResourceManager::HasImage(const std::string& id) const
 {
@@ -571,13 +577,7 @@ int ResourceManager::GetSoundId(const std::string& id)
 {
     if (id.empty())
         return -1;
-    SoundRes* record = nullptr;
-    {
-        Lock lock(mMutex);
-        const auto found = mSoundMap.find(id);
-        if (found != mSoundMap.end())
-            record = found->second.get();
-    }
+    SoundRes* record = FindSoundRecord(id);
     if (!record)
         record = DefineSoundFromPath(id);
     if (!record)
@@ -596,13 +596,7 @@ void ResourceManager::ThrowNotFound(const char* kind, const std::string& id)
 
 int ResourceManager::GetSoundIdOrThrow(const std::string& id)
 {
-    SoundRes* record = nullptr;
-    {
-        Lock lock(mMutex);
-        const auto found = mSoundMap.find(id);
-        if (found != mSoundMap.end())
-            record = found->second.get();
-    }
+    SoundRes* record = FindSoundRecord(id);
     if (!record)
         ThrowNotFound("Sound", id);
     Lock loading(mLoadLock);

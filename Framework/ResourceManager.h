@@ -71,6 +71,7 @@ public:
     bool HasImage(const std::string& id) const;
     ImageRes* FindImageRecord(const std::string& id) const;
     FontRes* FindFontRecord(const std::string& id) const;
+    SoundRes* FindSoundRecord(const std::string& id) const;
     // Loads a font that its group did not load (once; a failed font is not retried here).
     Font* GetFont(const std::string& id);
     Font* GetDefaultFont();

@@ -326,6 +326,32 @@ const CharData* SimpleFont::GlyphForDrawing(wchar_t character)
     return nullptr;
 }
 
+template <class Entry, class Place>
+std::vector<Entry> SimpleFont::BuildEntries(const std::wstring& text, const Color& color, Place&& place)
+{
+    const float invW = 1.0f / mImage->GetWidth();
+    const float invH = 1.0f / mImage->GetHeight();
+    const std::uint32_t argb = color.ToARGB();
+    std::vector<Entry> entries;
+    entries.reserve(text.size());
+    for (const wchar_t raw : text) {
+        if (raw == 0)
+            continue;
+        const CharData* glyph = GlyphForDrawing(Fold(raw));
+        if (!glyph)
+            continue;
+        Entry entry;
+        entry.srcX = static_cast<float>(glyph->mRectX) * invW;
+        entry.srcY = static_cast<float>(glyph->mRectY) * invH;
+        entry.srcW = static_cast<float>(glyph->mRectW) * invW;
+        entry.srcH = static_cast<float>(glyph->mRectH) * invH;
+        entry.argb = argb;
+        place(entry, *glyph);
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
 void SimpleFont::SetDrawState(Graphics& graphics, const Color& color, bool linearFilter)
 {
     graphics.SetColor(color);
@@ -353,35 +379,17 @@ void SimpleFont::DrawString(Graphics& graphics, float x, float y, const Matrix3&
     }
     SetDrawState(graphics, color, mFiltering);
     const Matrix3x3 matrix = transform.ToMatrix3x3();
-    const float invW = 1.0f / mImage->GetWidth();
-    const float invH = 1.0f / mImage->GetHeight();
-    const std::uint32_t argb = color.ToARGB();
     const float top = y - GetAscent();
     float penX = x;
-    std::vector<ImageBatchMatrixEntry> entries;
-    entries.reserve(text.size());
-    for (const wchar_t raw : text) {
-        if (raw == 0)
-            continue;
-        const CharData* glyph = GlyphForDrawing(Fold(raw));
-        if (!glyph)
-            continue;
-        const float w = static_cast<float>(glyph->mRectW) * mScaleX;
-        const float h = static_cast<float>(glyph->mRectH) * mScaleY;
-        const float cx = static_cast<float>(glyph->mOffsetX) * mScaleX + penX + w / 2.0f;
-        const float cy = static_cast<float>(glyph->mOffsetY) * mScaleY + top + h / 2.0f;
-        ImageBatchMatrixEntry entry;
-        entry.matrix = Matrix3x3::MakeTranslation(cx, cy).Multiply(matrix);
-        entry.w = w;
-        entry.h = h;
-        entry.srcX = static_cast<float>(glyph->mRectX) * invW;
-        entry.srcY = static_cast<float>(glyph->mRectY) * invH;
-        entry.srcW = static_cast<float>(glyph->mRectW) * invW;
-        entry.srcH = static_cast<float>(glyph->mRectH) * invH;
-        entry.argb = argb;
-        entries.push_back(entry);
-        penX += static_cast<float>(glyph->mWidth) * mScaleX;
-    }
+    std::vector<ImageBatchMatrixEntry> entries =
+        BuildEntries<ImageBatchMatrixEntry>(text, color, [&](ImageBatchMatrixEntry& entry, const CharData& glyph) {
+            entry.w = static_cast<float>(glyph.mRectW) * mScaleX;
+            entry.h = static_cast<float>(glyph.mRectH) * mScaleY;
+            const float cx = static_cast<float>(glyph.mOffsetX) * mScaleX + penX + entry.w / 2.0f;
+            const float cy = static_cast<float>(glyph.mOffsetY) * mScaleY + top + entry.h / 2.0f;
+            entry.matrix = Matrix3x3::MakeTranslation(cx, cy).Multiply(matrix);
+            penX += static_cast<float>(glyph.mWidth) * mScaleX;
+        });
     if (!entries.empty())
         graphics.DrawImageBatchMatrix(mImage.get(), entries.data(), static_cast<int>(entries.size()));
 }
@@ -408,30 +416,14 @@ void SimpleFont::DrawStringPixelAligned(Graphics& graphics, float x, float y, co
     graphics.SetTranslation(0.0f, 0.0f);
     long long penX = static_cast<long long>((tx + x) * scale.x + 0.5f);
     const long long penY = static_cast<long long>((ty + y) * scale.y + 0.5f);
-    const float invW = 1.0f / mImage->GetWidth();
-    const float invH = 1.0f / mImage->GetHeight();
-    const std::uint32_t argb = color.ToARGB();
-    std::vector<ImageBatchEntry> entries;
-    entries.reserve(text.size());
-    for (const wchar_t raw : text) {
-        if (raw == 0)
-            continue;
-        const CharData* glyph = GlyphForDrawing(Fold(raw));
-        if (!glyph)
-            continue;
-        ImageBatchEntry entry;
-        entry.x = static_cast<float>(glyph->mOffsetX + penX);
-        entry.y = static_cast<float>(glyph->mOffsetY + penY - mAscent);
-        entry.w = static_cast<float>(glyph->mRectW);
-        entry.h = static_cast<float>(glyph->mRectH);
-        entry.srcX = static_cast<float>(glyph->mRectX) * invW;
-        entry.srcY = static_cast<float>(glyph->mRectY) * invH;
-        entry.srcW = static_cast<float>(glyph->mRectW) * invW;
-        entry.srcH = static_cast<float>(glyph->mRectH) * invH;
-        entry.argb = argb;
-        entries.push_back(entry);
-        penX += glyph->mWidth;
-    }
+    std::vector<ImageBatchEntry> entries =
+        BuildEntries<ImageBatchEntry>(text, color, [&](ImageBatchEntry& entry, const CharData& glyph) {
+            entry.x = static_cast<float>(glyph.mOffsetX + penX);
+            entry.y = static_cast<float>(glyph.mOffsetY + penY - mAscent);
+            entry.w = static_cast<float>(glyph.mRectW);
+            entry.h = static_cast<float>(glyph.mRectH);
+            penX += glyph.mWidth;
+        });
     if (!entries.empty())
         graphics.DrawImageBatch(mImage.get(), entries.data(), static_cast<int>(entries.size()));
     if (renderer) {

@@ -84,6 +84,10 @@ private:
     void ApplyGlyphList();
     wchar_t Fold(wchar_t character) const;
     const CharData* GlyphForDrawing(wchar_t character);
+    // One batch entry per drawable character with its source rectangle and
+    // colour; `place` sets the position and size and advances the pen.
+    template <class Entry, class Place>
+    std::vector<Entry> BuildEntries(const std::wstring& text, const Color& color, Place&& place);
     void DrawStringPixelAligned(Graphics& graphics, float x, float y, const std::wstring& text, const Color& color);
     void SetDrawState(Graphics& graphics, const Color& color, bool linearFilter);
 

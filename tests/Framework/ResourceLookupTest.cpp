@@ -9,20 +9,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 using namespace Vela;
 
 namespace {
 
-std::string FontDescriptor()
-{
-    std::ifstream in(std::string(CORVELLE_TEST_DATA) + "/fonts/Sample.txt", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+std::string FontDescriptor() { return TestSupport::ReadTestData("fonts/Sample.txt"); }
 
 class ResourceLookupTest : public ::testing::Test {
 protected:

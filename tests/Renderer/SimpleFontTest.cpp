@@ -10,20 +10,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 
 using namespace Vela;
 
 namespace {
 
-std::string SampleDescriptor()
-{
-    std::ifstream in(std::string(CORVELLE_TEST_DATA) + "/fonts/Sample.txt", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+std::string SampleDescriptor() { return TestSupport::ReadTestData("fonts/Sample.txt"); }
 
 std::string Replace(std::string text, const std::string& from, const std::string& to)
 {
@@ -114,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenDescriptor{"BlanksOnly", "   \n" + SampleDescriptor()},
         BrokenDescriptor{"LowerCaseKeyword", Replace(SampleDescriptor(), "Define CharList", "define CharList")},
         BrokenDescriptor{"NoParenthesis", "Define WidthList\n10,12\n"},
-        BrokenDescriptor{"WidthNotANumber", "Define CharList\n('A')\nDefine WidthList\n(ten)\n"},
+        BrokenDescriptor{"RectGroupNotOpened", "Define CharList\n('A')\nDefine RectList\n(1,2,3,4)\n"},
         BrokenDescriptor{"EmptyWidth", "Define CharList\n('A')\nDefine WidthList\n(,)\n"},
         BrokenDescriptor{"WidthListCutShort", "Define CharList\n('A')\nDefine WidthList\n(10,"},
         BrokenDescriptor{"RectGroupCutShort", "Define CharList\n('A')\nDefine RectList\n((1,2"},

@@ -5,6 +5,9 @@
 
 #include "Framework/Pak.h"
 
+#include <fstream>
+#include <sstream>
+
 namespace TestSupport {
 
 std::shared_ptr<Vela::ImageTexture> TextureRecordingRenderer::CreateTexture()
@@ -34,6 +37,14 @@ void FakeSoundLoader::ReleaseSound(int id)
 {
     if (id >= 0 && id < 256)
         slots[id].clear();
+}
+
+std::string ReadTestData(const std::string& name)
+{
+    std::ifstream in(std::string(CORVELLE_TEST_DATA) + "/" + name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 std::string SolidPng(int w, int h, std::uint32_t argb)

@@ -35,6 +35,9 @@ public:
     std::vector<std::string> loads; // file names in load order
 };
 
+// The content of a file under tests/data.
+std::string ReadTestData(const std::string& name);
+
 // A w x h PNG filled with one 0xAARRGGBB colour.
 std::string SolidPng(int w, int h, std::uint32_t argb);
 
