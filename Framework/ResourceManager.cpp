@@ -171,11 +171,26 @@ bool ResourceManager::HadError() const
 bool ResourceManager::LoadManifest(const std::string& fileName)
 {
     XMLParser parser;
-    DefinitionContext& context = mManifestContext;
     if (!parser.OpenFile(fileName, UTFReader::EncodingSingleByte, true)) {
         SetError("Resource file not found: " + fileName);
         return false;
     }
+    return ReadManifest(parser, fileName);
+}
+
+bool ResourceManager::LoadManifestBuffer(std::vector<std::uint8_t> bytes, const std::string& name)
+{
+    XMLParser parser;
+    if (!parser.OpenBuffer(std::move(bytes), UTFReader::EncodingSingleByte, true, name)) {
+        SetError("Resource file not readable: " + name);
+        return false;
+    }
+    return ReadManifest(parser, name);
+}
+
+bool ResourceManager::ReadManifest(XMLParser& parser, const std::string& fileName)
+{
+    DefinitionContext& context = mManifestContext;
     context.mParser = &parser;
     XMLElement element(false);
     bool ok = true;

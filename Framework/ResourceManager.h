@@ -25,6 +25,7 @@
 #include "Framework/ResourcePreloader.h"
 #include "Framework/SoundRes.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
@@ -60,6 +61,8 @@ public:
     // before the break stay. A bad single definition (duplicate id, unknown
     // animation type, missing particle file) is logged and skipped.
     bool LoadManifest(const std::string& fileName);
+    // The same over a manifest held in memory; `name` appears in messages.
+    bool LoadManifestBuffer(std::vector<std::uint8_t> bytes, const std::string& name);
     std::string GetErrorText() const;
     bool HadError() const;
     ImageRes* DefineImageFromPath(const std::string& path);
@@ -132,6 +135,7 @@ private:
     using RecordMap = std::map<std::string, std::unique_ptr<Record>>;
 
     void SetError(const std::string& message, const DefinitionContext* context = nullptr);
+    bool ReadManifest(XMLParser& parser, const std::string& fileName);
     bool ParseManifest(XMLParser& parser, DefinitionContext& context);
     bool ParseResources(XMLParser& parser, DefinitionContext& context);
     bool ParseDefinition(const XMLElement& element, DefinitionContext& context);
