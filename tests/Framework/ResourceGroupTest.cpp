@@ -3,12 +3,14 @@
 // shutdown, a thread that cannot start, and groups whose load fails.
 #include "Support/ResourceFiles.h"
 
+#include "Framework/Pak.h"
 #include "Framework/ResourceLoadHost.h"
 #include "Framework/ResourceManager.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 using namespace Vela;
@@ -257,4 +259,41 @@ TEST_F(ResourceGroupTest, WithoutHostTheManagerLoadsGroupsItself)
     manager->GetPreloader().WaitWhileBusy();
     EXPECT_TRUE(menu->IsLoaded());
     EXPECT_TRUE(Loaded("C"));
+}
+
+TEST_F(ResourceGroupTest, MainThreadHoldingTheRendererLockMayRequestImagesWhileTheWorkerLoads)
+{
+    // A device renderer holds its lock through a frame; an image requested
+    // inside the frame must not wait on a worker that waits on that lock.
+    host->afterResource = [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); };
+    const std::shared_ptr<cResInstance> game = manager->GetResourceGroup("Game");
+    const std::shared_ptr<cResInstance> menu = manager->GetResourceGroup("Menu");
+    game->RequestPreload();
+    menu->RequestPreload();
+    ASSERT_EQ(manager->StartBackgroundPreload(), 1);
+    for (const char* id : {"D", "C", "B", "A"}) {
+        files.Renderer().Lock();
+        EXPECT_TRUE(manager->GetImage(id)) << id;
+        files.Renderer().Unlock();
+    }
+    manager->GetPreloader().WaitWhileBusy();
+    EXPECT_TRUE(menu->IsLoaded());
+}
+
+TEST_F(ResourceGroupTest, ChangingTheWorkingFolderDoesNotMoveTheMountedFiles)
+{
+    TestSupport::ScratchFolder elsewhere;
+    elsewhere.Write("pack/images/late.png", TestSupport::SolidPng(3, 3, 0xFF112233));
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(elsewhere.Path());
+    ASSERT_TRUE(PakMount("pack", nullptr, true));
+    std::filesystem::current_path(std::filesystem::temp_directory_path());
+    const std::shared_ptr<cResInstance> menu = manager->GetResourceGroup("Menu");
+    menu->RequestPreload();
+    ASSERT_EQ(manager->StartBackgroundPreload(), 1);
+    const std::shared_ptr<Image> late = manager->GetImage("images/late.png");
+    manager->GetPreloader().WaitWhileBusy();
+    std::filesystem::current_path(before);
+    EXPECT_TRUE(late);
+    EXPECT_TRUE(menu->IsLoaded());
 }
