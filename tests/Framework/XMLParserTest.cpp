@@ -267,9 +267,11 @@ TEST(XMLParserTest, OpensFilesThroughTheFileLayer)
     EXPECT_FALSE(parser.OpenFile("strings/Missing.xml", 2, false));
     EXPECT_TRUE(parser.HasFailed());
     EXPECT_EQ(parser.GetFileName(), "");
+    EXPECT_EQ(parser.GetErrorText(), "cannot open file 'strings/Missing.xml'");
     ASSERT_TRUE(parser.OpenFile("Strings/RowList.XML", 2, false));
     EXPECT_FALSE(parser.HasFailed());
     EXPECT_EQ(parser.GetFileName(), "Strings/RowList.XML");
+    EXPECT_EQ(parser.GetErrorText(), "");
     XMLElement element;
     ASSERT_TRUE(parser.NextElement(element));
     EXPECT_EQ(Describe(element), "S:Dataroot");
