@@ -1,0 +1,78 @@
+// Saving and loading a player profile of 200 keys, in memory and through the
+// store's files (temporary file, flush to disk, rename).
+#include "Framework/PlayerProfile.h"
+#include "Framework/ProfileFile.h"
+#include "Framework/ProfileManager.h"
+#include "tests/Support/ScratchFolder.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void FillProfile(Vela::PlayerProfile& profile)
+{
+    profile.SetName(L"{6F1C2A9E-0D3B-4C1E-9A57-2B8E4D0C7F11}");
+    for (int key = 0; key < 200; ++key) {
+        const std::string name = "Level" + std::to_string(key);
+        if (key % 2 == 0)
+            profile.SetInt(name + ".Score", key * 137);
+        else
+            profile.SetString(name + ".Note", L"Ward " + std::to_wstring(key) + L": Zoë & co <done>");
+    }
+}
+
+void BM_FormatProfile(benchmark::State& state)
+{
+    Vela::PlayerProfile profile(1);
+    FillProfile(profile);
+    std::string bytes;
+    for (auto _ : state) {
+        Vela::ProfileFile::Format(profile, bytes);
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_FormatProfile);
+
+void BM_ParseProfile(benchmark::State& state)
+{
+    Vela::PlayerProfile profile(1);
+    FillProfile(profile);
+    std::string bytes;
+    Vela::ProfileFile::Format(profile, bytes);
+    std::string reason;
+    for (auto _ : state) {
+        Vela::PlayerProfile loaded(1);
+        Vela::ProfileFile::Parse(bytes, loaded, reason);
+        benchmark::DoNotOptimize(loaded);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(BM_ParseProfile);
+
+void BM_SaveProfileFile(benchmark::State& state)
+{
+    ScratchFolder folder;
+    Vela::ProfileManager store(1, folder.Folder());
+    const auto profile = store.MakeProfile(L"", "Profile_01");
+    FillProfile(*profile);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(store.SaveProfile(*profile));
+}
+BENCHMARK(BM_SaveProfileFile);
+
+void BM_LoadProfileFile(benchmark::State& state)
+{
+    ScratchFolder folder;
+    Vela::ProfileManager store(1, folder.Folder());
+    const auto profile = store.MakeProfile(L"", "Profile_01");
+    FillProfile(*profile);
+    store.SaveProfile(*profile);
+    for (auto _ : state) {
+        std::shared_ptr<Vela::PlayerProfile> loaded;
+        benchmark::DoNotOptimize(store.LoadProfile(loaded, "Profile_01"));
+    }
+}
+BENCHMARK(BM_LoadProfileFile);
+
+} // namespace
