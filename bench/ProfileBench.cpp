@@ -50,27 +50,34 @@ void BM_ParseProfile(benchmark::State& state)
 }
 BENCHMARK(BM_ParseProfile);
 
+// A store in a fresh folder with one filled profile in slot 0.
+struct FilledStore {
+    FilledStore()
+        : mStore(1, mFolder.Folder())
+        , mProfile(mStore.MakeProfile(L"", "Profile_01"))
+    {
+        FillProfile(*mProfile);
+        mStore.SaveProfile(*mProfile);
+    }
+    ScratchFolder mFolder;
+    Vela::ProfileManager mStore;
+    std::shared_ptr<Vela::PlayerProfile> mProfile;
+};
+
 void BM_SaveProfileFile(benchmark::State& state)
 {
-    ScratchFolder folder;
-    Vela::ProfileManager store(1, folder.Folder());
-    const auto profile = store.MakeProfile(L"", "Profile_01");
-    FillProfile(*profile);
+    FilledStore filled;
     for (auto _ : state)
-        benchmark::DoNotOptimize(store.SaveProfile(*profile));
+        benchmark::DoNotOptimize(filled.mStore.SaveProfile(*filled.mProfile));
 }
 BENCHMARK(BM_SaveProfileFile);
 
 void BM_LoadProfileFile(benchmark::State& state)
 {
-    ScratchFolder folder;
-    Vela::ProfileManager store(1, folder.Folder());
-    const auto profile = store.MakeProfile(L"", "Profile_01");
-    FillProfile(*profile);
-    store.SaveProfile(*profile);
+    FilledStore filled;
     for (auto _ : state) {
         std::shared_ptr<Vela::PlayerProfile> loaded;
-        benchmark::DoNotOptimize(store.LoadProfile(loaded, "Profile_01"));
+        benchmark::DoNotOptimize(filled.mStore.LoadProfile(loaded, "Profile_01"));
     }
 }
 BENCHMARK(BM_LoadProfileFile);
