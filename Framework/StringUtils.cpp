@@ -93,8 +93,6 @@ void SplitStringT(const std::basic_string<Char>& input, std::vector<std::basic_s
     out.push_back(text);
 }
 
-bool IsCSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-
 int HexDigitValue(char c)
 {
     if (c >= '0' && c <= '9')

@@ -66,6 +66,9 @@ struct StringLess {
     bool operator()(const std::string& a, const std::string& b) const;
 };
 
+// White space of the C locale: space, tab, line feed, vertical tab, form feed, carriage return.
+inline bool IsCSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
 // Lower-cases A-Z only, like the C library's tolower in the C locale.
 inline char AsciiToLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 inline wchar_t AsciiToLower(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }

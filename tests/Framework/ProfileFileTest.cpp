@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 using namespace Vela;
+using TestSupport::ScratchFolder;
 
 namespace {
 

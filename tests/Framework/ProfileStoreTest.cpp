@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 using namespace Vela;
+using TestSupport::ScratchFolder;
 
 namespace {
 
