@@ -3,9 +3,10 @@
 #include "Framework/PlayerProfile.h"
 #include "Framework/ProfileFile.h"
 #include "Framework/ProfileManager.h"
-#include "tests/Support/ScratchFolder.h"
-
 #include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <random>
 
 namespace {
 
@@ -50,16 +51,32 @@ void BM_ParseProfile(benchmark::State& state)
 }
 BENCHMARK(BM_ParseProfile);
 
+// A fresh folder, removed with its files at the end of the benchmark.
+struct BenchFolder {
+    BenchFolder()
+        : mPath(std::filesystem::temp_directory_path() /
+                ("corvelle_profile_bench_" + std::to_string(std::random_device()())))
+    {
+        std::filesystem::create_directories(mPath);
+    }
+    ~BenchFolder()
+    {
+        std::error_code error;
+        std::filesystem::remove_all(mPath, error);
+    }
+    std::filesystem::path mPath;
+};
+
 // A store in a fresh folder with one filled profile in slot 0.
 struct FilledStore {
     FilledStore()
-        : mStore(1, mFolder.Folder())
+        : mStore(1, mFolder.mPath.string())
         , mProfile(mStore.MakeProfile(L"", "Profile_01"))
     {
         FillProfile(*mProfile);
         mStore.SaveProfile(*mProfile);
     }
-    ScratchFolder mFolder;
+    BenchFolder mFolder;
     Vela::ProfileManager mStore;
     std::shared_ptr<Vela::PlayerProfile> mProfile;
 };
