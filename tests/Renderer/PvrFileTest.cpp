@@ -33,7 +33,9 @@ struct Header {
 
 std::vector<std::uint8_t> MakePvr(const Header& h, const std::vector<std::uint8_t>& pixels)
 {
-    std::vector<std::uint8_t> file(h.mHeaderSize, 0);
+    // Any header size other than 44 gets the 52-byte layout, so a wrong size
+    // field is all that is wrong with the file.
+    std::vector<std::uint8_t> file(h.mHeaderSize == 44 ? 44 : 52, 0);
     PutLE32(file, 0, h.mHeaderSize);
     PutLE32(file, 4, h.mHeight);
     PutLE32(file, 8, h.mWidth);
@@ -41,7 +43,7 @@ std::vector<std::uint8_t> MakePvr(const Header& h, const std::vector<std::uint8_
     PutLE32(file, 20, std::uint32_t(pixels.size()));
     PutLE32(file, 24, h.mBitsPerPixel);
     PutLE32(file, 40, h.mAlphaMask);
-    if (h.mHeaderSize == 52) {
+    if (file.size() == 52) {
         PutLE32(file, 44, 0x21525650); // "PVR!"
         PutLE32(file, 48, h.mSurfaces);
     }
