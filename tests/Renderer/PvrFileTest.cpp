@@ -3,12 +3,12 @@
 #include "Renderer/Renderer/PvrFile.h"
 #include "Renderer/Renderer/PvrtcDecoder.h"
 #include "Renderer/Renderer/TextureType.h"
+#include "Support/MountedScratchFolder.h"
 #include "Support/TextureFileBytes.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -233,15 +233,18 @@ TEST(PvrFileTest, FilesShorterThanTheirHeaderAreRefused)
     EXPECT_FALSE(ReadPvr(nullptr, 0, false, out));
 }
 
-TEST(PvrFileTest, LoadsAFileByPath)
+TEST(PvrFileTest, LoadsAFileThroughTheArchiveLayer)
 {
-    const std::string path = testing::TempDir() + "PvrFileTest_texture.pvr";
+    TestSupport::MountedScratchFolder files;
+    ASSERT_TRUE(files.IsMounted());
     const auto pixels = BytePattern(64);
-    TestSupport::WriteBytesToFile(path, MakePvr(Header(), pixels));
+    files.Write("textures/atlas0.pvr", MakePvr(Header(), pixels));
     PvrFile out;
-    ASSERT_TRUE(LoadPvrFromArchive(path, false, out));
+    ASSERT_TRUE(LoadPvrFromArchive("Textures\\Atlas0.pvr", false, out));
     EXPECT_EQ(out.mData, pixels);
-    std::remove(path.c_str());
-    EXPECT_FALSE(LoadPvrFromArchive(path, false, out));
+
+    files.Write("textures/damaged.pvr", std::vector<std::uint8_t>(30, 0));
+    EXPECT_FALSE(LoadPvrFromArchive("textures/damaged.pvr", false, out));
+    EXPECT_FALSE(LoadPvrFromArchive("textures/missing.pvr", false, out));
     ExpectEmpty(out);
 }
