@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 using namespace Vela;
 using TestSupport::ScratchFolder;
 
