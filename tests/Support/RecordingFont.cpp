@@ -1,4 +1,4 @@
-#include "Support/RecordingFont.h"
+#include "RecordingFont.h"
 
 #include "Renderer/Renderer/Graphics.h"
 
