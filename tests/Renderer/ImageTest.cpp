@@ -20,10 +20,11 @@ using TestSupport::TestTexture;
 
 namespace {
 
+// `bytes` little-endian bytes of the value; bytes beyond the fourth are zero.
 void PutLE(std::string& out, std::uint32_t value, int bytes)
 {
     for (int i = 0; i < bytes; ++i)
-        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+        out.push_back(i < 4 ? static_cast<char>((value >> (8 * i)) & 0xFF) : '\0');
 }
 
 // An uncompressed 32-bit TGA with its origin at the top left.
