@@ -19,7 +19,7 @@ inline float Clamp(float value, float low, float high)
 }
 
 // The classic bit-trick approximation of 1 / sqrt(x) with one Newton step.
-// The factor 0.4999 (not 0.5) is part of the specified result.
+// The factor is 0.4999, not 0.5: callers rely on the exact values it gives.
 inline float FastInvSqrt(float x)
 {
     std::int32_t bits;

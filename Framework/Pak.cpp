@@ -1,15 +1,18 @@
 #include "Framework/Pak.h"
 
 #include "Framework/Log.h"
+#include "Framework/StringUtils.h"
+#include "Framework/TextEncoding.h"
 
 #include <physfs.h>
-#include <utf8.h>
 
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
 
 namespace Vela {
@@ -21,19 +24,11 @@ const char* LastPhysfsError()
     return PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode());
 }
 
-char AsciiLower(char c)
+std::string AsciiLower(std::string text)
 {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsIgnoringAsciiCase(const std::string& a, const char* b)
-{
-    std::size_t i = 0;
-    for (; i < a.size() && b[i] != '\0'; ++i) {
-        if (AsciiLower(a[i]) != AsciiLower(b[i]))
-            return false;
-    }
-    return i == a.size() && b[i] == '\0';
+    for (char& c : text)
+        c = AsciiToLower(c);
+    return text;
 }
 
 // The name in its own letter case with "/" separators, the only separator of
@@ -49,10 +44,7 @@ std::string PlatformForm(std::string path)
 
 std::string PortableForm(const std::string& path)
 {
-    std::string portable = PlatformForm(path);
-    for (char& c : portable)
-        c = AsciiLower(c);
-    return portable;
+    return AsciiLower(PlatformForm(path));
 }
 
 std::vector<std::string> SplitPath(const std::string& path)
@@ -69,6 +61,55 @@ std::vector<std::string> SplitPath(const std::string& path)
     return parts;
 }
 
+// Stored names of each folder of the virtual file system by their lower-case
+// form, filled the first time a folder is searched case-blind. Listing a large
+// folder takes milliseconds, and readers probe for files that do not exist
+// (".dds" before ".png"), so each folder is listed once. Emptied whenever the
+// mounts change. Data files do not change while the game runs; a file added
+// later is still found by its portable or its own form.
+class FolderIndex {
+public:
+    // The stored name in `folder` equal to `name` in ASCII letter case; empty when none.
+    std::string Find(const std::string& folder, const std::string& name)
+    {
+        std::lock_guard<std::mutex> hold(mMutex);
+        auto listed = mFolders.find(folder);
+        if (listed == mFolders.end())
+            listed = mFolders.emplace(folder, List(folder)).first;
+        const auto stored = listed->second.find(AsciiLower(name));
+        return stored == listed->second.end() ? std::string() : stored->second;
+    }
+
+    void Clear()
+    {
+        std::lock_guard<std::mutex> hold(mMutex);
+        mFolders.clear();
+    }
+
+private:
+    using Names = std::unordered_map<std::string, std::string>;
+
+    static Names List(const std::string& folder)
+    {
+        Names names;
+        std::unique_ptr<char*, void (*)(void*)> list(PHYSFS_enumerateFiles(folder.c_str()), PHYSFS_freeList);
+        if (!list)
+            return names;
+        for (char** name = list.get(); *name != nullptr; ++name)
+            names.emplace(AsciiLower(*name), *name);
+        return names;
+    }
+
+    std::mutex mMutex;
+    std::unordered_map<std::string, Names> mFolders;
+};
+
+FolderIndex& Index()
+{
+    static FolderIndex index;
+    return index;
+}
+
 // Walks the path one element at a time, taking the stored name that matches
 // each element without regard to ASCII letter case. Empty when some element
 // has no match.
@@ -76,23 +117,10 @@ std::string ResolveIgnoringCase(const std::string& path)
 {
     std::string resolved;
     for (const std::string& part : SplitPath(path)) {
-        const std::string exact = resolved.empty() ? part : resolved + "/" + part;
-        if (PHYSFS_exists(exact.c_str())) {
-            resolved = exact;
-            continue;
-        }
-        std::unique_ptr<char*, void (*)(void*)> names(PHYSFS_enumerateFiles(resolved.c_str()),
-                                                      PHYSFS_freeList);
-        if (!names)
+        const std::string match = Index().Find(resolved, part);
+        if (match.empty())
             return std::string();
-        const char* match = nullptr;
-        for (char** name = names.get(); *name != nullptr && match == nullptr; ++name) {
-            if (EqualsIgnoringAsciiCase(part, *name))
-                match = *name;
-        }
-        if (match == nullptr)
-            return std::string();
-        resolved = resolved.empty() ? std::string(match) : resolved + "/" + match;
+        resolved = resolved.empty() ? match : resolved + "/" + match;
     }
     return resolved;
 }
@@ -169,6 +197,7 @@ bool PakInit(const char* programPath)
 
 void PakDeinit()
 {
+    Index().Clear();
     if (PHYSFS_isInit() && !PHYSFS_deinit())
         LOG_ERROR("The file system did not stop cleanly: %s", LastPhysfsError());
 }
@@ -186,6 +215,7 @@ bool PakMount(const char* path, const char* mountPoint, bool append)
         LOG_ERROR("Could not mount '%s': %s", absolute.c_str(), LastPhysfsError());
         return false;
     }
+    Index().Clear();
     return true;
 }
 
@@ -211,14 +241,8 @@ PakFile* PakOpenW(const wchar_t* path, const wchar_t* /*mode*/)
         LOG_ERROR("No file name given");
         return nullptr;
     }
-    std::string narrow;
-    try {
-        const std::wstring wide(path);
-        utf8::utf32to8(wide.begin(), wide.end(), std::back_inserter(narrow));
-    } catch (const utf8::exception& error) {
-        LOG_ERROR("File name is not valid text: %s", error.what());
-        return nullptr;
-    }
+    // Characters without a UTF-8 form become U+FFFD, which no stored name holds.
+    const std::string narrow = WideToUtf8(path);
     return PakOpen(narrow.c_str());
 }
 

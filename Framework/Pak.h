@@ -10,7 +10,8 @@
 // letter case, and finally by matching each path element against the stored
 // names without regard to ASCII letter case, so that a name written with
 // different capitals than the stored one is found on case-sensitive folders
-// and archives as well.
+// and archives as well. "." and ".." elements are refused: a name never leaves
+// the mounted folders.
 //
 // Every path handed to PhysicsFS as a real folder or archive is made absolute
 // first: a later change of the working folder does not move the mounts.

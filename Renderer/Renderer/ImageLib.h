@@ -42,6 +42,7 @@ public:
     static bool SizeAllowed(int width, int height, std::string& message);
 
     uint32_t* Row(int y) { return mPixels.get() + static_cast<std::size_t>(y) * mWidth; }
+    const uint32_t* Row(int y) const { return mPixels.get() + static_cast<std::size_t>(y) * mWidth; }
     std::size_t PixelCount() const { return static_cast<std::size_t>(mWidth) * mHeight; }
 
     int mWidth = 0;

@@ -1,6 +1,8 @@
 #include "Renderer/Renderer/Matrix3.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace Vela {
 
@@ -66,10 +68,9 @@ Matrix3 Matrix3::MakeRotationDegrees(float degrees) { return MakeRotation(Degree
 
 Matrix3 Matrix3::Multiply(const Matrix3& o) const
 {
+    const Matrix3x3 product = ToMatrix3x3().Multiply(o.ToMatrix3x3());
     Matrix3 r;
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            r.m[i * 3 + j] = m[i * 3] * o.m[j] + m[i * 3 + 1] * o.m[3 + j] + m[i * 3 + 2] * o.m[6 + j];
+    std::copy(std::begin(product.m), std::end(product.m), r.m);
     r.mScaleX = mScaleX * o.mScaleX;
     r.mScaleY = mScaleY * o.mScaleY;
     r.mRotation = WrapAngle(mRotation + o.mRotation);
@@ -112,8 +113,7 @@ void Matrix3::Invert()
 Matrix3x3 Matrix3::ToMatrix3x3() const
 {
     Matrix3x3 r;
-    for (int i = 0; i < 9; ++i)
-        r.m[i] = m[i];
+    std::copy(std::begin(m), std::end(m), r.m);
     return r;
 }
 

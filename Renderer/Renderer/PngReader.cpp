@@ -26,8 +26,9 @@ struct PngDecode
 
 void OnError(png_structp png, png_const_charp text)
 {
+    // libpng often gives the detail as a warning just before the error.
     auto* decode = static_cast<PngDecode*>(png_get_error_ptr(png));
-    decode->message = std::string("PNG: ") + text;
+    decode->message = std::string("PNG: ") + text + (decode->message.empty() ? "" : " after " + decode->message);
     png_longjmp(png, 1);
 }
 

@@ -148,6 +148,29 @@ TEST_F(PakTest, FolderNamesWithCapitalsAreFoundCaseBlind)
     EXPECT_EQ(PakExists("LEVELS/WARD1.XML"), 1);
 }
 
+TEST_F(PakTest, CaseBlindLookUpSeesArchivesMountedAfterIt)
+{
+    const std::string first = Archive("first.zip", {{"Images/One.PNG", "one"}});
+    const std::string second = Archive("second.zip", {{"Images/Two.PNG", "two"}, {"Sounds/Bell.OGG", "ding"}});
+    ASSERT_TRUE(PakMount(first.c_str(), nullptr, true));
+    EXPECT_EQ(Contents("images/one.png"), "one");
+    EXPECT_EQ(Contents("images/two.png"), "<missing>");
+    ASSERT_TRUE(PakMount(second.c_str(), nullptr, true));
+    EXPECT_EQ(Contents("images/two.png"), "two");
+    EXPECT_EQ(Contents("sounds/bell.ogg"), "ding");
+    EXPECT_EQ(Contents("images/one.png"), "one");
+}
+
+TEST_F(PakTest, NamesCannotLeaveTheMountedFolder)
+{
+    mScratch.Write("outside.txt", "secret");
+    mScratch.Write("mounted/inside.txt", "open");
+    ASSERT_TRUE(PakMount((mScratch.Path() / "mounted").c_str(), nullptr, true));
+    EXPECT_EQ(Contents("inside.txt"), "open");
+    for (const char* name : {"../outside.txt", "..\\outside.txt", "./inside.txt", "sub/../inside.txt"})
+        EXPECT_EQ(Contents(name), "<missing>") << name;
+}
+
 TEST_F(PakTest, PathsLongerThanTheLimitAreRefusedNotCut)
 {
     std::string longest(kPakMaxPath - 4, 'a');

@@ -1,4 +1,4 @@
-// Part 1.183: vectors, rectangles, bare matrices, bounds and the free helpers.
+// Vectors, rectangles, bare matrices, bounds and the free arithmetic helpers.
 #include "Framework/Bounds.h"
 #include "Framework/MathUtils.h"
 #include "Framework/Matrix3x3.h"

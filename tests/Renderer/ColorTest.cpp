@@ -1,4 +1,4 @@
-// Part 2.101: Color.
+// Color: construction, packing and modulation.
 #include "Renderer/Renderer/Color.h"
 
 #include <gtest/gtest.h>

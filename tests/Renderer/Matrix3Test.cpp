@@ -1,4 +1,4 @@
-// Part 2.101: the 2-D transform Matrix3 with its scale and rotation bookkeeping.
+// The 2-D transform Matrix3 with its scale and rotation bookkeeping.
 #include "Renderer/Renderer/Matrix3.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,10 @@
 #include "ScratchFolder.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace TestSupport {
@@ -22,7 +24,9 @@ ScratchFolder::ScratchFolder()
 
 ScratchFolder::~ScratchFolder()
 {
+    // Tests may have taken the write right away to provoke failures.
     std::error_code ignored;
+    std::filesystem::permissions(mPath, std::filesystem::perms::owner_all, ignored);
     std::filesystem::remove_all(mPath, ignored);
 }
 
@@ -35,6 +39,23 @@ std::string ScratchFolder::Write(const std::string& relative, const std::string&
     if (!out)
         throw std::runtime_error("could not write " + file.string());
     return file.string();
+}
+
+std::string ScratchFolder::Read(const std::string& name) const
+{
+    std::ifstream file(mPath / name, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+std::vector<std::string> ScratchFolder::List() const
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(mPath))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 } // namespace TestSupport
