@@ -65,6 +65,9 @@ bool Held(int vk)
 }
 
 bool AltHeld() { return Held(VK_LMENU) || Held(VK_RMENU); }
+// The right Alt is AltGr on most layouts: it types characters (like Ctrl+Alt
+// does elsewhere), so only the left Alt makes system keys and characters.
+bool MenuAltHeld() { return Held(VK_LMENU) && !Held(VK_LCONTROL) && !Held(VK_RCONTROL); }
 bool CtrlHeld() { return Held(VK_LCONTROL) || Held(VK_RCONTROL); }
 bool ShiftHeld() { return Held(VK_LSHIFT) || Held(VK_RSHIFT); }
 
@@ -104,7 +107,8 @@ void TranslateKey(const SDL_KeyboardEvent& key)
     Device().keys[static_cast<std::size_t>(sided)] = down;
 
     const bool alt = AltHeld() || (vk == VK_MENU && !down);
-    const bool system = (alt && !CtrlHeld()) || vk == VK_F10;
+    const bool leftAltReleased = sided == VK_LMENU && !down && !CtrlHeld();
+    const bool system = MenuAltHeld() || leftAltReleased || vk == VK_F10;
     LPARAM lParam = 1 | (static_cast<LPARAM>(key.keysym.scancode & 0xFF) << 16);
     if (IsExtendedSdlKeycode(key.keysym.sym))
         lParam |= kKeyExtendedBit;
@@ -148,7 +152,7 @@ std::vector<std::uint32_t> CodePoints(const char* text)
 void TranslateText(const SDL_TextInputEvent& text)
 {
     // With Alt held the characters come as WM_SYSCHAR from TranslateMessage.
-    if (AltHeld() && !CtrlHeld())
+    if (MenuAltHeld())
         return;
     const HWND hwnd = TargetWindow(text.windowID);
     for (std::uint32_t code : CodePoints(text.text))

@@ -1,7 +1,8 @@
 // Turns window-system events (SDL) into window messages in the main queue, as
 // the keyboard, mouse, touch screen and window manager would send them:
 //   key down/up        -> WM_KEYDOWN/WM_KEYUP, or WM_SYSKEYDOWN/WM_SYSKEYUP while
-//                         Alt is held without Ctrl (and for Alt itself and F10);
+//                         the left Alt is held without Ctrl (and for it and F10);
+//                         the right Alt is AltGr and types characters;
 //                         wParam the virtual key, lParam repeat 1, scan code,
 //                         extended, Alt-context, previous-state and transition bits
 //   text               -> WM_CHAR, one per code point (wParam the code point);

@@ -1,5 +1,6 @@
 #include "Platform/Window.h"
 
+#include "Platform/Cursor.h"
 #include "Platform/EventTranslator.h"
 #include "Platform/MessageQueue.h"
 #include "Platform/PlatformLog.h"
@@ -239,6 +240,51 @@ HWND GetActiveWindow()
     return IsWindow(foreground) && IsWindowVisible(foreground) ? foreground : nullptr;
 }
 
+HWND SetFocus(HWND hwnd)
+{
+    HWND previous = GetActiveWindow();
+    SDL_Window* window = Sdl(hwnd);
+    if (!window)
+        return previous;
+    SDL_SetWindowInputFocus(window);
+    Registry().foreground = hwnd;
+    return previous;
+}
+
+bool UpdateWindow(HWND hwnd)
+{
+    if (!IsWindow(hwnd))
+        return false;
+    hwnd->CallProc(WM_PAINT, 0, 0);
+    return true;
+}
+
+bool GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT& placement)
+{
+    SDL_Window* window = Sdl(hwnd);
+    if (!window)
+        return false;
+    const Uint32 flags = SDL_GetWindowFlags(window);
+    if (!(flags & SDL_WINDOW_SHOWN))
+        placement.showCmd = SW_HIDE;
+    else if (flags & SDL_WINDOW_MINIMIZED)
+        placement.showCmd = SW_SHOWMINIMIZED;
+    else if (flags & SDL_WINDOW_MAXIMIZED)
+        placement.showCmd = SW_SHOWMAXIMIZED;
+    else
+        placement.showCmd = SW_SHOWNORMAL;
+    return GetWindowRect(hwnd, placement.normalPosition);
+}
+
+RECT GetWindowFrame(HWND hwnd)
+{
+    RECT frame;
+    SDL_Window* window = Sdl(hwnd);
+    if (window && SDL_GetWindowBordersSize(window, &frame.top, &frame.left, &frame.bottom, &frame.right) != 0)
+        frame = RECT{};
+    return frame;
+}
+
 bool SetWindowTitle(HWND hwnd, const std::string& title)
 {
     SDL_Window* window = Sdl(hwnd);
@@ -374,6 +420,8 @@ void ShutdownWindows()
     }
     SetMessageWaiter({});
     ResetEventTranslator();
+    // Cursors belong to the video subsystem; free them while it still runs.
+    ResetCursorState();
     if (SDL_WasInit(SDL_INIT_VIDEO))
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }

@@ -89,6 +89,24 @@ bool SetForegroundWindow(HWND hwnd);
 // The window with keyboard focus, or null.
 HWND GetActiveWindow();
 bool SetWindowTitle(HWND hwnd, const std::string& title);
+// Gives the window the keyboard focus (answers the previous focus window).
+HWND SetFocus(HWND hwnd);
+// Sends WM_PAINT at once (nothing is drawn by the system).
+bool UpdateWindow(HWND hwnd);
+
+// Where a window is and how it is shown: showCmd SW_SHOWNORMAL, SW_SHOWMINIMIZED,
+// SW_SHOWMAXIMIZED or SW_HIDE; the normal position is the client area's.
+struct WINDOWPLACEMENT {
+    int showCmd = SW_HIDE;
+    RECT normalPosition;
+};
+bool GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT& placement);
+
+// Width and height of the frame the window manager adds around a client area
+// (left, top, right, bottom); zeros where it is not known (before the window is
+// shown, headless).
+RECT GetWindowFrame(HWND hwnd);
+
 // Client-area position and size.
 bool MoveWindow(HWND hwnd, int x, int y, int width, int height);
 bool SetWindowFullscreen(HWND hwnd, bool fullscreen);

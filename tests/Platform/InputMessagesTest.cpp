@@ -168,6 +168,18 @@ TEST_F(InputMessages, AltLetterTypesNoOrdinaryCharacter)
     EXPECT_EQ(sys[0].wParam, static_cast<WPARAM>('r'));
 }
 
+TEST_F(InputMessages, RightAltIsAltGrAndTypesCharacters)
+{
+    InjectKey(mWindow, VK_RMENU, true);
+    InjectKeyStroke(mWindow, 'Q', "@");
+    InjectKey(mWindow, VK_RMENU, false);
+    Pump();
+    EXPECT_TRUE(Only({WM_SYSKEYDOWN, WM_SYSKEYUP, WM_SYSCHAR}).empty());
+    const auto chars = Only({WM_CHAR});
+    ASSERT_EQ(chars.size(), 1u);
+    EXPECT_EQ(chars[0].wParam, static_cast<WPARAM>('@'));
+}
+
 TEST_F(InputMessages, AutoRepeatKeepsSendingKeyDownWithThePreviousStateBit)
 {
     InjectKey(mWindow, VK_LEFT, true);
