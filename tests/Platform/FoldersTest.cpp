@@ -54,6 +54,16 @@ TEST(Folders, PerUserFolderIsCreatedOwnerOnly)
     EXPECT_EQ(Mode(home.Path() / "data" / "Corvelle"), 0700u);
 }
 
+TEST(Folders, PerUserFolderNamesCannotClimbOut)
+{
+    TTempFolder home;
+    TScopedEnv data("XDG_DATA_HOME", home.Str() + "/data");
+    for (const char* title : {"..", ".", "", "a/../../b", "x/y"})
+        EXPECT_EQ(GetPrefFolder("Corvelle", title), "") << title;
+    EXPECT_EQ(GetPrefFolder("..", "Ward"), "");
+    EXPECT_FALSE(std::filesystem::exists(home.Path() / "b"));
+}
+
 TEST(Folders, AnExistingOpenFolderIsTightened)
 {
     TTempFolder home;
