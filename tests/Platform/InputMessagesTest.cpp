@@ -2,12 +2,16 @@
 #include "Platform/EventTranslator.h"
 #include "Platform/MessageQueue.h"
 #include "Platform/NotifyChannel.h"
+#include "Platform/SingleInstance.h"
 #include "Platform/TestInput.h"
 #include "Platform/VirtualKeys.h"
 #include "Platform/Window.h"
+#include "Support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace Platform;
@@ -361,6 +365,29 @@ TEST_F(InputMessages, BroadcastOfARegisteredMessageFromASecondCopyReachesTheWind
     const auto seen = Only({id});
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].wParam, 0u);
+}
+
+TEST_F(InputMessages, SecondCopyRefusedByTheLockRaisesTheRunningOne)
+{
+    TTempFolder folder;
+    TSingleInstance running;
+    ASSERT_EQ(running.Acquire(folder.Str(), "NotifyWardProcessTest"), TSingleInstance::Result::Owned);
+    const UINT id = RegisterWindowMessage("NotifyWardProcessTest");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The second copy: refused by the lock, it broadcasts the notification.
+        TSingleInstance copy;
+        const bool refused = copy.Acquire(folder.Str(), "NotifyWardProcessTest") == TSingleInstance::Result::AlreadyRunning;
+        TNotifyChannel channel("NotifyWardProcessTest");
+        _exit(refused && !channel.Listen() && channel.Send(0, 0) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    Pump();
+    ASSERT_EQ(Only({id}).size(), 1u);
 }
 
 TEST_F(InputMessages, KeyStateSeenByTheProcedureMatchesTheMessage)
