@@ -256,7 +256,8 @@ bool PeekMessage(MSG& msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT flags
 bool GetMessage(MSG& msg, HWND hwnd, UINT filterMin, UINT filterMax)
 {
     while (!PeekMessage(msg, hwnd, filterMin, filterMax, PM_REMOVE)) {
-        if (State().waiter)
+        // On the virtual clock waiting must move time, or a timer would never come.
+        if (State().waiter && !IsVirtualClock())
             State().waiter(1);
         else
             SleepMs(1);

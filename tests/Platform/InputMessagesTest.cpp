@@ -355,6 +355,16 @@ TEST_F(InputMessages, OneSecondTimerReachesTheProcedure)
     EXPECT_EQ(timers[0].wParam, 100u);
 }
 
+TEST_F(InputMessages, WaitingForATimerOnTheVirtualClockMovesTime)
+{
+    SetTimer(mWindow, 100, 1000);
+    const std::uint32_t start = GetTimeMs();
+    MSG msg;
+    ASSERT_TRUE(GetMessage(msg, mWindow, WM_TIMER, WM_TIMER));
+    EXPECT_EQ(msg.wParam, 100u);
+    EXPECT_EQ(GetTimeMs() - start, 1000u);
+}
+
 TEST_F(InputMessages, BroadcastOfARegisteredMessageFromASecondCopyReachesTheWindow)
 {
     const UINT id = RegisterWindowMessage("NotifyInputMessagesTest");
