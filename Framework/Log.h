@@ -1,6 +1,18 @@
 // The single entry point for diagnostic lines. Every subsystem logs through the
 // LOG_* macros, which pass the source position and a printf-style text.
+//
+// Each line goes to "log.txt" and "log.html" in the per-user data folder
+// (GetAppDataFolder) and to the debug console. Until that folder is set, lines
+// are kept in memory, up to kLogEarlyLines of them, and written to both files,
+// in order, with the first line logged after it is set; the console shows them
+// at once. Both files are rewritten from scratch on the first write of each
+// run into a folder. LogMessage may be called from any thread.
 #pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
 
 namespace Vela {
 
@@ -8,6 +20,29 @@ enum LogLevel { LogDebug = 0, LogInfo = 1, LogWarning = 2, LogError = 3 };
 
 void LogMessage(const char* file, int line, const char* function, int level, const char* format, ...)
     __attribute__((format(printf, 5, 6)));
+
+// Longest formatted text of one line, in bytes; longer texts are cut at a
+// character boundary.
+constexpr std::size_t kLogMaxText = 2047;
+// Lines kept while the log folder is unknown; later ones reach the console only.
+constexpr std::size_t kLogEarlyLines = 1000;
+
+// Milliseconds since an arbitrary origin, from the clock the log stamps lines with.
+uint64_t LogClock();
+// Replaces that clock (tests use a fixed one) and restarts the elapsed times;
+// an empty function restores the steady clock.
+void SetLogClock(std::function<uint64_t()> clock);
+
+// Elapsed time of a line as the sinks print it.
+struct LogElapsed {
+    unsigned minutes;
+    unsigned seconds;
+    unsigned hundredths;
+};
+LogElapsed SplitLogElapsed(uint64_t milliseconds);
+
+// "D", "I", "W", "E" for the four levels, " " for any other.
+const char* LogLevelLetter(int level);
 
 } // namespace Vela
 

@@ -1,0 +1,320 @@
+#include "Framework/Pak.h"
+
+#include "Framework/Log.h"
+#include "Framework/StringUtils.h"
+#include "Framework/TextEncoding.h"
+
+#include <physfs.h>
+
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <unordered_map>
+#include <vector>
+
+namespace Vela {
+
+namespace {
+
+const char* LastPhysfsError()
+{
+    return PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode());
+}
+
+std::string AsciiLower(std::string text)
+{
+    for (char& c : text)
+        c = AsciiToLower(c);
+    return text;
+}
+
+// The name in its own letter case with "/" separators, the only separator of
+// the virtual file system on every platform.
+std::string PlatformForm(std::string path)
+{
+    for (char& c : path) {
+        if (c == '\\')
+            c = '/';
+    }
+    return path;
+}
+
+std::string PortableForm(const std::string& path)
+{
+    return AsciiLower(PlatformForm(path));
+}
+
+std::vector<std::string> SplitPath(const std::string& path)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t end = path.find('/', start);
+        const std::size_t stop = end == std::string::npos ? path.size() : end;
+        if (stop > start)
+            parts.push_back(path.substr(start, stop - start));
+        start = stop + 1;
+    }
+    return parts;
+}
+
+// Stored names of each folder of the virtual file system by their lower-case
+// form, filled the first time a folder is searched case-blind. Listing a large
+// folder takes milliseconds, and readers probe for files that do not exist
+// (".dds" before ".png"), so each folder is listed once. Emptied whenever the
+// mounts change. Data files do not change while the game runs; a file added
+// later is still found by its portable or its own form.
+class FolderIndex {
+public:
+    // The stored name in `folder` equal to `name` in ASCII letter case; empty when none.
+    std::string Find(const std::string& folder, const std::string& name)
+    {
+        std::lock_guard<std::mutex> hold(mMutex);
+        auto listed = mFolders.find(folder);
+        if (listed == mFolders.end())
+            listed = mFolders.emplace(folder, List(folder)).first;
+        const auto stored = listed->second.find(AsciiLower(name));
+        return stored == listed->second.end() ? std::string() : stored->second;
+    }
+
+    void Clear()
+    {
+        std::lock_guard<std::mutex> hold(mMutex);
+        mFolders.clear();
+    }
+
+private:
+    using Names = std::unordered_map<std::string, std::string>;
+
+    static Names List(const std::string& folder)
+    {
+        Names names;
+        std::unique_ptr<char*, void (*)(void*)> list(PHYSFS_enumerateFiles(folder.c_str()), PHYSFS_freeList);
+        if (!list)
+            return names;
+        for (char** name = list.get(); *name != nullptr; ++name)
+            names.emplace(AsciiLower(*name), *name);
+        return names;
+    }
+
+    std::mutex mMutex;
+    std::unordered_map<std::string, Names> mFolders;
+};
+
+FolderIndex& Index()
+{
+    static FolderIndex index;
+    return index;
+}
+
+// Walks the path one element at a time, taking the stored name that matches
+// each element without regard to ASCII letter case. Empty when some element
+// has no match.
+std::string ResolveIgnoringCase(const std::string& path)
+{
+    std::string resolved;
+    for (const std::string& part : SplitPath(path)) {
+        const std::string match = Index().Find(resolved, part);
+        if (match.empty())
+            return std::string();
+        resolved = resolved.empty() ? match : resolved + "/" + match;
+    }
+    return resolved;
+}
+
+// Folders answer to PHYSFS_exists and even open in some archives, but are not files.
+bool IsFile(const std::string& name)
+{
+    PHYSFS_Stat stat;
+    return PHYSFS_stat(name.c_str(), &stat) && stat.filetype != PHYSFS_FILETYPE_DIRECTORY;
+}
+
+// PhysicsFS must not be called while stopped: its locks are gone then.
+bool Running()
+{
+    if (PHYSFS_isInit())
+        return true;
+    LOG_ERROR("The file system is not running");
+    return false;
+}
+
+bool AcceptablePath(const char* path)
+{
+    if (!Running())
+        return false;
+    if (path == nullptr) {
+        LOG_ERROR("No file name given");
+        return false;
+    }
+    if (std::char_traits<char>::length(path) > kPakMaxPath) {
+        LOG_ERROR("File name longer than %zu bytes refused: %.60s...", kPakMaxPath, path);
+        return false;
+    }
+    return true;
+}
+
+// Tries the portable form, the name's own form and then the case-blind match;
+// answers the first form for which the probe succeeds.
+template <typename Probe>
+auto LookUp(const char* path, Probe probe) -> decltype(probe(std::string()))
+{
+    const std::string portable = PortableForm(path);
+    if (auto found = probe(portable))
+        return found;
+    const std::string platform = PlatformForm(path);
+    if (platform != portable) {
+        if (auto found = probe(platform))
+            return found;
+    }
+    const std::string resolved = ResolveIgnoringCase(portable);
+    if (resolved.empty() || resolved == portable || resolved == platform)
+        return decltype(probe(std::string()))();
+    return probe(resolved);
+}
+
+std::string AbsoluteFolder(const char* path)
+{
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? std::string(path) : absolute.lexically_normal().string();
+}
+
+} // namespace
+
+bool PakInit(const char* programPath)
+{
+    if (PHYSFS_isInit())
+        return true;
+    if (!PHYSFS_init(programPath)) {
+        LOG_ERROR("The file system could not start: %s", LastPhysfsError());
+        return false;
+    }
+    return PakMount(".", nullptr, false);
+}
+
+void PakDeinit()
+{
+    Index().Clear();
+    if (PHYSFS_isInit() && !PHYSFS_deinit())
+        LOG_ERROR("The file system did not stop cleanly: %s", LastPhysfsError());
+}
+
+bool PakMount(const char* path, const char* mountPoint, bool append)
+{
+    if (!Running())
+        return false;
+    if (path == nullptr || *path == '\0') {
+        LOG_ERROR("No folder or archive given to mount");
+        return false;
+    }
+    const std::string absolute = AbsoluteFolder(path);
+    if (!PHYSFS_mount(absolute.c_str(), mountPoint, append ? 1 : 0)) {
+        LOG_ERROR("Could not mount '%s': %s", absolute.c_str(), LastPhysfsError());
+        return false;
+    }
+    Index().Clear();
+    return true;
+}
+
+PakFile* PakOpen(const char* path)
+{
+    if (!AcceptablePath(path))
+        return nullptr;
+    // A missing name is an ordinary answer (readers probe for alternatives); a
+    // file that exists and does not open is a failure worth a line.
+    return LookUp(path, [](const std::string& name) -> PakFile* {
+        if (!IsFile(name))
+            return nullptr;
+        PakFile* file = PHYSFS_openRead(name.c_str());
+        if (file == nullptr)
+            LOG_ERROR("Could not open '%s': %s", name.c_str(), LastPhysfsError());
+        return file;
+    });
+}
+
+PakFile* PakOpenW(const wchar_t* path, const wchar_t* /*mode*/)
+{
+    if (path == nullptr) {
+        LOG_ERROR("No file name given");
+        return nullptr;
+    }
+    // Characters without a UTF-8 form become U+FFFD, which no stored name holds.
+    const std::string narrow = WideToUtf8(path);
+    return PakOpen(narrow.c_str());
+}
+
+int64_t PakRead(void* destination, uint64_t itemSize, uint64_t itemCount, PakFile* file)
+{
+    if (file == nullptr || destination == nullptr) {
+        LOG_ERROR("Read without a file or a destination");
+        return -1;
+    }
+    if (itemSize == 0 || itemCount == 0)
+        return 0;
+    if (itemCount > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) / itemSize) {
+        LOG_ERROR("Read of %llu items of %llu bytes is too large",
+                  static_cast<unsigned long long>(itemCount), static_cast<unsigned long long>(itemSize));
+        return -1;
+    }
+    const PHYSFS_sint64 bytes = PHYSFS_readBytes(file, destination, itemSize * itemCount);
+    if (bytes < 0) {
+        LOG_ERROR("Read failed: %s", LastPhysfsError());
+        return -1;
+    }
+    return static_cast<int64_t>(static_cast<uint64_t>(bytes) / itemSize);
+}
+
+int PakSeek(PakFile* file, int64_t offset, int origin)
+{
+    if (origin < 0 || origin > 2)
+        return -1;
+    if (file == nullptr) {
+        LOG_ERROR("Seek without a file");
+        return 0;
+    }
+    const int64_t length = PHYSFS_fileLength(file);
+    const int64_t base = origin == 0 ? 0 : origin == 1 ? PHYSFS_tell(file) : length;
+    if (base < 0 || length < 0) {
+        LOG_ERROR("Seek failed, position or length unknown: %s", LastPhysfsError());
+        return 0;
+    }
+    // Folders would let a seek pass the end and archives would not; the layer only
+    // reads, so a position beyond the end is refused everywhere. base >= 0, so the
+    // sum can only overflow upwards.
+    if (offset > length - base || offset < -base)
+        return 0;
+    return PHYSFS_seek(file, static_cast<PHYSFS_uint64>(base + offset)) ? 1 : 0;
+}
+
+int64_t PakTell(PakFile* file)
+{
+    return file == nullptr ? -1 : PHYSFS_tell(file);
+}
+
+int PakEof(PakFile* file)
+{
+    return file == nullptr || PHYSFS_eof(file) ? -1 : 0;
+}
+
+int PakClose(PakFile* file)
+{
+    if (file == nullptr)
+        return -1;
+    if (!PHYSFS_close(file)) {
+        LOG_ERROR("Close failed: %s", LastPhysfsError());
+        return -1;
+    }
+    return 0;
+}
+
+int PakExists(const char* path)
+{
+    if (!AcceptablePath(path))
+        return 0;
+    return LookUp(path, IsFile) ? 1 : 0;
+}
+
+} // namespace Vela

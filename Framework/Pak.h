@@ -1,0 +1,54 @@
+// Read-only virtual file system for every data file of the game, with an
+// interface shaped like the C standard file functions.
+//
+// Search order: PakInit mounts the working folder at the root, at the front;
+// PakMount adds folders and zip archives at the front or (append) at the end.
+// The first mount in the order that holds a name answers for it.
+//
+// Names: "/" and "\" are both separators. A name is looked up first in its
+// portable form (ASCII letters in lower case, "/" separators), then in its own
+// letter case, and finally by matching each path element against the stored
+// names without regard to ASCII letter case, so that a name written with
+// different capitals than the stored one is found on case-sensitive folders
+// and archives as well. "." and ".." elements are refused: a name never leaves
+// the mounted folders.
+//
+// Every path handed to PhysicsFS as a real folder or archive is made absolute
+// first: a later change of the working folder does not move the mounts.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct PHYSFS_File;
+
+namespace Vela {
+
+// An open file of the virtual file system, passed around opaquely; null means failure.
+using PakFile = PHYSFS_File;
+
+// Longest narrow path accepted, in bytes; longer paths are refused, never cut.
+constexpr std::size_t kPakMaxPath = 359;
+
+bool PakInit(const char* programPath);
+void PakDeinit();
+bool PakMount(const char* path, const char* mountPoint, bool append);
+
+PakFile* PakOpen(const char* path);
+// The mode (callers pass "rb") is accepted for the callers' sake; the layer only reads.
+PakFile* PakOpenW(const wchar_t* path, const wchar_t* mode);
+
+// Whole items read, or -1 when the read failed before any byte arrived.
+int64_t PakRead(void* destination, uint64_t itemSize, uint64_t itemCount, PakFile* file);
+// origin 0 = from the start, 1 = from the current position, 2 = from the end.
+// Nonzero on success, 0 on failure, -1 for an unknown origin (position unchanged).
+int PakSeek(PakFile* file, int64_t offset, int origin);
+int64_t PakTell(PakFile* file);
+// -1 at the end of the file, 0 otherwise.
+int PakEof(PakFile* file);
+// 0 on success, -1 on failure.
+int PakClose(PakFile* file);
+// 1 when the file exists in the mounted file system, else 0.
+int PakExists(const char* path);
+
+} // namespace Vela

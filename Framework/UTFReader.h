@@ -1,0 +1,105 @@
+// Reads text out of one file (or byte buffer) held whole in memory.
+//
+// The reader recognises a byte-order mark, decodes characters in one of three
+// encodings (single byte, UTF-8, UTF-16 in either byte order) into wide
+// characters, one wchar_t per code point, and offers two families of scanners:
+// byte-level ones, with which the XML parser scans markup, and character-level
+// ones for character data and the bitmap-font descriptors.
+//
+// The buffer is mutable and owned by the reader: the XML parser writes
+// terminating zero bytes into it and hands out pointers into it. One zero byte
+// always follows the last byte of the data, so a name that runs to the end of
+// the input is still terminated.
+#pragma once
+
+#include "Framework/Pak.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Vela {
+
+class UTFReader {
+public:
+    // Encoding codes. Codes 3, 4 and 5 read alike: little-endian unless the
+    // data starts with the mark FE FF.
+    enum : uint32_t {
+        EncodingDefaultUtf8 = 0,
+        EncodingSingleByte = 1,
+        EncodingUtf8 = 2,
+        EncodingUtf16Le = 3,
+        EncodingUtf16 = 4,
+        EncodingUtf16Be = 5,
+    };
+
+    UTFReader() = default;
+    UTFReader(PakFile* file, uint32_t encoding) { Attach(file, encoding); }
+
+    // Copies the whole file into memory; the file is left at its start and
+    // stays open for its owner to close. A byte-order mark is skipped by the
+    // first read only when the file was at its start, and may replace the
+    // encoding. False, with an empty reader, when the file cannot be read.
+    bool Attach(PakFile* file, uint32_t encoding);
+    // Takes the bytes over. The first read skips a byte-order mark, which may
+    // also replace the encoding. False (an empty reader) for data of 2 GB or more.
+    bool AttachBuffer(std::vector<uint8_t> bytes, uint32_t encoding);
+    // Same over a copy of the bytes.
+    bool AttachMemory(const void* data, std::size_t size, uint32_t encoding);
+    // Looks at the first three bytes: EF BB BF selects 2, FE FF 5, FF FE 3.
+    bool DetectByteOrderMark();
+    void SetEncoding(uint32_t encoding) { mEncoding = encoding; }
+    uint32_t GetEncoding() const { return mEncoding; }
+    void Close();
+
+    // In-place access for the XML parser.
+    uint8_t* GetData() { return mBuffer.empty() ? nullptr : mBuffer.data(); }
+    const uint8_t* GetData() const { return mBuffer.empty() ? nullptr : mBuffer.data(); }
+    int GetPosition() const { return mPosition; }
+    int GetSize() const { return mSize; }
+    // Writes the byte when 0 <= index < size; answers the index.
+    int PokeByte(int index, uint8_t byte);
+    // origin 0 from the start, 1 from the position, 2 from the end; the result
+    // is clamped into [0, size]. 0, or -1 for an unknown origin.
+    int Seek(int offset, int origin);
+    // Copies up to elementSize * count bytes; answers the number of bytes copied.
+    int ReadBytes(void* destination, int elementSize, int count);
+
+    // One character in the current encoding. False with invalid false: end of
+    // input; false with invalid true: bytes that do not decode (consumed).
+    bool ReadChar(wchar_t& c, bool& invalid);
+    // One byte; the first read skips a pending byte-order mark.
+    bool ReadByte(uint8_t& b, bool& invalid);
+
+    // Byte-level scanners; a byte that ends the scan is consumed.
+    bool SkipPastByte(uint8_t b);
+    bool ReadBytesUntilAnyOf(const char* set, uint8_t& b);
+    bool SkipBytesWhileAnyOf(const char* set, uint8_t& b);
+    bool SkipPastByteWord(const char* word);
+
+    // Character-level scanners; they stop at the end of input or at bytes that
+    // do not decode. A character that ends the scan is consumed.
+    bool SkipPastChar(wchar_t c);
+    bool SkipPastAnyOf(const std::wstring& set, wchar_t& c);
+    void SkipCharsWhileAnyOf(const std::wstring& set, wchar_t& c);
+    bool SkipPastWord(const std::wstring& word);
+    bool ReadUntilAnyOf(std::wstring& text, const std::wstring& set, wchar_t& c);
+
+private:
+    void Reset(uint32_t encoding, bool byteOrderMarkPending);
+    void SkipPendingByteOrderMark();
+    bool NextByte(uint8_t& b);
+    bool ReadUtf8Char(wchar_t& c, bool& invalid);
+    bool ReadUtf16Unit(uint32_t& unit);
+    bool ReadUtf16Char(wchar_t& c, bool& invalid);
+
+    std::vector<uint8_t> mBuffer; // data plus one terminating zero byte
+    int mSize = 0;
+    int mPosition = 0;
+    bool mByteOrderMarkPending = false;
+    bool mSwapBytes = false;
+    uint32_t mEncoding = EncodingDefaultUtf8;
+};
+
+} // namespace Vela

@@ -1,0 +1,33 @@
+// Two materials mixed on consecutive texture stages with one stage operation.
+// The parts are borrowed: whoever builds the combiner keeps them alive.
+#pragma once
+
+#include "Renderer/Renderer/Material.h"
+#include "Renderer/Renderer/RendererTypes.h"
+
+namespace Vela {
+
+class Combiner : public Material {
+public:
+    Combiner() : Material(kCombiner) { mUVs = Quad(0.0f, 0.0f, 1.0f, 1.0f); }
+
+    // A combiner also uses whatever either of its parts uses.
+    bool Uses(const Material* other) const override;
+
+    void SetParts(Material* first, Material* second)
+    {
+        mFirst = first;
+        mSecond = second;
+    }
+    void SetOperation(int op) { mOperation = op; }
+    int GetOperation() const { return mOperation; }
+    Material* GetFirst() const { return mFirst; }
+    Material* GetSecond() const { return mSecond; }
+
+protected:
+    int mOperation = kStageModulate;
+    Material* mFirst = nullptr;
+    Material* mSecond = nullptr;
+};
+
+} // namespace Vela

@@ -1,0 +1,43 @@
+// File glue shared by every device's images: image files to 32-bit pixels, a
+// separate alpha file merged into the colour, pixel blocks copied into larger
+// textures (atlas pieces, padded textures) and 24-bit BMP dumps. Pixels are 0xAARRGGBB words unless a caller asks for the swap to
+// R, G, B, A memory order (the OpenGL textures do).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Vela {
+
+using PixelArray = std::unique_ptr<std::uint32_t[]>;
+
+// Decodes the image file at `path` (any extension the image library knows is
+// tried for the name without its extension). ".bmp" never loads; ".dds"
+// succeeds with no pixels and a size of 0 x 0 (Direct3D reads those itself).
+bool LoadImagePixels(const char* path, PixelArray& pixels, int& width, int& height, bool swapToRgba);
+
+// The colour file with byte 0 of each alpha-file pixel as its alpha. Without a
+// colour file the alpha file serves as both; an alpha file of another size is
+// ignored. Empty when nothing loaded.
+PixelArray LoadImageWithAlpha(const char* colorPath, const char* alphaPath, int& width, int& height,
+                              bool swapToRgba);
+
+// Copies a sw x sh block into the destination at (x, y); with `rotate` the block
+// is stored turned by a quarter turn (sh columns, sw rows). False, writing
+// nothing, when the block does not fit.
+bool CopyPixelBlock(std::uint32_t* destination, int destWidth, int destHeight, int destStrideBytes,
+                    const std::uint32_t* source, int sourceWidth, int sourceHeight, int x, int y, bool rotate);
+
+// Writes an uncompressed 24-bit BMP (rows bottom-up; with `flip` the last
+// source row becomes the bottom row). False, with a logged reason, when the
+// file cannot be written.
+bool WriteBmp24(const std::uint32_t* pixels, int width, int height, int strideBytes, const char* path, bool flip);
+
+// The hit-mask file that belongs to an image file: everything from the last
+// "." replaced by "_mask.bmp" (appended when the name has no ".").
+std::string MaskPathFor(const std::string& colorPath);
+
+} // namespace Vela

@@ -1,0 +1,73 @@
+// The program's small image library: files in the archives (TGA, JPEG, PNG,
+// GIF) are decoded into plain 32-bit pixel arrays that the texture code takes
+// over. Every reader decodes from a byte buffer; reading by name loads the
+// whole file through the archive file layer first.
+//
+// Limits: each side of a decoded image lies in 1..kMaxImageSide. A header that
+// claims more, or promises more data than the file holds, gives no image and a
+// logged reason; decoders never write past the pixel array.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+              "pixels are stored as 0xAARRGGBB words, read as bytes B, G, R, A");
+
+namespace Vela::ImageLib {
+
+// Larger than any texture a renderer accepts, small enough that the pixel
+// array (256 MiB at most) stays allocatable.
+constexpr int kMaxImageSide = 8192;
+
+// A decoded image: rows from top to bottom without padding, each pixel a word
+// 0xAARRGGBB (bytes blue, green, red, alpha in memory); opaque pixels have
+// alpha 0xFF. A caller may take the array over by moving mPixels out.
+class Image
+{
+public:
+    Image() = default;
+    virtual ~Image() = default;
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
+
+    // A zeroed (transparent black) image of the given size; none, with the
+    // reason in `message`, when a side lies outside 1..kMaxImageSide or
+    // memory runs out.
+    static std::unique_ptr<Image> Create(int width, int height, std::string& message);
+    // True when both sides lie in 1..kMaxImageSide; else the reason in `message`.
+    static bool SizeAllowed(int width, int height, std::string& message);
+
+    uint32_t* Row(int y) { return mPixels.get() + static_cast<std::size_t>(y) * mWidth; }
+    const uint32_t* Row(int y) const { return mPixels.get() + static_cast<std::size_t>(y) * mWidth; }
+    std::size_t PixelCount() const { return static_cast<std::size_t>(mWidth) * mHeight; }
+
+    int mWidth = 0;
+    int mHeight = 0;
+    std::unique_ptr<uint32_t[]> mPixels;
+};
+
+// A decoder turns a whole file held in memory into an image. On failure it
+// gives none and says why in `message`; on success `message` may carry a
+// notice about damage it worked around (data ending early, for instance).
+using Decoder = std::unique_ptr<Image> (*)(const uint8_t* data, std::size_t size, std::string& message);
+
+// Picks the reader by the extension of `path` (".tga", ".jpg", ".png",
+// ".gif", any letter case); a path without extension tries base.tga,
+// base.jpg, base.png and base.gif in that order. Any other extension selects
+// no reader. Failures are logged.
+std::unique_ptr<Image> GetImage(const std::string& path);
+
+// The whole file `path` of the archive file layer; false when it is missing
+// (logged at debug level only: GetImage probes names), unreadable or larger
+// than any image file can be (logged as errors).
+bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes);
+
+// Loads the file `path` with ReadFileBytes and decodes it; damaged data is
+// logged as a warning.
+std::unique_ptr<Image> ReadImageFile(const std::string& path, Decoder decoder);
+
+} // namespace Vela::ImageLib

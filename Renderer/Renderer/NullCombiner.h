@@ -1,0 +1,14 @@
+// The combiner of the null renderer: applies as a success and draws nothing.
+#pragma once
+
+#include "Renderer/Renderer/Combiner.h"
+
+namespace Vela {
+
+class NullCombiner : public Combiner {
+public:
+    void Reset() override {}
+    bool Apply(int) override { return true; }
+};
+
+} // namespace Vela

@@ -1,0 +1,30 @@
+// How drawing code reaches the one renderer of the process and the size of the
+// game area without holding either. The services registry installs a provider
+// that answers its current renderer (empty before creation and after
+// shutdown); the application sets the game size when it starts. Tests install
+// their own renderer the same way.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+namespace Vela {
+
+class Renderer;
+
+class RendererAccess {
+public:
+    using Provider = std::function<std::shared_ptr<Renderer>()>;
+
+    // An empty provider means "no renderer".
+    static void SetProvider(Provider provider);
+    // The current renderer, shared for the duration of the caller's use; empty when there is none.
+    static std::shared_ptr<Renderer> GetShared();
+
+    // The game area in game pixels; 1024 x 768 until the application sets it.
+    static void SetGameSize(int width, int height);
+    static int GetGameWidth();
+    static int GetGameHeight();
+};
+
+} // namespace Vela

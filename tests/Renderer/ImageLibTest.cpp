@@ -1,0 +1,175 @@
+#include "Renderer/Renderer/ImageLib.h"
+
+#include "Framework/Pak.h"
+#include "Renderer/Renderer/MonochromeBmpMask.h"
+#include "Support/ImageEncoders.h"
+#include "Support/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace Vela;
+using namespace Vela::ImageLib;
+using TestSupport::ScratchFolder;
+
+namespace {
+
+// One-pixel files of each format, each with its own colour so that the test
+// sees which file a name was decoded from.
+const uint32_t kTgaColour = 0xFF0000AA;
+const uint32_t kJpgColour = 0xFF808080;
+const uint32_t kPngColour = 0xFF00CC00;
+const uint32_t kGifColour = 0xFFCC0000;
+
+std::string TgaFile()
+{
+    std::string out{0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 32, 0x28};
+    for (int shift : {0, 8, 16, 24})
+        out.push_back(char(kTgaColour >> shift));
+    return out;
+}
+
+std::string JpgFile()
+{
+    const uint8_t grey = 0x80;
+    const std::vector<uint8_t> bytes = TestSupport::EncodeJpeg(&grey, 1, 1, 1, 100);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::string PngFile()
+{
+    TestSupport::PngSpec spec;
+    spec.colourType = PNG_COLOR_TYPE_RGB;
+    spec.rows = {0x00, 0xCC, 0x00};
+    const std::vector<uint8_t> bytes = TestSupport::EncodePng(spec);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::string GifFile()
+{
+    // 1 x 1, two-entry global table, codes: clear, 0, end (3 bits each).
+    return std::string{'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, char(0x80), 0, 0, char(0xCC), 0, 0, 0, 0, 0,
+                       0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2, 2, 0x44, 0x01, 0, 0x3B};
+}
+
+class ImageLibTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(PakInit(nullptr));
+        ASSERT_TRUE(PakMount(mScratch.Path().c_str(), nullptr, false));
+    }
+    void TearDown() override { PakDeinit(); }
+
+    void Write(const std::string& name, const std::string& content) { mScratch.Write(name, content); }
+
+    // The colour of the single pixel GetImage decodes, or 0 for no image.
+    uint32_t Colour(const std::string& name)
+    {
+        std::unique_ptr<Image> image = GetImage(name);
+        if (!image)
+            return 0;
+        EXPECT_EQ(image->PixelCount(), 1u);
+        return image->mPixels[0];
+    }
+
+    ScratchFolder mScratch;
+};
+
+TEST_F(ImageLibTest, NameWithoutExtensionTriesTgaJpgPngGifInTurn)
+{
+    Write("only/png.png", PngFile());
+    Write("only/png.gif", GifFile());
+    Write("jpg/first.jpg", JpgFile());
+    Write("jpg/first.png", PngFile());
+    Write("tga/first.tga", TgaFile());
+    Write("tga/first.jpg", JpgFile());
+    Write("gif/last.gif", GifFile());
+    Write("broken/tga.tga", "not a tga file");
+    Write("broken/tga.png", PngFile());
+    EXPECT_EQ(Colour("only/png"), kPngColour);
+    EXPECT_EQ(Colour("jpg/first"), kJpgColour);
+    EXPECT_EQ(Colour("tga/first"), kTgaColour);
+    EXPECT_EQ(Colour("gif/last"), kGifColour);
+    EXPECT_EQ(Colour("broken/tga"), kPngColour);
+    EXPECT_EQ(Colour("missing/name"), 0u);
+}
+
+TEST_F(ImageLibTest, ExtensionSelectsExactlyOneReaderInAnyLetterCase)
+{
+    Write("icon.png", PngFile());
+    Write("icon.tga", TgaFile());
+    Write("photo.old.png", PngFile());
+    Write("art.v2/button.gif", GifFile());
+    const std::map<std::string, uint32_t> expected = {
+        {"icon.png", kPngColour}, {"icon.PNG", kPngColour}, {"icon.Tga", kTgaColour},
+        {"icon.gif", 0},          {"icon.jpeg", 0},         {"icon.bmp", 0},
+        {"photo.old", 0},         {"photo.old.png", kPngColour},
+        // A dot in a folder name is no extension.
+        {"art.v2/button", kGifColour}, {"art.v2\\button", kGifColour},
+    };
+    for (const auto& [name, colour] : expected)
+        EXPECT_EQ(Colour(name), colour) << name;
+}
+
+TEST_F(ImageLibTest, EmptyAndDamagedFilesGiveNoImage)
+{
+    Write("empty.png", "");
+    Write("empty.tga", "");
+    Write("empty.gif", "");
+    Write("empty.jpg", "");
+    std::string damaged = PngFile();
+    damaged.resize(damaged.size() / 2);
+    Write("half.png", damaged);
+    EXPECT_EQ(Colour("empty"), 0u);
+    EXPECT_EQ(Colour("half.png"), 0u);
+    std::vector<uint8_t> bytes{1, 2, 3};
+    EXPECT_TRUE(ReadFileBytes("empty.png", bytes));
+    EXPECT_TRUE(bytes.empty());
+}
+
+TEST_F(ImageLibTest, HitMaskIsReadThroughTheArchiveLayer)
+{
+    // A 2 x 1 mask: the left pixel black (a hit), the right one white.
+    std::string bmp{'B', 'M', 66, 0, 0, 0, 0, 0, 0, 0, 62, 0, 0, 0, 40, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 0};
+    bmp.resize(54, 0);
+    bmp += std::string{0, 0, 0, 0, char(0xFF), char(0xFF), char(0xFF), 0, 0x40, 0, 0, 0};
+    Write("button_mask.bmp", bmp);
+    std::vector<uint32_t> bits;
+    int width = 0, height = 0;
+    ASSERT_TRUE(LoadMonochromeBmpMask("button_mask.bmp", bits, width, height));
+    EXPECT_EQ(width, 2);
+    EXPECT_EQ(height, 1);
+    EXPECT_EQ(bits, std::vector<uint32_t>{1u});
+    EXPECT_FALSE(LoadMonochromeBmpMask("other_mask.bmp", bits, width, height));
+}
+
+TEST(ImageTest, CreateGivesZeroedPixelsOnlyForSidesInTheLimit)
+{
+    const struct
+    {
+        int width, height;
+        bool made;
+    } cases[] = {{1, 1, true},  {kMaxImageSide, 2, true}, {0, 1, false},     {1, 0, false},
+                 {-1, 5, false}, {kMaxImageSide + 1, 1, false}, {1, 1 << 30, false}};
+    for (const auto& c : cases) {
+        std::string message;
+        std::unique_ptr<Image> image = Image::Create(c.width, c.height, message);
+        ASSERT_EQ(image != nullptr, c.made) << c.width << " x " << c.height;
+        if (!image) {
+            EXPECT_NE(message.find("outside"), std::string::npos) << message;
+            continue;
+        }
+        EXPECT_EQ(image->mWidth, c.width);
+        EXPECT_EQ(image->mHeight, c.height);
+        for (std::size_t i = 0; i < image->PixelCount(); ++i)
+            ASSERT_EQ(image->mPixels[i], 0u);
+    }
+}
+
+} // namespace

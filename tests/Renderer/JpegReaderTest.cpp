@@ -1,0 +1,159 @@
+#include "Renderer/Renderer/JpegReader.h"
+
+#include "Support/ImageEncoders.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace Vela::ImageLib;
+using TestSupport::EncodeJpeg;
+
+namespace {
+
+constexpr int kWidth = 40;
+constexpr int kHeight = 24;
+// JPEG is lossy: smooth test pictures come back within this per channel.
+constexpr int kTolerance = 6;
+
+std::unique_ptr<Image> Decode(const std::vector<uint8_t>& file, std::string& message)
+{
+    return DecodeJpegImage(file.data(), file.size(), message);
+}
+
+// Smooth gradients, interleaved per pixel, `components` samples each.
+std::vector<uint8_t> Gradient(int components)
+{
+    std::vector<uint8_t> out;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            for (int c = 0; c < components; ++c)
+                out.push_back(uint8_t(c == 0 ? x * 6 : c == 1 ? y * 10 : 200 - x * 2 - y));
+    return out;
+}
+
+int Channel(uint32_t pixel, int shift)
+{
+    return int(pixel >> shift & 0xFF);
+}
+
+void ExpectNear(const Image& image, const std::vector<uint8_t>& samples, int components)
+{
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const uint32_t pixel = image.Row(y)[x];
+            const uint8_t* s = &samples[std::size_t((y * kWidth + x) * components)];
+            ASSERT_EQ(Channel(pixel, 24), 0xFF);
+            for (int c = 0; c < 3; ++c)
+                ASSERT_NEAR(Channel(pixel, 16 - 8 * c), s[components == 1 ? 0 : c], kTolerance)
+                    << "channel " << c << " at " << x << ", " << y;
+        }
+}
+
+TEST(JpegReaderTest, ColourFilesGiveOpaqueRedGreenBlue)
+{
+    for (bool progressive : {false, true}) {
+        const std::vector<uint8_t> samples = Gradient(3);
+        std::string message;
+        auto image = Decode(EncodeJpeg(samples.data(), kWidth, kHeight, 3, 100, progressive), message);
+        ASSERT_TRUE(image) << message;
+        EXPECT_TRUE(message.empty()) << message;
+        ASSERT_EQ(image->mWidth, kWidth);
+        ASSERT_EQ(image->mHeight, kHeight);
+        ExpectNear(*image, samples, 3);
+    }
+}
+
+TEST(JpegReaderTest, GreyFilesGiveEqualRedGreenBlue)
+{
+    const std::vector<uint8_t> samples = Gradient(1);
+    std::string message;
+    auto image = Decode(EncodeJpeg(samples.data(), kWidth, kHeight, 1, 100), message);
+    ASSERT_TRUE(image) << message;
+    ExpectNear(*image, samples, 1);
+    for (std::size_t i = 0; i < image->PixelCount(); ++i) {
+        const uint32_t p = image->mPixels[i];
+        ASSERT_EQ(Channel(p, 16), Channel(p, 0));
+        ASSERT_EQ(Channel(p, 8), Channel(p, 0));
+    }
+}
+
+TEST(JpegReaderTest, CmykFilesAreTurnedIntoRgb)
+{
+    // libjpeg writes CMYK with an Adobe marker, so the samples are inverted inks:
+    // 255 is no ink. Cyan ink alone (C sample 0) gives cyan.
+    std::vector<uint8_t> samples;
+    for (int i = 0; i < kWidth * kHeight; ++i)
+        samples.insert(samples.end(), {0, 255, 255, 255});
+    std::string message;
+    auto image = Decode(EncodeJpeg(samples.data(), kWidth, kHeight, 4, 100), message);
+    ASSERT_TRUE(image) << message;
+    const uint32_t p = image->Row(kHeight / 2)[kWidth / 2];
+    EXPECT_NEAR(Channel(p, 16), 0, kTolerance);
+    EXPECT_NEAR(Channel(p, 8), 255, kTolerance);
+    EXPECT_NEAR(Channel(p, 0), 255, kTolerance);
+    EXPECT_EQ(Channel(p, 24), 0xFF);
+}
+
+TEST(JpegReaderTest, FileCutAfterItsHeadersStillGivesAnImageWithANotice)
+{
+    const std::vector<uint8_t> samples = Gradient(3);
+    std::vector<uint8_t> file = EncodeJpeg(samples.data(), kWidth, kHeight, 3, 90);
+    // Keep the headers and the first three quarters of the scan data.
+    std::size_t scan = 2;
+    while (scan + 1 < file.size() && !(file[scan] == 0xFF && file[scan + 1] == 0xDA))
+        ++scan;
+    ASSERT_LT(scan + 1, file.size());
+    file.resize(scan + (file.size() - scan) * 3 / 4);
+    std::string message;
+    auto image = Decode(file, message);
+    ASSERT_TRUE(image) << message;
+    EXPECT_EQ(image->mWidth, kWidth);
+    EXPECT_NE(message.find("Premature end"), std::string::npos) << message;
+    // The first rows were in the file and decode as usual.
+    EXPECT_NEAR(Channel(image->Row(0)[10], 16), samples[10 * 3], kTolerance);
+}
+
+// The frame header (SOF0) with another size; its fields are big-endian.
+std::vector<uint8_t> WithFrameSize(std::vector<uint8_t> file, int width, int height)
+{
+    for (std::size_t i = 2; i + 9 < file.size(); ++i)
+        if (file[i] == 0xFF && file[i + 1] == 0xC0) {
+            file[i + 5] = uint8_t(height >> 8);
+            file[i + 6] = uint8_t(height);
+            file[i + 7] = uint8_t(width >> 8);
+            file[i + 8] = uint8_t(width);
+            return file;
+        }
+    ADD_FAILURE() << "no frame header";
+    return file;
+}
+
+TEST(JpegReaderTest, BadFilesGiveNoImageAndSayWhy)
+{
+    const std::vector<uint8_t> samples = Gradient(3);
+    const std::vector<uint8_t> good = EncodeJpeg(samples.data(), kWidth, kHeight, 3, 90);
+    const struct
+    {
+        const char* name;
+        std::vector<uint8_t> file;
+        const char* reason;
+    } cases[] = {
+        {"empty", {}, "Empty input"},
+        {"not a JPEG", {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0}, "Not a JPEG"},
+        {"cut inside the headers", std::vector<uint8_t>(good.begin(), good.begin() + 120), "JPEG"},
+        {"wider than the limit", WithFrameSize(good, 8193, kHeight), "exceeds the size limit"},
+        {"taller than the limit", WithFrameSize(good, kWidth, 60000), "exceeds the size limit"},
+        {"zero width", WithFrameSize(good, 0, kHeight), "JPEG"},
+    };
+    for (const auto& c : cases) {
+        std::string message;
+        EXPECT_FALSE(Decode(c.file, message)) << c.name;
+        EXPECT_NE(message.find(c.reason), std::string::npos) << c.name << ": " << message;
+    }
+}
+
+} // namespace

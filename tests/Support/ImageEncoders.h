@@ -1,0 +1,101 @@
+// PNG and JPEG files made in memory by the libraries' own encoders, for the
+// image-decoding tests and benchmarks. Header-only so that the benchmarks,
+// which do not link the test support library, can use it too.
+#pragma once
+
+#include <cstdio>
+#include <jpeglib.h>
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+namespace TestSupport {
+
+// What to write: rows of raw samples exactly as PNG stores them (16-bit
+// samples big-endian, sub-byte samples packed from the high bit).
+struct PngSpec
+{
+    int width = 1;
+    int height = 1;
+    int colourType = PNG_COLOR_TYPE_RGB_ALPHA;
+    int bitDepth = 8;
+    bool interlaced = false;
+    std::vector<uint8_t> rows;
+    std::vector<png_color> palette;
+    std::vector<uint8_t> transparency; // tRNS alpha per palette entry
+    int compression = 6;
+};
+
+inline void AppendPngBytes(png_structp png, png_bytep data, png_size_t size)
+{
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + size);
+}
+
+inline void FlushNothing(png_structp) {}
+
+// The encoded file; empty when libpng refused the description.
+inline std::vector<uint8_t> EncodePng(const PngSpec& spec)
+{
+    std::vector<uint8_t> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(png, &out, AppendPngBytes, FlushNothing);
+    png_set_compression_level(png, spec.compression);
+    png_set_IHDR(png, info, png_uint_32(spec.width), png_uint_32(spec.height), spec.bitDepth, spec.colourType,
+                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (!spec.palette.empty())
+        png_set_PLTE(png, info, spec.palette.data(), int(spec.palette.size()));
+    if (!spec.transparency.empty())
+        png_set_tRNS(png, info, spec.transparency.data(), int(spec.transparency.size()), nullptr);
+    png_write_info(png, info);
+    const std::size_t stride = spec.rows.size() / std::size_t(spec.height);
+    std::vector<png_bytep> rows(std::size_t(spec.height));
+    for (int y = 0; y < spec.height; ++y)
+        rows[std::size_t(y)] = const_cast<png_bytep>(spec.rows.data() + std::size_t(y) * stride);
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+// Samples interleaved per pixel: 1 (grey), 3 (RGB) or 4 (CMYK) components.
+inline std::vector<uint8_t> EncodeJpeg(const uint8_t* samples, int width, int height, int components, int quality,
+                                       bool progressive = false)
+{
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = components;
+    info.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 4 ? JCS_CMYK : JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    if (progressive)
+        jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(samples + std::size_t(info.next_scanline) * width * components);
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    std::vector<uint8_t> out(buffer, buffer + size);
+    jpeg_destroy_compress(&info);
+    std::free(buffer);
+    return out;
+}
+
+} // namespace TestSupport
