@@ -1,0 +1,73 @@
+#include "Platform/Clipboard.h"
+#include "Platform/Display.h"
+#include "Platform/MessageBox.h"
+#include "Platform/Window.h"
+
+#include <gtest/gtest.h>
+
+using namespace Platform;
+
+namespace {
+
+class DesktopServices : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        SetMessageBoxResponder(nullptr);
+        ShutdownWindows();
+    }
+};
+
+TEST_F(DesktopServices, ClipboardRoundTripKeepsUtf8)
+{
+    if (!SetClipboardText("Schwester \xC3\x9C" "berstunde \xE2\x82\xAC 5"))
+        GTEST_SKIP() << "this video driver has no clipboard";
+    EXPECT_EQ(GetClipboardText(), "Schwester \xC3\x9C" "berstunde \xE2\x82\xAC 5");
+    ASSERT_TRUE(SetClipboardText(""));
+    EXPECT_EQ(GetClipboardText(), "");
+}
+
+TEST_F(DesktopServices, HeadlessMessageBoxAnswersItsDefaultButton)
+{
+    ASSERT_TRUE(IsHeadless()) << "tests run with the offscreen video driver";
+    const struct {
+        UINT style;
+        int answer;
+    } cases[] = {{MB_OK, IDOK},
+                 {MB_OK | MB_ICONERROR, IDOK},
+                 {MB_OKCANCEL, IDOK},
+                 {MB_OKCANCEL | MB_DEFBUTTON2, IDCANCEL},
+                 {MB_YESNO, IDYES},
+                 {MB_YESNO | MB_DEFBUTTON2, IDNO},
+                 {MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL},
+                 {MB_YESNO | MB_DEFBUTTON3, IDYES}}; // no third button: the first
+    for (const auto& c : cases) {
+        EXPECT_EQ(DefaultMessageBoxAnswer(c.style), c.answer) << c.style;
+        EXPECT_EQ(ShowMessageBox(nullptr, "text", "caption", c.style), c.answer) << c.style;
+    }
+}
+
+TEST_F(DesktopServices, ResponderSeesTheBox)
+{
+    static std::string seenCaption;
+    SetMessageBoxResponder([](const std::string&, const std::string& caption, UINT) {
+        seenCaption = caption;
+        return IDNO;
+    });
+    EXPECT_EQ(ShowMessageBox(nullptr, "Quit?", "Ward", MB_YESNO), IDNO);
+    EXPECT_EQ(seenCaption, "Ward");
+}
+
+TEST_F(DesktopServices, ScreenFactsAreSane)
+{
+    EXPECT_GT(GetScreenWidth(), 0);
+    EXPECT_GT(GetScreenHeight(), 0);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), GetScreenWidth());
+    EXPECT_EQ(GetSystemMetrics(SM_CXCURSOR), 32);
+    const RECT area = GetWorkArea();
+    EXPECT_LT(area.left, area.right);
+    EXPECT_LT(area.top, area.bottom);
+    EXPECT_TRUE(GetScreenBitsPerPixel() == 16 || GetScreenBitsPerPixel() == 32);
+}
+
+} // namespace
