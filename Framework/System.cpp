@@ -125,7 +125,6 @@ void System::CreateRenderer()
         words.assign(mArguments.begin() + 1, mArguments.end());
     mRendererSelection = std::make_unique<RendererSelection>(GetRendererFactories(), RendererOrderFromArguments(words));
     mRenderer = mRendererSelection->Create();
-    LOG_INFO("renderer: %s", RendererKindName(mRendererSelection->GetKind()));
 }
 
 std::shared_ptr<Renderer> System::StartRenderer(OsData* window, int width, int height)
