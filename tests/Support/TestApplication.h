@@ -247,6 +247,7 @@ public:
     void UseDesktop(int width, int height);
 
     using Vela::System::mApp;
+    using Vela::System::mArguments;
     using Vela::System::mCursorManager;
     using Vela::System::mInputManager;
     using Vela::System::mMainLoop;
