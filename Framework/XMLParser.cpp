@@ -75,12 +75,8 @@ void DecodeEntity(const std::string& name, std::wstring& text)
 bool XMLParser::OpenFile(const std::string& fileName, uint32_t encoding, bool forceEncoding)
 {
     PakFile* file = PakOpen(fileName.c_str());
-    if (!file) {
-        mOpen = false;
-        mFailed = true;
-        LOG_ERROR("XML: cannot open file '%s'", fileName.c_str());
-        return false;
-    }
+    if (!file)
+        return FailToOpen("cannot open file", fileName);
     const bool attached = mReader.Attach(file, encoding);
     PakClose(file);
     return Begin(attached, encoding, forceEncoding, fileName);
@@ -102,17 +98,25 @@ bool XMLParser::Begin(bool attached, uint32_t encoding, bool forceEncoding, cons
     mOverwrittenLineFeeds = 0;
     mLineScanPosition = 0;
     mLineScanCount = 0;
-    if (!attached) {
-        mFailed = true;
-        LOG_ERROR("XML: cannot read file '%s'", name.c_str());
-        return false;
-    }
+    if (!attached)
+        return FailToOpen("cannot read file", name);
     if (forceEncoding)
         mReader.SetEncoding(encoding);
     mFileName = name;
     mFailed = false;
     mOpen = true;
     return true;
+}
+
+// The stored file name stays as it was: it names only a file that opened.
+bool XMLParser::FailToOpen(const char* what, const std::string& name)
+{
+    mReader.Close();
+    mOpen = false;
+    mFailed = true;
+    mErrorText = StrFormat("%s '%s'", what, name.c_str());
+    LOG_ERROR("XML: %s", mErrorText.c_str());
+    return false;
 }
 
 bool XMLParser::Fail(const char* format, ...)

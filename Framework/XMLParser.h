@@ -53,7 +53,8 @@ public:
 
     bool HasFailed() const { return mFailed; }
     std::string GetFileName() const { return mFileName; }
-    // Why the grammar broke, with line and file; empty without a failure.
+    // Why the file did not open or the grammar broke (with line and file);
+    // empty without a failure.
     const std::string& GetErrorText() const { return mErrorText; }
     void SetIgnoreAttributes(bool ignore) { mIgnoreAttributes = ignore; }
     // 1 plus the number of line feeds before the current position.
@@ -79,6 +80,7 @@ private:
     // Writes the terminating zero over the byte at the index.
     void TerminateAt(int index);
     void TerminateLastByte() { TerminateAt(mReader.GetPosition() - 1); }
+    bool FailToOpen(const char* what, const std::string& name);
     bool Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     UTFReader mReader;

@@ -175,8 +175,9 @@ bool SetCursorPos(int x, int y)
 
 HWND WindowFromPoint(POINT point)
 {
-    for (std::size_t i = GetWindowCount(); i-- > 0;) {
-        HWND hwnd = GetWindowAt(i);
+    const std::vector<HWND> windows = GetWindows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        HWND hwnd = *it;
         RECT rect;
         if (!IsWindowVisible(hwnd) || IsIconic(hwnd) || !GetWindowRect(hwnd, rect))
             continue;

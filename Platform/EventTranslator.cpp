@@ -48,7 +48,8 @@ HWND TargetWindow(std::uint32_t windowId)
         return captured;
     if (HWND active = GetActiveWindow())
         return active;
-    return GetWindowCount() > 0 ? GetWindowAt(0) : nullptr;
+    const std::vector<HWND> windows = GetWindows();
+    return windows.empty() ? nullptr : windows.front();
 }
 
 void Post(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, std::uintptr_t extraInfo = 0)
@@ -313,8 +314,8 @@ void CheckDisplayMode()
     if (!known || !changed)
         return;
     const LPARAM size = MakeLParam(static_cast<std::uint16_t>(mode.w), static_cast<std::uint16_t>(mode.h));
-    for (std::size_t i = 0; i < GetWindowCount(); ++i)
-        Post(GetWindowAt(i), WM_DISPLAYCHANGE, static_cast<WPARAM>(bits), size);
+    for (HWND hwnd : GetWindows())
+        Post(hwnd, WM_DISPLAYCHANGE, static_cast<WPARAM>(bits), size);
 }
 
 } // namespace
@@ -351,8 +352,8 @@ void TranslateSdlEvent(const SDL_Event& event)
     case SDL_FINGERMOTION: TranslateFinger(event.tfinger); break;
     case SDL_WINDOWEVENT: TranslateWindowEvent(event.window); break;
     case SDL_QUIT:
-        for (std::size_t i = 0; i < GetWindowCount(); ++i)
-            Post(GetWindowAt(i), WM_ENDSESSION, 1, 0);
+        for (HWND hwnd : GetWindows())
+            Post(hwnd, WM_ENDSESSION, 1, 0);
         break;
     default: break;
     }

@@ -71,6 +71,12 @@ bool MakePrivateFolder(const std::string& path)
 
 std::string GetPrefFolder(const std::string& organisation, const std::string& application)
 {
+    for (const std::string* part : {&organisation, &application}) {
+        if (part->empty() || *part == "." || *part == ".." || part->find('/') != std::string::npos) {
+            PLATFORM_LOG_ERROR("per-user folder name \"%s\" refused: it must be one plain folder name", part->c_str());
+            return {};
+        }
+    }
     char* path = SDL_GetPrefPath(organisation.c_str(), application.c_str());
     if (!path) {
         PLATFORM_LOG_ERROR("no per-user folder: %s", SDL_GetError());

@@ -11,6 +11,7 @@ namespace Platform {
 // with a trailing separator, created with all parents when missing. The folder
 // is private to the user (0700): an existing one is tightened when it is ours,
 // refused (empty answer, logged) when it belongs to someone else or is no folder.
+// Each name must be one plain folder name (no "/", not "." or "..").
 std::string GetPrefFolder(const std::string& organisation, const std::string& application);
 
 // Creates the folder and its missing parents owner-only and checks it as above.

@@ -225,8 +225,8 @@ bool PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         PostMessageRecord(MakeMessage(hwnd, message, wParam, lParam));
         return true;
     }
-    for (std::size_t i = 0; i < GetWindowCount(); ++i)
-        PostMessageRecord(MakeMessage(GetWindowAt(i), message, wParam, lParam));
+    for (HWND window : GetWindows())
+        PostMessageRecord(MakeMessage(window, message, wParam, lParam));
     RegisteredName* reg = FindRegistered(message);
     if (reg && reg->channel && !reg->channel->IsListening())
         reg->channel->Send(wParam, lParam);
@@ -256,7 +256,8 @@ bool PeekMessage(MSG& msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT flags
 bool GetMessage(MSG& msg, HWND hwnd, UINT filterMin, UINT filterMax)
 {
     while (!PeekMessage(msg, hwnd, filterMin, filterMax, PM_REMOVE)) {
-        if (State().waiter)
+        // On the virtual clock waiting must move time, or a timer would never come.
+        if (State().waiter && !IsVirtualClock())
             State().waiter(1);
         else
             SleepMs(1);

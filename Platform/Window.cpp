@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace Platform {
@@ -16,6 +17,9 @@ namespace Platform {
 namespace {
 
 struct WindowRegistry {
+    // Windows are made and destroyed on the main thread, but other threads post
+    // messages and so look windows up: the list is guarded.
+    std::mutex lock;
     std::vector<std::unique_ptr<TWindow>> windows;
     HWND foreground = nullptr;
     HWND capture = nullptr;
@@ -96,9 +100,12 @@ HWND CreateWindow(const WindowDesc& desc, WindowProc proc)
         PLATFORM_LOG_ERROR("window \"%s\" could not be created: %s", desc.title.c_str(), SDL_GetError());
         return nullptr;
     }
-    auto& windows = Registry().windows;
-    windows.push_back(std::make_unique<TWindow>(window, std::move(proc), desc.fullscreen));
-    HWND hwnd = windows.back().get();
+    auto owned = std::make_unique<TWindow>(window, std::move(proc), desc.fullscreen);
+    HWND hwnd = owned.get();
+    {
+        std::lock_guard<std::mutex> guard(Registry().lock);
+        Registry().windows.push_back(std::move(owned));
+    }
     hwnd->CallProc(WM_CREATE, 0, 0);
     return hwnd;
 }
@@ -114,10 +121,15 @@ bool DestroyWindow(HWND hwnd)
     if (registry.foreground == hwnd)
         registry.foreground = nullptr;
     ForgetWindowMessages(hwnd);
-    auto& windows = registry.windows;
-    windows.erase(std::remove_if(windows.begin(), windows.end(),
-                                 [&](const std::unique_ptr<TWindow>& w) { return w.get() == hwnd; }),
-                  windows.end());
+    std::unique_ptr<TWindow> closing;
+    {
+        std::lock_guard<std::mutex> guard(registry.lock);
+        auto& windows = registry.windows;
+        const auto found = std::find_if(windows.begin(), windows.end(),
+                                        [&](const std::unique_ptr<TWindow>& w) { return w.get() == hwnd; });
+        closing = std::move(*found);
+        windows.erase(found);
+    }
     return true;
 }
 
@@ -125,25 +137,31 @@ bool IsWindow(HWND hwnd)
 {
     if (!hwnd)
         return false;
+    std::lock_guard<std::mutex> guard(Registry().lock);
     const auto& windows = Registry().windows;
     return std::any_of(windows.begin(), windows.end(), [&](const std::unique_ptr<TWindow>& w) { return w.get() == hwnd; });
 }
 
 std::size_t GetWindowCount()
 {
+    std::lock_guard<std::mutex> guard(Registry().lock);
     return Registry().windows.size();
 }
 
-HWND GetWindowAt(std::size_t index)
+std::vector<HWND> GetWindows()
 {
-    const auto& windows = Registry().windows;
-    return index < windows.size() ? windows[index].get() : nullptr;
+    std::lock_guard<std::mutex> guard(Registry().lock);
+    std::vector<HWND> result;
+    for (const auto& window : Registry().windows)
+        result.push_back(window.get());
+    return result;
 }
 
 HWND FindWindowBySdlId(std::uint32_t sdlId)
 {
     if (sdlId == 0)
         return nullptr;
+    std::lock_guard<std::mutex> guard(Registry().lock);
     for (const auto& window : Registry().windows) {
         if (window->GetSdlId() == sdlId)
             return window.get();
@@ -412,8 +430,9 @@ HWND GetCapture()
 void ShutdownWindows()
 {
     auto& registry = Registry();
-    while (!registry.windows.empty())
-        DestroyWindow(registry.windows.back().get());
+    const std::vector<HWND> windows = GetWindows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+        DestroyWindow(*it);
     if (registry.sourceId != 0) {
         RemoveMessageSource(registry.sourceId);
         registry.sourceId = 0;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 struct SDL_Window;
 
@@ -61,9 +62,9 @@ HWND CreateWindow(const WindowDesc& desc, WindowProc proc);
 // Sends WM_DESTROY, then closes the window; its timers and queued messages go.
 bool DestroyWindow(HWND hwnd);
 bool IsWindow(HWND hwnd);
-// Every live window, oldest first.
+// Every live window, oldest first (safe from any thread).
 std::size_t GetWindowCount();
-HWND GetWindowAt(std::size_t index);
+std::vector<HWND> GetWindows();
 HWND FindWindowBySdlId(std::uint32_t sdlId);
 
 LRESULT DispatchMessage(const MSG& msg);

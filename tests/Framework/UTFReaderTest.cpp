@@ -1,5 +1,7 @@
 #include "Framework/UTFReader.h"
 
+#include "Support/TestDataFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -237,6 +239,28 @@ TEST(UTFReaderTest, CloseEmptiesTheReader)
     bool invalid = true;
     EXPECT_FALSE(reader.ReadChar(c, invalid));
     EXPECT_FALSE(invalid);
+}
+
+TEST(UTFReaderTest, FileIsReadWholeAndTheMarkSkippedOnlyFromItsStart)
+{
+    TestSupport::TestDataFiles files;
+    ASSERT_TRUE(files.IsMounted());
+    for (const int start : {0, 1}) {
+        Vela::PakFile* file = Vela::PakOpen("strings/Workbook.xml");
+        ASSERT_NE(file, nullptr);
+        Vela::PakSeek(file, start, 0);
+        UTFReader reader(file, 1);
+        EXPECT_EQ(Vela::PakTell(file), 0);
+        Vela::PakClose(file);
+        EXPECT_EQ(reader.GetEncoding(), 2u) << "the mark selects UTF-8";
+        wchar_t c = 0;
+        bool invalid = false;
+        ASSERT_TRUE(reader.ReadChar(c, invalid));
+        EXPECT_EQ(c, start == 0 ? L'<' : L'\xFEFF');
+    }
+    UTFReader reader;
+    EXPECT_FALSE(reader.Attach(nullptr, 2));
+    EXPECT_EQ(reader.GetData(), nullptr);
 }
 
 } // namespace

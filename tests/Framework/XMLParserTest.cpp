@@ -1,5 +1,7 @@
 #include "Framework/XMLParser.h"
 
+#include "Support/TestDataFiles.h"
+
 #include <gtest/gtest.h>
 #include <utf8.h>
 
@@ -255,6 +257,25 @@ TEST(XMLParserTest, BytesThatDoNotDecodeAreDroppedWithoutLosingMarkup)
     EXPECT_EQ(parsed.items, "S:a T:x S:b E:b E:a");
     EXPECT_FALSE(parsed.failed);
     EXPECT_EQ(Parse("<a>y\xFF\xFEz</a>", false, 2, true).items, "S:a T:yz E:a");
+}
+
+TEST(XMLParserTest, OpensFilesThroughTheFileLayer)
+{
+    TestSupport::TestDataFiles files;
+    ASSERT_TRUE(files.IsMounted());
+    XMLParser parser;
+    EXPECT_FALSE(parser.OpenFile("strings/Missing.xml", 2, false));
+    EXPECT_TRUE(parser.HasFailed());
+    EXPECT_EQ(parser.GetFileName(), "");
+    EXPECT_EQ(parser.GetErrorText(), "cannot open file 'strings/Missing.xml'");
+    ASSERT_TRUE(parser.OpenFile("Strings/RowList.XML", 2, false));
+    EXPECT_FALSE(parser.HasFailed());
+    EXPECT_EQ(parser.GetFileName(), "Strings/RowList.XML");
+    EXPECT_EQ(parser.GetErrorText(), "");
+    XMLElement element;
+    ASSERT_TRUE(parser.NextElement(element));
+    EXPECT_EQ(Describe(element), "S:Dataroot");
+    EXPECT_EQ(parser.GetCurrentLineNum(), 2);
 }
 
 TEST(XMLParserTest, NothingIsReadBeforeOpening)

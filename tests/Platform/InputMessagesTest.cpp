@@ -2,12 +2,16 @@
 #include "Platform/EventTranslator.h"
 #include "Platform/MessageQueue.h"
 #include "Platform/NotifyChannel.h"
+#include "Platform/SingleInstance.h"
 #include "Platform/TestInput.h"
 #include "Platform/VirtualKeys.h"
 #include "Platform/Window.h"
+#include "Support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace Platform;
@@ -351,6 +355,16 @@ TEST_F(InputMessages, OneSecondTimerReachesTheProcedure)
     EXPECT_EQ(timers[0].wParam, 100u);
 }
 
+TEST_F(InputMessages, WaitingForATimerOnTheVirtualClockMovesTime)
+{
+    SetTimer(mWindow, 100, 1000);
+    const std::uint32_t start = GetTimeMs();
+    MSG msg;
+    ASSERT_TRUE(GetMessage(msg, mWindow, WM_TIMER, WM_TIMER));
+    EXPECT_EQ(msg.wParam, 100u);
+    EXPECT_EQ(GetTimeMs() - start, 1000u);
+}
+
 TEST_F(InputMessages, BroadcastOfARegisteredMessageFromASecondCopyReachesTheWindow)
 {
     const UINT id = RegisterWindowMessage("NotifyInputMessagesTest");
@@ -361,6 +375,29 @@ TEST_F(InputMessages, BroadcastOfARegisteredMessageFromASecondCopyReachesTheWind
     const auto seen = Only({id});
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].wParam, 0u);
+}
+
+TEST_F(InputMessages, SecondCopyRefusedByTheLockRaisesTheRunningOne)
+{
+    TestSupport::ScratchFolder folder;
+    TSingleInstance running;
+    ASSERT_EQ(running.Acquire(folder.Path().string(), "NotifyWardProcessTest"), TSingleInstance::Result::Owned);
+    const UINT id = RegisterWindowMessage("NotifyWardProcessTest");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The second copy: refused by the lock, it broadcasts the notification.
+        TSingleInstance copy;
+        const bool refused = copy.Acquire(folder.Path().string(), "NotifyWardProcessTest") == TSingleInstance::Result::AlreadyRunning;
+        TNotifyChannel channel("NotifyWardProcessTest");
+        _exit(refused && !channel.Listen() && channel.Send(0, 0) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    Pump();
+    ASSERT_EQ(Only({id}).size(), 1u);
 }
 
 TEST_F(InputMessages, KeyStateSeenByTheProcedureMatchesTheMessage)

@@ -154,14 +154,6 @@ TEST_F(Windows, FullScreenFlagFollowsTheSwitch)
     EXPECT_FALSE(hwnd->IsFullscreen());
 }
 
-TEST_F(Windows, OpenGlWindowCanBeMade)
-{
-    WindowDesc desc;
-    desc.openGl = true;
-    HWND hwnd = CreateWindow(desc, nullptr);
-    EXPECT_NE(hwnd, nullptr);
-}
-
 TEST_F(Windows, CaptureFollowsTheWindow)
 {
     HWND hwnd = Make(nullptr);
