@@ -120,6 +120,8 @@ bool VelaAppBase::Initialize(const std::shared_ptr<VelaAppBase>& self)
     mWidgetManager = std::make_shared<WidgetManager>(this);
     mResourceManager = System::GetResourceManager();
     gResourceManager = mResourceManager;
+    if (mResourceManager)
+        mResourceManager->SetLoadHost(self);
     mMainThreadId = std::thread::id();
     mFullscreenRequested = false;
     mTestScreen = 0;

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "Framework/IProfileHost.h"
+#include "Framework/ResourceLoadHost.h"
 #include "Framework/ScreenManager.h"
 #include "Framework/StringTable.h"
 
@@ -39,9 +40,11 @@ class VelaAppBase;
 extern VelaAppBase* gApp;
 extern std::shared_ptr<IResourceManager> gResourceManager;
 
-// It is also the profile store's host: saves of the current player profile
-// copy its volumes and cursor setting, and it hears of profile changes.
-class VelaAppBase : public ScreenManager, public IProfileHost {
+// It is also the profile store's host (saves of the current player profile
+// copy its volumes and cursor setting, and it hears of profile changes) and
+// the resource manager's loading host (groups load through LoadResourceGroup,
+// background loading shows the loading screen and signals its end).
+class VelaAppBase : public ScreenManager, public IProfileHost, public ResourceLoadHost {
 public:
     VelaAppBase();
     ~VelaAppBase() override;
@@ -137,7 +140,8 @@ public:
     bool Initialize(const std::shared_ptr<VelaAppBase>& self);
     // False (logged, shown, and the run ends with exit code 1) when the manifest cannot be read.
     bool LoadResourceManifest(const std::string& path);
-    bool LoadResourceGroup(const std::string& group);
+    bool LoadResourceGroup(const std::string& group) override;
+    void SignalLoadingFinished() override { ScreenManager::SignalLoadingFinished(); }
     bool IsWindowedModeAvailable() const { return mWindowedModeAvailable; }
     bool ToggleFullscreenRequest();
     std::shared_ptr<Renderer> GetRenderer() const;

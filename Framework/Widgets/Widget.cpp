@@ -88,15 +88,18 @@ void Widget::Acquire(const std::vector<std::string>& names)
     auto resources = System::GetResourceManager();
     if (!resources)
         return;
+    bool queued = false;
     for (const std::string& name : names) {
         resources->LoadGroupAtlases(name);
         auto group = resources->GetResourceGroup(name);
         if (!group)
             continue;
         if (!resources->IsGroupLoaded(group))
-            resources->RequestGroupPreload(group);
+            queued = resources->RequestGroupPreload(group) || queued;
         mHeldGroups.push_back({name, std::move(group)});
     }
+    if (queued)
+        resources->StartBackgroundPreload();
 }
 
 bool Widget::ReleaseResourceGroups()
@@ -111,7 +114,7 @@ bool Widget::ReleaseResourceGroups()
 
 void Widget::ReleaseInitialResourceGroups()
 {
-    const auto initial = [this](const std::pair<std::string, std::shared_ptr<cResGroup>>& held) {
+    const auto initial = [this](const std::pair<std::string, std::shared_ptr<cResInstance>>& held) {
         return std::find(mInitialGroups.begin(), mInitialGroups.end(), held.first) != mInitialGroups.end();
     };
     mHeldGroups.erase(std::remove_if(mHeldGroups.begin(), mHeldGroups.end(), initial), mHeldGroups.end());

@@ -14,7 +14,7 @@
 
 namespace Vela {
 
-class cResGroup;
+class cResInstance;
 
 class Widget : public WidgetContainer {
 public:
@@ -82,7 +82,7 @@ private:
     std::weak_ptr<Widget> mScreenSelf;
     std::vector<std::string> mResourceGroups;
     std::vector<std::string> mInitialGroups;
-    std::vector<std::pair<std::string, std::shared_ptr<cResGroup>>> mHeldGroups;
+    std::vector<std::pair<std::string, std::shared_ptr<cResInstance>>> mHeldGroups;
     bool mShownBefore = false;
 };
 

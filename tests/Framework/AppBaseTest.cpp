@@ -115,6 +115,11 @@ protected:
 
 } // namespace
 
+TEST_F(AppBase, TheApplicationIsTheLoadingHost)
+{
+    EXPECT_EQ(resources->loadHost.lock(), app);
+}
+
 TEST_F(AppBase, TheFrameStepIsTheClockDifferenceCappedAndScaled)
 {
     struct Case {

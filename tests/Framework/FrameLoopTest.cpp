@@ -1,4 +1,5 @@
 #include "Framework/IMainLoop.h"
+#include "Framework/ResourceManagerService.h"
 #include "Framework/System.h"
 #include "Framework/WinMainLoop.h"
 #include "Framework/Widgets/IZoomManager.h"
@@ -84,9 +85,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FrameLoop, RunsHundredsOfFramesWithCappedScaledSteps)
 {
     ShellHarness shell;
-    shell.configure = [](TestApplication& app) {
+    bool programResources = false;
+    shell.configure = [&](TestApplication& app) {
         app.SetTimeFactor(2.0f);
-        app.onUpdate = [](TestApplication& a, int frame) {
+        app.onUpdate = [&](TestApplication& a, int frame) {
+            if (frame == 1)
+                programResources = std::dynamic_pointer_cast<Vela::ResourceManagerService>(
+                                       Vela::System::GetResourceManager()) != nullptr;
             if (frame == 150)
                 AdvanceVirtualClock(350); // one long frame
             if (frame == 300)
@@ -105,6 +110,7 @@ TEST(FrameLoop, RunsHundredsOfFramesWithCappedScaledSteps)
     }
     EXPECT_FLOAT_EQ(shell.app->steps[150], 2 * 0.1f);
     EXPECT_NEAR(shell.app->GetFps(), 60, 1);
+    EXPECT_TRUE(programResources);
 }
 
 TEST(FrameLoop, ServicesAreMadeAndReleasedInOrder)
@@ -146,6 +152,7 @@ TEST(FrameLoop, ServicesAreMadeAndReleasedInOrder)
         "resources.create renderer=yes app=no",
         "sound.init",
         "app.ShowFirstScreen",
+        "resources.stop loader",
         "app.Shutdown loop=yes",
         "music.stop",
         "resources.release",

@@ -213,7 +213,7 @@ TEST_F(ScreenStack, ScreensHoldTheirResourceGroupsWhileShown)
     Step();
     EXPECT_EQ(menu->GetHeldGroupCount(), 2u);
     for (const char* entry : {"resources.atlases menu", "resources.queue menu", "resources.atlases unknown",
-                              "resources.queue map"})
+                              "resources.queue map", "resources.start loader"})
         EXPECT_NE(std::find(log->begin(), log->end(), entry), log->end()) << entry;
     menu->ReleaseInitialResourceGroups();
     EXPECT_EQ(menu->GetHeldGroupCount(), 1u);

@@ -235,38 +235,49 @@ bool FakeResourceManager::LoadGroupAtlases(const std::string& group)
     return true;
 }
 
-std::shared_ptr<Vela::cResGroup> FakeResourceManager::GetResourceGroup(const std::string& group)
+std::shared_ptr<Vela::cResInstance> FakeResourceManager::GetResourceGroup(const std::string& group)
 {
     if (groupSizes.count(group) == 0)
         return nullptr;
     auto& handle = mGroups[group];
     if (!handle) {
-        // The handle is opaque to the shell; a token object stands behind it.
-        auto token = std::make_shared<int>(0);
-        handle = std::shared_ptr<Vela::cResGroup>(token, reinterpret_cast<Vela::cResGroup*>(token.get()));
+        // A group of no manager: it only keeps its loaded flag.
+        handle = std::make_shared<Vela::cResInstance>(
+            std::make_shared<Vela::cResGroup>(group, std::weak_ptr<Vela::ResourceManager>()));
         mNames[handle.get()] = group;
     }
     return handle;
 }
 
-bool FakeResourceManager::IsGroupLoaded(const std::shared_ptr<Vela::cResGroup>& group)
+bool FakeResourceManager::IsGroupLoaded(const std::shared_ptr<Vela::cResInstance>& group)
 {
-    return group && mLoaded[mNames[group.get()]];
+    return group && group->IsLoaded();
 }
 
-void FakeResourceManager::LoadGroupHandleNow(const std::shared_ptr<Vela::cResGroup>& group)
+void FakeResourceManager::LoadGroupHandleNow(const std::shared_ptr<Vela::cResInstance>& group)
 {
     const std::string name = mNames[group.get()];
     Note("load " + name);
-    if (auto app = Vela::gApp)
-        app->LoadResourceGroup(name);
-    mLoaded[name] = true;
+    if (auto host = loadHost.lock())
+        host->LoadResourceGroup(name);
+    group->GetGroup()->SetLoaded(true);
 }
 
-bool FakeResourceManager::RequestGroupPreload(const std::shared_ptr<Vela::cResGroup>& group)
+bool FakeResourceManager::RequestGroupPreload(const std::shared_ptr<Vela::cResInstance>& group)
 {
     Note("queue " + mNames[group.get()]);
     return true;
+}
+
+int FakeResourceManager::StartBackgroundPreload()
+{
+    Note("start loader");
+    return 0;
+}
+
+void FakeResourceManager::StopBackgroundLoading()
+{
+    Note("stop loader");
 }
 
 void FakeResourceManager::StartLoadGroup(const std::string& group)

@@ -12,6 +12,7 @@
 #include "Framework/WinMainLoop.h"
 #include "Framework/WinServices.h"
 #include "Framework/WinSystem.h"
+#include "Framework/cResInstance.h"
 #include "Framework/Widgets/Widget.h"
 
 #include <functional>
@@ -184,10 +185,13 @@ public:
     void SetAtlasFolder(const std::string& folder) override { atlasFolder = folder; }
     void SetAtlasTextureFolder(const std::string& folder) override { atlasTextureFolder = folder; }
     bool LoadGroupAtlases(const std::string& group) override;
-    std::shared_ptr<Vela::cResGroup> GetResourceGroup(const std::string& group) override;
-    bool IsGroupLoaded(const std::shared_ptr<Vela::cResGroup>& group) override;
-    void LoadGroupHandleNow(const std::shared_ptr<Vela::cResGroup>& group) override;
-    bool RequestGroupPreload(const std::shared_ptr<Vela::cResGroup>& group) override;
+    std::shared_ptr<Vela::cResInstance> GetResourceGroup(const std::string& group) override;
+    bool IsGroupLoaded(const std::shared_ptr<Vela::cResInstance>& group) override;
+    void LoadGroupHandleNow(const std::shared_ptr<Vela::cResInstance>& group) override;
+    bool RequestGroupPreload(const std::shared_ptr<Vela::cResInstance>& group) override;
+    int StartBackgroundPreload() override;
+    void StopBackgroundLoading() override;
+    void SetLoadHost(std::weak_ptr<Vela::ResourceLoadHost> host) override { loadHost = std::move(host); }
     void StartLoadGroup(const std::string& group) override;
     bool LoadNextResource() override;
     int GetSoundId(const std::string& id) override;
@@ -200,14 +204,14 @@ public:
     std::string atlasTextureFolder;
     bool failed = false;
     int resourcesLoaded = 0;
+    std::weak_ptr<Vela::ResourceLoadHost> loadHost;
 
 private:
     void Note(const std::string& what);
 
     EventLog mLog;
-    std::map<std::string, std::shared_ptr<Vela::cResGroup>> mGroups;
-    std::map<const Vela::cResGroup*, std::string> mNames;
-    std::map<std::string, bool> mLoaded;
+    std::map<std::string, std::shared_ptr<Vela::cResInstance>> mGroups;
+    std::map<const Vela::cResInstance*, std::string> mNames;
     int mRemaining = 0;
 };
 
