@@ -1,0 +1,96 @@
+#include "Support/SceneTestSupport.h"
+
+#include "Framework/Pak.h"
+
+namespace TestSupport {
+
+TestFont::TestFont()
+{
+    mHeight = 20;
+    mAscent = 15;
+    mLineSpacingOffset = 4;
+}
+
+float TestFont::StringWidth(const std::wstring& text)
+{
+    float width = 0.0f;
+    for (wchar_t c : text)
+        width += c == L'W' ? 30.0f : 10.0f;
+    return width;
+}
+
+void TestFont::DrawString(Vela::Graphics&, float x, float y, const Vela::Matrix3& m, const std::wstring& text,
+                          const Vela::Color& color)
+{
+    drawn.push_back({x, y, text, color.ToARGB(), m});
+}
+
+std::shared_ptr<Vela::Image> FakeSceneServices::GetImage(const std::string& idOrPath)
+{
+    auto it = images.find(idOrPath);
+    return it == images.end() ? nullptr : it->second;
+}
+
+Vela::Font* FakeSceneServices::GetFont(const std::string& id)
+{
+    return id == "FONT_DEFAULT" || id == "FONT_SMALL" ? &font : nullptr;
+}
+
+bool FakeSceneServices::TryGetString(const std::string& key, std::wstring& text)
+{
+    auto it = strings.find(key);
+    if (it == strings.end())
+        return false;
+    text = it->second;
+    return true;
+}
+
+std::shared_ptr<Vela::NullImage> FakeSceneServices::AddImage(const std::string& id, int width, int height)
+{
+    auto image = std::make_shared<Vela::NullImage>();
+    image->SetPixelSize(width, height);
+    images[id] = image;
+    return image;
+}
+
+std::shared_ptr<Vela::NullImage> FakeSceneServices::AddSheet(const std::string& id, int width, int height,
+                                                             int columns, int rows, int type, int delay)
+{
+    auto image = AddImage(id, width, height);
+    auto record = std::make_unique<Vela::ImageRes>();
+    record->mCols = columns;
+    record->mRows = rows;
+    record->mCelWidth = static_cast<float>(width) / static_cast<float>(columns);
+    record->mCelHeight = static_cast<float>(height) / static_cast<float>(rows);
+    record->mAnimInfo.mAnimType = type;
+    record->mAnimInfo.mFrameDelay = delay;
+    if (type != Vela::ImageAnimation::kNone)
+        record->mAnimInfo.Compute(columns * rows, 0, 0, 0);
+    image->SetResource(record.get());
+    records[id] = std::move(record);
+    return image;
+}
+
+InstalledSceneServices::InstalledSceneServices() : mServices(std::make_shared<FakeSceneServices>())
+{
+    Vela::SetSceneServices(mServices);
+}
+
+InstalledSceneServices::~InstalledSceneServices() { Vela::SetSceneServices(nullptr); }
+
+SceneFiles::SceneFiles()
+{
+    mMounted = Vela::PakInit(nullptr) && Vela::PakMount(mFolder.Path().c_str(), nullptr, false);
+}
+
+SceneFiles::~SceneFiles() { Vela::PakDeinit(); }
+
+std::string SceneFiles::Write(const std::string& name, const std::string& content) const
+{
+    mFolder.Write(name, content);
+    return name;
+}
+
+std::string SceneWithRoot(const std::string& body) { return "<scene><root>" + body + "</root></scene>"; }
+
+} // namespace TestSupport
