@@ -49,6 +49,8 @@ std::shared_ptr<Vela::NullImage> FakeSceneServices::AddImage(const std::string& 
 {
     auto image = std::make_shared<Vela::NullImage>();
     image->SetPixelSize(width, height);
+    // Without a texture the quad is in pixels: a source rectangle maps to its own pixels.
+    image->UpdateUVs();
     images[id] = image;
     return image;
 }
