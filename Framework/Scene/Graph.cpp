@@ -28,7 +28,15 @@ void TGraph::ComputeEdgeCosts()
                 const float dx = target->mX - node->mX;
                 const float dy = target->mY - node->mY;
                 neighbour->mCost *= std::sqrt(dx * dx + dy * dy);
+                neighbour->mTarget = target;
             }
+}
+
+TGraph::NodePtr TGraph::TargetOf(const TGraphNeighbour& link) const
+{
+    if (NodePtr target = link.mTarget.lock())
+        return target;
+    return FindNode(link.mName);
 }
 
 void TGraph::FindNodes(NodeList& out, const std::string& id, std::uint32_t mask) const
@@ -54,62 +62,69 @@ void TGraph::FindPath(NodeList& out, const NodePtr& start, const NodePtr& goal, 
         return;
     constexpr float kUnreached = 1e20f;
     struct Entry {
-        float distance = kUnreached;
-        NodePtr previous;
+        const TGraphNode* node;
+        float distance;
+        int previous;
     };
-    std::unordered_map<const TGraphNode*, Entry> entries;
-    NodeList open;
+    // The open set in node order (start and goal always in it), as positions in `entries`.
+    std::vector<Entry> entries;
+    std::unordered_map<const TGraphNode*, int> slots;
     for (const NodePtr& node : mNodes)
         if ((node->mGroup & allowed) != 0 || node == start || node == goal) {
-            open.push_back(node);
-            entries[node.get()] = Entry();
+            slots[node.get()] = static_cast<int>(entries.size());
+            entries.push_back({node.get(), node == start ? 0.0f : kUnreached, -1});
         }
-    entries[start.get()].distance = 0.0f;
+    if (!slots.count(start.get()) || !slots.count(goal.get()))
+        return;
+    const int goalSlot = slots[goal.get()];
+    std::vector<int> open(entries.size());
+    for (std::size_t i = 0; i < open.size(); ++i)
+        open[i] = static_cast<int>(i);
 
     // Ends when the goal is picked (it never leaves the open set otherwise) or nothing more is reachable.
     for (;;) {
         std::size_t pick = open.size();
         float best = kUnreached;
-        for (std::size_t i = 0; i < open.size(); ++i) {
-            const float distance = entries[open[i].get()].distance;
-            if (distance < best) {
-                best = distance;
+        for (std::size_t i = 0; i < open.size(); ++i)
+            if (entries[open[i]].distance < best) {
+                best = entries[open[i]].distance;
                 pick = i;
             }
-        }
         if (pick == open.size())
             return;
-        const NodePtr current = open[pick];
-        if (current == goal)
+        const int current = open[pick];
+        if (current == goalSlot)
             break;
         open.erase(open.begin() + static_cast<std::ptrdiff_t>(pick));
-        for (const auto& link : current->mNeighbours) {
-            const NodePtr target = FindNode(link->mName);
+        for (const auto& link : entries[current].node->mNeighbours) {
+            const NodePtr target = TargetOf(*link);
             if (!target || (target->mGroup & link->mGroup & allowed) == 0)
                 continue;
-            auto entry = entries.find(target.get());
-            if (entry == entries.end())
+            auto slot = slots.find(target.get());
+            if (slot == slots.end())
                 continue;
+            Entry& entry = entries[slot->second];
             const float candidate = link->mCost + best;
-            if (entry->second.distance > candidate) {
-                entry->second.distance = candidate;
-                entry->second.previous = current;
+            if (entry.distance > candidate) {
+                entry.distance = candidate;
+                entry.previous = current;
             }
         }
     }
 
-    NodeList reversed;
-    for (NodePtr walk = goal; walk; walk = entries[walk.get()].previous) {
+    std::vector<int> reversed;
+    for (int walk = goalSlot; walk >= 0; walk = entries[walk].previous) {
         reversed.push_back(walk);
-        if (walk == start)
+        if (entries[walk].node == start.get())
             break;
         // A predecessor chain always ends at the start; the bound guards against a cycle.
-        if (reversed.size() > mNodes.size())
+        if (reversed.size() > entries.size())
             return;
     }
-    if (reversed.back() != start)
+    if (entries[reversed.back()].node != start.get())
         return;
-    out.insert(out.end(), reversed.rbegin(), reversed.rend());
+    for (auto it = reversed.rbegin(); it != reversed.rend(); ++it)
+        out.push_back(FindNode(entries[*it].node->mName));
 }
 
 TGraph::NodeList TGraph::GetPath(const NodePtr& start, const NodePtr& goal, std::uint32_t mask) const

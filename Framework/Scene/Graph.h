@@ -19,6 +19,8 @@ struct TGraphNeighbour {
     // The weight as read; weight x distance once the graph is complete.
     float mCost = 0.0f;
     std::uint32_t mGroup = 0xFFFFFFFFu;
+    // The node of that name, resolved when the costs are computed.
+    std::weak_ptr<struct TGraphNode> mTarget;
 };
 
 struct TGraphNode {
@@ -55,6 +57,9 @@ public:
     void SetName(const std::string& name) { mName = name; }
 
 private:
+    // The link's node: resolved once, else looked up by name.
+    NodePtr TargetOf(const TGraphNeighbour& link) const;
+
     std::string mName;
     NodeList mNodes;
     std::map<std::string, NodePtr> mNodesByName;

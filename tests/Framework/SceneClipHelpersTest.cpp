@@ -207,18 +207,21 @@ TEST_F(SceneClipHelpersTest, IdleCycleReturnsToTheMainAnimation)
 
 TEST_F(SceneClipHelpersTest, IdleCycleSurvivesLosingItsChildren)
 {
-    SeedRand15(3);
-    auto cycle = Clip::Create("cycle");
-    AddImage(cycle, "idle");
-    AddImage(cycle, "other");
-    StartChildImageCycle(cycle);
-    // Force the variation step to be pending on the shown child, then drop the other child.
-    const auto idle = GetImageRenderable(cycle->GetChildAt(0));
-    cycle->RemoveChildByName("other");
-    for (int frame = 0; frame < 50; ++frame)
-        Frame(cycle, 0.1f);
-    EXPECT_TRUE(cycle->GetChildAt(0)->IsVisible());
-    EXPECT_FALSE(idle->HasFinishedCallback());
+    // Over many seeds the shown child's pending step is sometimes the variation,
+    // which then meets a cycle of one child.
+    for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+        SeedRand15(seed);
+        auto cycle = Clip::Create("cycle");
+        AddImage(cycle, "idle");
+        AddImage(cycle, "other");
+        StartChildImageCycle(cycle);
+        const auto idle = GetImageRenderable(cycle->GetChildAt(0));
+        cycle->RemoveChildByName("other");
+        for (int frame = 0; frame < 10; ++frame)
+            Frame(cycle, 0.1f);
+        EXPECT_TRUE(cycle->GetChildAt(0)->IsVisible()) << seed;
+        EXPECT_FALSE(idle->HasFinishedCallback()) << seed;
+    }
 
     auto single = Clip::Create("single");
     AddImage(single, "only");
