@@ -72,7 +72,7 @@ public:
     // Longest chain of files including or merging one another.
     static constexpr std::size_t kMaxFileChain = 16;
     // Most clips one load may create, copies made by "import" included.
-    static constexpr std::size_t kMaxClips = 250000;
+    static constexpr std::size_t kMaxClips = 100000;
 
     static std::shared_ptr<Scene> Create();
     virtual ~Scene();

@@ -476,7 +476,7 @@ TEST_F(SceneLoaderTest, ImportsThatMultiplyEndAtTheClipBudget)
     bool loaded = true;
     const auto scene = LoadText("<scene><library>" + library + "</library><root/></scene>", &loaded);
     EXPECT_FALSE(loaded);
-    EXPECT_EQ(scene->GetLastError(), "Scene holds more than 250000 clips");
+    EXPECT_EQ(scene->GetLastError(), "Scene holds more than 100000 clips");
 }
 
 TEST_F(SceneLoaderTest, ReloadingKeepsVariablesAndGraphs)
