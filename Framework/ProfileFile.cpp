@@ -24,8 +24,8 @@ namespace Vela {
 template <class Archive>
 void PlayerProfile::serialize(Archive& archive, unsigned int)
 {
-    archive& boost::serialization::make_nvp("Name", mName);
-    archive& boost::serialization::make_nvp("Vars", mVars);
+    archive & boost::serialization::make_nvp("Name", mName);
+    archive & boost::serialization::make_nvp("Vars", mVars);
 }
 
 namespace {

@@ -320,11 +320,12 @@ bool ProfileManager::DeleteProfile(const std::wstring& name, const std::string& 
     if (!entry)
         return false;
     const std::string fileBase = GetSlotFileBase(entry->mSlot);
-    std::error_code error;
-    std::filesystem::remove(GetPath(GetProfileFileName(fileBase)), error);
-    const std::string companion = fileBase + companionExtension;
-    if (IsPlainFileName(companion))
-        std::filesystem::remove(GetPath(companion), error);
+    // A file that is already gone is fine; any other failure leaves it listed after the scan.
+    for (const std::string& fileName : {GetProfileFileName(fileBase), fileBase + companionExtension}) {
+        std::error_code error;
+        if (IsPlainFileName(fileName) && !std::filesystem::remove(GetPath(fileName), error) && error)
+            LOG_WARNING("Cannot delete '%s': %s", fileName.c_str(), error.message().c_str());
+    }
     ScanProfiles();
     return true;
 }

@@ -244,6 +244,17 @@ std::unique_ptr<Image> DecodeFrame(ByteReader& in, const Palette& global, int tr
         message = "GIF LZW minimum code size " + std::to_string(minCodeSize) + " is not in 1..8";
         return nullptr;
     }
+    if (!Image::SizeAllowed(width, height, message))
+        return nullptr;
+    // No code yields more than a table entry's worth of pixels, so a header
+    // claiming more than the rest of the file could ever fill is refused
+    // before the pixel array is made.
+    const std::size_t mostCodes = in.Remaining() * 8 / std::size_t(minCodeSize + 1);
+    if (std::size_t(width) * height > mostCodes * kMaxCodes) {
+        message = "GIF image of " + std::to_string(width) + " x " + std::to_string(height) +
+                  " cannot come from the " + std::to_string(in.Remaining()) + " bytes left in the file";
+        return nullptr;
+    }
     std::unique_ptr<Image> image = Image::Create(width, height, message);
     if (!image)
         return nullptr;

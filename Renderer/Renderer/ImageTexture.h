@@ -5,6 +5,8 @@
 // draw needs them (Realize).
 #pragma once
 
+#include "Renderer/Renderer/TextureType.h"
+
 #include <string>
 
 namespace Vela {
@@ -46,7 +48,7 @@ protected:
     int mHeight = 1;
     int mByteSize = 0;
     int mTag = 0;
-    int mType = 0;
+    int mType = TextureRgba8888; // a TextureType code
 };
 
 } // namespace Vela

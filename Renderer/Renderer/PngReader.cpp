@@ -13,6 +13,8 @@ namespace Vela::ImageLib {
 
 namespace {
 
+constexpr std::size_t kMostDeflateRatio = 1032;
+
 struct PngDecode
 {
     const uint8_t* data = nullptr;
@@ -56,6 +58,7 @@ bool RunDecode(PngDecode& d)
     png_set_read_fn(d.png, &d, OnRead);
     png_set_user_limits(d.png, kMaxImageSide, kMaxImageSide);
     png_read_info(d.png, d.info);
+    const std::size_t bitsPerPixel = std::size_t(png_get_bit_depth(d.png, d.info)) * png_get_channels(d.png, d.info);
     // Palette, low-depth grey and tRNS become full 8-bit channels; 16-bit
     // samples are cut to 8; grey becomes RGB; a 0xFF alpha is added where
     // the file has none; byte order blue, green, red, alpha; libpng merges
@@ -70,6 +73,16 @@ bool RunDecode(PngDecode& d)
 
     const png_uint_32 width = png_get_image_width(d.png, d.info);
     const png_uint_32 height = png_get_image_height(d.png, d.info);
+    if (!Image::SizeAllowed(int(width), int(height), d.message))
+        return false;
+    // Deflate expands at most 1032 times: a header whose rows the rest of
+    // the file cannot hold is refused before the pixel array is made.
+    const std::size_t rowBytes = (std::size_t(width) * bitsPerPixel + 7) / 8 + 1;
+    if (rowBytes * height / kMostDeflateRatio > d.size - d.position) {
+        d.message = "PNG image of " + std::to_string(width) + " x " + std::to_string(height) +
+                    " cannot come from the " + std::to_string(d.size - d.position) + " bytes left in the file";
+        return false;
+    }
     d.image = Image::Create(int(width), int(height), d.message);
     if (!d.image)
         return false;

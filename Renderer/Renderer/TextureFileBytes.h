@@ -1,12 +1,12 @@
 // Byte-level helpers of the texture file readers: little-endian fields read
-// from memory, and the whole-file read that feeds the readers.
+// from memory, the size check of headers, and the whole-file read through the
+// archive file layer that feeds the readers.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <vector>
 
 namespace Vela {
 
@@ -25,12 +25,9 @@ inline std::uint32_t LoadLE32(const std::uint8_t* p)
 // otherwise logs the refusal for the given kind of file.
 bool CheckTextureFileSize(const char* kind, std::uint32_t width, std::uint32_t height);
 
-// Reads a whole texture file into bytes. Files larger than kMaxTextureFileBytes
-// are refused. False (with the reason logged) when the file cannot be read.
-bool LoadTextureFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes);
-
-// Reads the file at path and hands its bytes to parse; a file that cannot be
-// read or parsed is logged with its kind ("PVR", "DDS") and name.
+// Reads the file at path through the archive file layer and hands its bytes
+// to parse; a file that cannot be read or parsed is logged with its kind
+// ("PVR", "DDS") and name.
 bool ParseTextureFile(const std::string& path, const char* kind,
                       const std::function<bool(const std::uint8_t*, std::size_t)>& parse);
 

@@ -2,6 +2,8 @@
 // the size limits that every reader of texture files applies to its headers.
 #pragma once
 
+#include "Renderer/Renderer/ImageLib.h"
+
 #include <cstddef>
 
 namespace Vela {
@@ -25,13 +27,10 @@ enum TextureType : int {
     TexturePvrtc2 = 15,
 };
 
-// Largest side a texture file may announce. Headers beyond it are refused
-// before anything is allocated, so a damaged file cannot ask for gigabytes.
-constexpr int kMaxTextureSide = 8192;
-
-// Largest texture file read whole into memory: an 8192 x 8192 32-bit level
-// with room for its header.
-constexpr std::size_t kMaxTextureFileBytes = std::size_t(kMaxTextureSide) * kMaxTextureSide * 4 + 4096;
+// Largest side a texture file may announce, the same as for image files.
+// Headers beyond it are refused before anything is allocated, so a damaged
+// file cannot ask for gigabytes.
+constexpr int kMaxTextureSide = ImageLib::kMaxImageSide;
 
 inline bool IsDxtType(int type)
 {

@@ -2,6 +2,7 @@
 // slots, the remembered current profile and the current-profile operations.
 #include "Framework/CurrentPlayerProfile.h"
 #include "Framework/IProfileHost.h"
+#include "Framework/Paths.h"
 #include "Framework/PlayerProfile.h"
 #include "Framework/ProfileFile.h"
 #include "Framework/ProfileManager.h"
@@ -305,6 +306,21 @@ TEST_F(ProfileStoreTest, ASaveIntoAReadOnlyFolderFailsAndKeepsTheOldFile)
     mStore->Save();
     EXPECT_EQ(mFolder.Read("globalcfg.xml"), before);
     EXPECT_EQ(mFolder.List(), std::vector<std::string>{"globalcfg.xml"});
+}
+
+TEST_F(ProfileStoreTest, TheStoreWorksInThePerUserFolder)
+{
+    const std::wstring before = GetAppDataFolder();
+    SetAppDataFolder(std::filesystem::path(mFolder.Folder()).wstring());
+    ProfileManager store(1);
+    SetAppDataFolder(before);
+    store.LoadGlobalProfile();
+    ASSERT_TRUE(store.CreateProfile(L"Зоя"));
+    store.Save();
+    EXPECT_EQ(mFolder.List(), (std::vector<std::string>{"Profile_01.xml", "globalcfg.xml"}));
+    ProfileManager again(1, mFolder.Folder());
+    again.LoadGlobalProfile();
+    EXPECT_EQ(ListedNames(again), std::vector<std::wstring>{L"Зоя"});
 }
 
 TEST_F(ProfileStoreTest, SlotsAreNamedProfile01ToProfile10)

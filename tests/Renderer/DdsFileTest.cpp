@@ -3,12 +3,12 @@
 #include "Renderer/Renderer/DdsFile.h"
 #include "Renderer/Renderer/DxtDecoder.h"
 #include "Renderer/Renderer/TextureType.h"
+#include "Support/MountedScratchFolder.h"
 #include "Support/TextureFileBytes.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -224,16 +224,19 @@ TEST(DdsFileTest, FilesShorterThanTheHeaderAreRefused)
     }
 }
 
-TEST(DdsFileTest, LoadsAFileByPath)
+TEST(DdsFileTest, LoadsAFileThroughTheArchiveLayer)
 {
-    const std::string path = testing::TempDir() + "DdsFileTest_texture.dds";
+    TestSupport::MountedScratchFolder files;
+    ASSERT_TRUE(files.IsMounted());
     const auto data = BytePattern(64);
-    TestSupport::WriteBytesToFile(path, MakeDds(Header(), data));
+    files.Write("textures/atlas0.dds", MakeDds(Header(), data));
     DdsFile out;
-    ASSERT_TRUE(LoadDdsFromArchive(path, out));
+    ASSERT_TRUE(LoadDdsFromArchive("Textures\\Atlas0.dds", out));
     ASSERT_EQ(out.mLevels.size(), 1u);
     EXPECT_EQ(out.mLevels[0], data);
-    std::remove(path.c_str());
-    EXPECT_FALSE(LoadDdsFromArchive(path, out));
+
+    files.Write("textures/damaged.dds", std::vector<std::uint8_t>(100, 0));
+    EXPECT_FALSE(LoadDdsFromArchive("textures/damaged.dds", out));
+    EXPECT_FALSE(LoadDdsFromArchive("textures/missing.dds", out));
     EXPECT_TRUE(out.mLevels.empty());
 }

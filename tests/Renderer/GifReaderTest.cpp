@@ -348,6 +348,7 @@ std::vector<BadGif> BadGifFiles()
         {"ZeroWidth", then({0x2C, 0, 0, 0, 0, 0, 0, 1, 0, 0, 2, 2, 0x4C, 0x01, 0}), "outside"},
         {"ZeroHeight", then({0x2C, 0, 0, 0, 0, 1, 0, 0, 0, 0, 2, 2, 0x4C, 0x01, 0}), "outside"},
         {"Oversized", then({0x2C, 0, 0, 0, 0, 0xFF, 0xFF, 1, 0, 0, 2, 2, 0x4C, 0x01, 0}), "outside"},
+        {"LyingSize", then({0x2C, 0, 0, 0, 0, 0x00, 0x20, 0x00, 0x20, 0, 2, 2, 0x4C, 0x01, 0}), "cannot come from"},
         {"NoCodeSize", then({0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0}), "before the image data"},
         {"CodeSizeZero", then({0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 2, 0x4C, 0x01, 0}), "minimum code size 0"},
         {"CodeSizeTwelve", then({0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 12, 2, 0x4C, 0x01, 0}), "minimum code size 12"},

@@ -206,7 +206,7 @@ TEST(PngReaderTest, BadFilesGiveNoImageAndSayWhy)
         {"wider than the limit", WithHeaderSize(good, 8193, 5), "width exceeds user limit"},
         {"taller than the limit", WithHeaderSize(good, 6, 100000), "height exceeds user limit"},
         {"zero width", WithHeaderSize(good, 0, 5), "width"},
-        {"lying size", WithHeaderSize(good, 4000, 4000), "PNG"},
+        {"lying size", WithHeaderSize(good, 4000, 4000), "cannot come from"},
         {"damaged data", damagedData, "PNG"},
     };
     for (const auto& c : cases) {

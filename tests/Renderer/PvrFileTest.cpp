@@ -3,12 +3,12 @@
 #include "Renderer/Renderer/PvrFile.h"
 #include "Renderer/Renderer/PvrtcDecoder.h"
 #include "Renderer/Renderer/TextureType.h"
+#include "Support/MountedScratchFolder.h"
 #include "Support/TextureFileBytes.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -33,7 +33,9 @@ struct Header {
 
 std::vector<std::uint8_t> MakePvr(const Header& h, const std::vector<std::uint8_t>& pixels)
 {
-    std::vector<std::uint8_t> file(h.mHeaderSize, 0);
+    // Any header size other than 44 gets the 52-byte layout, so a wrong size
+    // field is all that is wrong with the file.
+    std::vector<std::uint8_t> file(h.mHeaderSize == 44 ? 44 : 52, 0);
     PutLE32(file, 0, h.mHeaderSize);
     PutLE32(file, 4, h.mHeight);
     PutLE32(file, 8, h.mWidth);
@@ -41,7 +43,7 @@ std::vector<std::uint8_t> MakePvr(const Header& h, const std::vector<std::uint8_
     PutLE32(file, 20, std::uint32_t(pixels.size()));
     PutLE32(file, 24, h.mBitsPerPixel);
     PutLE32(file, 40, h.mAlphaMask);
-    if (h.mHeaderSize == 52) {
+    if (file.size() == 52) {
         PutLE32(file, 44, 0x21525650); // "PVR!"
         PutLE32(file, 48, h.mSurfaces);
     }
@@ -231,15 +233,18 @@ TEST(PvrFileTest, FilesShorterThanTheirHeaderAreRefused)
     EXPECT_FALSE(ReadPvr(nullptr, 0, false, out));
 }
 
-TEST(PvrFileTest, LoadsAFileByPath)
+TEST(PvrFileTest, LoadsAFileThroughTheArchiveLayer)
 {
-    const std::string path = testing::TempDir() + "PvrFileTest_texture.pvr";
+    TestSupport::MountedScratchFolder files;
+    ASSERT_TRUE(files.IsMounted());
     const auto pixels = BytePattern(64);
-    TestSupport::WriteBytesToFile(path, MakePvr(Header(), pixels));
+    files.Write("textures/atlas0.pvr", MakePvr(Header(), pixels));
     PvrFile out;
-    ASSERT_TRUE(LoadPvrFromArchive(path, false, out));
+    ASSERT_TRUE(LoadPvrFromArchive("Textures\\Atlas0.pvr", false, out));
     EXPECT_EQ(out.mData, pixels);
-    std::remove(path.c_str());
-    EXPECT_FALSE(LoadPvrFromArchive(path, false, out));
+
+    files.Write("textures/damaged.pvr", std::vector<std::uint8_t>(30, 0));
+    EXPECT_FALSE(LoadPvrFromArchive("textures/damaged.pvr", false, out));
+    EXPECT_FALSE(LoadPvrFromArchive("textures/missing.pvr", false, out));
     ExpectEmpty(out);
 }

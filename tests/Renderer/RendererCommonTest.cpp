@@ -5,6 +5,7 @@
 #include "Support/TestImage.h"
 
 #include "Renderer/Renderer/NullCombiner.h"
+#include "Renderer/Renderer/RendererAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,16 @@ TEST_F(RendererCommonTest, ClipRectOfTheWholeGameAreaTurnsClippingOff)
     EXPECT_FALSE(renderer.IsClipActive());
     EXPECT_EQ(renderer.GetClipRect().width, 1024.0f);
     EXPECT_EQ(renderer.GetClipRect().height, 768.0f);
+
+    // The whole area is the application's game size.
+    RendererAccess::SetGameSize(800, 600);
+    renderer.SetClipRect(0, 0, 800, 600);
+    const bool offAt800 = !renderer.IsClipActive();
+    renderer.SetClipRect(0, 0, 1024, 768);
+    const bool onAt1024 = renderer.IsClipActive();
+    RendererAccess::SetGameSize(1024, 768);
+    EXPECT_TRUE(offAt800);
+    EXPECT_TRUE(onAt1024);
 }
 
 TEST_F(RendererCommonTest, BatchesFillTheVertexBufferInChunksOf191Quads)

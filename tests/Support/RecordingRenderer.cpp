@@ -1,6 +1,6 @@
-#include "Support/RecordingRenderer.h"
+#include "RecordingRenderer.h"
 
-#include "Support/TestImage.h"
+#include "TestImage.h"
 
 #include "Renderer/Renderer/NullCombiner.h"
 

@@ -1,4 +1,4 @@
-#include "Support/TestImage.h"
+#include "TestImage.h"
 
 #include "Renderer/Renderer/ImageFileGlue.h"
 

@@ -3,8 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
-#include <string>
 #include <vector>
 
 namespace TestSupport {
@@ -22,12 +20,6 @@ inline std::vector<std::uint8_t> BytePattern(std::size_t size)
     for (std::size_t i = 0; i < size; ++i)
         bytes[i] = std::uint8_t(i * 7 + 1);
     return bytes;
-}
-
-inline void WriteBytesToFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
-{
-    std::ofstream stream(path, std::ios::binary);
-    stream.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 } // namespace TestSupport

@@ -1,0 +1,178 @@
+// Choosing the renderer from the command line, falling back along the order
+// when a device is absent or fails to start, and the renderer lock.
+#include "Support/InstalledRenderer.h"
+
+#include "Renderer/Renderer/NullRenderer.h"
+#include "Renderer/Renderer/RendererLock.h"
+#include "Renderer/Renderer/RendererSelection.h"
+
+#include <gtest/gtest.h>
+
+using namespace Vela;
+using Kind = RendererKind;
+
+namespace {
+
+// A device that may fail to start; it remembers what was asked of it.
+class FakeDevice : public NullRenderer {
+public:
+    FakeDevice(int apiKind, bool starts) : mApiKind(apiKind), mStarts(starts) {}
+    bool Init(OsData*, int, int) override
+    {
+        ++inits;
+        return mStarts;
+    }
+    bool Shutdown() override
+    {
+        ++shutdowns;
+        return true;
+    }
+    int GetApiKind() override { return mApiKind; }
+    void Lock() override { ++locks; }
+    void Unlock() override { ++unlocks; }
+
+    int inits = 0;
+    int shutdowns = 0;
+    int locks = 0;
+    int unlocks = 0;
+
+private:
+    int mApiKind;
+    bool mStarts;
+};
+
+} // namespace
+
+TEST(RendererSelectionTest, CommandLineWordsPutTheirRendererFirst)
+{
+    const Kind automatic[] = {Kind::Direct3D9, Kind::Direct3D8, Kind::OpenGL, Kind::Null};
+    const struct {
+        std::vector<std::string> arguments;
+        std::vector<Kind> order;
+    } cases[] = {
+        {{}, {std::begin(automatic), std::end(automatic)}},
+        {{"-windowed", "level3"}, {std::begin(automatic), std::end(automatic)}},
+        {{"-gl"}, {Kind::OpenGL, Kind::Direct3D9, Kind::Direct3D8, Kind::Null}},
+        {{"-dx8"}, {Kind::Direct3D8, Kind::Direct3D9, Kind::OpenGL, Kind::Null}},
+        {{"-dx9"}, {std::begin(automatic), std::end(automatic)}},
+        {{"-gl -dx9"}, {std::begin(automatic), std::end(automatic)}}, // the later word wins
+        {{"-dx9", "-gl"}, {Kind::OpenGL, Kind::Direct3D9, Kind::Direct3D8, Kind::Null}},
+        {{"-GL"}, {std::begin(automatic), std::end(automatic)}},        // case-sensitive
+        {{"-glx"}, {std::begin(automatic), std::end(automatic)}},       // whole words only
+        {{"-null_renderer"}, {Kind::Null}},
+        {{"-null_renderer -gl"}, {Kind::OpenGL, Kind::Direct3D9, Kind::Direct3D8, Kind::Null}},
+    };
+    for (const auto& c : cases) {
+        std::string joined;
+        for (const std::string& a : c.arguments)
+            joined += "[" + a + "]";
+        EXPECT_EQ(RendererOrderFromArguments(c.arguments), c.order) << joined;
+    }
+}
+
+TEST(RendererSelectionTest, WithoutDevicesTheNullRendererRuns)
+{
+    const RendererFactoryTable table;
+    for (const char* word : {"", "-gl", "-dx9", "-dx8", "-null_renderer"}) {
+        RendererSelection selection(table, RendererOrderFromArguments({word}));
+        std::shared_ptr<Renderer> renderer = selection.Create();
+        ASSERT_TRUE(renderer) << word;
+        EXPECT_EQ(renderer->GetApiKind(), -1) << word;
+        EXPECT_EQ(selection.GetKind(), Kind::Null);
+        renderer = selection.Start(renderer, nullptr, 1024, 768);
+        ASSERT_TRUE(renderer);
+        EXPECT_EQ(renderer->GetApiKind(), -1);
+    }
+}
+
+TEST(RendererSelectionTest, AbsentOrFailingDevicesFallBackAlongTheOrder)
+{
+    std::vector<std::shared_ptr<FakeDevice>> made;
+    const auto device = [&made](int api, bool starts) {
+        return [&made, api, starts]() -> std::shared_ptr<Renderer> {
+            made.push_back(std::make_shared<FakeDevice>(api, starts));
+            return made.back();
+        };
+    };
+    RendererFactoryTable table;
+    table.Register(Kind::Direct3D9, [] { return std::shared_ptr<Renderer>(); }); // present but not creatable
+    table.Register(Kind::Direct3D8, device(0, false));                         // cannot start
+    table.Register(Kind::OpenGL, device(1, true));
+
+    RendererSelection automatic(table, RendererOrderFromArguments({}));
+    std::shared_ptr<Renderer> renderer = automatic.Create();
+    EXPECT_EQ(automatic.GetKind(), Kind::Direct3D8);
+    renderer = automatic.Start(renderer, nullptr, 1024, 768);
+    EXPECT_EQ(automatic.GetKind(), Kind::OpenGL);
+    EXPECT_EQ(renderer->GetApiKind(), 1);
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made[0]->inits, 1);
+    EXPECT_EQ(made[0]->shutdowns, 1) << "the failed device is shut down";
+    EXPECT_EQ(made[1]->inits, 1);
+    EXPECT_EQ(made[1]->shutdowns, 0);
+
+    // A forced device that cannot start falls back too, ending at the null renderer.
+    table.Register(Kind::OpenGL, device(1, false));
+    RendererSelection forced(table, RendererOrderFromArguments({"-gl"}));
+    renderer = forced.Start(forced.Create(), nullptr, 1024, 768);
+    EXPECT_EQ(forced.GetKind(), Kind::Null);
+    EXPECT_EQ(renderer->GetApiKind(), -1);
+
+    // A device that starts is kept even when forced below others.
+    table.Register(Kind::Direct3D8, device(0, true));
+    RendererSelection dx8(table, RendererOrderFromArguments({"-dx8"}));
+    renderer = dx8.Start(nullptr, nullptr, 1024, 768);
+    EXPECT_EQ(dx8.GetKind(), Kind::Direct3D8);
+    EXPECT_EQ(renderer->GetApiKind(), 0);
+
+    table.Unregister(Kind::Direct3D8);
+    EXPECT_FALSE(table.Has(Kind::Direct3D8));
+}
+
+TEST(RendererSelectionTest, TheNullRendererCannotBeRemovedOrReplaced)
+{
+    RendererFactoryTable table;
+    table.Unregister(Kind::Null);
+    table.Register(Kind::Null, [] { return std::shared_ptr<Renderer>(); });
+    EXPECT_TRUE(table.Has(Kind::Null));
+    const std::shared_ptr<Renderer> renderer = table.Create(Kind::Null);
+    ASSERT_TRUE(renderer);
+    EXPECT_TRUE(renderer->Init(nullptr, 1, 1));
+    EXPECT_EQ(table.Create(Kind::OpenGL), nullptr) << "absent devices give nothing";
+    EXPECT_TRUE(GetRendererFactories().Has(Kind::Null));
+}
+
+TEST(RendererLockTest, LocksAndUnlocksTheSameRenderer)
+{
+    {
+        RendererLock nothing; // no renderer: neither locks nor unlocks
+    }
+    auto first = std::make_shared<FakeDevice>(1, true);
+    auto second = std::make_shared<FakeDevice>(1, true);
+    std::shared_ptr<Renderer> current = first;
+    RendererAccess::SetProvider([&current] { return current; });
+    {
+        RendererLock lock;
+        EXPECT_EQ(first->locks, 1);
+        // The registry swaps its renderer while the lock is held.
+        current = second;
+    }
+    EXPECT_EQ(first->unlocks, 1);
+    EXPECT_EQ(second->locks, 0);
+    EXPECT_EQ(second->unlocks, 0);
+    RendererAccess::SetProvider(nullptr);
+}
+
+TEST(RendererLockTest, KeepsTheLockedRendererAlive)
+{
+    std::weak_ptr<FakeDevice> watch;
+    {
+        TestSupport::InstalledRenderer<FakeDevice> installed(std::make_shared<FakeDevice>(1, true));
+        watch = installed.Shared();
+        RendererLock lock;
+        installed.Release();
+        EXPECT_FALSE(watch.expired()) << "the lock holds the renderer it locked";
+        EXPECT_EQ(watch.lock()->unlocks, 0);
+    }
+    EXPECT_TRUE(watch.expired());
+}
