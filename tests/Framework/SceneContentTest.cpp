@@ -222,13 +222,13 @@ TEST_F(SceneContentTest, ImageColourIsTintTimesClipColour)
 
 class SceneTextTest : public SceneContentTest {
 protected:
-    std::vector<TestSupport::TestFont::Drawn> DrawText(const std::shared_ptr<TRenderableString2>& text)
+    std::vector<TestSupport::RecordingFont::Call> DrawText(const std::shared_ptr<TRenderableString2>& text)
     {
-        mServices->font.drawn.clear();
+        mServices->font.calls.clear();
         auto clip = Clip::Create("text");
         clip->SetContent(text);
         Draw(clip);
-        return mServices->font.drawn;
+        return mServices->font.calls;
     }
 };
 
@@ -299,7 +299,7 @@ TEST_F(SceneTextTest, ColourIsTintTimesClipColourAndEmptyTextDrawsNothing)
     text->SetColor(Color(255, 255, 255, 128));
     const auto drawn = DrawText(text);
     ASSERT_EQ(drawn.size(), 1u);
-    EXPECT_EQ(drawn[0].argb, 0x8000FFFFu);
+    EXPECT_EQ(drawn[0].color.ToARGB(), 0x8000FFFFu);
     text->SetText(L"");
     EXPECT_TRUE(DrawText(text).empty());
     EXPECT_TRUE(DrawText(std::make_shared<TRenderableString2>("KEY", nullptr)).empty());

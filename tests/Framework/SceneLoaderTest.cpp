@@ -146,7 +146,7 @@ TEST_F(SceneLoaderTest, FailedLoadKeepsLibraryAndVariablesReadBefore)
 
 TEST_F(SceneLoaderTest, MissingFileFailsWithItsPath)
 {
-    TestSupport::SceneFiles files;
+    TestSupport::MountedScratchFolder files;
     ASSERT_TRUE(files.IsMounted());
     const auto scene = Scene::Create();
     EXPECT_FALSE(scene->Load("properties/menu/Nothing.xml"));
@@ -528,15 +528,17 @@ protected:
         return scene;
     }
 
-    TestSupport::SceneFiles mFiles;
+    TestSupport::MountedScratchFolder mFiles;
+
+    void Write(const std::string& name, const std::string& text) { TestSupport::WriteSceneFile(mFiles, name, text); }
 };
 
 TEST_F(SceneFileTest, IncludeReadsALibraryFile)
 {
-    mFiles.Write("lib/common.xml", "<library><clip name='Shared'/><clip name='Other'/></library>");
-    mFiles.Write("lib/broken.xml", "<library><clip name='Before'/><text name='bad'><x/></text><clip name='After'/></library>");
-    mFiles.Write("lib/notlibrary.xml", "<scene><root/></scene>");
-    mFiles.Write("menu.xml", "<scene><library><clip name='Own'><include name='lib/common.xml'/></clip>"
+    Write("lib/common.xml", "<library><clip name='Shared'/><clip name='Other'/></library>");
+    Write("lib/broken.xml", "<library><clip name='Before'/><text name='bad'><x/></text><clip name='After'/></library>");
+    Write("lib/notlibrary.xml", "<scene><root/></scene>");
+    Write("menu.xml", "<scene><library><clip name='Own'><include name='lib/common.xml'/></clip>"
                              "<include name='lib/missing.xml'/><include name='lib/broken.xml'/>"
                              "<include name='lib/notlibrary.xml'/><clip name='Last'/></library>"
                              "<root><include name='lib/common.xml'/><clip name='a'/></root></scene>");
@@ -554,10 +556,10 @@ TEST_F(SceneFileTest, IncludeReadsALibraryFile)
 
 TEST_F(SceneFileTest, SelfIncludingFilesAreRefused)
 {
-    mFiles.Write("self.xml", "<library><clip name='Once'/><include name='self.xml'/><clip name='Tail'/></library>");
-    mFiles.Write("ping.xml", "<library><clip name='Ping'/><include name='pong.xml'/></library>");
-    mFiles.Write("pong.xml", "<library><clip name='Pong'/><include name='./sub/../ping.xml'/></library>");
-    mFiles.Write("scene.xml", "<scene><library><include name='self.xml'/><include name='ping.xml'/></library>"
+    Write("self.xml", "<library><clip name='Once'/><include name='self.xml'/><clip name='Tail'/></library>");
+    Write("ping.xml", "<library><clip name='Ping'/><include name='pong.xml'/></library>");
+    Write("pong.xml", "<library><clip name='Pong'/><include name='./sub/../ping.xml'/></library>");
+    Write("scene.xml", "<scene><library><include name='self.xml'/><include name='ping.xml'/></library>"
                               "<root/></scene>");
     const auto scene = LoadFile("scene.xml");
     ASSERT_TRUE(scene->IsLoaded()) << scene->GetLastError();
@@ -569,9 +571,9 @@ TEST_F(SceneFileTest, SelfIncludingFilesAreRefused)
 
 TEST_F(SceneFileTest, MergeMovesClipsWhoseNamesAreFree)
 {
-    mFiles.Write("parts.xml", "<scene><library><clip name='L1'/></library>"
+    Write("parts.xml", "<scene><library><clip name='L1'/></library>"
                               "<root><clip name='first' transx='1'/><clip name='second' transx='2'/></root></scene>");
-    mFiles.Write("main.xml", "<scene><library><merge scene='parts.xml'/></library>"
+    Write("main.xml", "<scene><library><merge scene='parts.xml'/></library>"
                              "<root transx='100'><clip name='first' transx='50'/><merge scene='parts.xml'/>"
                              "<merge scene='missing.xml'/><merge scene=''/><clip name='after'/></root></scene>");
     const auto scene = LoadFile("main.xml");
@@ -587,9 +589,9 @@ TEST_F(SceneFileTest, MergeMovesClipsWhoseNamesAreFree)
 
 TEST_F(SceneFileTest, SelfMergingFilesEndWithoutRecursion)
 {
-    mFiles.Write("a.xml", "<scene><root><clip name='fromA'/><merge scene='b.xml'/></root>"
+    Write("a.xml", "<scene><root><clip name='fromA'/><merge scene='b.xml'/></root>"
                           "<variables><merge scene='a.xml'/><var name='va' value='1'/></variables></scene>");
-    mFiles.Write("b.xml", "<scene><root><clip name='fromB'/><merge scene='a.xml'/></root></scene>");
+    Write("b.xml", "<scene><root><clip name='fromB'/><merge scene='a.xml'/></root></scene>");
     const auto scene = LoadFile("a.xml");
     ASSERT_TRUE(scene->IsLoaded()) << scene->GetLastError();
     EXPECT_TRUE(scene->GetClip("_root.fromA"));
@@ -599,9 +601,9 @@ TEST_F(SceneFileTest, SelfMergingFilesEndWithoutRecursion)
 
 TEST_F(SceneFileTest, MergedVariablesJoinTheListAndKeepLocalNames)
 {
-    mFiles.Write("vars.xml", "<scene><root/><variables><var name='shared' value='theirs'/>"
+    Write("vars.xml", "<scene><root/><variables><var name='shared' value='theirs'/>"
                              "<var name='extra' value='x'/></variables></scene>");
-    mFiles.Write("main.xml", "<scene><root/><variables><var name='shared' value='ours'/>"
+    Write("main.xml", "<scene><root/><variables><var name='shared' value='ours'/>"
                              "<merge scene='vars.xml'/><merge scene='none.xml'/></variables></scene>");
     const auto scene = LoadFile("main.xml");
     ASSERT_TRUE(scene->IsLoaded()) << scene->GetLastError();
@@ -621,7 +623,7 @@ TEST_F(SceneFileTest, LoadsAFixtureFromTheDataFolder)
     for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
         text.append(buffer, n);
     std::fclose(file);
-    mFiles.Write("properties/level/Ward.xml", text);
+    Write("properties/level/Ward.xml", text);
     mServices->AddImage("IMAGE_FLOOR", 1024, 768);
     const auto scene = LoadFile("properties\\level\\.\\Ward.xml");
     ASSERT_TRUE(scene->IsLoaded()) << scene->GetLastError();

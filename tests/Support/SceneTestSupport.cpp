@@ -1,29 +1,7 @@
 #include "Support/SceneTestSupport.h"
 
-#include "Framework/Pak.h"
 
 namespace TestSupport {
-
-TestFont::TestFont()
-{
-    mHeight = 20;
-    mAscent = 15;
-    mLineSpacingOffset = 4;
-}
-
-float TestFont::StringWidth(const std::wstring& text)
-{
-    float width = 0.0f;
-    for (wchar_t c : text)
-        width += c == L'W' ? 30.0f : 10.0f;
-    return width;
-}
-
-void TestFont::DrawString(Vela::Graphics&, float x, float y, const Vela::Matrix3& m, const std::wstring& text,
-                          const Vela::Color& color)
-{
-    drawn.push_back({x, y, text, color.ToARGB(), m});
-}
 
 std::shared_ptr<Vela::Image> FakeSceneServices::GetImage(const std::string& idOrPath)
 {
@@ -80,16 +58,9 @@ InstalledSceneServices::InstalledSceneServices() : mServices(std::make_shared<Fa
 
 InstalledSceneServices::~InstalledSceneServices() { Vela::SetSceneServices(nullptr); }
 
-SceneFiles::SceneFiles()
+std::string WriteSceneFile(const MountedScratchFolder& folder, const std::string& name, const std::string& text)
 {
-    mMounted = Vela::PakInit(nullptr) && Vela::PakMount(mFolder.Path().c_str(), nullptr, false);
-}
-
-SceneFiles::~SceneFiles() { Vela::PakDeinit(); }
-
-std::string SceneFiles::Write(const std::string& name, const std::string& content) const
-{
-    mFolder.Write(name, content);
+    folder.Write(name, std::vector<std::uint8_t>(text.begin(), text.end()));
     return name;
 }
 

@@ -7,7 +7,8 @@
 #include "Framework/Scene/SceneServices.h"
 #include "Renderer/Renderer/Font.h"
 #include "Renderer/Renderer/NullImage.h"
-#include "Support/ScratchFolder.h"
+#include "Support/MountedScratchFolder.h"
+#include "Support/RecordingFont.h"
 
 #include <map>
 #include <memory>
@@ -16,25 +17,15 @@
 
 namespace TestSupport {
 
-// Every character is 10 wide ("W" 30); height 20, ascent 15, line spacing 24.
-// Draws are recorded, not rendered.
-class TestFont : public Vela::Font {
+// Every character is 10 wide; height 20, ascent 15, line spacing 24.
+class TestFont : public RecordingFont {
 public:
-    struct Drawn {
-        float x, y;
-        std::wstring text;
-        std::uint32_t argb;
-        Vela::Matrix3 matrix;
-    };
-
-    TestFont();
-    bool Load(Vela::FontRes*, const std::string&) override { return true; }
-    float StringWidth(const std::wstring& text) override;
-    void DrawString(Vela::Graphics&, float x, float y, const Vela::Matrix3& m, const std::wstring& text,
-                    const Vela::Color& color) override;
+    TestFont() : RecordingFont(10.0f, 15)
+    {
+        mHeight = 20;
+        mLineSpacingOffset = 4;
+    }
     bool HasChar(wchar_t) override { return true; }
-
-    std::vector<Drawn> drawn;
 };
 
 class FakeSceneServices : public Vela::ISceneServices {
@@ -72,21 +63,8 @@ private:
     std::shared_ptr<FakeSceneServices> mServices;
 };
 
-// A scratch folder mounted at the root of the file layer for the object's life.
-class SceneFiles {
-public:
-    SceneFiles();
-    ~SceneFiles();
-    SceneFiles(const SceneFiles&) = delete;
-    SceneFiles& operator=(const SceneFiles&) = delete;
-    bool IsMounted() const { return mMounted; }
-    // Writes the file and answers its name as the file layer sees it.
-    std::string Write(const std::string& name, const std::string& content) const;
-
-private:
-    ScratchFolder mFolder;
-    bool mMounted = false;
-};
+// Writes a text file into a mounted scratch folder and answers its name.
+std::string WriteSceneFile(const MountedScratchFolder& folder, const std::string& name, const std::string& text);
 
 // "<scene><root>" + body + "</root></scene>"
 std::string SceneWithRoot(const std::string& body);
