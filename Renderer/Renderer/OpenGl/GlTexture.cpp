@@ -138,7 +138,8 @@ bool GlTexture::AdoptPixels(PixelArray& pixels, int w, int h)
 
 bool GlTexture::LoadFromFile(const std::string& path, int w, int h)
 {
-    if (!SizeAllowed(w, h))
+    // A caller that knows the size expects (an atlas) has it checked first; 0 means not known.
+    if (w > 0 && h > 0 && !SizeAllowed(w, h))
         return false;
     RendererLock lock;
     FreePixels();
