@@ -1,0 +1,156 @@
+// The archive layout of a particle file: TKpeParticleSystemInfo and the types
+// inside it, field by field, for every class version a file may carry. Both
+// the XML and the binary archives go through these functions, the XML form
+// naming each field. The writer stores kVersion; the older branches exist to
+// read files made before it (and to make such files in tests).
+//
+// Two kinds of field have guarded readers for binary archives, because the
+// library would trust the file there: a text's length (the library allocates
+// whatever length the file claims) and a flag's byte (the library copies any
+// byte into a bool).
+#pragma once
+
+#include "Framework/Scene/Particles/TKpeParticleSystemInfo.h"
+
+// list.hpp of this library release uses library_version_type without including it.
+#include <boost/serialization/library_version_type.hpp>
+#include <boost/serialization/list.hpp>
+#include <boost/serialization/nvp.hpp>
+#include <boost/serialization/string.hpp>
+#include <boost/serialization/version.hpp>
+
+#include <string>
+#include <type_traits>
+
+namespace boost {
+namespace archive {
+class binary_iarchive;
+} // namespace archive
+} // namespace boost
+
+namespace KPE {
+
+// Guarded binary readers (kpeParticleFile.cpp); every other archive uses the library's forms.
+void SerializeText(boost::archive::binary_iarchive& archive, const char* name, std::string& text);
+void SerializeFlag(boost::archive::binary_iarchive& archive, const char* name, bool& flag);
+
+template <class Archive>
+void SerializeText(Archive& archive, const char* name, std::string& text)
+{
+    archive & boost::serialization::make_nvp(name, text);
+}
+
+template <class Archive>
+void SerializeFlag(Archive& archive, const char* name, bool& flag)
+{
+    archive & boost::serialization::make_nvp(name, flag);
+}
+
+template <class Archive>
+void serialize(Archive& archive, kpeColor& color, unsigned int)
+{
+    archive & boost::serialization::make_nvp("r", color.r);
+    archive & boost::serialization::make_nvp("g", color.g);
+    archive & boost::serialization::make_nvp("b", color.b);
+    archive & boost::serialization::make_nvp("a", color.a);
+}
+
+template <class Archive>
+void serialize(Archive& archive, kpeVector& vector, unsigned int)
+{
+    archive & boost::serialization::make_nvp("x", vector.x);
+    archive & boost::serialization::make_nvp("y", vector.y);
+}
+
+// The fields of the info as class version `version` stores them.
+template <class Archive>
+void SerializeInfo(Archive& archive, TKpeParticleSystemInfo& info, unsigned int version)
+{
+    using boost::serialization::make_nvp;
+    SerializeText(archive, "mTextureName", info.mTextureName);
+    if (version >= 3) {
+        archive & make_nvp("nEmission", info.nEmission);
+    } else {
+        // Old files count whole particles per second.
+        int emission = static_cast<int>(Vela::Clamp(info.nEmission, -1e9f, 1e9f));
+        archive & make_nvp("emission", emission);
+        if constexpr (Archive::is_loading::value)
+            info.nEmission = static_cast<float>(emission);
+    }
+    archive & make_nvp("fLifetime", info.fLifetime);
+    archive & make_nvp("fParticleLifeMin", info.fParticleLifeMin);
+    archive & make_nvp("fParticleLifeMax", info.fParticleLifeMax);
+    archive & make_nvp("fDirection", info.fDirection);
+    archive & make_nvp("fSpread", info.fSpread);
+    SerializeFlag(archive, "bRelative", info.bRelative);
+    archive & make_nvp("fSpeedMin", info.fSpeedMin);
+    archive & make_nvp("fSpeedMax", info.fSpeedMax);
+    archive & make_nvp("fGravityMin", info.fGravityMin);
+    archive & make_nvp("fGravityMax", info.fGravityMax);
+    archive & make_nvp("fRadialAccelMin", info.fRadialAccelMin);
+    archive & make_nvp("fRadialAccelMax", info.fRadialAccelMax);
+    archive & make_nvp("fTangentialAccelMin", info.fTangentialAccelMin);
+    archive & make_nvp("fTangentialAccelMax", info.fTangentialAccelMax);
+    archive & make_nvp("fSizeStart", info.fSizeStart);
+    archive & make_nvp("fSizeEnd", info.fSizeEnd);
+    archive & make_nvp("fSizeVar", info.fSizeVar);
+    archive & make_nvp("fSpinStart", info.fSpinStart);
+    archive & make_nvp("fSpinEnd", info.fSpinEnd);
+    archive & make_nvp("fSpinVar", info.fSpinVar);
+    if (version >= 5) {
+        archive & make_nvp("m_colors", info.m_colors);
+        archive & make_nvp("m_colTimePeriods", info.m_colTimePeriods);
+    } else if (version >= 2) {
+        for (kpeColor& color : info.m_colors)
+            archive & make_nvp("m_colors[i]", color);
+        for (float& period : info.m_colTimePeriods)
+            archive & make_nvp("m_colTimePeriods[i]", period);
+    } else {
+        archive & make_nvp("m_colors[0]", info.m_colors[0]);
+        archive & make_nvp("m_colors[1]", info.m_colors[1]);
+    }
+    if (version >= 2)
+        archive & make_nvp("m_colorsActive", info.m_colorsActive);
+    archive & make_nvp("fColorVar", info.fColorVar);
+    archive & make_nvp("fAlphaVar", info.fAlphaVar);
+    SerializeFlag(archive, "mbAdditiveBlend", info.mbAdditiveBlend);
+    archive & make_nvp("vecLocation", info.vecLocation);
+    archive & make_nvp("mPolygonClipPoints", info.mPolygonClipPoints);
+    archive & make_nvp("mWayPoints", info.mWayPoints);
+    archive & make_nvp("mPlayMode", info.mPlayMode);
+    archive & make_nvp("mPlayTime", info.mPlayTime);
+    if (version >= 1) {
+        archive & make_nvp("m_emiterShape", info.m_emiterShape);
+        archive & make_nvp("m_shapeSizeA", info.m_shapeSizeA);
+        archive & make_nvp("m_shapeSizeB", info.m_shapeSizeB);
+    }
+    if (version >= 4) {
+        SerializeText(archive, "m_soundStartPath", info.m_soundStartPath);
+        SerializeText(archive, "m_soundEndPath", info.m_soundEndPath);
+        SerializeFlag(archive, "m_loopedSound", info.m_loopedSound);
+        archive & make_nvp("m_delaySoundStart", info.m_delaySoundStart);
+    }
+}
+
+template <class Archive>
+void serialize(Archive& archive, TKpeParticleSystemInfo& info, unsigned int version)
+{
+    SerializeInfo(archive, info, version);
+}
+
+} // namespace KPE
+
+namespace boost {
+namespace serialization {
+
+template <class Archive>
+void serialize(Archive& archive, Vela::TPoint<int>& point, unsigned int)
+{
+    archive & make_nvp("mX", point.mX);
+    archive & make_nvp("mY", point.mY);
+}
+
+} // namespace serialization
+} // namespace boost
+
+BOOST_CLASS_VERSION(KPE::TKpeParticleSystemInfo, KPE::TKpeParticleSystemInfo::kVersion)
