@@ -19,8 +19,8 @@
 #include <boost/serialization/string.hpp>
 #include <boost/serialization/version.hpp>
 
+#include <stdexcept>
 #include <string>
-#include <type_traits>
 
 namespace boost {
 namespace archive {
@@ -67,6 +67,10 @@ template <class Archive>
 void SerializeInfo(Archive& archive, TKpeParticleSystemInfo& info, unsigned int version)
 {
     using boost::serialization::make_nvp;
+    // The library reads any class version; a layout from the future is unknown here.
+    if (version > TKpeParticleSystemInfo::kVersion)
+        throw std::runtime_error("particle parameters of class version " + std::to_string(version) +
+                                 " are newer than this program reads");
     SerializeText(archive, "mTextureName", info.mTextureName);
     if (version >= 3) {
         archive & make_nvp("nEmission", info.nEmission);
