@@ -269,6 +269,18 @@ TEST(ParticleFileTest, DamagedFilesFailWithAReasonAndLeaveTheInfo)
     ASSERT_EQ(flaggedBytes[flagAt], 1) << "bRelative after the name and six floats";
     flaggedBytes[flagAt] = 7;
     damaged.emplace_back("flag byte 7", flaggedBytes);
+    // Point lists whose count claims more points than any file holds.
+    std::string manyPoints = xml;
+    manyPoints.replace(manyPoints.find("<count>3</count>"), 16, "<count>4000000000</count>");
+    damaged.emplace_back("xml point count", manyPoints);
+    std::string manyBinaryPoints = binary;
+    const std::size_t firstPoints = manyBinaryPoints.find(std::string("\x01\0\0\0\x02\0\0\0\x03\0\0\0", 12));
+    ASSERT_NE(firstPoints, std::string::npos);
+    const std::size_t count = manyBinaryPoints.rfind(std::string("\x03\0\0\0\0\0\0\0", 8), firstPoints);
+    ASSERT_NE(count, std::string::npos);
+    const std::size_t claimed = 4000000000u;
+    std::memcpy(&manyBinaryPoints[count], &claimed, sizeof claimed);
+    damaged.emplace_back("binary point count", manyBinaryPoints);
     for (std::size_t length = 0; length < xml.size(); length += 97)
         damaged.emplace_back("xml cut at " + std::to_string(length), xml.substr(0, length));
     for (std::size_t length = 0; length < binary.size(); ++length)

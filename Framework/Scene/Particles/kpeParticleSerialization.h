@@ -4,10 +4,10 @@
 // naming each field. The writer stores kVersion; the older branches exist to
 // read files made before it (and to make such files in tests).
 //
-// Two kinds of field have guarded readers for binary archives, because the
-// library would trust the file there: a text's length (the library allocates
-// whatever length the file claims) and a flag's byte (the library copies any
-// byte into a bool).
+// Some fields have guarded readers, because the library would trust the file
+// there: a point list's count (the library sizes the list to whatever count
+// the file claims before reading any point), and in binary archives a text's
+// length (allocated as claimed) and a flag's byte (copied into a bool as it is).
 #pragma once
 
 #include "Framework/Scene/Particles/TKpeParticleSystemInfo.h"
@@ -15,10 +15,13 @@
 // list.hpp of this library release uses library_version_type without including it.
 #include <boost/serialization/library_version_type.hpp>
 #include <boost/serialization/list.hpp>
+#include <boost/serialization/collection_size_type.hpp>
+#include <boost/serialization/item_version_type.hpp>
 #include <boost/serialization/nvp.hpp>
 #include <boost/serialization/string.hpp>
 #include <boost/serialization/version.hpp>
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 
@@ -44,6 +47,46 @@ template <class Archive>
 void SerializeFlag(Archive& archive, const char* name, bool& flag)
 {
     archive & boost::serialization::make_nvp(name, flag);
+}
+
+// The reading side of a point list, in the library's own layout (class
+// information as for the list type, count, item version, items), but growing the list point by point, so that a damaged
+// count fails at the end of the file instead of filling memory.
+struct PointListReader {
+    // Each point takes more than 8 bytes of a file, so no file holds more.
+    static constexpr std::size_t kMaxPoints = (std::size_t(1) << 20) / 8;
+
+    std::list<Vela::TPoint<int>>* points;
+
+    template <class Archive>
+    void serialize(Archive& archive, unsigned int)
+    {
+        boost::serialization::collection_size_type count;
+        archive >> boost::serialization::make_nvp("count", count);
+        boost::serialization::item_version_type itemVersion(0);
+        if (archive.get_library_version() > boost::serialization::library_version_type(3))
+            archive >> boost::serialization::make_nvp("item_version", itemVersion);
+        if (static_cast<std::size_t>(count) > kMaxPoints)
+            throw std::length_error("point list claims " + std::to_string(static_cast<std::size_t>(count)) +
+                                    " points");
+        points->clear();
+        for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
+            Vela::TPoint<int> point;
+            archive >> boost::serialization::make_nvp("item", point);
+            points->push_back(point);
+        }
+    }
+};
+
+template <class Archive>
+void SerializePoints(Archive& archive, const char* name, std::list<Vela::TPoint<int>>& points)
+{
+    if constexpr (Archive::is_loading::value) {
+        PointListReader reader{&points};
+        archive & boost::serialization::make_nvp(name, reader);
+    } else {
+        archive & boost::serialization::make_nvp(name, points);
+    }
 }
 
 template <class Archive>
@@ -119,8 +162,8 @@ void SerializeInfo(Archive& archive, TKpeParticleSystemInfo& info, unsigned int 
     archive & make_nvp("fAlphaVar", info.fAlphaVar);
     SerializeFlag(archive, "mbAdditiveBlend", info.mbAdditiveBlend);
     archive & make_nvp("vecLocation", info.vecLocation);
-    archive & make_nvp("mPolygonClipPoints", info.mPolygonClipPoints);
-    archive & make_nvp("mWayPoints", info.mWayPoints);
+    SerializePoints(archive, "mPolygonClipPoints", info.mPolygonClipPoints);
+    SerializePoints(archive, "mWayPoints", info.mWayPoints);
     archive & make_nvp("mPlayMode", info.mPlayMode);
     archive & make_nvp("mPlayTime", info.mPlayTime);
     if (version >= 1) {
