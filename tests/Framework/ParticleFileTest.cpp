@@ -269,6 +269,16 @@ TEST(ParticleFileTest, DamagedFilesFailWithAReasonAndLeaveTheInfo)
     ASSERT_EQ(flaggedBytes[flagAt], 1) << "bRelative after the name and six floats";
     flaggedBytes[flagAt] = 7;
     damaged.emplace_back("flag byte 7", flaggedBytes);
+    // Element names that are not the layout's, opening and closing, or closing only.
+    const auto renamed = [&](const std::string& from, const std::string& to) {
+        std::string text = xml;
+        for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+        return text;
+    };
+    damaged.emplace_back("renamed element", renamed("fSpread>", "fSpreed>"));
+    damaged.emplace_back("longer closing name", renamed("</mTextureName>", "</mTextureNameAndMore>"));
+    damaged.emplace_back("renamed object", renamed("thePSinfo", "somethingElse"));
     // Point lists whose count claims more points than any file holds.
     std::string manyPoints = xml;
     manyPoints.replace(manyPoints.find("<count>3</count>"), 16, "<count>4000000000</count>");

@@ -8,6 +8,7 @@
 #include <boost/archive/xml_iarchive.hpp>
 #include <boost/archive/xml_oarchive.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +24,9 @@ namespace {
 
 const char kXmlObjectName[] = "thePSinfo";
 const unsigned kArchiveFlags = boost::archive::no_codecvt;
+// The library's own check of closing tags reads past the expected name when
+// the file's name is longer; it is off, and TagNames below does that check.
+const unsigned kXmlReadFlags = kArchiveFlags | boost::archive::no_xml_tag_checking;
 
 // A binary archive opens with the length of its signature as a native size
 // followed by the signature. The library reads that length as any text's and
@@ -107,6 +111,42 @@ std::vector<NamedFloat> Floats(TKpeParticleSystemInfo& info)
     return floats;
 }
 
+// The element names of the archive's object, in document order, closing tags
+// marked with '/' (an empty-element tag counts as both): the object's layout
+// without its values and attributes. Empty when the text has no object.
+std::vector<std::string> TagNames(const std::string& xml)
+{
+    std::vector<std::string> names;
+    const std::size_t root = xml.find("<boost_serialization");
+    if (root == std::string::npos)
+        return names;
+    int depth = 0;
+    for (std::size_t at = xml.find('>', root); at != std::string::npos && at < xml.size(); at = xml.find('<', at)) {
+        if (xml[at] != '<') {
+            ++at;
+            continue;
+        }
+        const std::size_t end = xml.find('>', at);
+        if (end == std::string::npos)
+            break;
+        const std::size_t nameEnd = xml.find_first_of(" \t\r\n/>", at + 2);
+        const bool closing = xml[at + 1] == '/';
+        const std::string name = xml.substr(at + 1, std::min(nameEnd, end) - at - 1);
+        at = end + 1;
+        if (name.empty() || name[0] == '?' || name[0] == '!')
+            continue;
+        names.push_back(name);
+        depth += closing ? -1 : 1;
+        if (!closing && xml[end - 1] == '/') {
+            names.push_back("/" + name);
+            --depth;
+        }
+        if (depth <= 0)
+            break;
+    }
+    return names;
+}
+
 // Runs one archive read; every error the library or the stream raises becomes the reason.
 bool Guarded(const std::function<void()>& read, std::string& reason)
 {
@@ -128,7 +168,7 @@ bool ReadXml(const std::string& bytes, TKpeParticleSystemInfo& info, std::string
     std::unique_ptr<boost::archive::xml_iarchive> archive;
     const bool read = Guarded(
         [&] {
-            archive = std::make_unique<boost::archive::xml_iarchive>(stream, kArchiveFlags);
+            archive = std::make_unique<boost::archive::xml_iarchive>(stream, kXmlReadFlags);
             *archive >> boost::serialization::make_nvp(kXmlObjectName, info);
         },
         reason);
@@ -136,7 +176,19 @@ bool ReadXml(const std::string& bytes, TKpeParticleSystemInfo& info, std::string
     // nothing after the object is needed, so the stream is ended first.
     stream.setstate(std::ios::failbit);
     archive.reset();
-    return read;
+    if (!read)
+        return false;
+    // Every file this program reads in XML has the current layout (older class
+    // versions used names XML does not allow), so the values read must write
+    // out under the same element names.
+    std::string written;
+    if (!kpeParticleFile::Write(info, kpeParticleFile::kXml, written, reason))
+        return false;
+    if (TagNames(bytes) != TagNames(written)) {
+        reason = "element names differ from the particle file layout";
+        return false;
+    }
+    return true;
 }
 
 bool ReadBinary(const std::string& bytes, TKpeParticleSystemInfo& info, std::string& reason)
