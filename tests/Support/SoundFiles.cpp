@@ -101,7 +101,7 @@ Bytes AuFile(std::uint32_t encoding, std::uint32_t rate, std::uint32_t channels,
     return out;
 }
 
-Bytes OggVorbisFile(const std::vector<std::int16_t>& samples, int channels, int rate, std::int64_t lastGranuleBonus)
+Bytes OggVorbisFile(const std::vector<std::int16_t>& samples, int channels, int rate)
 {
     vorbis_info info;
     vorbis_info_init(&info);
@@ -127,16 +127,20 @@ Bytes OggVorbisFile(const std::vector<std::int16_t>& samples, int channels, int 
 
     const long frames = static_cast<long>(samples.size()) / channels;
     constexpr long kChunk = 1024;
-    for (long start = 0; start <= frames; start += kChunk) {
+    long start = 0;
+    bool ended = false;
+    while (!ended) {
         const long count = std::min(kChunk, frames - start);
         if (count <= 0) {
-            vorbis_analysis_wrote(&dsp, 0);
+            vorbis_analysis_wrote(&dsp, 0); // end of stream
+            ended = true;
         } else {
             float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(count));
             for (long i = 0; i < count; ++i)
                 for (int c = 0; c < channels; ++c)
                     buffer[c][i] = samples[static_cast<std::size_t>((start + i) * channels + c)] / 32768.0f;
             vorbis_analysis_wrote(&dsp, static_cast<int>(count));
+            start += count;
         }
         while (vorbis_analysis_blockout(&dsp, &block) == 1) {
             vorbis_analysis(&block, nullptr);
@@ -144,19 +148,10 @@ Bytes OggVorbisFile(const std::vector<std::int16_t>& samples, int channels, int 
             ogg_packet packet;
             while (vorbis_bitrate_flushpacket(&dsp, &packet) != 0) {
                 ogg_stream_packetin(&stream, &packet);
-                while (ogg_stream_pageout(&stream, &page) != 0) {
-                    if (ogg_page_eos(&page) && lastGranuleBonus != 0) {
-                        const std::int64_t granule = ogg_page_granulepos(&page) + lastGranuleBonus;
-                        for (int b = 0; b < 8; ++b)
-                            page.header[6 + b] = static_cast<unsigned char>(granule >> (8 * b));
-                        ogg_page_checksum_set(&page);
-                    }
+                while (ogg_stream_pageout(&stream, &page) != 0)
                     AppendPage(out, page);
-                }
             }
         }
-        if (count <= 0)
-            break;
     }
     ogg_stream_clear(&stream);
     vorbis_block_clear(&block);
@@ -164,6 +159,41 @@ Bytes OggVorbisFile(const std::vector<std::int16_t>& samples, int channels, int 
     vorbis_comment_clear(&comment);
     vorbis_info_clear(&info);
     return out;
+}
+
+namespace {
+
+// Start and length of every page: 27 header bytes, the lacing table, the body.
+std::vector<std::pair<std::size_t, std::size_t>> OggPages(const Bytes& file)
+{
+    std::vector<std::pair<std::size_t, std::size_t>> pages;
+    std::size_t at = 0;
+    while (at + 27 <= file.size() && std::memcmp(file.data() + at, "OggS", 4) == 0) {
+        const std::size_t segments = file[at + 26];
+        std::size_t length = 27 + segments;
+        for (std::size_t i = 0; i < segments && at + 27 + i < file.size(); ++i)
+            length += file[at + 27 + i];
+        pages.emplace_back(at, length);
+        at += length;
+    }
+    return pages;
+}
+
+} // namespace
+
+Bytes WithoutOggPage(const Bytes& file, std::size_t index)
+{
+    const auto pages = OggPages(file);
+    if (index >= pages.size())
+        return file;
+    Bytes out(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(pages[index].first));
+    out.insert(out.end(), file.begin() + static_cast<std::ptrdiff_t>(pages[index].first + pages[index].second), file.end());
+    return out;
+}
+
+std::size_t OggPageCount(const Bytes& file)
+{
+    return OggPages(file).size();
 }
 
 double ChannelRms(const std::vector<std::int16_t>& stereo, int channel, std::size_t first, std::size_t count)

@@ -36,10 +36,13 @@ Bytes SimpleWave(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits,
 Bytes AuFile(std::uint32_t encoding, std::uint32_t rate, std::uint32_t channels, const Bytes& data,
              std::uint32_t offset = 24, std::uint32_t announcedSize = 0xFFFFFFFEu);
 
-// Ogg Vorbis of the samples; `lastGranuleBonus` added to the last page's
-// granule position (with a valid checksum) makes a file announcing more
-// frames than it holds.
-Bytes OggVorbisFile(const std::vector<std::int16_t>& samples, int channels, int rate, std::int64_t lastGranuleBonus = 0);
+// Ogg Vorbis of the samples, quality 0.4.
+Bytes OggVorbisFile(const std::vector<std::int16_t>& samples, int channels, int rate);
+// The file without its page number `index` (0 is the first): a stream whose
+// last page still announces the whole length.
+Bytes WithoutOggPage(const Bytes& file, std::size_t index);
+// The number of Ogg pages in the file.
+std::size_t OggPageCount(const Bytes& file);
 
 // Root mean square of one channel of interleaved stereo output.
 double ChannelRms(const std::vector<std::int16_t>& stereo, int channel, std::size_t first = 0,
