@@ -249,10 +249,35 @@ TEST_F(SoundMixerStreamTest, EmptyRepeatingStreamEnds)
     EXPECT_FALSE(stream->IsPlaying());
 }
 
+// Sets an environment variable for the life of the object.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const char* value) : mName(name)
+    {
+        const char* previous = std::getenv(name);
+        mHad = previous != nullptr;
+        mPrevious = mHad ? previous : "";
+        setenv(name, value, 1);
+    }
+    ~ScopedEnvironment()
+    {
+        if (mHad)
+            setenv(mName.c_str(), mPrevious.c_str(), 1);
+        else
+            unsetenv(mName.c_str());
+    }
+
+private:
+    std::string mName;
+    std::string mPrevious;
+    bool mHad = false;
+};
+
 TEST(SoundMixerOutputTest, DummyDriverRunsTheMixer)
 {
+    ScopedEnvironment driver("SDL_AUDIODRIVER", "dummy");
     auto device = Platform::AudioDevice::Acquire();
-    ASSERT_TRUE(device) << "SDL_AUDIODRIVER=" << (std::getenv("SDL_AUDIODRIVER") ? std::getenv("SDL_AUDIODRIVER") : "");
+    ASSERT_TRUE(device);
     EXPECT_TRUE(device->HasOutput());
     EXPECT_EQ(Platform::AudioDevice::Acquire(), device);
     auto buffer = device->CreateBuffer(Format(1, 44100, 16), SampleBytes(SineTone(100, 1, 44100, 441.0, 1000.0)));
@@ -267,15 +292,8 @@ TEST(SoundMixerOutputTest, DummyDriverRunsTheMixer)
 
 TEST(SoundMixerOutputTest, NoDeviceMeansNoOutputAndNoFailure)
 {
-    const char* previous = std::getenv("SDL_AUDIODRIVER");
-    const std::string saved = previous ? previous : "";
-    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    auto device = Platform::AudioDevice::Acquire();
-    if (previous)
-        setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-    else
-        unsetenv("SDL_AUDIODRIVER");
-    EXPECT_FALSE(device);
+    ScopedEnvironment driver("SDL_AUDIODRIVER", "no-such-driver");
+    EXPECT_FALSE(Platform::AudioDevice::Acquire());
 }
 
 } // namespace
