@@ -211,6 +211,8 @@ long MemoryDecoder::Read(std::int16_t* destination, long frames)
 {
     const std::size_t total = mSamples.size() / static_cast<std::size_t>(mChannels);
     const std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(frames), total - mFrame);
+    if (count == 0)
+        return 0;
     std::memcpy(destination, mSamples.data() + mFrame * mChannels, count * mChannels * sizeof(std::int16_t));
     mFrame += count;
     return static_cast<long>(count);
