@@ -62,11 +62,4 @@ std::string SolidPng(int w, int h, std::uint32_t argb)
     return std::string(bytes.begin(), bytes.end());
 }
 
-ResourceFiles::ResourceFiles()
-{
-    mMounted = Vela::PakInit(nullptr) && Vela::PakMount(mFolder.Folder().c_str(), nullptr, false);
-}
-
-ResourceFiles::~ResourceFiles() { Vela::PakDeinit(); }
-
 } // namespace TestSupport

@@ -6,7 +6,7 @@
 
 #include "Support/InstalledRenderer.h"
 #include "Support/RecordingRenderer.h"
-#include "Support/ScratchFolder.h"
+#include "Support/MountedScratchFolder.h"
 
 #include "Framework/ResourceSoundLoader.h"
 
@@ -43,14 +43,12 @@ std::string SolidPng(int w, int h, std::uint32_t argb);
 
 class ResourceFiles {
 public:
-    ResourceFiles();
-    ~ResourceFiles();
-    ResourceFiles(const ResourceFiles&) = delete;
-    ResourceFiles& operator=(const ResourceFiles&) = delete;
-
-    bool IsMounted() const { return mMounted; }
+    bool IsMounted() const { return mFolder.IsMounted(); }
     // Writes a file under its archive name.
-    void Write(const std::string& name, const std::string& content) const { mFolder.Write(name, content); }
+    void Write(const std::string& name, const std::string& content) const
+    {
+        mFolder.Write(name, std::vector<std::uint8_t>(content.begin(), content.end()));
+    }
     void WritePng(const std::string& name, int w, int h, std::uint32_t argb = 0xFF336699) const
     {
         Write(name, SolidPng(w, h, argb));
@@ -58,8 +56,7 @@ public:
     TextureRecordingRenderer& Renderer() const { return *mRenderer; }
 
 private:
-    ScratchFolder mFolder;
-    bool mMounted = false;
+    MountedScratchFolder mFolder;
     InstalledRenderer<TextureRecordingRenderer> mRenderer;
 };
 
