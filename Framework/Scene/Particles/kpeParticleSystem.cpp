@@ -473,12 +473,24 @@ void kpeParticleSystem::Render(Vela::Graphics& graphics)
         const kpeParticle& particle = mParticles[static_cast<size_t>(i)];
         Vela::ImageBatchMatrixEntry& entry = batch[static_cast<size_t>(i)];
         entry.argb = PackColor(particle.color, mDrawColor);
-        entry.matrix = Vela::Matrix3x3::MakeRotation(particle.age * particle.spin + particle.transform.GetRotation());
+        // Rotation, then the uniform scale, then the translation, written out:
+        // the same values as multiplying the three matrices, at a fraction of the cost.
+        const float angle = particle.age * particle.spin + particle.transform.GetRotation();
         const float size = particle.size * mScale;
-        entry.matrix.ScaleBy(size, size);
+        const float cosine = std::cos(angle) * size;
+        const float sine = std::sin(angle) * size;
         const Vela::VelaVector2 offset = particle.transform.TransformPoint(
             {particle.location.x - mInfo.vecLocation.x, particle.location.y - mInfo.vecLocation.y});
-        entry.matrix.TranslateBy(offset.x, offset.y);
+        float* m = entry.matrix.m;
+        m[0] = cosine;
+        m[1] = sine;
+        m[2] = 0.0f;
+        m[3] = -sine;
+        m[4] = cosine;
+        m[5] = 0.0f;
+        m[6] = offset.x;
+        m[7] = offset.y;
+        m[8] = 1.0f;
         entry.w = width;
         entry.h = height;
         entry.srcX = 0.0f;
