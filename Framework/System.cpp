@@ -141,6 +141,12 @@ std::shared_ptr<Renderer> System::StartRenderer(OsData* window, int width, int h
     return global->mRenderer;
 }
 
+bool System::RendererNeedsOpenGl()
+{
+    const auto& global = GlobalSlot();
+    return global && global->mRendererSelection && global->mRendererSelection->GetKind() != RendererKind::Null;
+}
+
 int System::Run(int argumentCount, char** arguments, int profileKeySection)
 {
     mArguments.clear();

@@ -87,6 +87,9 @@ public:
     // next renderer of the command line's order is created and started, down
     // to the null renderer, which always starts. Answers the renderer in use.
     static std::shared_ptr<Renderer> StartRenderer(OsData* window, int width, int height);
+    // Whether the chosen renderer draws through OpenGL (the device renderers
+    // all do), so that the main window must carry an OpenGL context.
+    static bool RendererNeedsOpenGl();
 
 protected:
     // Creates the renderer of the command line's order (never empty).

@@ -253,7 +253,7 @@ void WinMainLoop::PlaceWindowed(int width, int height)
     desc.y = y;
     desc.width = width;
     desc.height = height;
-    desc.openGl = true;
+    desc.openGl = System::RendererNeedsOpenGl();
     mWindow = CreateWindow(desc, [this](HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
         return WindowProc(window, message, wParam, lParam);
     });
@@ -268,7 +268,7 @@ void WinMainLoop::PlaceFullscreen()
         desc.y = 0;
         desc.width = std::max(1, mScreenWidth);
         desc.height = std::max(1, mScreenHeight);
-        desc.openGl = true;
+        desc.openGl = System::RendererNeedsOpenGl();
         mWindow = CreateWindow(desc, [this](HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
             return WindowProc(window, message, wParam, lParam);
         });

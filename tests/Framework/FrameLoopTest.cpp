@@ -10,7 +10,6 @@
 #include "Platform/VirtualKeys.h"
 #include "Platform/Window.h"
 #include "Renderer/Renderer/NullRenderer.h"
-#include "Renderer/Renderer/RendererSelection.h"
 #include "Support/ShellHarness.h"
 
 #include <gtest/gtest.h>
@@ -132,8 +131,9 @@ TEST(FrameLoop, ServicesAreMadeAndReleasedInOrder)
     private:
         EventLog mEvents;
     };
-    Vela::GetRendererFactories().Register(Vela::RendererKind::OpenGL,
-                                          [log] { return std::make_shared<LoggingRenderer>(log); });
+    shell.system->afterPlatformServices = [log](TestSystem& system) {
+        system.mRenderer = std::make_shared<LoggingRenderer>(log);
+    };
     Vela::System::SetServiceFactories({[log] { return std::make_shared<FakeMusic>(log); },
                                        [log] { return std::make_shared<FakeSoundManager>(log); },
                                        [log] { return std::make_shared<FakeResourceManager>(log); }});
@@ -143,8 +143,7 @@ TEST(FrameLoop, ServicesAreMadeAndReleasedInOrder)
                 a.RequestQuit();
         };
     };
-    EXPECT_EQ(shell.Run({"-gl"}), 0);
-    Vela::GetRendererFactories().Unregister(Vela::RendererKind::OpenGL);
+    EXPECT_EQ(shell.Run(), 0);
 
     const std::vector<std::string> expected = {
         "music.create loop=yes sound=no",
