@@ -105,7 +105,7 @@ protected:
     ScratchFolder scratch;
     EventLog log = MakeEventLog();
     std::shared_ptr<FakeSoundManager> sound = std::make_shared<FakeSoundManager>();
-    std::shared_ptr<FakeMusic> music = std::make_shared<FakeMusic>();
+    std::shared_ptr<RecordingMusic> music = std::make_shared<RecordingMusic>();
     std::shared_ptr<FakeResourceManager> resources = std::make_shared<FakeResourceManager>(log);
     std::shared_ptr<Vela::WinCursorManager> cursors = std::make_shared<Vela::WinCursorManager>();
     std::shared_ptr<Vela::WinZoomManager> zoom = std::make_shared<Vela::WinZoomManager>();

@@ -134,7 +134,7 @@ TEST(FrameLoop, ServicesAreMadeAndReleasedInOrder)
     shell.system->afterPlatformServices = [log](TestSystem& system) {
         system.mRenderer = std::make_shared<LoggingRenderer>(log);
     };
-    Vela::System::SetServiceFactories({[log] { return std::make_shared<FakeMusic>(log); },
+    Vela::System::SetServiceFactories({[log] { return std::make_shared<RecordingMusic>(log); },
                                        [log] { return std::make_shared<FakeSoundManager>(log); },
                                        [log] { return std::make_shared<FakeResourceManager>(log); }});
     shell.configure = [](TestApplication& app) {
@@ -174,7 +174,7 @@ TEST(FrameLoop, NoApplicationEndsWithMinusOneAndReleasesEverything)
     ShellHarness shell;
     shell.makeApplication = false;
     const EventLog log = shell.log;
-    Vela::System::SetServiceFactories({[log] { return std::make_shared<FakeMusic>(log); },
+    Vela::System::SetServiceFactories({[log] { return std::make_shared<RecordingMusic>(log); },
                                        [log] { return std::make_shared<FakeSoundManager>(log); }, nullptr});
     EXPECT_EQ(shell.Run(), Vela::System::kExitNoApplication);
     EXPECT_NE(IndexOf(log, "sound.release"), -1);

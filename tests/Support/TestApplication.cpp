@@ -149,11 +149,12 @@ void TestApplication::OnTimerTick()
         onTimer(*this);
 }
 
-void FakeSoundInstance::Play(bool loop, bool release)
+bool FakeSoundInstance::Play(bool loop, bool release)
 {
     playing = true;
     looping = loop;
     autoRelease = release;
+    return true;
 }
 
 FakeSoundManager::FakeSoundManager(EventLog log) : mLog(std::move(log))
@@ -186,20 +187,20 @@ std::shared_ptr<Vela::SoundInstance> FakeSoundManager::GetSoundInstance(int soun
     return instance;
 }
 
-FakeMusic::FakeMusic(EventLog log) : mLog(std::move(log))
+RecordingMusic::RecordingMusic(EventLog log) : mLog(std::move(log))
 {
     if (mLog)
         mLog->push_back(std::string("music.create loop=") + (Vela::System::GetMainLoop() ? "yes" : "no") +
                         " sound=" + (Vela::System::GetSound() ? "yes" : "no"));
 }
 
-FakeMusic::~FakeMusic()
+RecordingMusic::~RecordingMusic()
 {
     if (mLog)
         mLog->push_back("music.release");
 }
 
-void FakeMusic::StopAllMusic()
+void RecordingMusic::StopAllMusic()
 {
     if (mLog)
         mLog->push_back("music.stop");

@@ -117,10 +117,21 @@ private:
 
 class FakeSoundInstance : public Vela::SoundInstance {
 public:
-    void Play(bool looping, bool autoRelease) override;
+    bool Play(bool looping, bool autoRelease) override;
     void SetPan(int value) override { pan = value; }
     void SetVolume(float value) override { volume = value; }
     void Release() override { released = true; }
+    void SetBaseVolume(float) override {}
+    void SetBasePan(int) override {}
+    void SetPitch(float) override {}
+    float GetDuration() override { return 0.0f; }
+    void Stop() override { playing = false; }
+    void Pause() override { playing = false; }
+    bool IsPlaying() override { return playing; }
+    bool IsReleased() override { return released; }
+    float GetVolume() override { return volume; }
+    void Update(float) override {}
+    void SetFadeOutSpeed(float) override {}
 
     bool playing = false;
     bool looping = false;
@@ -136,9 +147,24 @@ public:
     ~FakeSoundManager() override;
 
     bool Init() override;
+    bool Initialized() override { return true; }
+    int LoadSoundFile(const std::string&) override { return -1; }
+    bool LoadSound(int, const std::string&) override { return false; }
+    void ReleaseSound(int) override {}
     void SetMasterVolume(float volume) override { masterVolume = volume; }
+    float GetMasterVolume() override { return masterVolume; }
     void SetVolume(float volume) override { effectsVolume = volume; }
+    bool SetBaseVolume(int, float) override { return false; }
+    bool SetBasePan(int, int) override { return false; }
     std::shared_ptr<Vela::SoundInstance> GetSoundInstance(int sound) override;
+    float GetSoundDuration(int) override { return 0.0f; }
+    void ReleaseSounds() override {}
+    void ReleaseInstances() override {}
+    void NoOperation() override {}
+    void StopAllInstances() override {}
+    int GetFreeSoundId() override { return -1; }
+    int GetNumSounds() override { return 0; }
+    void SetMuted(bool) override {}
     void Update(float) override { ++updates; }
 
     float masterVolume = -1.0f;
@@ -151,10 +177,10 @@ private:
     EventLog mLog;
 };
 
-class FakeMusic : public Vela::MusicInterface {
+class RecordingMusic : public Vela::MusicInterface {
 public:
-    explicit FakeMusic(EventLog log = nullptr);
-    ~FakeMusic() override;
+    explicit RecordingMusic(EventLog log = nullptr);
+    ~RecordingMusic() override;
 
     void SetMasterVolume(float volume) override { masterVolume = volume; }
     void SetMusicVolume(float volume) override { musicVolume = volume; }
@@ -162,6 +188,7 @@ public:
     void ResumeAllMusic() override { ++resumes; }
     void StopAllMusic() override;
     void Update(float) override { ++updates; }
+    bool LoadMusic(int, const std::string&) override { return false; }
 
     float masterVolume = -1.0f;
     float musicVolume = -1.0f;
