@@ -280,7 +280,6 @@ TEST_F(SceneLoaderTest, UnknownElementIsSkippedWithItsContents)
 
 TEST_F(SceneLoaderTest, LaterElementKindsAreReadWithoutLosingTheRest)
 {
-    bool loaded = false;
     const auto scene = LoadRoot("<Animation name='anim' transx='7' color='0xFF00FF00'>"
                                 "<clip name='PIVOT_arm'><clip name='arm'/></clip>"
                                 "<Timelines><Timeline Id='arm'><KeyFrame><Time value='0'/><Position x='1' y='2'/>"
@@ -300,7 +299,6 @@ TEST_F(SceneLoaderTest, LaterElementKindsAreReadWithoutLosingTheRest)
     EXPECT_FALSE(sound->IsVisible());
     EXPECT_FALSE(scene->GetClip("_root.anim.none"));
     EXPECT_TRUE(scene->GetClip("_root.last"));
-    (void)loaded;
 }
 
 TEST_F(SceneLoaderTest, ImageElements)

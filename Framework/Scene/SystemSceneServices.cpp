@@ -1,0 +1,38 @@
+#include "Framework/Scene/SystemSceneServices.h"
+
+#include "Framework/ResourceManager.h"
+#include "Framework/ResourceManagerService.h"
+#include "Framework/System.h"
+#include "Framework/VelaAppBase.h"
+
+namespace Vela {
+
+namespace {
+std::shared_ptr<ResourceManager> CurrentResources()
+{
+    const auto service = std::dynamic_pointer_cast<ResourceManagerService>(System::GetResourceManager());
+    return service ? service->GetManager() : nullptr;
+}
+} // namespace
+
+std::shared_ptr<Image> TSystemSceneServices::GetImage(const std::string& idOrPath)
+{
+    const std::shared_ptr<ResourceManager> resources = CurrentResources();
+    return resources ? resources->GetImage(idOrPath) : nullptr;
+}
+
+Font* TSystemSceneServices::GetFont(const std::string& id)
+{
+    const std::shared_ptr<ResourceManager> resources = CurrentResources();
+    return resources ? resources->GetFont(id) : nullptr;
+}
+
+bool TSystemSceneServices::TryGetString(const std::string& key, std::wstring& text)
+{
+    const auto app = std::dynamic_pointer_cast<VelaAppBase>(System::GetApp());
+    return app && app->TryGetString(key, text);
+}
+
+void InstallSystemSceneServices() { SetSceneServices(std::make_shared<TSystemSceneServices>()); }
+
+} // namespace Vela

@@ -1,0 +1,21 @@
+// The scene services of the running program: images and fonts from the
+// resource manager of the services registry, texts from the application's
+// string table. The program installs it once its registry exists
+// (InstallSystemSceneServices); every look-up asks the registry afresh, so it
+// answers "nothing" before the services are created and after they are gone.
+#pragma once
+
+#include "Framework/Scene/SceneServices.h"
+
+namespace Vela {
+
+class TSystemSceneServices : public ISceneServices {
+public:
+    std::shared_ptr<Image> GetImage(const std::string& idOrPath) override;
+    Font* GetFont(const std::string& id) override;
+    bool TryGetString(const std::string& key, std::wstring& text) override;
+};
+
+void InstallSystemSceneServices();
+
+} // namespace Vela
