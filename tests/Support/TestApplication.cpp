@@ -149,11 +149,12 @@ void TestApplication::OnTimerTick()
         onTimer(*this);
 }
 
-void FakeSoundInstance::Play(bool loop, bool release)
+bool FakeSoundInstance::Play(bool loop, bool release)
 {
     playing = true;
     looping = loop;
     autoRelease = release;
+    return true;
 }
 
 FakeSoundManager::FakeSoundManager(EventLog log) : mLog(std::move(log))

@@ -8,6 +8,7 @@
 #include "Framework/MusicInterface.h"
 #include "Framework/SoundInstance.h"
 #include "Framework/SoundManager.h"
+#include "Support/NullSound.h"
 #include "Framework/VelaAppBase.h"
 #include "Framework/WinMainLoop.h"
 #include "Framework/WinServices.h"
@@ -115,9 +116,9 @@ private:
     EventLog mLog;
 };
 
-class FakeSoundInstance : public Vela::SoundInstance {
+class FakeSoundInstance : public NullSoundInstance {
 public:
-    void Play(bool looping, bool autoRelease) override;
+    bool Play(bool looping, bool autoRelease) override;
     void SetPan(int value) override { pan = value; }
     void SetVolume(float value) override { volume = value; }
     void Release() override { released = true; }
@@ -130,7 +131,7 @@ public:
     bool released = false;
 };
 
-class FakeSoundManager : public Vela::SoundManager {
+class FakeSoundManager : public NullSoundManager {
 public:
     explicit FakeSoundManager(EventLog log = nullptr);
     ~FakeSoundManager() override;
@@ -151,7 +152,7 @@ private:
     EventLog mLog;
 };
 
-class FakeMusic : public Vela::MusicInterface {
+class FakeMusic : public NullMusic {
 public:
     explicit FakeMusic(EventLog log = nullptr);
     ~FakeMusic() override;
