@@ -1,7 +1,7 @@
 // Music sets read from a scene file and played on fake tracks with a fake
 // clock: keywords, passes, order, fades, pauses and switching sets.
 #include "Framework/Random.h"
-#include "Support/FakeMusic.h"
+#include "Support/FakeTrackMusic.h"
 #include "Support/MountedScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -62,7 +62,7 @@ protected:
     float Passes() { return mMusic.GetSetTrackRemaining() / mMusic.GetMusicLength(mMusic.GetSetTrackId()); }
 
     TestSupport::MountedScratchFolder mFiles;
-    TestSupport::FakeMusic mMusic;
+    TestSupport::FakeTrackMusic mMusic;
 };
 
 TEST_F(SoundMusicSetTest, KeywordsAndTracksAreRead)
@@ -215,7 +215,7 @@ TEST_F(SoundMusicSetTest, StopSetAtOnceOrWithAFade)
 
 TEST_F(SoundMusicSetTest, MissingListOrEmptySetsPlayNothing)
 {
-    TestSupport::FakeMusic other;
+    TestSupport::FakeTrackMusic other;
     other.LoadSets("properties\\Missing.xml");
     EXPECT_TRUE(other.GetSets().empty());
     mMusic.SelectSet("Quiet");

@@ -1,6 +1,6 @@
 // Music tracks: playing, volumes, fades, pausing and resources, on fake
 // sources that record what the music interface sends them.
-#include "Support/FakeMusic.h"
+#include "Support/FakeTrackMusic.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ protected:
         ASSERT_TRUE(mMusic.LoadMusic(2, "other"));
     }
 
-    TestSupport::FakeMusic mMusic;
+    TestSupport::FakeTrackMusic mMusic;
 };
 
 TEST_F(SoundMusicTest, StreamGetsMasterTimesMusicTimesTrack)

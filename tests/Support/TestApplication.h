@@ -8,6 +8,7 @@
 #include "Framework/MusicInterface.h"
 #include "Framework/SoundInstance.h"
 #include "Framework/SoundManager.h"
+#include "Support/NullSound.h"
 #include "Framework/VelaAppBase.h"
 #include "Framework/WinMainLoop.h"
 #include "Framework/WinServices.h"
@@ -115,23 +116,12 @@ private:
     EventLog mLog;
 };
 
-class FakeSoundInstance : public Vela::SoundInstance {
+class FakeSoundInstance : public NullSoundInstance {
 public:
     bool Play(bool looping, bool autoRelease) override;
     void SetPan(int value) override { pan = value; }
     void SetVolume(float value) override { volume = value; }
     void Release() override { released = true; }
-    void SetBaseVolume(float) override {}
-    void SetBasePan(int) override {}
-    void SetPitch(float) override {}
-    float GetDuration() override { return 0.0f; }
-    void Stop() override { playing = false; }
-    void Pause() override { playing = false; }
-    bool IsPlaying() override { return playing; }
-    bool IsReleased() override { return released; }
-    float GetVolume() override { return volume; }
-    void Update(float) override {}
-    void SetFadeOutSpeed(float) override {}
 
     bool playing = false;
     bool looping = false;
@@ -141,30 +131,15 @@ public:
     bool released = false;
 };
 
-class FakeSoundManager : public Vela::SoundManager {
+class FakeSoundManager : public NullSoundManager {
 public:
     explicit FakeSoundManager(EventLog log = nullptr);
     ~FakeSoundManager() override;
 
     bool Init() override;
-    bool Initialized() override { return true; }
-    int LoadSoundFile(const std::string&) override { return -1; }
-    bool LoadSound(int, const std::string&) override { return false; }
-    void ReleaseSound(int) override {}
     void SetMasterVolume(float volume) override { masterVolume = volume; }
-    float GetMasterVolume() override { return masterVolume; }
     void SetVolume(float volume) override { effectsVolume = volume; }
-    bool SetBaseVolume(int, float) override { return false; }
-    bool SetBasePan(int, int) override { return false; }
     std::shared_ptr<Vela::SoundInstance> GetSoundInstance(int sound) override;
-    float GetSoundDuration(int) override { return 0.0f; }
-    void ReleaseSounds() override {}
-    void ReleaseInstances() override {}
-    void NoOperation() override {}
-    void StopAllInstances() override {}
-    int GetFreeSoundId() override { return -1; }
-    int GetNumSounds() override { return 0; }
-    void SetMuted(bool) override {}
     void Update(float) override { ++updates; }
 
     float masterVolume = -1.0f;
@@ -177,7 +152,7 @@ private:
     EventLog mLog;
 };
 
-class RecordingMusic : public Vela::MusicInterface {
+class RecordingMusic : public NullMusic {
 public:
     explicit RecordingMusic(EventLog log = nullptr);
     ~RecordingMusic() override;
@@ -188,7 +163,6 @@ public:
     void ResumeAllMusic() override { ++resumes; }
     void StopAllMusic() override;
     void Update(float) override { ++updates; }
-    bool LoadMusic(int, const std::string&) override { return false; }
 
     float masterVolume = -1.0f;
     float musicVolume = -1.0f;

@@ -12,9 +12,9 @@
 
 namespace TestSupport {
 
-class FakeMusicSource : public Vela::MusicSource {
+class FakeTrackSource : public Vela::MusicSource {
 public:
-    explicit FakeMusicSource(int length) : mLength(length) {}
+    explicit FakeTrackSource(int length) : mLength(length) {}
 
     bool Play() override { return mPlaying = true; }
     bool Pause() override { return !(mPlaying = false); }
@@ -51,11 +51,11 @@ public:
     int mRewinds = 0;
 };
 
-class FakeMusic : public Vela::MusicInterface {
+class FakeTrackMusic : public Vela::MusicInterface {
 public:
     static constexpr int kRate = 1000;
 
-    FakeMusic()
+    FakeTrackMusic()
     {
         // Resource ids are file names with "MUSIC_" in front.
         SetMusicFileLookup([this](const std::string& id) {
@@ -70,13 +70,13 @@ public:
         const auto file = mFiles.find(fileName);
         if (file == mFiles.end())
             return false;
-        auto source = std::make_shared<FakeMusicSource>(file->second);
+        auto source = std::make_shared<FakeTrackSource>(file->second);
         if (InsertTrack(id, source, kRate))
             mSources[id] = source;
         return true;
     }
 
-    FakeMusicSource& Source(int id) { return *mSources.at(id); }
+    FakeTrackSource& Source(int id) { return *mSources.at(id); }
     float Volume(int id) const { return FindTrack(id) ? FindTrack(id)->mVolume : -1.0f; }
     // Updates of `step` seconds until `seconds` have passed.
     void Run(float seconds, float step = 0.05f)
@@ -86,7 +86,7 @@ public:
     }
 
     std::map<std::string, int> mFiles;
-    std::map<int, std::shared_ptr<FakeMusicSource>> mSources;
+    std::map<int, std::shared_ptr<FakeTrackSource>> mSources;
 };
 
 } // namespace TestSupport
