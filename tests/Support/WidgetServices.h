@@ -41,6 +41,7 @@ public:
     using Vela::System::mInputManager;
     using Vela::System::mOsServices;
     using Vela::System::mRenderer;
+    using Vela::System::mResourceManager;
     using Vela::System::mZoomManager;
 };
 
