@@ -201,8 +201,8 @@ void WidgetManager::SendPendingMouseUps(Widget* widget, int buttons)
         if ((buttons & release.bit) == 0)
             continue;
         widget->SetPressed(false);
-        widget->MouseUp(mPointer.x - static_cast<int>(widget->GetX()), mPointer.y - static_cast<int>(widget->GetY()),
-                        release.code);
+        const WidgetPoint origin = widget->GetAbsolutePos();
+        widget->MouseUp(mPointer.x - origin.x, mPointer.y - origin.y, release.code);
     }
 }
 
@@ -315,7 +315,9 @@ bool WidgetManager::MouseUp(int x, int y, int code)
         if (mCapturedButtons == 0)
             mCaptured = nullptr;
         widget->SetPressed(false);
-        widget->MouseUp(x - static_cast<int>(widget->GetX()), y - static_cast<int>(widget->GetY()), code);
+        // In the widget's own coordinates, as drags are, also for a nested widget.
+        const WidgetPoint origin = widget->GetAbsolutePos();
+        widget->MouseUp(x - origin.x, y - origin.y, code);
     } else {
         mCapturedButtons &= ~bit;
     }
@@ -364,7 +366,8 @@ void WidgetManager::SetFocus(Widget* widget)
         return;
     Widget* old = mFocus;
     mFocus = nullptr;
-    if (old)
+    // Without application focus the old widget already had its LostFocus.
+    if (old && mAppHasFocus)
         old->LostFocus();
     if (!widget || widget->GetManager() != this)
         return;
