@@ -6,8 +6,7 @@
 #include "Platform/Display.h"
 #include "Renderer/Renderer/Image.h"
 
-#include <cstdint>
-#include <vector>
+#include <algorithm>
 
 namespace Vela {
 
@@ -258,6 +257,22 @@ bool WinCursorManager::SetCursorImages(int index, std::shared_ptr<Image> image, 
     return true;
 }
 
+std::vector<std::uint32_t> WinCursorManager::IconPixels(const std::vector<std::uint32_t>& pixels, int width,
+                                                       int height, int cursorWidth, int cursorHeight)
+{
+    std::vector<std::uint32_t> icon(static_cast<std::size_t>(cursorWidth) * static_cast<std::size_t>(cursorHeight), 0);
+    const int rows = std::min(height, cursorHeight);
+    const int columns = std::min(width, cursorWidth);
+    for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < columns; ++x) {
+            const std::uint32_t argb = pixels[static_cast<std::size_t>(y * width + x)];
+            if (static_cast<int>(argb >> 24) > kIconAlphaCut)
+                icon[static_cast<std::size_t>(y * cursorWidth + x)] = 0xFF000000u | (argb & 0x00FFFFFFu);
+        }
+    }
+    return icon;
+}
+
 CursorPtr WinCursorManager::CreateIconFromImage(Image& image, int hotX, int hotY)
 {
     int width = 0;
@@ -276,14 +291,7 @@ CursorPtr WinCursorManager::CreateIconFromImage(Image& image, int hotX, int hotY
         LOG_WARNING("the pixels of a cursor image could not be read; the game draws it");
         return nullptr;
     }
-    std::vector<std::uint32_t> icon(static_cast<std::size_t>(cursorWidth) * static_cast<std::size_t>(cursorHeight), 0);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const std::uint32_t argb = pixels[static_cast<std::size_t>(y * width + x)];
-            if (static_cast<int>(argb >> 24) > kIconAlphaCut)
-                icon[static_cast<std::size_t>(y * cursorWidth + x)] = 0xFF000000u | (argb & 0x00FFFFFFu);
-        }
-    }
+    const std::vector<std::uint32_t> icon = IconPixels(pixels, width, height, cursorWidth, cursorHeight);
     CursorPtr cursor = Platform::CreateColorCursor(icon.data(), cursorWidth, cursorHeight, hotX, hotY);
     if (!cursor)
         LOG_WARNING("no cursor icon for a %d x %d image with hot spot (%d, %d); the game draws it", width, height,

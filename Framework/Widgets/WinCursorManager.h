@@ -12,8 +12,10 @@
 #include "Platform/Cursor.h"
 
 #include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace Vela {
 
@@ -49,6 +51,10 @@ public:
     // The icon hot spot of an image: the cel centre moved by the crossed
     // hot-spot attributes ("HotSpotY" across, "HotSpotX" down).
     static void GetIconHotSpot(Image& image, int& hotX, int& hotY);
+    // The icon's pixels: the image in the top-left corner of a cursor-sized
+    // square, opaque where its alpha is above kIconAlphaCut, clear elsewhere.
+    static std::vector<std::uint32_t> IconPixels(const std::vector<std::uint32_t>& pixels, int width, int height,
+                                                 int cursorWidth, int cursorHeight);
 
 private:
     void HideSystemCursor();

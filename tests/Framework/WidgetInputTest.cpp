@@ -2,7 +2,6 @@
 // manager, the widget listener maps them through the zoom manager into game
 // coordinates, and the widget manager delivers them; the application's own
 // keys switch the display mode.
-#include "Framework/VelaAppBase.h"
 #include "Framework/Widgets/VelaAppInputListener.h"
 #include "Framework/Widgets/WidgManInputListener.h"
 #include "Framework/Widgets/Win32InputManager.h"
@@ -12,6 +11,7 @@
 #include "Platform/VirtualKeys.h"
 #include "Support/ProbeWidget.h"
 #include "Support/WidgetServices.h"
+#include "Support/WidgetTestApp.h"
 
 #include <gtest/gtest.h>
 
@@ -139,26 +139,10 @@ TEST_F(WidgetInput, ListenerOutlivingItsManagerDoesNothing)
     EXPECT_TRUE(Take().empty());
 }
 
-// The application base with nothing to load.
-class BareApp : public Vela::VelaAppBase {
-public:
-    void LoadStringTables() override {}
-    void LoadResourceManifests() override {}
-    void ShowFirstScreen() override {}
-    std::string GetGamesFolderName() override { return "games"; }
-    void MakeWindowTitle(std::wstring&) override {}
-    void GetAtlasTextureFolder(std::string&) override {}
-    void GetAtlasFolder(std::string&) override {}
-    void OnResourcesLoaded() override {}
-    std::shared_ptr<Vela::Widget> CreateLoadingScreen(bool) override { return nullptr; }
-    void GetStartupResourceGroups(NameList&, NameList&) override {}
-    void GetPreloadResourceGroups(NameList&, NameList&) override {}
-};
-
 TEST_F(WidgetInput, AltEnterSwitchesBetweenWindowAndFullScreen)
 {
     Start(1024, 768, false);
-    auto app = std::make_shared<BareApp>();
+    auto app = std::make_shared<TestSupport::WidgetTestApp>();
     app->SetWindowedModeAvailable(true);
     app->SetFollowFullscreenRequest(true);
     app->SetFullscreenRequested(false);
