@@ -50,7 +50,7 @@ struct Tree {
         zoom->SetGameSize(1024, 768);
         zoom->SetWindowSize(1920, 1080, true);
         zoom->Refresh();
-        input = std::make_shared<Win32InputManager>(false);
+        input = std::make_shared<Win32InputManager>(true, false);
         system->Install(zoom, input);
         System::SetGlobal(system);
         manager = std::make_shared<WidgetManager>(nullptr);

@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     auto system = std::make_shared<FuzzSystem>();
     auto os = std::make_shared<FuzzServices>();
-    auto input = std::make_shared<Win32InputManager>(true);
+    auto input = std::make_shared<Win32InputManager>(true, true);
     auto zoom = std::make_shared<WinZoomManager>();
     zoom->SetGameSize(1024, 768);
     zoom->SetWindowSize(1920, 1080, true);

@@ -27,15 +27,14 @@ bool TouchDigitizerReady()
 
 } // namespace
 
-Win32InputManager::Win32InputManager(bool touchAvailable)
-    : InputManager(GetSystemMetrics(SM_MOUSEPRESENT) != 0 && !touchAvailable, touchAvailable),
-      mTouchFunctions(touchAvailable)
+Win32InputManager::Win32InputManager(bool hasMouse, bool touchAvailable)
+    : InputManager(hasMouse, touchAvailable), mTouchFunctions(touchAvailable)
 {
 }
 
 std::shared_ptr<InputManager> Win32InputManager::Create()
 {
-    auto manager = std::make_shared<Win32InputManager>(TouchDigitizerReady());
+    auto manager = std::make_shared<Win32InputManager>(GetSystemMetrics(SM_MOUSEPRESENT) != 0, TouchDigitizerReady());
     manager->SetSelfPointer(manager);
     return manager;
 }

@@ -18,9 +18,12 @@ namespace Vela {
 class Win32InputManager : public InputManager {
 public:
     // touchAvailable: the system offers touch contacts (a ready digitizer).
-    explicit Win32InputManager(bool touchAvailable);
+    Win32InputManager(bool hasMouse, bool touchAvailable);
 
-    // Mouse and touch availability from the system's metrics.
+    // Mouse and touch availability from the system's metrics. A machine with
+    // a touch screen and a mouse (or touchpad) counts as having a mouse, so
+    // its mouse keeps working; touch is then also delivered as mouse input
+    // by the window system.
     static std::shared_ptr<InputManager> Create();
 
     // Answers true for every message it is given.

@@ -289,6 +289,15 @@ INSTANTIATE_TEST_SUITE_P(
                        "touch~ @160,150 p", "touch~ @80,100", "touch- @80,100", "up 1 @160,150",
                        "touch- @160,150 p"}}));
 
+TEST(InputManagerCreation, AMachineWithAMouseKeepsItsMouseInput)
+{
+    // Whether or not a touch screen is present: a touch laptop's touchpad must keep working.
+    const auto input = Vela::CreateWin32InputManager();
+    ASSERT_TRUE(input);
+    EXPECT_TRUE(input->HasMouse());
+    EXPECT_FALSE(input->IsTouchMode());
+}
+
 TEST_F(InputManagerTest, RealMouseInputIsDiscardedInTouchMode)
 {
     Start(true);
@@ -311,7 +320,7 @@ TEST_F(InputManagerTest, SecondDownForATrackedContactCancelsTheOldOne)
         using Vela::Win32InputManager::TouchMoved;
         using Vela::Win32InputManager::TouchUp;
     };
-    Feeder feed(true);
+    Feeder feed(false, true);
     feed.AddListener(mRecorder);
     feed.TouchDown(5, 10.0f, 10.0f, false);
     feed.TouchDown(5, 20.0f, 20.0f, false);

@@ -32,7 +32,7 @@ WidgetServices::WidgetServices() : WidgetServices(Options{}) {}
 
 WidgetServices::WidgetServices(const Options& options)
     : mSystem(std::make_shared<ServicesSystem>()), mOs(std::make_shared<ClipboardServices>()),
-      mInput(std::make_shared<Vela::Win32InputManager>(options.touch)),
+      mInput(std::make_shared<Vela::Win32InputManager>(!options.touch, options.touch)),
       mCursors(std::make_shared<Vela::WinCursorManager>()), mZoom(std::make_shared<Vela::WinZoomManager>())
 {
     ResetMessageQueue();

@@ -49,7 +49,7 @@ class WidgetServices {
 public:
     struct Options {
         bool window = false;      // a hidden window whose procedure feeds the input manager
-        bool touch = false;       // the input manager has touch contacts
+        bool touch = false;       // a touch screen and no mouse
         int windowWidth = 1024;
         int windowHeight = 768;
         bool fullscreen = false;  // the zoom manager's fill choice
