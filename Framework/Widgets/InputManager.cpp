@@ -206,7 +206,8 @@ void InputManager::CancelAllTouches()
 {
     const auto touches = mTouches;
     mTouches.clear();
-    for (const auto& [id, touch] : touches) {
+    for (const auto& entry : touches) {
+        const Touch& touch = entry.second;
         Broadcast([&touch](InputListenerInterface& listener) {
             listener.TouchCancel(touch.id, touch.x, touch.y, touch.primary);
         });

@@ -308,8 +308,8 @@ bool Widget::ReleaseResourceGroups()
 {
     const auto resources = System::GetResourceManager();
     bool anyLoaded = false;
-    for (const auto& [name, group] : mResourceGroups) {
-        if (resources && group && resources->IsGroupLoaded(group)) {
+    for (const auto& entry : mResourceGroups) {
+        if (resources && entry.second && resources->IsGroupLoaded(entry.second)) {
             anyLoaded = true;
             break;
         }
