@@ -1,7 +1,10 @@
 #include "Framework/OSServices.h"
 
 #include "Framework/Log.h"
-#include "Framework/PlatformText.h"
+#include "Framework/Paths.h"
+#include "Framework/StringUtils.h"
+#include "Framework/TextEncoding.h"
+#include "Framework/VariableExpansion.h"
 #include "Platform/Clock.h"
 #include "Platform/Folders.h"
 #include "Platform/MessageBox.h"
@@ -73,16 +76,12 @@ std::string MakeUserFolder(const std::string& company, const std::string& produc
 
 std::wstring GetModuleBaseName()
 {
-    return WidenPlatformText(std::filesystem::path(Platform::GetExecutablePath()).stem().string());
+    return GetFileNameW(Utf8ToWide(Platform::GetExecutablePath()), true);
 }
 
 std::wstring GetModuleDir()
 {
-    const std::string path = Platform::GetExecutablePath();
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return {};
-    return WidenPlatformText(path.substr(0, slash == 0 ? 1 : slash));
+    return GetFileDirW(Utf8ToWide(Platform::GetExecutablePath()));
 }
 
 bool OpenWithShell(const std::string& address)
@@ -92,7 +91,9 @@ bool OpenWithShell(const std::string& address)
 
 void OpenMailDraft(const std::string& subject, const std::string& body)
 {
-    Platform::OpenWithShell(Platform::BuildMailDraftAddress(subject, body));
+    const std::string address = "mailto:?subject=" + UrlEncode(ExpandVariables(subject))
+                                + "&body=" + UrlEncode(ExpandVariables(body));
+    Platform::OpenWithShell(address);
 }
 
 void SleepMs(std::uint32_t milliseconds)

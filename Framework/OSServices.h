@@ -57,7 +57,8 @@ std::wstring GetModuleDir();
 // Opens an http, https or mailto address with the desktop's program; other
 // addresses are refused. True when the program could be started.
 bool OpenWithShell(const std::string& address);
-// Opens a mail draft "mailto:?subject=...&body=..." with both texts encoded.
+// Opens a mail draft "mailto:?subject=...&body=..."; $(NAME) references in
+// both texts are expanded from the string table, then URL-encoded.
 void OpenMailDraft(const std::string& subject, const std::string& body);
 void SleepMs(std::uint32_t milliseconds);
 // No owner window; answers the pressed button (IDOK, IDCANCEL, IDYES, IDNO).

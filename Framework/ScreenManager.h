@@ -26,7 +26,7 @@ namespace Vela {
 
 class Widget;
 class WidgetManager;
-class cResGroup;
+class cResInstance;
 
 class ScreenManager : public IApplication {
 public:
@@ -77,9 +77,9 @@ private:
 
     std::vector<std::shared_ptr<Widget>> mScreens;
     std::deque<DeferredCall> mDeferredCalls;
-    std::vector<std::shared_ptr<cResGroup>> mPreloadGroups;
+    std::vector<std::shared_ptr<cResInstance>> mPreloadGroups;
     bool mInitialLoading = false;
-    std::vector<std::shared_ptr<cResGroup>> mStartupGroups;
+    std::vector<std::shared_ptr<cResInstance>> mStartupGroups;
     std::shared_ptr<Widget> mLoadingScreen;
     bool mLoadingScreenDone = false;
     std::atomic<int> mLoadingFinished{0};

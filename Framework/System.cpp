@@ -10,6 +10,8 @@
 #include "Framework/Pak.h"
 #include "Framework/Paths.h"
 #include "Framework/ProfileManager.h"
+#include "Framework/ResourceManager.h"
+#include "Framework/ResourceManagerService.h"
 #include "Framework/SoundManager.h"
 #include "Framework/TextEncoding.h"
 #include "Framework/WinSystem.h"
@@ -125,7 +127,6 @@ void System::CreateRenderer()
         words.assign(mArguments.begin() + 1, mArguments.end());
     mRendererSelection = std::make_unique<RendererSelection>(GetRendererFactories(), RendererOrderFromArguments(words));
     mRenderer = mRendererSelection->Create();
-    LOG_INFO("renderer: %s", RendererKindName(mRendererSelection->GetKind()));
 }
 
 std::shared_ptr<Renderer> System::StartRenderer(OsData* window, int width, int height)
@@ -149,8 +150,9 @@ int System::Run(int argumentCount, char** arguments, int profileKeySection)
     ShowConsole(false);
 
     CreatePlatformServices();
-    if (Factories().resourceManager)
-        mResourceManager = Factories().resourceManager();
+    mResourceManager = Factories().resourceManager
+                           ? Factories().resourceManager()
+                           : std::make_shared<ResourceManagerService>(std::make_shared<ResourceManager>());
     if (!mResourceManager)
         LOG_WARNING("no resource manager: resources cannot be loaded");
 
@@ -198,6 +200,9 @@ int System::Run(int argumentCount, char** arguments, int profileKeySection)
 
 void System::Shutdown()
 {
+    // The loader thread uses the application and the resource manager: it stops first.
+    if (mResourceManager)
+        mResourceManager->StopBackgroundLoading();
     if (mApp)
         mApp->Shutdown();
     if (mMainLoop)

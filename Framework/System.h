@@ -11,9 +11,10 @@
 // settings, and releases the services in a fixed order with the renderer last.
 //
 // Services that other parts of the program provide (the application, music,
-// sound effects, the resource manager) are made by factories registered
-// before Run; a missing factory leaves its slot empty and the program runs
-// without that service (logged).
+// sound effects) are made by factories registered before Run; a missing
+// factory leaves its slot empty and the program runs without that service
+// (logged). The resource manager is the program's ResourceManager unless a
+// factory supplies another (tests).
 #pragma once
 
 #include <functional>

@@ -1,5 +1,6 @@
 #include "Framework/VelaAppBase.h"
 
+#include "Framework/CurrentPlayerProfile.h"
 #include "Framework/IMainLoop.h"
 #include "Framework/IResourceManager.h"
 #include "Framework/Log.h"
@@ -119,11 +120,19 @@ bool VelaAppBase::Initialize(const std::shared_ptr<VelaAppBase>& self)
     mWidgetManager = std::make_shared<WidgetManager>(this);
     mResourceManager = System::GetResourceManager();
     gResourceManager = mResourceManager;
+    if (mResourceManager)
+        mResourceManager->SetLoadHost(self);
     mMainThreadId = std::thread::id();
     mFullscreenRequested = false;
     mTestScreen = 0;
     mUseBackRenderTarget = true;
-    SetVariableLookup([this](const std::string& key, std::wstring& text) { return LookupString(key, text); });
+    SetProfileHost(self);
+    // Weak: the hook is process-wide and may outlive an application that is never shut down.
+    std::weak_ptr<VelaAppBase> weak = self;
+    SetVariableLookup([weak](const std::string& key, std::wstring& text) {
+        auto app = weak.lock();
+        return app && app->LookupString(key, text);
+    });
     return true;
 }
 
@@ -731,6 +740,17 @@ void VelaAppBase::ReadSettings()
     profile->Save();
 }
 
+std::shared_ptr<ProfileManager> VelaAppBase::GetProfileManager()
+{
+    return System::GetProfileManager();
+}
+
+bool VelaAppBase::AreCustomCursorsActive()
+{
+    auto cursor = System::GetCursorManager();
+    return cursor && cursor->AreCustomCursorsActive();
+}
+
 void VelaAppBase::WriteSettings()
 {
     auto profile = System::GetProfileManager();
@@ -740,8 +760,7 @@ void VelaAppBase::WriteSettings()
     profile->SetInt("MusicVolume", Percent(mMusicVolume));
     profile->SetInt("SfxVolume", Percent(mSfxVolume));
     profile->SetInt("Muted", mMuteCount - mAutoMuteCount > 0 ? 1 : 0);
-    auto cursor = System::GetCursorManager();
-    profile->SetInt("CustomCursors", cursor && cursor->AreCustomCursorsActive() ? 1 : 0);
+    profile->SetInt("CustomCursors", AreCustomCursorsActive() ? 1 : 0);
     profile->SetInt("InProgress", 0);
     profile->Save();
 }

@@ -14,6 +14,8 @@
 // "SfxVolume" as truncated percent; "Muted", "CustomCursors", "InProgress").
 #pragma once
 
+#include "Framework/IProfileHost.h"
+#include "Framework/ResourceLoadHost.h"
 #include "Framework/ScreenManager.h"
 #include "Framework/StringTable.h"
 
@@ -29,6 +31,7 @@ namespace Vela {
 class IResourceManager;
 class Image;
 class PlayerProfile;
+class ProfileManager;
 class Renderer;
 class SoundInstance;
 class VelaAppBase;
@@ -37,7 +40,11 @@ class VelaAppBase;
 extern VelaAppBase* gApp;
 extern std::shared_ptr<IResourceManager> gResourceManager;
 
-class VelaAppBase : public ScreenManager {
+// It is also the profile store's host (saves of the current player profile
+// copy its volumes and cursor setting, and it hears of profile changes) and
+// the resource manager's loading host (groups load through LoadResourceGroup,
+// background loading shows the loading screen and signals its end).
+class VelaAppBase : public ScreenManager, public IProfileHost, public ResourceLoadHost {
 public:
     VelaAppBase();
     ~VelaAppBase() override;
@@ -103,15 +110,17 @@ public:
     virtual std::shared_ptr<SoundInstance> PlaySound(int sound, bool looping);
     virtual void ReleaseSound(SoundInstance* instance);
     virtual float GetMasterVolume() { return mMasterVolume; }
-    virtual float GetMusicVolume() { return mMusicVolume; }
-    virtual float GetSfxVolume() { return mSfxVolume; }
+    float GetMusicVolume() override { return mMusicVolume; }
+    float GetSfxVolume() override { return mSfxVolume; }
     virtual bool IsMuted() { return mMuteCount > 0; }
     virtual void SetMasterVolume(float volume);
     virtual void SetMusicVolume(float volume);
     virtual void SetSfxVolume(float volume);
     virtual void Mute(bool automatic);
     virtual void Unmute(bool automatic);
-    virtual void OnProfileChanged(const std::shared_ptr<PlayerProfile>&) {}
+    void OnProfileChanged(const std::shared_ptr<PlayerProfile>&) override {}
+    std::shared_ptr<ProfileManager> GetProfileManager() override;
+    bool AreCustomCursorsActive() override;
     virtual double GetLoadingProgress();
     virtual void InputHook() {}
     virtual void ResetInput();
@@ -131,7 +140,8 @@ public:
     bool Initialize(const std::shared_ptr<VelaAppBase>& self);
     // False (logged, shown, and the run ends with exit code 1) when the manifest cannot be read.
     bool LoadResourceManifest(const std::string& path);
-    bool LoadResourceGroup(const std::string& group);
+    bool LoadResourceGroup(const std::string& group) override;
+    void SignalLoadingFinished() override { ScreenManager::SignalLoadingFinished(); }
     bool IsWindowedModeAvailable() const { return mWindowedModeAvailable; }
     bool ToggleFullscreenRequest();
     std::shared_ptr<Renderer> GetRenderer() const;

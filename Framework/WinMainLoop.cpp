@@ -293,6 +293,12 @@ void WinMainLoop::CreateMainWindow()
         if (auto zoom = System::GetZoomManager())
             zoom->GetDefaultGameSize(width, height);
         PlaceWindowed(width, height);
+        // Where the window landed is where it reopens next time, as a move would report.
+        RECT placed;
+        if (mWindow && GetWindowRect(mWindow, placed)) {
+            mPreferredX = placed.left;
+            mPreferredY = placed.top;
+        }
     } else {
         PlaceFullscreen();
     }

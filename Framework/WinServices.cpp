@@ -1,7 +1,7 @@
 #include "Framework/WinServices.h"
 
 #include "Framework/Log.h"
-#include "Framework/PlatformText.h"
+#include "Framework/TextEncoding.h"
 #include "Platform/Clipboard.h"
 #include "Platform/Clock.h"
 #include "Platform/Display.h"
@@ -63,14 +63,14 @@ int WinServices::GetScreenHeight()
 
 std::wstring WinServices::GetClipboardText()
 {
-    return WidenPlatformText(Platform::GetClipboardText());
+    return Utf8ToWide(Platform::GetClipboardText());
 }
 
 bool WinServices::SetClipboardText(const std::string& text)
 {
-    // The text is UTF-8 already; damaged sequences become U+FFFD rather than
-    // being read as a legacy code page.
-    return Platform::SetClipboardText(ValidUtf8(text));
+    // The text is UTF-8 already, not a legacy code page; the round trip through
+    // wide text hands the clipboard well-formed UTF-8 whatever the input held.
+    return Platform::SetClipboardText(WideToUtf8(Utf8ToWide(text)));
 }
 
 void WinServices::ShowMessage(const std::string& text)

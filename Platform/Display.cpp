@@ -1,5 +1,6 @@
 #include "Platform/Display.h"
 
+#include "Platform/MessageQueue.h"
 #include "Platform/PlatformLog.h"
 #include "Platform/Window.h"
 
@@ -16,6 +17,16 @@ constexpr int kFallbackWidth = 1024;
 constexpr int kFallbackHeight = 768;
 constexpr int kCursorSize = 32;
 
+struct DisplayOverride {
+    bool active = false;
+    int width = 0;
+    int height = 0;
+    int bits = 0;
+    RECT workArea;
+};
+
+DisplayOverride gOverride;
+
 bool DesktopMode(SDL_DisplayMode& mode)
 {
     if (!StartVideo())
@@ -31,18 +42,24 @@ bool DesktopMode(SDL_DisplayMode& mode)
 
 int GetScreenWidth()
 {
+    if (gOverride.active)
+        return gOverride.width;
     SDL_DisplayMode mode;
     return DesktopMode(mode) ? mode.w : kFallbackWidth;
 }
 
 int GetScreenHeight()
 {
+    if (gOverride.active)
+        return gOverride.height;
     SDL_DisplayMode mode;
     return DesktopMode(mode) ? mode.h : kFallbackHeight;
 }
 
 int GetScreenBitsPerPixel()
 {
+    if (gOverride.active)
+        return gOverride.bits;
     SDL_DisplayMode mode;
     if (!DesktopMode(mode))
         return 32;
@@ -53,6 +70,8 @@ int GetScreenBitsPerPixel()
 
 RECT GetWorkArea()
 {
+    if (gOverride.active)
+        return gOverride.workArea;
     SDL_Rect area;
     if (StartVideo() && SDL_GetDisplayUsableBounds(0, &area) == 0)
         return RECT{area.x, area.y, area.x + area.w, area.y + area.h};
@@ -73,6 +92,18 @@ int GetSystemMetrics(int index)
         return 0;
     default: return 0;
     }
+}
+
+void SetDisplayOverride(int width, int height, int bitsPerPixel, const RECT& workArea)
+{
+    gOverride = DisplayOverride{true, width, height, bitsPerPixel, workArea};
+    const LPARAM size = MakeLParam(static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height));
+    PostMessage(HWND_BROADCAST, WM_DISPLAYCHANGE, static_cast<WPARAM>(bitsPerPixel), size);
+}
+
+void ClearDisplayOverride()
+{
+    gOverride = DisplayOverride{};
 }
 
 bool IsHeadless()

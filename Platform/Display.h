@@ -25,6 +25,12 @@ constexpr int NID_READY = 0x80;
 
 int GetSystemMetrics(int index);
 
+// Test hook: a pretend screen (size, depth, work area) that every query above
+// answers from, and the WM_DISPLAYCHANGE a real mode change would post to every
+// window. ClearDisplayOverride returns to the real screen.
+void SetDisplayOverride(int width, int height, int bitsPerPixel, const RECT& workArea);
+void ClearDisplayOverride();
+
 // True when nobody can see or answer a window: no video, or the offscreen or
 // dummy driver (tests, servers).
 bool IsHeadless();

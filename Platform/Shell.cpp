@@ -77,29 +77,6 @@ bool OpenWithShell(const std::string& address)
     return Spawn(argv);
 }
 
-std::string PercentEncode(const std::string& text)
-{
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string result;
-    for (unsigned char c : text) {
-        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')
-                                || c == '-' || c == '_' || c == '.' || c == '~';
-        if (unreserved) {
-            result += static_cast<char>(c);
-            continue;
-        }
-        result += '%';
-        result += kHex[c >> 4];
-        result += kHex[c & 0xF];
-    }
-    return result;
-}
-
-std::string BuildMailDraftAddress(const std::string& subject, const std::string& body)
-{
-    return "mailto:?subject=" + PercentEncode(subject) + "&body=" + PercentEncode(body);
-}
-
 void SetShellLauncher(ShellLauncher launcher)
 {
     gLauncher = std::move(launcher);

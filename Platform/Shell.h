@@ -17,12 +17,6 @@ std::vector<std::string> BuildShellOpenCommand(const std::string& address);
 // Starts the helper without waiting for it; true when it could be started.
 bool OpenWithShell(const std::string& address);
 
-// "mailto:?subject=" + subject + "&body=" + body, both percent-encoded as UTF-8.
-std::string BuildMailDraftAddress(const std::string& subject, const std::string& body);
-
-// Percent-encoding of everything but unreserved characters (A-Z a-z 0-9 - _ . ~).
-std::string PercentEncode(const std::string& text);
-
 // Test hook: replaces the process start (receives the argument vector).
 using ShellLauncher = std::function<bool(const std::vector<std::string>& argv)>;
 void SetShellLauncher(ShellLauncher launcher);

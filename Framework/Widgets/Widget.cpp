@@ -288,10 +288,11 @@ void Widget::AcquireResourceGroups()
         if (!held)
             held = resources->GetResourceGroup(name);
         if (!held) {
+            // Skipped rather than ending the acquisition, so that the groups
+            // already queued still get the loader started.
             mResourceGroups.erase(name);
-            LOG_WARNING("resource group \"%s\" is not defined; the later groups of the screen are not loaded",
-                        name.c_str());
-            return;
+            LOG_WARNING("resource group \"%s\" is not defined and is skipped", name.c_str());
+            continue;
         }
         if (!resources->IsGroupLoaded(held)) {
             resources->RequestGroupPreload(held);
@@ -302,6 +303,7 @@ void Widget::AcquireResourceGroups()
         return;
     for (const std::string& name : atlasGroups)
         resources->LoadGroupAtlases(name);
+    resources->StartBackgroundPreload();
 }
 
 bool Widget::ReleaseResourceGroups()

@@ -27,7 +27,7 @@
 namespace Vela {
 
 class Image;
-class cResGroup;
+class cResInstance;
 
 class Widget : public WidgetContainer {
 public:
@@ -110,10 +110,11 @@ public:
 
     void DeferOverlay(int priority);
     // Fetches the screen's groups (and on the first showing its initial-only
-    // groups) and queues those not yet loaded for the background loader.
-    void AcquireResourceGroups();
+    // groups) and queues those not yet loaded for the background loader; a
+    // name no manifest defines is skipped (logged).
+    virtual void AcquireResourceGroups();
     // Drops every held group; answers whether one of them was loaded.
-    bool ReleaseResourceGroups();
+    virtual bool ReleaseResourceGroups();
     void ReleaseInitialResourceGroups();
     std::size_t GetHeldGroupCount() const { return mResourceGroups.size(); }
     bool IsFirstShow() const { return mFirstShow; }
@@ -151,7 +152,7 @@ protected:
     ClickCallback mClickCallback;
     Widget* mTabPrevious = nullptr;
     Widget* mTabNext = nullptr;
-    std::map<std::string, std::shared_ptr<cResGroup>> mResourceGroups;
+    std::map<std::string, std::shared_ptr<cResInstance>> mResourceGroups;
     bool mFirstShow = true;
 
 private:

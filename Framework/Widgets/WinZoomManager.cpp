@@ -2,6 +2,14 @@
 
 namespace Vela {
 
+WinZoomManager::WinZoomManager()
+{
+    SetGameSize(kGameWidth, kGameHeight);
+    SetWindowSize(kGameWidth, kGameHeight, false);
+    Setup(WinZoomManager::GetDefaultViewRects());
+    Recompute();
+}
+
 void WinZoomManager::Refresh()
 {
     mTransformsEnabled = true;

@@ -11,6 +11,10 @@ public:
     static constexpr int kGameWidth = 1024;
     static constexpr int kGameHeight = 768;
 
+    // Starts as the game shown in a window of its own size (the identity
+    // mapping), so a mapping exists before the main loop sets the sizes.
+    WinZoomManager();
+
     void Refresh() override;
     void GetDefaultGameSize(int& width, int& height) const override;
     ZoomViewRects GetDefaultViewRects() const override;

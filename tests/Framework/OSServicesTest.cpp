@@ -1,10 +1,11 @@
 #include "Framework/OSServices.h"
+#include "Framework/VariableExpansion.h"
 #include "Framework/WinServices.h"
 #include "Platform/Clock.h"
 #include "Platform/MessageBox.h"
 #include "Platform/Shell.h"
 #include "Platform/Window.h"
-#include "Support/TempFolder.h"
+#include "Support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -21,10 +22,10 @@ class LanguagePak : public ::testing::TestWithParam<PakCase> {};
 
 TEST_P(LanguagePak, FirstNonEnglishCodeInNameOrderWins)
 {
-    TTempFolder folder;
+    TestSupport::ScratchFolder folder;
     for (const char* file : GetParam().files)
-        folder.Touch(file);
-    EXPECT_EQ(Vela::FindLanguagePakIn(folder.Str()), GetParam().code);
+        folder.Write(file, "");
+    EXPECT_EQ(Vela::FindLanguagePakIn(folder.Path().string()), GetParam().code);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -78,9 +79,10 @@ TEST_F(WinServicesTest, ClipboardTextComesBackWide)
     if (!services.SetClipboardText("Na\xC3\xAFve \xE2\x82\xAC"))
         GTEST_SKIP() << "this video driver has no clipboard";
     EXPECT_EQ(services.GetClipboardText(), L"Na\u00EFve \u20AC");
-    // Damaged UTF-8 is repaired, not read as another code page.
+    // A byte that leads no sequence stands for itself, as everywhere in the
+    // program's text handling, and the clipboard still gets valid UTF-8.
     ASSERT_TRUE(services.SetClipboardText(std::string("a\xFF", 2) + "b"));
-    EXPECT_EQ(services.GetClipboardText(), L"a\uFFFDb");
+    EXPECT_EQ(services.GetClipboardText(), L"a\u00FFb");
     ASSERT_TRUE(services.SetClipboardText(""));
     EXPECT_EQ(services.GetClipboardText(), L"");
 }
@@ -121,9 +123,18 @@ TEST(OSHelpers, MailDraftGoesToTheMailHelper)
         argv = a;
         return true;
     });
-    Vela::OpenMailDraft("Shift report", "All well");
+    Vela::SetVariableLookup([](const std::string& key, std::wstring& text) {
+        if (key != "WARD")
+            return false;
+        text = L"Nord & S\u00FCd";
+        return true;
+    });
+    Vela::OpenMailDraft("Shift report $(WARD)", "All well\r\n$(NOBODY)");
+    Vela::SetVariableLookup({});
     Platform::SetShellLauncher({});
-    EXPECT_EQ(argv, (std::vector<std::string>{"xdg-email", "mailto:?subject=Shift%20report&body=All%20well"}));
+    EXPECT_EQ(argv, (std::vector<std::string>{
+                        "xdg-email",
+                        "mailto:?subject=Shift%20report%20Nord%20%26%20S%C3%BCd&body=All%20well%0D%0A%24(NOBODY)"}));
 }
 
 } // namespace

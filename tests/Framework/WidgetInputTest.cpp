@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 using namespace Platform;
-using TestSupport::EventLog;
+using TestSupport::ProbeLog;
 using TestSupport::ProbeWidget;
 using TestSupport::WidgetServices;
 
@@ -55,7 +55,7 @@ protected:
     HWND Window() { return mServices->Window(); }
 
     std::unique_ptr<WidgetServices> mServices;
-    std::shared_ptr<EventLog> mLog = std::make_shared<EventLog>();
+    std::shared_ptr<ProbeLog> mLog = std::make_shared<ProbeLog>();
     std::shared_ptr<Vela::WidgetManager> mManager;
     std::shared_ptr<ProbeWidget> mButton;
 };

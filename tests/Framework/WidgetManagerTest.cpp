@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-using TestSupport::EventLog;
+using TestSupport::ProbeLog;
 using TestSupport::ProbeWidget;
 using Vela::Widget;
 
@@ -44,7 +44,7 @@ protected:
     }
 
     TestSupport::WidgetServices mServices;
-    std::shared_ptr<EventLog> mLog = std::make_shared<EventLog>();
+    std::shared_ptr<ProbeLog> mLog = std::make_shared<ProbeLog>();
     Vela::WidgetManager mManager{nullptr};
     std::shared_ptr<ProbeWidget> mA;
     std::shared_ptr<ProbeWidget> mB;

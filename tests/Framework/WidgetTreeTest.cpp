@@ -18,7 +18,7 @@
 #include <map>
 #include <set>
 
-using TestSupport::EventLog;
+using TestSupport::ProbeLog;
 using TestSupport::ProbeWidget;
 using Vela::Widget;
 using Vela::WidgetManager;
@@ -52,7 +52,7 @@ protected:
         return taken;
     }
 
-    std::shared_ptr<EventLog> mLog = std::make_shared<EventLog>();
+    std::shared_ptr<ProbeLog> mLog = std::make_shared<ProbeLog>();
     std::vector<std::shared_ptr<ProbeWidget>> mOwned;
     WidgetManager mManager{nullptr};
 };
@@ -329,7 +329,7 @@ TEST(WidgetNumbers, DrawNumberDrawsOneCellPerDigit)
     auto digits = std::make_shared<TestSupport::TestImage>();
     std::vector<std::uint32_t> pixels(100 * 10, 0xFFFFFFFF);
     ASSERT_TRUE(digits->CreateFromPixels(pixels.data(), 100, 10));
-    ProbeWidget w("w", std::make_shared<EventLog>());
+    ProbeWidget w("w", std::make_shared<ProbeLog>());
     Vela::Graphics g;
     const struct {
         int value;
@@ -535,7 +535,7 @@ public:
         log.push_back("atlas " + group);
         return true;
     }
-    std::shared_ptr<Vela::cResGroup> GetResourceGroup(const std::string& group) override
+    std::shared_ptr<Vela::cResInstance> GetResourceGroup(const std::string& group) override
     {
         if (known.count(group) == 0)
             return nullptr;
@@ -543,18 +543,25 @@ public:
         if (!owner)
             owner = std::make_shared<std::string>(group);
         // The handle is opaque here: only its identity matters.
-        return std::shared_ptr<Vela::cResGroup>(owner, reinterpret_cast<Vela::cResGroup*>(owner.get()));
+        return std::shared_ptr<Vela::cResInstance>(owner, reinterpret_cast<Vela::cResInstance*>(owner.get()));
     }
-    bool IsGroupLoaded(const std::shared_ptr<Vela::cResGroup>& group) override
+    bool IsGroupLoaded(const std::shared_ptr<Vela::cResInstance>& group) override
     {
         return loaded.count(*reinterpret_cast<std::string*>(group.get())) != 0;
     }
-    void LoadGroupHandleNow(const std::shared_ptr<Vela::cResGroup>&) override {}
-    bool RequestGroupPreload(const std::shared_ptr<Vela::cResGroup>& group) override
+    void LoadGroupHandleNow(const std::shared_ptr<Vela::cResInstance>&) override {}
+    bool RequestGroupPreload(const std::shared_ptr<Vela::cResInstance>& group) override
     {
         log.push_back("preload " + *reinterpret_cast<std::string*>(group.get()));
         return true;
     }
+    int StartBackgroundPreload() override
+    {
+        log.push_back("start");
+        return 1;
+    }
+    void StopBackgroundLoading() override {}
+    void SetLoadHost(std::weak_ptr<Vela::ResourceLoadHost>) override {}
     void StartLoadGroup(const std::string&) override {}
     bool LoadNextResource() override { return false; }
     int GetSoundId(const std::string&) override { return -1; }
@@ -578,7 +585,7 @@ TEST_F(WidgetTree, ScreensHoldTheirResourceGroupsWhileShown)
     screen->atlasGroups = {"menu"};
 
     screen->AcquireResourceGroups();
-    EXPECT_EQ(resources->log, (Lines{"preload intro", "preload menu", "atlas menu"}));
+    EXPECT_EQ(resources->log, (Lines{"preload intro", "preload menu", "atlas menu", "start"}));
     EXPECT_EQ(screen->GetHeldGroupCount(), 3u);
     EXPECT_TRUE(screen->IsFirstShow());
     screen->ReleaseInitialResourceGroups();
@@ -587,12 +594,13 @@ TEST_F(WidgetTree, ScreensHoldTheirResourceGroupsWhileShown)
     EXPECT_TRUE(screen->ReleaseResourceGroups()); // "sounds" was loaded
     EXPECT_EQ(screen->GetHeldGroupCount(), 0u);
 
-    // Second showing: no initial groups; an unknown name stops the rest.
+    // Second showing: no initial groups; an unknown name is skipped.
     resources->log.clear();
     screen->groups = {"menu", "missing", "sounds"};
     screen->AcquireResourceGroups();
-    EXPECT_EQ(resources->log, (Lines{"preload menu"}));
-    EXPECT_EQ(screen->GetHeldGroupCount(), 1u);
+    EXPECT_EQ(resources->log, (Lines{"preload menu", "atlas menu", "start"}));
+    EXPECT_EQ(screen->GetHeldGroupCount(), 2u);
+    resources->loaded.erase("sounds");
     EXPECT_FALSE(screen->ReleaseResourceGroups());
 
     // Everything loaded: nothing is queued and no atlas is read.

@@ -176,6 +176,15 @@ TEST(ZoomManager, FitAspectGrowsOrCropsAboutTheCentre)
     ExpectRect(WinZoomManager::FitAspect(game, 4.0 / 3.0 + 0.009, true), game, "within tolerance");
 }
 
+TEST(ZoomManager, ANewDesktopManagerMapsOneToOne)
+{
+    WinZoomManager zoom;
+    const auto p = zoom.WindowToGame(300.0f, 200.0f);
+    EXPECT_FLOAT_EQ(p.x, 300.0f);
+    EXPECT_FLOAT_EQ(p.y, 200.0f);
+    ExpectRect(zoom.GetScreenArea(), {0, 0, 1024, 768}, "screen area");
+}
+
 TEST(ZoomManager, DegenerateWindowSizesGiveFiniteMappings)
 {
     const int sizes[][2] = {{0, 0}, {0, 768}, {1024, 0}, {-5, -5}};

@@ -1,19 +1,28 @@
 #include "Platform/Clipboard.h"
 #include "Platform/Display.h"
 #include "Platform/MessageBox.h"
+#include "Platform/MessageQueue.h"
 #include "Platform/Window.h"
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace Platform;
 
 namespace {
+
+struct Seen {
+    WPARAM wParam;
+    LPARAM lParam;
+};
 
 class DesktopServices : public ::testing::Test {
 protected:
     void TearDown() override
     {
         SetMessageBoxResponder(nullptr);
+        ClearDisplayOverride();
         ShutdownWindows();
     }
 };
@@ -56,6 +65,31 @@ TEST_F(DesktopServices, ResponderSeesTheBox)
     });
     EXPECT_EQ(ShowMessageBox(nullptr, "Quit?", "Ward", MB_YESNO), IDNO);
     EXPECT_EQ(seenCaption, "Ward");
+}
+
+TEST_F(DesktopServices, PretendScreenAnswersQueriesAndTellsTheWindows)
+{
+    std::vector<Seen> seen;
+    WindowDesc desc;
+    HWND hwnd = CreateWindow(desc, [&seen](HWND, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (message == WM_DISPLAYCHANGE)
+            seen.push_back(Seen{wParam, lParam});
+        return 0;
+    });
+    ASSERT_NE(hwnd, nullptr);
+    SetDisplayOverride(1280, 720, 32, RECT{0, 0, 1280, 690});
+    EXPECT_EQ(GetScreenWidth(), 1280);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 720);
+    EXPECT_EQ(GetWorkArea().bottom, 690);
+    MSG msg;
+    while (PeekMessage(msg, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessage(msg);
+    ClearDisplayOverride();
+    ShutdownWindows();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].wParam, 32u);
+    EXPECT_EQ(LoWord(static_cast<std::uintptr_t>(seen[0].lParam)), 1280);
+    EXPECT_EQ(HiWord(static_cast<std::uintptr_t>(seen[0].lParam)), 720);
 }
 
 TEST_F(DesktopServices, ScreenFactsAreSane)

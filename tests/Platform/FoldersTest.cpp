@@ -1,5 +1,5 @@
 #include "Platform/Folders.h"
-#include "Support/TempFolder.h"
+#include "Support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -45,19 +45,19 @@ private:
 
 TEST(Folders, PerUserFolderIsCreatedOwnerOnly)
 {
-    TTempFolder home;
-    TScopedEnv data("XDG_DATA_HOME", home.Str() + "/data");
+    TestSupport::ScratchFolder home;
+    TScopedEnv data("XDG_DATA_HOME", home.Path().string() + "/data");
     const std::string folder = GetPrefFolder("Corvelle", "Night Ward");
     ASSERT_FALSE(folder.empty());
-    EXPECT_EQ(folder, home.Str() + "/data/Corvelle/Night Ward/");
+    EXPECT_EQ(folder, home.Path().string() + "/data/Corvelle/Night Ward/");
     EXPECT_EQ(Mode(folder), 0700u);
     EXPECT_EQ(Mode(home.Path() / "data" / "Corvelle"), 0700u);
 }
 
 TEST(Folders, PerUserFolderNamesCannotClimbOut)
 {
-    TTempFolder home;
-    TScopedEnv data("XDG_DATA_HOME", home.Str() + "/data");
+    TestSupport::ScratchFolder home;
+    TScopedEnv data("XDG_DATA_HOME", home.Path().string() + "/data");
     for (const char* title : {"..", ".", "", "a/../../b", "x/y"})
         EXPECT_EQ(GetPrefFolder("Corvelle", title), "") << title;
     EXPECT_EQ(GetPrefFolder("..", "Ward"), "");
@@ -66,7 +66,7 @@ TEST(Folders, PerUserFolderNamesCannotClimbOut)
 
 TEST(Folders, AnExistingOpenFolderIsTightened)
 {
-    TTempFolder home;
+    TestSupport::ScratchFolder home;
     const auto open = home.Path() / "open";
     std::filesystem::create_directory(open);
     chmod(open.c_str(), 0777);
@@ -76,7 +76,7 @@ TEST(Folders, AnExistingOpenFolderIsTightened)
 
 TEST(Folders, NestedFoldersAreAllCreatedPrivate)
 {
-    TTempFolder home;
+    TestSupport::ScratchFolder home;
     const auto deep = home.Path() / "a" / "b" / "c";
     ASSERT_TRUE(MakePrivateFolder(deep.string()));
     for (const auto& part : {home.Path() / "a", home.Path() / "a" / "b", deep})
@@ -85,9 +85,9 @@ TEST(Folders, NestedFoldersAreAllCreatedPrivate)
 
 TEST(Folders, AFileOrALinkInThePlaceOfTheFolderIsRefused)
 {
-    TTempFolder home;
-    const auto file = home.Touch("plain");
-    EXPECT_FALSE(MakePrivateFolder(file.string()));
+    TestSupport::ScratchFolder home;
+    const auto file = home.Write("plain", "");
+    EXPECT_FALSE(MakePrivateFolder(file));
     std::filesystem::create_directory(home.Path() / "target");
     std::filesystem::create_directory_symlink(home.Path() / "target", home.Path() / "link");
     EXPECT_FALSE(MakePrivateFolder((home.Path() / "link").string()));
@@ -106,12 +106,12 @@ TEST(Folders, UserDataFolderFollowsTheEnvironment)
 
 TEST(Folders, RuntimeFolderMustBePrivate)
 {
-    TTempFolder runtime;
+    TestSupport::ScratchFolder runtime;
     chmod(runtime.Path().c_str(), 0755);
-    TScopedEnv env("XDG_RUNTIME_DIR", runtime.Str());
+    TScopedEnv env("XDG_RUNTIME_DIR", runtime.Path().string());
     EXPECT_EQ(GetRuntimeFolder(), "");
     chmod(runtime.Path().c_str(), 0700);
-    EXPECT_EQ(GetRuntimeFolder(), runtime.Str());
+    EXPECT_EQ(GetRuntimeFolder(), runtime.Path().string());
 }
 
 TEST(Folders, ExecutablePathIsAbsolute)
@@ -124,16 +124,16 @@ TEST(Folders, ExecutablePathIsAbsolute)
 
 TEST(Folders, SingleFileAndFolderOperationsAnswerSuccess)
 {
-    TTempFolder home;
+    TestSupport::ScratchFolder home;
     EXPECT_TRUE(MakeFolder((home.Path() / "one").string()));
     EXPECT_FALSE(MakeFolder((home.Path() / "one").string()));
-    const auto file = home.Touch("one/file.txt");
-    EXPECT_TRUE(DeleteFile(file.string()));
-    EXPECT_FALSE(DeleteFile(file.string()));
+    const auto file = home.Write("one/file.txt", "");
+    EXPECT_TRUE(DeleteFile(file));
+    EXPECT_FALSE(DeleteFile(file));
     const std::string before = GetWorkingFolder();
-    EXPECT_TRUE(SetWorkingFolder(home.Str()));
+    EXPECT_TRUE(SetWorkingFolder(home.Path().string()));
     EXPECT_EQ(std::filesystem::path(GetWorkingFolder()), std::filesystem::canonical(home.Path()));
-    EXPECT_FALSE(SetWorkingFolder(home.Str() + "/missing"));
+    EXPECT_FALSE(SetWorkingFolder(home.Path().string() + "/missing"));
     EXPECT_TRUE(SetWorkingFolder(before));
 }
 

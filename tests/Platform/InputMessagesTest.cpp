@@ -6,7 +6,7 @@
 #include "Platform/TestInput.h"
 #include "Platform/VirtualKeys.h"
 #include "Platform/Window.h"
-#include "Support/TempFolder.h"
+#include "Support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -379,16 +379,16 @@ TEST_F(InputMessages, BroadcastOfARegisteredMessageFromASecondCopyReachesTheWind
 
 TEST_F(InputMessages, SecondCopyRefusedByTheLockRaisesTheRunningOne)
 {
-    TTempFolder folder;
+    TestSupport::ScratchFolder folder;
     TSingleInstance running;
-    ASSERT_EQ(running.Acquire(folder.Str(), "NotifyWardProcessTest"), TSingleInstance::Result::Owned);
+    ASSERT_EQ(running.Acquire(folder.Path().string(), "NotifyWardProcessTest"), TSingleInstance::Result::Owned);
     const UINT id = RegisterWindowMessage("NotifyWardProcessTest");
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         // The second copy: refused by the lock, it broadcasts the notification.
         TSingleInstance copy;
-        const bool refused = copy.Acquire(folder.Str(), "NotifyWardProcessTest") == TSingleInstance::Result::AlreadyRunning;
+        const bool refused = copy.Acquire(folder.Path().string(), "NotifyWardProcessTest") == TSingleInstance::Result::AlreadyRunning;
         TNotifyChannel channel("NotifyWardProcessTest");
         _exit(refused && !channel.Listen() && channel.Send(0, 0) ? 0 : 1);
     }

@@ -61,12 +61,4 @@ TEST(ShellOpen, OverLongAddressIsRefused)
     EXPECT_TRUE(BuildShellOpenCommand("https://x/" + std::string(40000, 'a')).empty());
 }
 
-TEST(MailDraft, SubjectAndBodyAreEncodedAsUtf8)
-{
-    EXPECT_EQ(BuildMailDraftAddress("Ward & Co", "Line 1\r\nNo. 2: \xC3\xA9"),
-              "mailto:?subject=Ward%20%26%20Co&body=Line%201%0D%0ANo.%202%3A%20%C3%A9");
-    EXPECT_EQ(BuildMailDraftAddress("", ""), "mailto:?subject=&body=");
-    EXPECT_FALSE(BuildShellOpenCommand(BuildMailDraftAddress("a?b=c", "x&y")).empty());
-}
-
 } // namespace

@@ -2,12 +2,12 @@
 
 namespace TestSupport {
 
-ProbeWidget::ProbeWidget(std::string name, std::shared_ptr<EventLog> log)
+ProbeWidget::ProbeWidget(std::string name, std::shared_ptr<ProbeLog> log)
     : mName(std::move(name)), mLog(std::move(log))
 {
 }
 
-std::shared_ptr<ProbeWidget> ProbeWidget::Make(const std::string& name, std::shared_ptr<EventLog> log, float x,
+std::shared_ptr<ProbeWidget> ProbeWidget::Make(const std::string& name, std::shared_ptr<ProbeLog> log, float x,
                                                float y, int width, int height)
 {
     auto probe = std::make_shared<ProbeWidget>(name, std::move(log));

@@ -14,14 +14,14 @@
 
 namespace TestSupport {
 
-using EventLog = std::vector<std::string>;
+using ProbeLog = std::vector<std::string>;
 
 class ProbeWidget : public Vela::Widget {
 public:
-    ProbeWidget(std::string name, std::shared_ptr<EventLog> log);
+    ProbeWidget(std::string name, std::shared_ptr<ProbeLog> log);
 
     // A shared probe with its self pointer set, placed at (x, y) with a size.
-    static std::shared_ptr<ProbeWidget> Make(const std::string& name, std::shared_ptr<EventLog> log, float x = 0,
+    static std::shared_ptr<ProbeWidget> Make(const std::string& name, std::shared_ptr<ProbeLog> log, float x = 0,
                                              float y = 0, int width = 0, int height = 0);
 
     void OnInit() override { Add("init"); }
@@ -63,7 +63,7 @@ private:
     void Add(const std::string& event) { mLog->push_back(mName + ":" + event); }
 
     std::string mName;
-    std::shared_ptr<EventLog> mLog;
+    std::shared_ptr<ProbeLog> mLog;
 };
 
 } // namespace TestSupport

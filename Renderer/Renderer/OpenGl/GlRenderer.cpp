@@ -1,0 +1,964 @@
+#include "Renderer/Renderer/OpenGl/GlRenderer.h"
+
+#include "Framework/ImageRes.h"
+#include "Framework/Log.h"
+#include "Renderer/Renderer/OpenGl/GlCombiner.h"
+#include "Renderer/Renderer/OpenGl/GlFramebuffer.h"
+#include "Renderer/Renderer/OpenGl/GlImage.h"
+#include "Renderer/Renderer/OpenGl/GlTexture.h"
+#include "Renderer/Renderer/RendererAccess.h"
+#include "Renderer/Renderer/RendererLock.h"
+
+#include <GL/glext.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+
+namespace Vela {
+
+namespace {
+
+const GLenum kAlphaCompareTable[8] = {GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL,
+                                      GL_ALWAYS};
+const GLint kFilterTable[3] = {GL_NEAREST, GL_NEAREST, GL_LINEAR};
+const GLint kStageOpTable[5] = {GL_MODULATE, GL_ADD, GL_SUBTRACT, GL_REPLACE, GL_REPLACE};
+constexpr float kQuarterTurn = 1.5707964f;
+constexpr int kCheckerSide = 32;
+
+std::uint32_t FloatsToArgb(const float channels[4])
+{
+    std::uint32_t argb = 0;
+    for (int i = 0; i < 4; ++i)
+        argb = (argb << 8) | (static_cast<std::uint32_t>(channels[i] * 255.0f) & 0xFFu);
+    return argb;
+}
+
+bool ValidFilter(int filter) { return filter >= kFilterNone && filter <= kFilterLinear; }
+bool ValidWrap(int wrap) { return wrap == kWrapRepeat || wrap == kWrapClamp; }
+
+} // namespace
+
+std::shared_ptr<GlRenderer> CurrentGlRenderer()
+{
+    return std::dynamic_pointer_cast<GlRenderer>(RendererAccess::GetShared());
+}
+
+bool CheckGlError(const char* file, int line)
+{
+    const GLenum error = glGetError();
+    if (error == GL_NO_ERROR)
+        return true;
+    LogMessage(file, line, "CheckGlError", LogWarning, "OpenGL error 0x%04X", error);
+    return false;
+}
+
+GlRenderer::GlRenderer()
+{
+    const GLenum blend[12] = {GL_ZERO,      GL_ONE,       GL_SRC_COLOR, GL_ONE_MINUS_SRC_COLOR,
+                              GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_DST_ALPHA, GL_ONE_MINUS_DST_ALPHA,
+                              GL_DST_COLOR, GL_ONE_MINUS_DST_COLOR, 0,           0};
+    std::copy(std::begin(blend), std::end(blend), mBlendTable);
+    mWrapTable[0] = GL_REPEAT;
+    mWrapTable[1] = 0;
+    std::fill(std::begin(mFramebufferTable), std::end(mFramebufferTable), 0);
+    std::fill(std::begin(mCombineSourceTable), std::end(mCombineSourceTable), 0);
+}
+
+GlRenderer::~GlRenderer() = default;
+
+// ---------------------------------------------------------------- start-up
+
+bool GlRenderer::InitDevice(const char* extensions, int maxTextureLimit)
+{
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    SetBlendFunc(kBlendSrcAlpha, kBlendInvSrcAlpha);
+    QueryUnpackAlignment();
+    mMaxTextureSize = 1024;
+    GLint maxSize = mMaxTextureSize;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    mMaxTextureSize = maxTextureLimit > 0 ? std::min(maxSize, maxTextureLimit) : maxSize;
+    Make2DProjection(mViewportWidth, mViewportHeight);
+    Make3DProjection(45.0f, mViewportWidth, mViewportHeight);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    ReadExtensions(extensions);
+    mVSync = GetSwapInterval() != 0;
+    mNonPow2 = HasExtension("GL_ARB_texture_non_power_of_two");
+    mPvrtc = HasExtension("GL_IMG_texture_compression_pvrtc");
+    mFramebufferObjects = HasExtension("GL_ARB_FRAMEBUFFER_OBJECT") || HasExtension("GL_EXT_FRAMEBUFFER_OBJECT") ||
+                          HasExtension("GL_OES_FRAMEBUFFER_OBJECT");
+    mStageCount = std::clamp(GetMaxTextureCoords(), 1, kMaxStages);
+    mFramebuffer = std::make_shared<GlFramebuffer>();
+    if (!mFramebuffer->Create())
+        LOG_WARNING("the read-back framebuffer could not be made; texture read-back will fail");
+
+    PixelArray checker(new std::uint32_t[kCheckerSide * kCheckerSide]);
+    for (int r = 0; r < kCheckerSide; ++r)
+        for (int c = 0; c < kCheckerSide; ++c)
+            checker[r * kCheckerSide + c] = ((r + c) & 1) ? 0xFF0000FFu : 0xFF00FF00u;
+    mCheckerboard = std::make_shared<GlTexture>();
+    mCheckerboard->SetSelf(mCheckerboard);
+    if (mCheckerboard->AdoptPixels(checker, kCheckerSide, kCheckerSide))
+        mCheckerboard->Upload();
+
+    LOG_INFO("OpenGL: %s, %s, %s; %d texture stages, maximum texture %d, non-power-of-two %s, render targets %s",
+             reinterpret_cast<const char*>(glGetString(GL_VENDOR)),
+             reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
+             reinterpret_cast<const char*>(glGetString(GL_VERSION)), mStageCount, mMaxTextureSize,
+             mNonPow2 ? "yes" : "no", mFramebufferObjects ? "yes" : "no");
+    return true;
+}
+
+void GlRenderer::ReadExtensions(const char* extensions)
+{
+    mExtensions.clear();
+    if (!extensions)
+        return;
+    std::string word;
+    for (const char* p = extensions;; ++p) {
+        if (*p == ' ' || *p == '\0') {
+            if (!word.empty())
+                mExtensions.push_back(word);
+            word.clear();
+            if (*p == '\0')
+                break;
+            continue;
+        }
+        word += static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+    }
+}
+
+bool GlRenderer::HasExtension(const char* name) const
+{
+    if (!name)
+        return false;
+    std::string upper(name);
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return std::find(mExtensions.begin(), mExtensions.end(), upper) != mExtensions.end();
+}
+
+void GlRenderer::ShutdownDevice()
+{
+    mCheckerboard.reset();
+    mFramebuffer.reset();
+}
+
+int GlRenderer::QueryUnpackAlignment()
+{
+    if (!mInFrame && HasCurrentContext()) {
+        GLint alignment = mUnpackAlignment;
+        glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+        mUnpackAlignment = alignment;
+    }
+    return mUnpackAlignment;
+}
+
+// ---------------------------------------------------------------- states
+
+void GlRenderer::RestoreStates()
+{
+    const int remembered = mActiveStage;
+    for (int s = 0; s < mStageCount; ++s) {
+        Stage& stage = mStages[s];
+        ActiveTexture(s);
+        glGetError();
+        BindTextureName(stage.boundName);
+        SendSampler(stage.currentMin, stage.currentMag, stage.currentWrapS, stage.currentWrapT);
+        stage.texCoordPointer = nullptr;
+        stage.texCoordStride = 0;
+        ApplyColorOp(stage.colorOp < 0 ? kStageModulate : stage.colorOp);
+        ApplyAlphaOp(stage.alphaOp < 0 ? kStageModulate : stage.alphaOp);
+    }
+    ActiveTexture(remembered);
+    mBlendSource = kBlendSrcAlpha;
+    mBlendDestination = kBlendInvSrcAlpha;
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    if (mBlend)
+        glEnable(GL_BLEND);
+    else
+        glDisable(GL_BLEND);
+    if (mAlphaTest)
+        glEnable(GL_ALPHA_TEST);
+    else
+        glDisable(GL_ALPHA_TEST);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    for (int s = 0; s < mStageCount; ++s) {
+        ClientActiveTexture(s);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        mStages[s].texCoordArray = false;
+    }
+    ClientActiveTexture(0);
+    mColorArray = false;
+    mVertexArray = false;
+    BlendColor(mBlendColor[1], mBlendColor[2], mBlendColor[3], mBlendColor[0]);
+    mVertexPointer = nullptr;
+    mColorPointer = nullptr;
+}
+
+void GlRenderer::SetDisplayOffset(float x, float y)
+{
+    mDisplayOffset[0] = x;
+    mDisplayOffset[1] = y;
+}
+
+void GlRenderer::SetDisplayScale(float sx, float sy)
+{
+    mDisplayScale[0] = sx;
+    mDisplayScale[1] = sy;
+    mScaled = sx != 1.0f || sy != 1.0f;
+}
+
+void GlRenderer::SetOrientation(int quarterTurns)
+{
+    const int q = quarterTurns % 4;
+    if (q < 0)
+        return;
+    mOrientation = q;
+    BuildOrientation();
+}
+
+void GlRenderer::BuildOrientation()
+{
+    const float w = static_cast<float>(mViewportWidth);
+    const float h = static_cast<float>(mViewportHeight);
+    switch (mOrientation) {
+    case 1:
+        mOrientationMatrix = Matrix4x4::MakeRotationZ(-kQuarterTurn).Multiply(Matrix4x4::MakeTranslation(0.0f, h, 0.0f));
+        break;
+    case 2:
+        mOrientationMatrix = Matrix4x4::MakeScale(-1.0f, -1.0f, 0.0f);
+        mOrientationMatrix.MultiplyBy(Matrix4x4::MakeTranslation(w, h, 0.0f));
+        break;
+    case 3:
+        mOrientationMatrix = Matrix4x4::MakeRotationZ(kQuarterTurn).Multiply(Matrix4x4::MakeTranslation(w, 0.0f, 0.0f));
+        break;
+    default:
+        mOrientationMatrix = Matrix4x4();
+        break;
+    }
+}
+
+void GlRenderer::SetViewport(int x, int y, int w, int h)
+{
+    StoreViewport(x, y, w, h);
+    glViewport(x, y, w, h);
+    Make2DProjection(w, h);
+    BuildOrientation();
+    ApplyModelView();
+    SetProjectionMatrix(&m2DProjection);
+}
+
+void GlRenderer::SetDisplayMode(bool fullscreen, int, int) { mFullscreen = fullscreen; }
+
+bool GlRenderer::SetVSync(bool on)
+{
+    if (on == mVSync)
+        return on;
+    SetSwapInterval(on ? 1 : 0);
+    mVSync = GetSwapInterval() != 0;
+    return mVSync;
+}
+
+std::uint32_t GlRenderer::GetClearColor() { return FloatsToArgb(mClearColor); }
+
+void GlRenderer::SetClearColor(std::uint32_t argb)
+{
+    ArgbToFloats(argb, mClearColor);
+    glClearColor(mClearColor[1], mClearColor[2], mClearColor[3], mClearColor[0]);
+}
+
+void GlRenderer::ClearColorBuffer() { glClear(GL_COLOR_BUFFER_BIT); }
+void GlRenderer::ClearDepthBuffer() { glClear(GL_DEPTH_BUFFER_BIT); }
+
+void GlRenderer::SetBlendColor(std::uint32_t argb)
+{
+    if (argb == mLastBlendArgb)
+        return;
+    mLastBlendArgb = argb;
+    ArgbToFloats(argb, mBlendColor);
+    BlendColor(mBlendColor[1], mBlendColor[2], mBlendColor[3], mBlendColor[0]);
+}
+
+std::uint32_t GlRenderer::GetBlendColor() { return FloatsToArgb(mBlendColor); }
+
+void GlRenderer::SetAlphaFunc(int compare)
+{
+    if (compare < kCompareNever || compare > kCompareAlways || compare == mAlphaCompare)
+        return;
+    mAlphaCompare = compare;
+    glAlphaFunc(kAlphaCompareTable[compare], static_cast<float>(mAlphaRef) / 255.0f);
+}
+
+void GlRenderer::SetAlphaRef(std::uint8_t reference)
+{
+    if (reference == mAlphaRef)
+        return;
+    mAlphaRef = reference;
+    glAlphaFunc(kAlphaCompareTable[mAlphaCompare], static_cast<float>(mAlphaRef) / 255.0f);
+}
+
+void GlRenderer::EnableBlending(bool on)
+{
+    if (on == mBlend)
+        return;
+    mBlend = on;
+    if (on)
+        glEnable(GL_BLEND);
+    else
+        glDisable(GL_BLEND);
+}
+
+void GlRenderer::EnableAlphaTest(bool on)
+{
+    if (on == mAlphaTest)
+        return;
+    mAlphaTest = on;
+    if (on)
+        glEnable(GL_ALPHA_TEST);
+    else
+        glDisable(GL_ALPHA_TEST);
+}
+
+void GlRenderer::SetBlendFunc(int source, int destination)
+{
+    if (source < 0 || destination < 0 || source > kBlendInvConstant || destination > kBlendInvConstant)
+        return;
+    if (source == mBlendSource && destination == mBlendDestination)
+        return;
+    mBlendSource = source;
+    mBlendDestination = destination;
+    glBlendFunc(mBlendTable[source], mBlendTable[destination]);
+}
+
+void GlRenderer::GetBlendFunc(int* source, int* destination)
+{
+    if (source)
+        *source = mBlendSource;
+    if (destination)
+        *destination = mBlendDestination;
+}
+
+bool GlRenderer::SetTextureStage(int stage)
+{
+    if (stage < 0 || stage >= mStageCount)
+        return false;
+    if (stage != mActiveStage)
+        ActiveTexture(stage);
+    return true;
+}
+
+void GlRenderer::RequestSampler(int Stage::*slot, int value, bool valid)
+{
+    if (!valid)
+        return;
+    mStages[mActiveStage].*slot = value;
+    if (mStages[mActiveStage].boundName != 0)
+        ApplySamplerState();
+}
+
+void GlRenderer::SetMinFilter(int filter) { RequestSampler(&Stage::requestedMin, filter, ValidFilter(filter)); }
+void GlRenderer::SetMagFilter(int filter) { RequestSampler(&Stage::requestedMag, filter, ValidFilter(filter)); }
+void GlRenderer::SetWrapU(int mode) { RequestSampler(&Stage::requestedWrapS, mode, ValidWrap(mode)); }
+void GlRenderer::SetWrapV(int mode) { RequestSampler(&Stage::requestedWrapT, mode, ValidWrap(mode)); }
+
+void GlRenderer::SetColorOp(int op)
+{
+    if (op >= kStageModulate && op <= kStageDiffuse && op != mStages[mActiveStage].colorOp)
+        ApplyColorOp(op);
+}
+
+void GlRenderer::SetAlphaOp(int op)
+{
+    if (op >= kStageModulate && op <= kStageDiffuse && op != mStages[mActiveStage].alphaOp)
+        ApplyAlphaOp(op);
+}
+
+void GlRenderer::ForgetStageOps()
+{
+    mStages[mActiveStage].colorOp = -1;
+    mStages[mActiveStage].alphaOp = -1;
+}
+
+void GlRenderer::ApplyColorOp(int op)
+{
+    mStages[mActiveStage].colorOp = op;
+    ApplyStageOp(op, false);
+}
+
+void GlRenderer::ApplyAlphaOp(int op)
+{
+    mStages[mActiveStage].alphaOp = op;
+    ApplyStageOp(op, true);
+}
+
+void GlRenderer::ApplyStageOp(int op, bool alpha)
+{
+    // Operations 0 to 2 combine the previous stage's result (at stage 0 the
+    // vertex colour) with the texture; 3 takes the texture alone and 4 the
+    // previous result alone, on every renderer.
+    const bool previousFirst = op != kStageTexture;
+    const GLint first = previousFirst ? GL_PREVIOUS : GL_TEXTURE;
+    const GLint second = previousFirst ? GL_TEXTURE : GL_PREVIOUS;
+    const GLint operand = alpha ? GL_SRC_ALPHA : GL_SRC_COLOR;
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    glTexEnvi(GL_TEXTURE_ENV, mCombineSourceTable[alpha ? 2 : 0], first);
+    glTexEnvi(GL_TEXTURE_ENV, alpha ? GL_OPERAND0_ALPHA : GL_OPERAND0_RGB, operand);
+    glTexEnvi(GL_TEXTURE_ENV, mCombineSourceTable[alpha ? 3 : 1], second);
+    glTexEnvi(GL_TEXTURE_ENV, alpha ? GL_OPERAND1_ALPHA : GL_OPERAND1_RGB, operand);
+    glTexEnvi(GL_TEXTURE_ENV, alpha ? GL_COMBINE_ALPHA : GL_COMBINE_RGB, kStageOpTable[op]);
+}
+
+// ---------------------------------------------------------------- textures
+
+bool GlRenderer::BindTextureName(GLuint name)
+{
+    glBindTexture(GL_TEXTURE_2D, name);
+    if (!CHECK_GL_ERROR())
+        return false;
+    mStages[mActiveStage].boundName = name;
+    if (name != 0)
+        glEnable(GL_TEXTURE_2D);
+    else
+        glDisable(GL_TEXTURE_2D);
+    return true;
+}
+
+bool GlRenderer::BindTexture(const std::weak_ptr<GlTexture>& texture)
+{
+    mStages[mActiveStage].texture = texture;
+    const std::shared_ptr<GlTexture> live = texture.lock();
+    return BindTextureName(live ? live->GetName() : 0);
+}
+
+void GlRenderer::SendSampler(int minFilter, int magFilter, int wrapS, int wrapT)
+{
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, kFilterTable[minFilter]);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, kFilterTable[magFilter]);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(mWrapTable[wrapS]));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(mWrapTable[wrapT]));
+}
+
+bool GlRenderer::SetTextureFilter(GlTexture* texture, int minFilter, int magFilter)
+{
+    Stage& stage = mStages[mActiveStage];
+    if (!texture || stage.texture.lock().get() != texture)
+        return false;
+    stage.currentMin = minFilter;
+    stage.currentMag = magFilter;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, kFilterTable[minFilter]);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, kFilterTable[magFilter]);
+    texture->SetSamplerCache(minFilter, magFilter, stage.currentWrapS, stage.currentWrapT);
+    return true;
+}
+
+bool GlRenderer::SetTextureWrap(GlTexture* texture, int wrapS, int wrapT)
+{
+    Stage& stage = mStages[mActiveStage];
+    if (!texture || stage.texture.lock().get() != texture)
+        return false;
+    stage.currentWrapS = wrapS;
+    stage.currentWrapT = wrapT;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(mWrapTable[wrapS]));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(mWrapTable[wrapT]));
+    texture->SetSamplerCache(stage.currentMin, stage.currentMag, wrapS, wrapT);
+    return true;
+}
+
+void GlRenderer::ApplySamplerState()
+{
+    Stage& stage = mStages[mActiveStage];
+    const std::shared_ptr<GlTexture> texture = stage.texture.lock();
+    if (!texture)
+        return;
+    if (mForceLinear && texture->GetWidth() > 4 && texture->GetHeight() > 4) {
+        stage.requestedMin = kFilterLinear;
+        stage.requestedMag = kFilterLinear;
+    }
+    if (stage.currentMin != stage.requestedMin || stage.currentMag != stage.requestedMag) {
+        stage.currentMin = stage.requestedMin;
+        stage.currentMag = stage.requestedMag;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, kFilterTable[stage.currentMin]);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, kFilterTable[stage.currentMag]);
+    }
+    if (stage.currentWrapS != stage.requestedWrapS || stage.currentWrapT != stage.requestedWrapT) {
+        stage.currentWrapS = stage.requestedWrapS;
+        stage.currentWrapT = stage.requestedWrapT;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(mWrapTable[stage.currentWrapS]));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(mWrapTable[stage.currentWrapT]));
+    }
+    texture->SetSamplerCache(stage.currentMin, stage.currentMag, stage.currentWrapS, stage.currentWrapT);
+}
+
+GlTexture* GlRenderer::GetDeviceTexture(Material* material)
+{
+    if (!material)
+        return nullptr;
+    auto* image = dynamic_cast<GlImage*>(material);
+    GlTexture* texture = image ? image->GetGlTexture() : nullptr;
+    if (!texture || !texture->Upload())
+        return mCheckerboard.get();
+    if (texture->MarkCounted(mFrameNumber)) {
+        mFrameTextureBytes += texture->GetByteSize();
+        const std::shared_ptr<GlTexture> shared = texture->GetSelf().lock();
+        // Owners: the image, and whoever else holds it (another image, an atlas).
+        if (shared && shared.use_count() > 2)
+            ++mFrameSharedTextureCount;
+    }
+    return texture;
+}
+
+void GlRenderer::SetTexture(Material* material)
+{
+    GlTexture* texture = GetDeviceTexture(material);
+    const GLuint name = texture ? texture->GetName() : 0;
+    Stage& stage = mStages[mActiveStage];
+    if (name == stage.boundName)
+        return;
+    glGetError();
+    stage.texture = texture ? texture->GetSelf() : std::weak_ptr<GlTexture>();
+    if (!BindTextureName(name) || name == 0)
+        return;
+    const int* sampler = texture->GetSamplerCache();
+    stage.currentMin = sampler[0];
+    stage.currentMag = sampler[1];
+    stage.currentWrapS = sampler[2];
+    stage.currentWrapT = sampler[3];
+    ApplySamplerState();
+}
+
+void GlRenderer::DisableStagesFrom(int stage)
+{
+    if (stage < 0 || stage >= mStageCount)
+        return;
+    const int remembered = mActiveStage;
+    for (int s = stage; s < mStageCount; ++s) {
+        if (mStages[s].boundName == 0)
+            continue;
+        SetTextureStage(s);
+        BindTextureName(0);
+        mStages[s].texture.reset();
+    }
+    SetTextureStage(remembered);
+}
+
+void GlRenderer::RegisterTexture(const std::weak_ptr<ImageTexture>& texture)
+{
+    RendererLock lock;
+    if (!texture.expired())
+        mPendingUploads.push_back(texture);
+}
+
+void GlRenderer::UnregisterTexture(ImageTexture* texture)
+{
+    if (!texture)
+        return;
+    RendererLock lock;
+    const auto found = std::find_if(mPendingUploads.begin(), mPendingUploads.end(),
+                                    [texture](const std::weak_ptr<ImageTexture>& entry) {
+                                        return entry.lock().get() == texture;
+                                    });
+    if (found != mPendingUploads.end())
+        mPendingUploads.erase(found);
+}
+
+void GlRenderer::DeleteTexture(GLuint& name)
+{
+    RendererLock lock;
+    if (name == 0)
+        return;
+    if (HasCurrentContext())
+        glDeleteTextures(1, &name);
+    else
+        mDeferredDeletes.push_back(name);
+    name = 0;
+}
+
+void GlRenderer::ProcessPendingTextures()
+{
+    RendererLock lock;
+    // Realizing may unregister entries; work on the taken list.
+    std::vector<std::weak_ptr<ImageTexture>> pending;
+    pending.swap(mPendingUploads);
+    for (const std::weak_ptr<ImageTexture>& entry : pending)
+        if (const std::shared_ptr<ImageTexture> texture = entry.lock())
+            texture->Realize();
+    for (GLuint name : mDeferredDeletes) {
+        glDeleteTextures(1, &name);
+        glGetError();
+    }
+    mDeferredDeletes.clear();
+}
+
+// ---------------------------------------------------------------- matrices
+
+void GlRenderer::ApplyModelView()
+{
+    const Matrix4x4 identity;
+    mModelView = mWorld.Multiply(mView).Multiply(mEndWithOrientation ? mOrientationMatrix : identity);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glScalef(1.0f, 1.0f, -1.0f);
+    glMultMatrixf(mModelView.m);
+}
+
+void GlRenderer::SetViewMatrix(const Matrix4x4* m)
+{
+    if (!m)
+        return;
+    mView = *m;
+    ApplyModelView();
+}
+
+void GlRenderer::SetWorldMatrix(const Matrix4x4* m)
+{
+    if (!m)
+        return;
+    mWorld = *m;
+    ApplyModelView();
+}
+
+void GlRenderer::SetProjectionMatrix(const Matrix4x4* m)
+{
+    RendererCommon::SetProjectionMatrix(m);
+    if (!m)
+        return;
+    mProjection = *m;
+    GLint mode = GL_MODELVIEW;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    glMatrixMode(GL_PROJECTION);
+    // Row-major with row vectors is the same memory as OpenGL's column-major with column vectors.
+    glLoadMatrixf(mProjection.m);
+    glMatrixMode(static_cast<GLenum>(mode));
+}
+
+// ---------------------------------------------------------------- factories
+
+std::shared_ptr<Image> GlRenderer::CreateImage()
+{
+    auto image = std::make_shared<GlImage>();
+    image->SetSelf(image);
+    return image;
+}
+
+std::shared_ptr<Combiner> GlRenderer::CreateCombiner() { return std::make_shared<GlCombiner>(); }
+
+std::shared_ptr<ImageTexture> GlRenderer::CreateTexture()
+{
+    auto texture = std::make_shared<GlTexture>();
+    texture->SetSelf(texture);
+    return texture;
+}
+
+// ---------------------------------------------------------------- frames and targets
+
+bool GlRenderer::TryBeginFrame()
+{
+    if (mInFrame)
+        return false;
+    Lock();
+    return true;
+}
+
+bool GlRenderer::StartFrame()
+{
+    ClearColorBuffer();
+    ApplyModelView();
+    RestoreStates();
+    mInFrame = true;
+    ++mFrameNumber;
+    return true;
+}
+
+bool GlRenderer::FinishFrame()
+{
+    mInFrame = false;
+    ProcessPendingTextures();
+    Unlock();
+    return true;
+}
+
+GlImage* GlRenderer::GetRenderTargetImage() const
+{
+    return dynamic_cast<GlImage*>(mRenderTarget.lock().get());
+}
+
+void GlRenderer::SetRenderTargetProjections(int w, int h, bool toTarget)
+{
+    Make3DProjection(45.0f, w, h);
+    Make2DProjection(w, h);
+    mEndWithOrientation = !toTarget;
+}
+
+bool GlRenderer::SetRenderTarget(Image* target)
+{
+    if (mInFrame)
+        return false;
+    if (GlImage* old = GetRenderTargetImage())
+        if (GlTexture* texture = old->GetGlTexture())
+            texture->SetRenderTargetBound(false);
+    auto* image = dynamic_cast<GlImage*>(target);
+    if (target && (!image || !image->GetGlTexture() || !image->GetGlTexture()->IsRenderTarget())) {
+        LOG_ERROR("the image is not a render target of this renderer");
+        return false;
+    }
+    mRenderTarget = image ? std::weak_ptr<Image>(image->GetSelf().lock()) : std::weak_ptr<Image>();
+    if (image) {
+        SetRenderTargetProjections(image->GetWidthInt(), image->GetHeightInt(), true);
+        image->GetGlTexture()->SetRenderTargetBound(true);
+    } else {
+        SetRenderTargetProjections(mViewportWidth, mViewportHeight, false);
+    }
+    ApplyModelView();
+    const Matrix4x4 installed = mProjection;
+    SetProjectionMatrix(&installed);
+    return true;
+}
+
+// ---------------------------------------------------------------- primitives
+
+void GlRenderer::FillRectPrim(float x, float y, float w, float h, std::uint32_t argb)
+{
+    mSnap = false;
+    BuildQuad(mQuadScratch, x, y, w, h, argb, mUnitQuad);
+    FlushTriangles(mQuadScratch, 6);
+}
+
+void GlRenderer::FillRectMatrixPrim(const Matrix3x3* m, float w, float h, std::uint32_t argb)
+{
+    mSnap = false;
+    BuildQuadMatrix(mQuadScratch, *m, w, h, argb, mUnitQuad);
+    FlushTriangles(mQuadScratch, 6);
+}
+
+void GlRenderer::DrawQuadPrim(Image* image, float x, float y, float w, float h, std::uint32_t argb, const Quad* uvs)
+{
+    SnapQuad(image, x, y, w, h);
+    BuildQuad(mQuadScratch, x, y, w, h, argb, uvs ? *uvs : mUnitQuad);
+    FlushTriangles(mQuadScratch, 6);
+}
+
+void GlRenderer::DrawQuadMatrixPrim(Image* image, const Matrix3x3* m, float w, float h, std::uint32_t argb,
+                                    const Quad* uvs)
+{
+    SnapQuadMatrix(image, m, w, h);
+    BuildQuadMatrix(mQuadScratch, *m, w, h, argb, uvs ? *uvs : mUnitQuad);
+    FlushTriangles(mQuadScratch, 6);
+}
+
+void GlRenderer::DrawQuadBatchPrim(const Quad* uvs, const ImageBatchEntry* entries, int count)
+{
+    mSnap = false;
+    FillBatch(uvs ? *uvs : mUnitQuad, entries, count,
+              [this](const QuadVertex* vertices, int n) { FlushTriangles(vertices, n); });
+}
+
+void GlRenderer::DrawQuadBatchMatrixPrim(const Quad* uvs, const ImageBatchMatrixEntry* entries, int count)
+{
+    mSnap = false;
+    FillBatch(uvs ? *uvs : mUnitQuad, entries, count,
+              [this](const QuadVertex* vertices, int n) { FlushTriangles(vertices, n); });
+}
+
+void GlRenderer::DrawCombinerQuadPrim(float x, float y, float w, float h, std::uint32_t argb, const Quad* uvs,
+                                      int stageCount)
+{
+    mSnap = false;
+    BuildQuad(mQuadScratch, x, y, w, h, argb, uvs ? *uvs : mUnitQuad);
+    DrawCombinerTriangles(mQuadScratch, stageCount);
+}
+
+void GlRenderer::DrawCombinerQuadMatrixPrim(const Matrix3x3* m, float w, float h, std::uint32_t argb,
+                                            const Quad* uvs, int stageCount)
+{
+    mSnap = false;
+    BuildQuadMatrix(mQuadScratch, *m, w, h, argb, uvs ? *uvs : mUnitQuad);
+    DrawCombinerTriangles(mQuadScratch, stageCount);
+}
+
+void GlRenderer::SnapCelSize(Image* image, float& w, float& h) const
+{
+    int celWidth = image ? image->GetPixelWidth() : 0;
+    int celHeight = image ? image->GetPixelHeight() : 0;
+    if (image && image->GetResource()) {
+        celWidth /= std::max(image->GetResource()->mCols, 1);
+        celHeight /= std::max(image->GetResource()->mRows, 1);
+    }
+    if (std::fabs(w - static_cast<float>(celWidth)) < 0.9f)
+        w = static_cast<float>(celWidth);
+    if (std::fabs(h - static_cast<float>(celHeight)) < 0.9f)
+        h = static_cast<float>(celHeight);
+}
+
+void GlRenderer::SnapQuad(Image* image, float x, float y, float w, float h)
+{
+    mSnap = mScaled && mPixelSnapping;
+    if (!mSnap)
+        return;
+    mSnapX = std::trunc(x * mDisplayScale[0] + 0.5f);
+    mSnapY = std::trunc(y * mDisplayScale[1] + 0.5f);
+    mSnapW = w * mDisplayScale[0];
+    mSnapH = h * mDisplayScale[1];
+    SnapCelSize(image, mSnapW, mSnapH);
+}
+
+void GlRenderer::SnapQuadMatrix(Image* image, const Matrix3x3* m, float w, float h)
+{
+    mSnap = mScaled && mPixelSnapping && IsTranslationOnly(m);
+    if (!mSnap)
+        return;
+    const float centreX = m->Get(2, 0) * mDisplayScale[0];
+    const float centreY = m->Get(2, 1) * mDisplayScale[1];
+    mSnapW = w * mDisplayScale[0];
+    mSnapH = h * mDisplayScale[1];
+    SnapCelSize(image, mSnapW, mSnapH);
+    mSnapX = std::trunc(centreX - mSnapW * 0.5f + 0.5f);
+    mSnapY = std::trunc(centreY - mSnapH * 0.5f + 0.5f);
+}
+
+void GlRenderer::FlushTriangles(const QuadVertex* vertices, int count)
+{
+    ClipTriangleList(vertices, count, [this](const QuadVertex* out, int n, bool cut) {
+        if (cut)
+            mSnap = false;
+        DrawTriangles(out, n);
+    });
+}
+
+const QuadVertex* GlRenderer::DevicePositions(const QuadVertex* vertices, int count, bool allowSnap)
+{
+    const bool snap = allowSnap && mSnap && count == 6;
+    if (!snap && !mScaled)
+        return vertices;
+    mSendBuffer.assign(vertices, vertices + count);
+    if (snap) {
+        const float xs[6] = {mSnapX, mSnapX + mSnapW, mSnapX, mSnapX + mSnapW, mSnapX + mSnapW, mSnapX};
+        const float ys[6] = {mSnapY, mSnapY, mSnapY + mSnapH, mSnapY, mSnapY + mSnapH, mSnapY + mSnapH};
+        for (int i = 0; i < 6; ++i) {
+            mSendBuffer[i].x = xs[i];
+            mSendBuffer[i].y = ys[i];
+        }
+        return mSendBuffer.data();
+    }
+    for (QuadVertex& v : mSendBuffer) {
+        v.x *= mDisplayScale[0];
+        v.y *= mDisplayScale[1];
+    }
+    return mSendBuffer.data();
+}
+
+void GlRenderer::EnableClientArray(GLenum array, bool& flag, bool on)
+{
+    if (flag == on)
+        return;
+    flag = on;
+    if (on)
+        glEnableClientState(array);
+    else
+        glDisableClientState(array);
+}
+
+void GlRenderer::SendQuadArrays(const QuadVertex* vertices)
+{
+    EnableClientArray(GL_COLOR_ARRAY, mColorArray, true);
+    EnableClientArray(GL_VERTEX_ARRAY, mVertexArray, true);
+    const int stride = static_cast<int>(sizeof(QuadVertex));
+    if (mColorPointer != &vertices->glColor || mColorStride != stride) {
+        mColorPointer = &vertices->glColor;
+        mColorStride = stride;
+        glColorPointer(4, GL_UNSIGNED_BYTE, stride, mColorPointer);
+    }
+    if (mVertexPointer != vertices || mVertexStride != stride || mVertexComponents != 2) {
+        mVertexPointer = vertices;
+        mVertexStride = stride;
+        mVertexComponents = 2;
+        glVertexPointer(2, GL_FLOAT, stride, vertices);
+    }
+}
+
+void GlRenderer::DrawTriangles(const QuadVertex* vertices, int count)
+{
+    const QuadVertex* sent = DevicePositions(vertices, count, true);
+    SendQuadArrays(sent);
+    SetTexCoordPointer(&sent->u, static_cast<int>(sizeof(QuadVertex)), 0);
+    glDrawArrays(GL_TRIANGLES, 0, count);
+}
+
+void GlRenderer::DrawCombinerTriangles(const QuadVertex* vertices, int stageCount)
+{
+    const QuadVertex* sent = DevicePositions(vertices, 6, false);
+    SendQuadArrays(sent);
+    for (int s = 0; s < stageCount && s < mStageCount; ++s)
+        SetTexCoordPointer(&sent->u, static_cast<int>(sizeof(QuadVertex)), s);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+}
+
+void GlRenderer::SetTexCoordPointer(const void* pointer, int stride, int stage)
+{
+    if (stage < 0 || stage >= mStageCount)
+        return;
+    Stage& target = mStages[stage];
+    if (target.texCoordArray && target.texCoordPointer == pointer && target.texCoordStride == stride)
+        return;
+    // Texture-coordinate arrays belong to the client-active unit.
+    ClientActiveTexture(stage);
+    EnableClientArray(GL_TEXTURE_COORD_ARRAY, target.texCoordArray, true);
+    target.texCoordPointer = pointer;
+    target.texCoordStride = stride;
+    glTexCoordPointer(2, GL_FLOAT, stride, pointer);
+    ClientActiveTexture(0);
+}
+
+void GlRenderer::SendLines(const LineVertex* vertices, int count, int components, bool scale)
+{
+    if (!vertices || count <= 0)
+        return;
+    mSnap = false;
+    DisableStagesFrom(0);
+    ClientActiveTexture(0);
+    EnableClientArray(GL_TEXTURE_COORD_ARRAY, mStages[0].texCoordArray, false);
+    mStages[0].texCoordPointer = nullptr;
+    EnableClientArray(GL_COLOR_ARRAY, mColorArray, true);
+    EnableClientArray(GL_VERTEX_ARRAY, mVertexArray, true);
+    const LineVertex* sent = vertices;
+    if (scale && mScaled) {
+        mLineSendBuffer.assign(vertices, vertices + count);
+        for (LineVertex& v : mLineSendBuffer) {
+            v.x *= mDisplayScale[0];
+            v.y *= mDisplayScale[1];
+        }
+        sent = mLineSendBuffer.data();
+    }
+    const int stride = static_cast<int>(sizeof(LineVertex));
+    if (mColorPointer != &sent->glColor || mColorStride != stride) {
+        mColorPointer = &sent->glColor;
+        mColorStride = stride;
+        glColorPointer(4, GL_UNSIGNED_BYTE, stride, mColorPointer);
+    }
+    if (mVertexPointer != sent || mVertexStride != stride || mVertexComponents != components) {
+        mVertexPointer = sent;
+        mVertexStride = stride;
+        mVertexComponents = components;
+        glVertexPointer(components, GL_FLOAT, stride, sent);
+    }
+    glDrawArrays(GL_LINES, 0, count);
+}
+
+void GlRenderer::DrawLineList(const LineVertex* vertices, int count)
+{
+    Ensure2DProjection();
+    SendLines(vertices, count, 2, true);
+}
+
+void GlRenderer::DrawLineList3D(const LineVertex* vertices, int count)
+{
+    Ensure3DProjection();
+    SendLines(vertices, count, 3, false);
+}
+
+} // namespace Vela

@@ -1,0 +1,378 @@
+#include "Renderer/Renderer/OpenGl/GlTexture.h"
+
+#include "Framework/Log.h"
+#include "Renderer/Renderer/DxtDecoder.h"
+#include "Renderer/Renderer/OpenGl/GlRenderer.h"
+#include "Renderer/Renderer/PvrFile.h"
+#include "Renderer/Renderer/RendererLock.h"
+
+#include <GL/glext.h>
+
+#include <cstring>
+
+namespace Vela {
+
+namespace {
+
+bool IsPowerOfTwo(int value) { return value > 0 && (value & (value - 1)) == 0; }
+
+// The uncompressed upload of a texture type: format, component type, bytes per pixel.
+struct PlainFormat {
+    int type;
+    GLenum format;
+    GLenum componentType;
+    int bytesPerPixel;
+};
+const PlainFormat kPlainFormats[] = {
+    {TextureRgba8888, GL_RGBA, GL_UNSIGNED_BYTE, 4},
+    {TextureRgba4444, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, 2},
+    {TextureRgba5551, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1, 2},
+    {TextureRgb565, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, 2},
+    {TextureRgb888, GL_RGB, GL_UNSIGNED_BYTE, 3},
+    {TextureL8, GL_LUMINANCE, GL_UNSIGNED_BYTE, 1},
+    {TextureLa88, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, 2},
+};
+
+// The compressed internal format of a texture type; 0 when the type is not compressed.
+GLenum CompressedFormat(int type)
+{
+    switch (type) {
+    case TextureDxt1:
+        return GL_COMPRESSED_RGBA_S3TC_DXT1_EXT;
+    case TextureDxt2:
+    case TextureDxt3:
+        return GL_COMPRESSED_RGBA_S3TC_DXT3_EXT;
+    case TextureDxt4:
+    case TextureDxt5:
+        return GL_COMPRESSED_RGBA_S3TC_DXT5_EXT;
+    case TexturePvrtc4:
+        return 0x8C02; // GL_COMPRESSED_RGBA_PVRTC_4BPPV1_IMG
+    case TexturePvrtc2:
+        return 0x8C03; // GL_COMPRESSED_RGBA_PVRTC_2BPPV1_IMG
+    default:
+        return 0;
+    }
+}
+
+std::uint32_t RgbaBytesToArgb(const std::uint8_t* p)
+{
+    return (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2];
+}
+
+} // namespace
+
+GlTexture::~GlTexture() { ReleaseAll(); }
+
+bool GlTexture::SizeAllowed(int w, int h)
+{
+    const std::shared_ptr<GlRenderer> renderer = CurrentGlRenderer();
+    const int maxSide = renderer ? renderer->GetMaxTextureSize() : kMaxTextureSide;
+    if (w <= 0 || h <= 0 || w > maxSide || h > maxSide) {
+        LOG_ERROR("a texture of %d x %d is refused: the largest side is %d", w, h, maxSide);
+        return false;
+    }
+    const bool nonPow2 = renderer && renderer->SupportsNonPow2Textures();
+    if (!nonPow2 && (!IsPowerOfTwo(w) || !IsPowerOfTwo(h))) {
+        LOG_ERROR("a texture of %d x %d is refused: the driver needs power-of-two sides", w, h);
+        return false;
+    }
+    return true;
+}
+
+void GlTexture::SetSamplerCache(int minFilter, int magFilter, int wrapS, int wrapT)
+{
+    mSampler[0] = minFilter;
+    mSampler[1] = magFilter;
+    mSampler[2] = wrapS;
+    mSampler[3] = wrapT;
+}
+
+bool GlTexture::MarkCounted(int frameNumber)
+{
+    if (mCountedFrame == frameNumber)
+        return false;
+    mCountedFrame = frameNumber;
+    return true;
+}
+
+bool GlTexture::IsRealized() { return mName != 0 && mPixels.empty(); }
+
+void GlTexture::FreePixels()
+{
+    mPixels.clear();
+    mPixels.shrink_to_fit();
+}
+
+void GlTexture::ReplacePixels(const std::uint8_t* source, int w, int h)
+{
+    RendererLock lock;
+    FreePixels();
+    if (mName != 0)
+        ReleaseAll();
+    const size_t bytes = static_cast<size_t>(w) * h * 4;
+    if (source)
+        mPixels.assign(source, source + bytes);
+    else
+        mPixels.assign(bytes, 0);
+    mWidth = w;
+    mHeight = h;
+    mByteSize = w * h * 4;
+}
+
+bool GlTexture::MakeBlank(int w, int h)
+{
+    if (!SizeAllowed(w, h))
+        return false;
+    ReplacePixels(nullptr, w, h);
+    return true;
+}
+
+bool GlTexture::AdoptPixels(PixelArray& pixels, int w, int h)
+{
+    if (!pixels || !SizeAllowed(w, h))
+        return false;
+    ReplacePixels(reinterpret_cast<const std::uint8_t*>(pixels.get()), w, h);
+    pixels.reset();
+    return true;
+}
+
+bool GlTexture::LoadFromFile(const std::string& path, int w, int h)
+{
+    // A caller that knows the size expects (an atlas) has it checked first; 0 means not known.
+    if (w > 0 && h > 0 && !SizeAllowed(w, h))
+        return false;
+    RendererLock lock;
+    FreePixels();
+    if (mName != 0)
+        ReleaseAll();
+    PixelArray pixels;
+    int width = 0;
+    int height = 0;
+    if (!LoadImagePixels(path.c_str(), pixels, width, height, true) || !pixels || !AdoptPixels(pixels, width, height))
+        return false;
+    mType = TextureRgba8888;
+    if (const std::shared_ptr<GlRenderer> renderer = CurrentGlRenderer())
+        renderer->RegisterTexture(mSelf);
+    return true;
+}
+
+bool GlTexture::LoadPvr(const std::string& path, int, int)
+{
+    if (!LoadPvrFile(path + ".pvr"))
+        return false;
+    if (const std::shared_ptr<GlRenderer> renderer = CurrentGlRenderer())
+        renderer->RegisterTexture(mSelf);
+    return true;
+}
+
+bool GlTexture::LoadPvrFile(const std::string& path)
+{
+    RendererLock lock;
+    FreePixels();
+    if (mName != 0)
+        ReleaseAll();
+    const std::shared_ptr<GlRenderer> renderer = CurrentGlRenderer();
+    PvrFile file;
+    if (!LoadPvrFromArchive(path, !(renderer && renderer->HasPvrtc()), file))
+        return false;
+    if (!SizeAllowed(file.mWidth, file.mHeight))
+        return false;
+    mWidth = file.mWidth;
+    mHeight = file.mHeight;
+    mHasAlpha = file.mHasAlpha;
+    mType = PvrFormatToTextureType(file.mFormat);
+    mPixels = std::move(file.mData);
+    mByteSize = static_cast<int>(mPixels.size());
+    return true;
+}
+
+bool GlTexture::Upload()
+{
+    if (mName != 0)
+        return true;
+    if (mPixels.empty() || !IsCurrent())
+        return false;
+    RendererLock lock;
+    const std::shared_ptr<GlRenderer> renderer = CurrentGlRenderer();
+    if (!renderer || !renderer->HasCurrentContext())
+        return false;
+    glGenTextures(1, &mName);
+    if (!renderer->BindTexture(mSelf)) {
+        ReleaseDeviceTexture();
+        return false;
+    }
+    renderer->SetTextureFilter(this, kFilterNone, kFilterNone);
+    renderer->SetTextureWrap(this, kWrapClamp, kWrapClamp);
+    CHECK_GL_ERROR();
+    bool uploaded = false;
+    for (const PlainFormat& plain : kPlainFormats) {
+        if (plain.type != mType)
+            continue;
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, mWidth, mHeight, 0, plain.format, plain.componentType, mPixels.data());
+        mByteSize = mWidth * mHeight * plain.bytesPerPixel;
+        uploaded = true;
+    }
+    if (const GLenum compressed = CompressedFormat(mType)) {
+        renderer->CompressedTexImage2D(GL_TEXTURE_2D, 0, compressed, mWidth, mHeight, 0,
+                                       static_cast<GLsizei>(mPixels.size()), mPixels.data());
+        mByteSize = static_cast<int>(mPixels.size());
+        uploaded = true;
+    }
+    const bool ok = uploaded && CHECK_GL_ERROR();
+    renderer->BindTexture({});
+    if (!ok) {
+        LOG_ERROR("texture of type %d (%d x %d) could not be uploaded", mType, mWidth, mHeight);
+        ReleaseDeviceTexture();
+        return false;
+    }
+    FreePixels();
+    return true;
+}
+
+bool GlTexture::CreateRenderTargetTexture(int w, int h, bool depth)
+{
+    RendererLock lock;
+    ReleaseAll();
+    const std::shared_ptr<GlRenderer> renderer = CurrentGlRenderer();
+    if (!renderer || !IsPowerOfTwo(w) || !IsPowerOfTwo(h) || w > renderer->GetMaxTextureSize() ||
+        h > renderer->GetMaxTextureSize()) {
+        LOG_ERROR("render target texture of %d x %d refused", w, h);
+        return false;
+    }
+    const bool made = depth ? mFramebuffer.CreateWithDepth(w, h) : mFramebuffer.Create();
+    if (!made || !mFramebuffer.Bind()) {
+        LOG_ERROR("no framebuffer object for a render target");
+        ReleaseAll();
+        return false;
+    }
+    glGenTextures(1, &mName);
+    renderer->BindTexture(mSelf);
+    renderer->SetTextureFilter(this, kFilterLinear, kFilterLinear);
+    renderer->SetTextureWrap(this, kWrapClamp, kWrapClamp);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    mWidth = w;
+    mHeight = h;
+    const bool attached = mFramebuffer.AttachTexture(this);
+    if (!mFramebuffer.Unbind() || !attached) {
+        LOG_ERROR("render target texture of %d x %d is not a complete framebuffer", w, h);
+        ReleaseAll();
+        return false;
+    }
+    mByteSize = w * h * 4;
+    mRenderTarget = true;
+    return true;
+}
+
+bool GlTexture::ReadPixels(int x, int y, int w, int h, std::uint32_t* out)
+{
+    if (!out || x < 0 || y < 0 || w <= 0 || h <= 0 || x + w > mWidth || y + h > mHeight)
+        return false;
+    RendererLock lock;
+    if (IsRealized()) {
+        if (IsDxtType(mType)) {
+            const std::shared_ptr<GlRenderer> renderer = CurrentGlRenderer();
+            if (!renderer)
+                return false;
+            std::vector<std::uint8_t> data(static_cast<size_t>((mWidth + 3) / 4) * ((mHeight + 3) / 4) *
+                                           DxtBlockBytes(mType));
+            renderer->BindTexture(mSelf);
+            renderer->GetCompressedTexImage(GL_TEXTURE_2D, 0, data.data());
+            const bool read = CHECK_GL_ERROR();
+            renderer->BindTexture({});
+            return read && ReadCompressed(x, y, w, h, data.data(), out);
+        }
+        if (mType == TextureRgba8888)
+            return ReadRealized(x, y, w, h, out);
+        LOG_WARNING("texture of type %d cannot be read back", mType);
+        return false;
+    }
+    if (mPixels.empty())
+        return false;
+    if (IsDxtType(mType))
+        return ReadCompressed(x, y, w, h, mPixels.data(), out);
+    if (mType != TextureRgba8888)
+        return false;
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i)
+            out[static_cast<size_t>(j) * w + i] =
+                RgbaBytesToArgb(mPixels.data() + (static_cast<size_t>(y + j) * mWidth + x + i) * 4);
+    return true;
+}
+
+bool GlTexture::ReadRealized(int x, int y, int w, int h, std::uint32_t* out)
+{
+    const std::shared_ptr<GlRenderer> renderer = CurrentGlRenderer();
+    GlFramebuffer* framebuffer = renderer ? renderer->GetReadbackFramebuffer() : nullptr;
+    if (!framebuffer)
+        return false;
+    // A render target is drawn bottom-up: its picture's top row is the texture's last.
+    const int glY = mRenderTarget ? mHeight - y - h : y;
+    std::vector<std::uint8_t> rows(static_cast<size_t>(w) * h * 4);
+    const bool bound = framebuffer->Bind();
+    const bool read = bound && framebuffer->AttachTexture(this) && framebuffer->ReadPixels(x, glY, w, h, rows.data());
+    const bool unbound = bound && framebuffer->Unbind();
+    if (!read || !unbound)
+        return false;
+    for (int j = 0; j < h; ++j) {
+        const int row = mRenderTarget ? h - 1 - j : j;
+        for (int i = 0; i < w; ++i)
+            out[static_cast<size_t>(j) * w + i] = RgbaBytesToArgb(rows.data() + (static_cast<size_t>(row) * w + i) * 4);
+    }
+    return true;
+}
+
+bool GlTexture::ReadCompressed(int x, int y, int w, int h, const std::uint8_t* data, std::uint32_t* out) const
+{
+    const PixelRect cover = AlignRectToBlocks(x, y, w, h);
+    const size_t blockBytes = DxtBlockBytes(mType);
+    const size_t pitch = static_cast<size_t>((mWidth + 3) / 4) * blockBytes;
+    const size_t total = pitch * static_cast<size_t>((mHeight + 3) / 4);
+    const size_t start = static_cast<size_t>(cover.mY / 4) * pitch + static_cast<size_t>(cover.mX / 4) * blockBytes;
+    if (start >= total)
+        return false;
+    std::vector<std::uint32_t> pixels;
+    if (!ReadCompressedRect(data + start, total - start, mType, static_cast<int>(pitch), PixelRect{x, y, w, h}, cover,
+                            pixels) ||
+        pixels.size() < static_cast<size_t>(w) * h)
+        return false;
+    std::memcpy(out, pixels.data(), static_cast<size_t>(w) * h * 4);
+    return true;
+}
+
+bool GlTexture::DumpToBmp(const std::string& path)
+{
+    if (mWidth <= 0 || mHeight <= 0)
+        return false;
+    std::vector<std::uint32_t> pixels(static_cast<size_t>(mWidth) * mHeight);
+    if (!ReadPixels(0, 0, mWidth, mHeight, pixels.data()))
+        return false;
+    // ReadPixels gives the top row first; the BMP is written upright.
+    return WriteBmp24(pixels.data(), mWidth, mHeight, mWidth * 4, path.c_str(), true);
+}
+
+void GlTexture::ReleaseDeviceTexture()
+{
+    RendererLock lock;
+    const std::shared_ptr<GlRenderer> renderer = CurrentGlRenderer();
+    if (renderer) {
+        renderer->UnregisterTexture(this);
+        renderer->DeleteTexture(mName);
+    }
+    // Without a renderer the context is gone and its names with it.
+    mName = 0;
+    mFramebuffer.Release();
+}
+
+void GlTexture::ReleaseAll()
+{
+    RendererLock lock;
+    ReleaseDeviceTexture();
+    FreePixels();
+    mByteSize = 0;
+    mWidth = 1;
+    mHeight = 1;
+    mRenderTargetBound = false;
+    mRenderTarget = false;
+}
+
+} // namespace Vela

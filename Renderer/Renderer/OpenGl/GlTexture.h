@@ -1,0 +1,87 @@
+// One GL texture object with the CPU copy of its pixels until they are
+// uploaded. Pixels are loaded on any thread (under the renderer lock) and
+// uploaded lazily on the thread that owns the context: at the next frame end
+// (the renderer's pending list) or at the first draw that needs them.
+//
+// States: empty (1 x 1, no pixels, no name) -> pixels pending -> realized (GL
+// name, CPU copy freed) -> released (back to empty). A realized texture is
+// never overwritten: images that load again get a new texture object.
+#pragma once
+
+#include "Renderer/Renderer/ImageFileGlue.h"
+#include "Renderer/Renderer/ImageTexture.h"
+#include "Renderer/Renderer/RendererTypes.h"
+#include "Renderer/Renderer/OpenGl/GlFramebuffer.h"
+
+#include <GL/gl.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Vela {
+
+class GlTexture : public ImageTexture {
+public:
+    GlTexture() = default;
+    ~GlTexture() override;
+
+    void SetSelf(const std::weak_ptr<GlTexture>& self) { mSelf = self; }
+    const std::weak_ptr<GlTexture>& GetSelf() const { return mSelf; }
+
+    bool IsRealized() override;
+    void Realize() override { Upload(); }
+    // Uploads the CPU pixels; false (pixels kept) without a current context or on a GL error.
+    bool Upload();
+    // Upright 24-bit BMP of the whole texture.
+    bool DumpToBmp(const std::string& path) override;
+    void CreateBlank(int w, int h) override { MakeBlank(w, h); }
+    bool MakeBlank(int w, int h);
+    // Takes w x h pixels in R, G, B, A byte order; the caller's array is emptied.
+    bool AdoptPixels(PixelArray& pixels, int w, int h);
+    bool LoadPvr(const std::string& path, int w, int h) override;
+    bool LoadPvrFile(const std::string& path);
+    bool LoadFromFile(const std::string& path, int w, int h) override;
+    // 0xAARRGGBB pixels, w per row, top row first; false for a rectangle outside the texture.
+    bool ReadPixels(int x, int y, int w, int h, std::uint32_t* out);
+    void ReleaseDeviceTexture();
+    void ReleaseAll();
+    // A power-of-two texture attached to its own framebuffer.
+    bool CreateRenderTargetTexture(int w, int h, bool depth);
+
+    GLuint GetName() const { return mName; }
+    std::uint8_t* GetPixels() { return mPixels.empty() ? nullptr : mPixels.data(); }
+    bool HasPixels() const { return !mPixels.empty(); }
+    bool HasAlpha() const { return mHasAlpha; }
+    bool IsRenderTarget() const { return mRenderTarget; }
+    void SetRenderTargetBound(bool bound) { mRenderTargetBound = bound; }
+    bool IsRenderTargetBound() const { return mRenderTargetBound; }
+    GlFramebuffer& GetFramebuffer() { return mFramebuffer; }
+    // The sampler parameters the GL object has (filter and wrap indices).
+    const int* GetSamplerCache() const { return mSampler; }
+    void SetSamplerCache(int minFilter, int magFilter, int wrapS, int wrapT);
+    // True once per frame number: the frame statistics count a texture once.
+    bool MarkCounted(int frameNumber);
+
+private:
+    // The texture may take w x h on this renderer (maximum side, powers of two when needed).
+    static bool SizeAllowed(int w, int h);
+    void FreePixels();
+    // Releases what the texture holds and keeps w x h pixels (zeros without a source).
+    void ReplacePixels(const std::uint8_t* source, int w, int h);
+    bool ReadCompressed(int x, int y, int w, int h, const std::uint8_t* data, std::uint32_t* out) const;
+    bool ReadRealized(int x, int y, int w, int h, std::uint32_t* out);
+
+    GLuint mName = 0;
+    int mCountedFrame = -1;
+    int mSampler[4] = {kFilterNone, kFilterNone, kWrapClamp, kWrapClamp};
+    std::vector<std::uint8_t> mPixels;
+    bool mRenderTargetBound = false;
+    bool mRenderTarget = false;
+    bool mHasAlpha = true;
+    GlFramebuffer mFramebuffer;
+    std::weak_ptr<GlTexture> mSelf;
+};
+
+} // namespace Vela

@@ -1,0 +1,393 @@
+// Starting the OpenGL renderer: the context on a platform window, drivers
+// that lack what the renderer needs, vertical sync, frames, the device's
+// state cache, texture limits, uploads and deletions across threads, and the
+// same frame in a real X window under Xvfb.
+#include "Platform/Window.h"
+#include "Renderer/Renderer/OpenGl/GlImage.h"
+#include "Renderer/Renderer/OpenGl/GlTexture.h"
+#include "Renderer/Renderer/OsData.h"
+#include "Renderer/Renderer/RendererSelection.h"
+#include "Support/GlTestWindow.h"
+#include "Support/ImageEncoders.h"
+#include "Support/MountedScratchFolder.h"
+#include "Support/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+extern char** environ;
+
+using namespace Vela;
+using TestSupport::GlTestWindow;
+using TestSupport::MessageBoxLog;
+
+namespace {
+
+const char* const kDriversText =
+    "OpenGL drivers on your desktop are not up to date. Please update your graphics card drivers.";
+
+TEST(GlContext, StartsOnAnOpenGlWindowAndReportsTheDriver)
+{
+    GlTestWindow gl;
+    ASSERT_TRUE(gl.Started());
+    GlWinRenderer& r = gl.Renderer();
+    EXPECT_EQ(r.GetApiKind(), kApiOpenGL);
+    EXPECT_TRUE(r.SupportsRenderTargets());
+    EXPECT_TRUE(r.SupportsNonPow2Textures());
+    EXPECT_GE(r.GetMaxTextureSize(), 1024);
+    EXPECT_GE(r.GetStageCount(), 2);
+    EXPECT_LE(r.GetStageCount(), GlRenderer::kMaxStages);
+    EXPECT_TRUE(r.HasExtension("gl_arb_multitexture"));
+    EXPECT_FALSE(r.HasExtension("GL_ARB_multi"));
+    EXPECT_FALSE(r.HasExtension(nullptr));
+}
+
+TEST(GlContext, RefusesWindowRecordsThatCannotCarryAContext)
+{
+    MessageBoxLog boxes;
+    struct OtherData : OsData {};
+    OtherData other;
+    OsWinData empty;
+    OsWinData dangling;
+    dangling.mWindow = reinterpret_cast<void*>(std::uintptr_t{0x1234});
+    Platform::WindowDesc desc;
+    desc.openGl = false;
+    OsWinData plain;
+    plain.mWindow = Platform::CreateWindow(desc, nullptr);
+    ASSERT_NE(plain.mWindow, nullptr);
+    OsData* const records[] = {nullptr, &other, &empty, &dangling, &plain};
+    for (OsData* record : records) {
+        GlWinRenderer renderer;
+        EXPECT_FALSE(renderer.Init(record, 64, 48));
+        EXPECT_TRUE(renderer.Shutdown());
+        EXPECT_TRUE(renderer.Shutdown()) << "safe twice";
+        EXPECT_FALSE(renderer.BeginFrame()) << "no frames without a context";
+    }
+    EXPECT_TRUE(boxes.Texts().empty());
+    Platform::DestroyWindow(static_cast<Platform::HWND>(plain.mWindow));
+}
+
+TEST(GlContext, DriverLackingWhatTheRendererNeedsFailsWithOneMessage)
+{
+    struct Case {
+        const char* name;
+        GlWinRenderer::DriverMask mask;
+        bool starts;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no multitexture", {{"GL_ARB_multitexture"}, {}, 0}, false, "GL_ARB_multitexture extension was not found"},
+        {"no framebuffer objects", {{}, {"glGenFramebuffersEXT"}, 0}, false, kDriversText},
+        {"no blend colour", {{}, {"glBlendColorEXT"}, 0}, false, kDriversText},
+        {"only the older unit selector", {{}, {"glClientActiveTexture"}, 0}, true, nullptr},
+        {"no unit selector at all", {{}, {"glClientActiveTexture", "glClientActiveTextureARB"}, 0}, false,
+         kDriversText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageBoxLog boxes;
+        GlTestWindow gl(16, 16, c.mask);
+        EXPECT_EQ(gl.Started(), c.starts);
+        if (c.message) {
+            ASSERT_EQ(boxes.Texts().size(), 1u);
+            EXPECT_EQ(boxes.Texts()[0], c.message);
+        } else {
+            EXPECT_TRUE(boxes.Texts().empty());
+        }
+    }
+}
+
+TEST(GlContext, SelectionFallsBackWhenTheOpenGlRendererCannotStart)
+{
+    MessageBoxLog boxes;
+    RendererFactoryTable table;
+    table.Register(RendererKind::OpenGL, [] {
+        auto renderer = std::make_shared<GlWinRenderer>();
+        renderer->SetDriverMask({{"GL_ARB_multitexture"}, {}, 0});
+        return renderer;
+    });
+    Platform::WindowDesc desc;
+    desc.openGl = true;
+    OsWinData window;
+    window.mWindow = Platform::CreateWindow(desc, nullptr);
+    RendererSelection selection(table, RendererOrderFromArguments({"-gl"}));
+    std::shared_ptr<Renderer> started = selection.Start(selection.Create(), &window, 64, 48);
+    ASSERT_NE(started, nullptr);
+    EXPECT_EQ(selection.GetKind(), RendererKind::Null);
+    EXPECT_EQ(started->GetApiKind(), kApiNone);
+    Platform::DestroyWindow(static_cast<Platform::HWND>(window.mWindow));
+}
+
+TEST(GlContext, RegisteredFactoryMakesTheOpenGlRendererForTheGlWord)
+{
+    GlWinRenderer::RegisterFactory();
+    ASSERT_TRUE(GetRendererFactories().Has(RendererKind::OpenGL));
+    RendererSelection selection(GetRendererFactories(), RendererOrderFromArguments({"-gl"}));
+    std::shared_ptr<Renderer> renderer = selection.Create();
+    EXPECT_EQ(selection.GetKind(), RendererKind::OpenGL);
+    EXPECT_NE(std::dynamic_pointer_cast<GlWinRenderer>(renderer), nullptr);
+    GetRendererFactories().Unregister(RendererKind::OpenGL);
+}
+
+TEST(GlContext, VerticalSyncFollowsTheSwapInterval)
+{
+    GlTestWindow gl;
+    ASSERT_TRUE(gl.Started());
+    GlWinRenderer& r = gl.Renderer();
+    const bool on = r.SetVSync(true);
+    EXPECT_EQ(on, r.GetSwapInterval() != 0);
+    EXPECT_EQ(r.GetVSync(), on);
+    EXPECT_FALSE(r.SetVSync(false));
+    EXPECT_EQ(r.GetSwapInterval(), 0);
+    EXPECT_FALSE(r.GetVSync());
+}
+
+TEST(GlContext, FramesDoNotNest)
+{
+    GlTestWindow gl;
+    ASSERT_TRUE(gl.Started());
+    GlWinRenderer& r = gl.Renderer();
+    EXPECT_FALSE(r.EndFrame());
+    ASSERT_TRUE(r.BeginFrame());
+    EXPECT_FALSE(r.BeginFrame());
+    EXPECT_TRUE(r.EndFrame());
+    EXPECT_FALSE(r.EndFrame());
+}
+
+TEST(GlContext, StateCacheAnswersWhatWasSetAndFrameStartRestoresBlending)
+{
+    GlTestWindow gl;
+    ASSERT_TRUE(gl.Started());
+    GlWinRenderer& r = gl.Renderer();
+    int source = -1;
+    int destination = -1;
+    r.SetBlendFunc(kBlendSrcAlpha, kBlendOne);
+    r.GetBlendFunc(&source, &destination);
+    EXPECT_EQ(source, kBlendSrcAlpha);
+    EXPECT_EQ(destination, kBlendOne);
+    r.SetBlendFunc(12, 0);
+    r.GetBlendFunc(&source, &destination);
+    EXPECT_EQ(destination, kBlendOne) << "an index above 11 changes nothing";
+    ASSERT_TRUE(r.BeginFrame());
+    r.GetBlendFunc(&source, &destination);
+    EXPECT_EQ(source, kBlendSrcAlpha);
+    EXPECT_EQ(destination, kBlendInvSrcAlpha);
+    EXPECT_FALSE(r.SetTextureStage(GlRenderer::kMaxStages));
+    EXPECT_TRUE(r.SetTextureStage(1));
+    EXPECT_TRUE(r.SetTextureStage(0));
+    for (int mode : {kFillLines, kFillPoints, kFillSolid}) {
+        r.SetFillMode(mode);
+        EXPECT_EQ(r.GetFillMode(), mode);
+    }
+    r.SetBlendColor(0x80402010);
+    EXPECT_EQ(r.GetBlendColor(), 0x80402010u);
+    r.EndFrame();
+}
+
+// Writes a PNG of w x h opaque pixels into the mounted folder.
+void WritePng(TestSupport::MountedScratchFolder& folder, const std::string& name, int w, int h)
+{
+    TestSupport::PngSpec spec;
+    spec.width = w;
+    spec.height = h;
+    spec.rows.assign(static_cast<size_t>(w) * h * 4, 0xFF);
+    folder.Write(name, TestSupport::EncodePng(spec));
+}
+
+TEST(GlContext, TexturesArePaddedToPowersOfTwoOnlyWithoutDriverSupport)
+{
+    TestSupport::MountedScratchFolder folder;
+    ASSERT_TRUE(folder.IsMounted());
+    WritePng(folder, "wide.png", 300, 200);
+    for (bool support : {true, false}) {
+        SCOPED_TRACE(support);
+        GlWinRenderer::DriverMask mask;
+        if (!support)
+            mask.extensions = {"GL_ARB_texture_non_power_of_two"};
+        GlTestWindow gl(16, 16, mask);
+        ASSERT_TRUE(gl.Started());
+        auto image = std::dynamic_pointer_cast<GlImage>(gl.Renderer().CreateImage());
+        ASSERT_TRUE(image->LoadFromFile("wide.png", nullptr));
+        EXPECT_EQ(image->GetPixelWidth(), 300);
+        EXPECT_EQ(image->GetTexture()->GetWidth(), support ? 300 : 512);
+        EXPECT_EQ(image->GetTexture()->GetHeight(), support ? 200 : 256);
+        EXPECT_FLOAT_EQ(image->GetUVs()->c[2].x, support ? 1.0f : 300.0f / 512.0f);
+        // Queued for upload at the end of the next frame.
+        EXPECT_EQ(gl.Renderer().GetPendingUploadCount(), 1);
+        ASSERT_TRUE(gl.Renderer().BeginFrame());
+        ASSERT_TRUE(gl.Renderer().EndFrame());
+        EXPECT_TRUE(image->GetTexture()->IsRealized());
+        EXPECT_EQ(gl.Renderer().GetPendingUploadCount(), 0);
+    }
+}
+
+TEST(GlContext, ImagesLargerThanTheMaximumTextureShowTheCheckerboard)
+{
+    TestSupport::MountedScratchFolder folder;
+    ASSERT_TRUE(folder.IsMounted());
+    WritePng(folder, "huge.png", 100, 40);
+    GlWinRenderer::DriverMask mask;
+    mask.maxTextureSize = 64;
+    GlTestWindow gl(64, 48, mask);
+    ASSERT_TRUE(gl.Started());
+    auto image = std::dynamic_pointer_cast<GlImage>(gl.Renderer().CreateImage());
+    EXPECT_FALSE(image->LoadFromFile("huge.png", nullptr));
+    EXPECT_EQ(image->GetPixelWidth(), 32);
+    EXPECT_FALSE(image->LoadFromFile("missing.png", nullptr));
+    auto texture = std::dynamic_pointer_cast<GlTexture>(gl.Renderer().CreateTexture());
+    EXPECT_FALSE(texture->MakeBlank(128, 16));
+    auto target = std::dynamic_pointer_cast<GlImage>(gl.Renderer().CreateImage());
+    EXPECT_FALSE(target->CreateRenderTarget(0, 16));
+    ASSERT_TRUE(gl.Renderer().BeginFrame());
+    gl.Renderer().DrawImage(image.get(), 0, 0, 0xFFFFFFFF);
+    EXPECT_EQ(gl.Rgb(0, 0), 0x0000FFu);
+    EXPECT_EQ(gl.Rgb(1, 0), 0xFF0000u);
+    gl.Renderer().EndFrame();
+}
+
+TEST(GlContext, TextureReleasedOnAnotherThreadIsDeletedAtTheNextFrameEnd)
+{
+    GlTestWindow gl;
+    ASSERT_TRUE(gl.Started());
+    auto texture = std::dynamic_pointer_cast<GlTexture>(gl.Renderer().CreateTexture());
+    ASSERT_TRUE(texture->MakeBlank(4, 4));
+    ASSERT_TRUE(texture->Upload());
+    std::thread loader([&] {
+        EXPECT_FALSE(gl.Renderer().HasCurrentContext());
+        texture->ReleaseAll();
+    });
+    loader.join();
+    EXPECT_EQ(texture->GetName(), 0u);
+    EXPECT_EQ(gl.Renderer().GetDeferredDeleteCount(), 1);
+    ASSERT_TRUE(gl.Renderer().BeginFrame());
+    ASSERT_TRUE(gl.Renderer().EndFrame());
+    EXPECT_EQ(gl.Renderer().GetDeferredDeleteCount(), 0);
+}
+
+TEST(GlContext, UnsupportedTexelFormatsAreNotUploadedOrReadBack)
+{
+    GlTestWindow gl;
+    ASSERT_TRUE(gl.Started());
+    // A texture whose pixels claim RGB555, which OpenGL has no upload for.
+    struct Rgb555Texture : GlTexture {
+        void Claim() { mType = TextureRgb555; }
+    };
+    auto texture = std::make_shared<Rgb555Texture>();
+    texture->SetSelf(texture);
+    ASSERT_TRUE(texture->MakeBlank(4, 4));
+    texture->Claim();
+    EXPECT_FALSE(texture->Upload());
+    EXPECT_FALSE(texture->IsRealized());
+    std::uint32_t out = 0;
+    EXPECT_FALSE(texture->ReadPixels(0, 0, 1, 1, &out));
+}
+
+// The frame both runs draw: a few rectangles, a line and a scaled texture.
+std::vector<std::uint32_t> DrawReferenceFrame(GlTestWindow& gl)
+{
+    GlWinRenderer& r = gl.Renderer();
+    auto image = std::dynamic_pointer_cast<GlImage>(r.CreateImage());
+    const std::uint32_t texels[4] = {0xFFFF8000, 0xFF0080FF, 0xFF80FF00, 0xFFFFFFFF};
+    image->CreateFromPixels(texels, 2, 2);
+    if (!r.BeginFrame())
+        return {};
+    r.FillRect(4, 4, 30, 20, 0xFFFF0000);
+    r.FillRect(20, 10, 30, 20, 0x8000FF00);
+    r.DrawLine(2.0f, 40.5f, 60.0f, 40.5f, 0xFFFFFFFF);
+    DrawParams params;
+    params.flags = DrawParams::kWidth | DrawParams::kHeight;
+    params.width = 12;
+    params.height = 12;
+    r.DrawImageEx(image.get(), 50, 2, &params);
+    std::vector<std::uint32_t> frame = gl.Frame();
+    r.EndFrame();
+    return frame;
+}
+
+// Run inside Xvfb by the test below: draws the reference frame into a real X
+// window and writes its pixels to the file named by the environment.
+TEST(GlContext, XvfbChildWritesTheReferenceFrame)
+{
+    const char* out = std::getenv("CORVELLE_GL_FRAME_OUT");
+    if (!out)
+        GTEST_SKIP() << "started by XvfbWindowShowsTheSameFrameAsOffscreen only";
+    GlTestWindow gl;
+    ASSERT_TRUE(gl.Started());
+    const std::vector<std::uint32_t> frame = DrawReferenceFrame(gl);
+    ASSERT_FALSE(frame.empty());
+    std::ofstream file(out, std::ios::binary);
+    file.write(reinterpret_cast<const char*>(frame.data()), static_cast<std::streamsize>(frame.size() * 4));
+}
+
+bool FindOnPath(const std::string& program)
+{
+    const char* path = std::getenv("PATH");
+    std::string folders = path ? path : "";
+    size_t start = 0;
+    while (start <= folders.size()) {
+        const size_t end = folders.find(':', start);
+        const std::string folder = folders.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (!folder.empty() && access((folder + "/" + program).c_str(), X_OK) == 0)
+            return true;
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return false;
+}
+
+TEST(GlContext, XvfbWindowShowsTheSameFrameAsOffscreen)
+{
+    if (!FindOnPath("xvfb-run"))
+        GTEST_SKIP() << "xvfb-run is not installed";
+    GlTestWindow gl;
+    ASSERT_TRUE(gl.Started());
+    const std::vector<std::uint32_t> offscreen = DrawReferenceFrame(gl);
+    ASSERT_FALSE(offscreen.empty());
+
+    TestSupport::ScratchFolder folder;
+    const std::string outPath = folder.PathOf("frame.raw");
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof(self) - 1), 0);
+    std::vector<std::string> args = {"xvfb-run", "-a", self, "--gtest_filter=GlContext.XvfbChildWritesTheReferenceFrame"};
+    std::vector<std::string> env = {"CORVELLE_GL_FRAME_OUT=" + outPath, "SDL_VIDEODRIVER=x11"};
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("SDL_VIDEODRIVER=", 0) != 0 && entry.rfind("CORVELLE_GL_FRAME_OUT=", 0) != 0)
+            env.push_back(entry);
+    }
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawnp(&pid, "xvfb-run", nullptr, nullptr, argv.data(), envp.data()), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child under Xvfb failed";
+
+    std::ifstream in(outPath, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), offscreen.size() * 4);
+    std::vector<std::uint32_t> x11(offscreen.size());
+    std::memcpy(x11.data(), bytes.data(), bytes.size());
+    int different = 0;
+    for (size_t i = 0; i < x11.size(); ++i)
+        different += (x11[i] & 0xFFFFFFu) != (offscreen[i] & 0xFFFFFFu);
+    EXPECT_EQ(different, 0);
+}
+
+} // namespace

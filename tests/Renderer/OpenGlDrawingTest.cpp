@@ -1,0 +1,414 @@
+// The OpenGL renderer drawing for real on Mesa: every case draws one frame and
+// reads the window's pixels back. Rasterisation of axis-aligned rectangles on
+// whole pixels is exact; filtered and blended colours allow one step of 255.
+#include "Renderer/Renderer/Graphics.h"
+#include "Renderer/Renderer/OpenGl/GlCombiner.h"
+#include "Renderer/Renderer/OpenGl/GlImage.h"
+#include "Renderer/Renderer/OpenGl/GlTexture.h"
+#include "Support/GlTestWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Vela;
+using TestSupport::ColorDistance;
+using TestSupport::GlTestWindow;
+
+namespace {
+
+constexpr int kTolerance = 1;
+
+class GlDrawing : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mGl.Started());
+        ASSERT_TRUE(mGl.Renderer().BeginFrame());
+        mInFrame = true;
+    }
+    void TearDown() override
+    {
+        if (mInFrame)
+            mGl.Renderer().EndFrame();
+    }
+
+    GlWinRenderer& R() { return mGl.Renderer(); }
+
+    std::shared_ptr<GlImage> MakeImage(const std::vector<std::uint32_t>& pixels, int w, int h)
+    {
+        auto image = std::dynamic_pointer_cast<GlImage>(R().CreateImage());
+        EXPECT_TRUE(image->CreateFromPixels(pixels.data(), w, h));
+        return image;
+    }
+
+    // Every pixel of the frame inside the rectangle has `inside`, every other `outside`.
+    void ExpectRect(int x, int y, int w, int h, std::uint32_t inside, std::uint32_t outside)
+    {
+        const std::vector<std::uint32_t> frame = mGl.Frame();
+        ASSERT_EQ(frame.size(), static_cast<size_t>(mGl.Width() * mGl.Height()));
+        int wrong = 0;
+        for (int py = 0; py < mGl.Height(); ++py)
+            for (int px = 0; px < mGl.Width(); ++px) {
+                const bool in = px >= x && px < x + w && py >= y && py < y + h;
+                const std::uint32_t got = frame[static_cast<size_t>(py) * mGl.Width() + px] & 0xFFFFFFu;
+                if (got != ((in ? inside : outside) & 0xFFFFFFu) && ++wrong < 4)
+                    ADD_FAILURE() << "pixel (" << px << ", " << py << ") is " << std::hex << got;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+
+    GlTestWindow mGl{64, 48};
+    bool mInFrame = false;
+};
+
+TEST_F(GlDrawing, FrameStartsClearedToTheClearColour)
+{
+    R().EndFrame();
+    R().SetClearColor(0xFF336699);
+    EXPECT_EQ(R().GetClearColor(), 0xFF336699u);
+    ASSERT_TRUE(R().BeginFrame());
+    ExpectRect(0, 0, 0, 0, 0, 0x336699);
+}
+
+TEST_F(GlDrawing, RectanglesCoverExactlyTheirPixels)
+{
+    struct Case {
+        float x, y, w, h;
+        int px, py, pw, ph;
+    };
+    const Case cases[] = {
+        {10, 12, 20, 8, 10, 12, 20, 8},
+        {0, 0, 64, 48, 0, 0, 64, 48},
+        {-5, -5, 10, 10, 0, 0, 5, 5},
+        {60, 40, 20, 20, 60, 40, 4, 8},
+        {3, 4, 1, 1, 3, 4, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " " << c.w << "x" << c.h);
+        R().ClearColorBuffer();
+        R().FillRect(c.x, c.y, c.w, c.h, 0xFFFF0000);
+        ExpectRect(c.px, c.py, c.pw, c.ph, 0xFF0000, 0x000000);
+    }
+}
+
+TEST_F(GlDrawing, MatrixRectangleIsCentredOnTheMatrixOrigin)
+{
+    Matrix3x3 m;
+    m.m[6] = 20.0f;
+    m.m[7] = 16.0f;
+    R().FillRectMatrix(&m, 10, 6, 0xFF00FF00);
+    ExpectRect(15, 13, 10, 6, 0x00FF00, 0);
+}
+
+TEST_F(GlDrawing, LinesLightTheRowTheyRunAlong)
+{
+    R().DrawLine(4.0f, 10.5f, 20.0f, 10.5f, 0xFFFFFFFF);
+    R().DrawLine(30.5f, 2.0f, 30.5f, 12.0f, 0xFF00FF00);
+    for (int x = 5; x < 19; ++x) {
+        EXPECT_EQ(mGl.Rgb(x, 10), 0xFFFFFFu) << x;
+        EXPECT_EQ(mGl.Rgb(x, 9), 0u) << x;
+        EXPECT_EQ(mGl.Rgb(x, 11), 0u) << x;
+    }
+    for (int y = 3; y < 11; ++y) {
+        EXPECT_EQ(mGl.Rgb(30, y), 0x00FF00u) << y;
+        EXPECT_EQ(mGl.Rgb(29, y), 0u) << y;
+    }
+    EXPECT_EQ(mGl.Rgb(25, 10), 0u);
+}
+
+TEST_F(GlDrawing, OddLastVertexOfALineListIsIgnored)
+{
+    LineVertex v[5];
+    const float ys[5] = {5.5f, 5.5f, 20.5f, 20.5f, 30.5f};
+    for (int i = 0; i < 5; ++i) {
+        v[i].x = (i % 2) ? 40.0f : 2.0f;
+        v[i].y = ys[i];
+        v[i].argb = 0xFFFFFFFF;
+        v[i].glColor = ArgbToGlColor(0xFFFFFFFF);
+    }
+    R().DrawLineList(v, 5);
+    EXPECT_EQ(mGl.Rgb(20, 5), 0xFFFFFFu);
+    EXPECT_EQ(mGl.Rgb(20, 20), 0xFFFFFFu);
+    EXPECT_EQ(mGl.Rgb(20, 30), 0u);
+    EXPECT_EQ(mGl.Rgb(20, 25), 0u);
+}
+
+TEST_F(GlDrawing, TexturedQuadShowsItsTexelsModulatedByTheColour)
+{
+    // 2 x 2 texels drawn 16 x 16 with point filtering: four 8 x 8 blocks.
+    auto image = MakeImage({0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF}, 2, 2);
+    DrawParams params;
+    params.flags = DrawParams::kWidth | DrawParams::kHeight;
+    params.width = 16;
+    params.height = 16;
+    R().DrawImageEx(image.get(), 8, 8, &params);
+    params.flags |= DrawParams::kColor;
+    params.argb = 0xFF808080;
+    R().DrawImageEx(image.get(), 32, 8, &params);
+    const struct {
+        int x, y;
+        std::uint32_t rgb;
+    } expected[] = {
+        {8, 8, 0xFF0000},   {15, 15, 0xFF0000}, {16, 8, 0x00FF00},  {23, 15, 0x00FF00}, {8, 16, 0x0000FF},
+        {15, 23, 0x0000FF}, {16, 16, 0xFFFFFF}, {23, 23, 0xFFFFFF}, {7, 8, 0},          {24, 24, 0},
+        {32, 8, 0x800000},  {40, 16, 0x808080}, {47, 23, 0x808080}, {40, 8, 0x008000},
+    };
+    for (const auto& e : expected)
+        EXPECT_LE(ColorDistance(mGl.Rgb(e.x, e.y), e.rgb), kTolerance)
+            << e.x << "," << e.y << " " << std::hex << mGl.Rgb(e.x, e.y);
+}
+
+TEST_F(GlDrawing, BlendModesMixWithWhatIsThere)
+{
+    struct Case {
+        const char* name;
+        int drawMode;
+        std::uint32_t background;
+        std::uint32_t color;
+        std::uint32_t expected;
+    };
+    const Case cases[] = {
+        {"alpha blend", 0, 0xFF0000FF, 0x80FF0000, 0x7F0080},
+        {"additive", 1, 0xFF0000FF, 0x80FF0000, 0x8000FF},
+        {"opaque covers", 0, 0xFF0000FF, 0xFF00FF00, 0x00FF00},
+        {"transparent leaves", 0, 0xFF0000FF, 0x0000FF00, 0x0000FF},
+        {"explicit one, zero", static_cast<int>(0xFF010000), 0xFF0000FF, 0x20FF0000, 0xFF0000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        R().ClearColorBuffer();
+        R().SetBlendFunc(kBlendSrcAlpha, kBlendInvSrcAlpha);
+        R().FillRect(0, 0, 64, 48, c.background);
+        Graphics g;
+        g.SetDrawMode(c.drawMode);
+        R().FillRect(8, 8, 16, 16, c.color);
+        EXPECT_LE(ColorDistance(mGl.Rgb(12, 12), c.expected), kTolerance) << std::hex << mGl.Rgb(12, 12);
+        EXPECT_EQ(mGl.Rgb(30, 30), c.background & 0xFFFFFFu);
+    }
+}
+
+TEST_F(GlDrawing, AlphaTestDropsPixelsAtOrBelowTheReference)
+{
+    auto image = MakeImage({0x40FF0000, 0xC0FF0000}, 2, 1);
+    DrawParams params;
+    params.flags = DrawParams::kWidth | DrawParams::kHeight | DrawParams::kBlending;
+    params.width = 16;
+    params.height = 8;
+    params.blending = 0;
+    R().EnableAlphaTest(true);
+    R().SetAlphaFunc(kCompareGreater);
+    R().SetAlphaRef(0x80);
+    R().DrawImageEx(image.get(), 0, 0, &params);
+    R().EnableAlphaTest(false);
+    EXPECT_EQ(mGl.Rgb(3, 3), 0u);
+    EXPECT_EQ(mGl.Rgb(12, 3), 0xFF0000u);
+    EXPECT_EQ(R().GetAlphaRef(), 0x80);
+}
+
+// A 2 x 1 texture, black and white, stretched over 64 pixels.
+std::vector<std::uint32_t> StretchedRow(GlWinRenderer& r, int filter)
+{
+    auto image = std::dynamic_pointer_cast<GlImage>(r.CreateImage());
+    const std::uint32_t pixels[2] = {0xFF000000, 0xFFFFFFFF};
+    image->CreateFromPixels(pixels, 2, 1);
+    r.ClearColorBuffer();
+    r.SetTextureStage(0);
+    r.SetTexture(image.get());
+    r.SetMinFilter(filter);
+    r.SetMagFilter(filter);
+    DrawParams params;
+    params.flags = DrawParams::kWidth | DrawParams::kHeight;
+    params.width = 64;
+    params.height = 4;
+    r.DrawImageEx(image.get(), 0, 0, &params);
+    std::vector<std::uint32_t> row(64);
+    r.ReadFramePixels(0, 1, 64, 1, row.data());
+    return row;
+}
+
+TEST_F(GlDrawing, PointFilteringSplitsSharplyAndLinearFilteringBlendsWithEdgesClamped)
+{
+    const std::vector<std::uint32_t> point = StretchedRow(mGl.Renderer(), kFilterPoint);
+    for (int x = 0; x < 64; ++x)
+        EXPECT_EQ(point[x] & 0xFFFFFFu, x < 32 ? 0u : 0xFFFFFFu) << x;
+
+    const std::vector<std::uint32_t> linear = StretchedRow(mGl.Renderer(), kFilterLinear);
+    // Clamped to the edge texels, not blended with a border colour.
+    EXPECT_EQ(linear[0] & 0xFFFFFFu, 0u);
+    EXPECT_EQ(linear[63] & 0xFFFFFFu, 0xFFFFFFu);
+    EXPECT_NEAR(static_cast<int>(linear[32] & 0xFF), 128, 8);
+    for (int x = 1; x < 64; ++x)
+        EXPECT_GE(linear[x] & 0xFF, linear[x - 1] & 0xFF) << x;
+}
+
+TEST_F(GlDrawing, RepeatWrapTilesTheTextureAndClampStretchesItsEdge)
+{
+    auto image = MakeImage({0xFFFF0000, 0xFF0000FF}, 2, 1);
+    DrawParams params;
+    params.flags = DrawParams::kWidth | DrawParams::kHeight | DrawParams::kSourceUVs;
+    params.width = 32;
+    params.height = 4;
+    params.srcX = 0;
+    params.srcY = 0;
+    params.srcW = 2;
+    params.srcH = 1;
+    R().SetTextureStage(0);
+    R().SetTexture(image.get());
+    R().SetWrapU(kWrapRepeat);
+    R().DrawImageEx(image.get(), 0, 0, &params);
+    R().SetWrapU(kWrapClamp);
+    R().DrawImageEx(image.get(), 0, 10, &params);
+    const std::uint32_t red = 0xFF0000;
+    const std::uint32_t blue = 0x0000FF;
+    const std::uint32_t repeated[4] = {red, blue, red, blue};
+    const std::uint32_t clamped[4] = {red, blue, blue, blue};
+    for (int quarter = 0; quarter < 4; ++quarter) {
+        EXPECT_EQ(mGl.Rgb(quarter * 8 + 4, 2), repeated[quarter]) << quarter;
+        EXPECT_EQ(mGl.Rgb(quarter * 8 + 4, 12), clamped[quarter]) << quarter;
+    }
+}
+
+TEST_F(GlDrawing, CombinerMixesItsTwoPartsByItsOperation)
+{
+    auto first = MakeImage({0xFF804020}, 1, 1);
+    auto second = MakeImage({0xFF406080}, 1, 1);
+    struct Case {
+        int op;
+        std::uint32_t expected;
+    };
+    const Case cases[] = {
+        {kStageModulate, 0x201810}, // 0x80*0x40/255 ...
+        {kStageAdd, 0xC0A0A0},
+        {kStageSubtract, 0x400000}, // first - second, clamped at 0
+        {kStageTexture, 0x406080},  // the second part alone
+        {kStageDiffuse, 0x804020},  // what came before: the first part
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.op);
+        auto combiner = std::dynamic_pointer_cast<GlCombiner>(R().CreateCombiner());
+        combiner->SetParts(first.get(), second.get());
+        combiner->SetOperation(c.op);
+        combiner->SetPixelSize(8, 8);
+        R().ClearColorBuffer();
+        R().DrawCombiner(combiner.get(), 4, 4, 0xFFFFFFFF);
+        EXPECT_LE(ColorDistance(mGl.Rgb(8, 8), c.expected), kTolerance) << std::hex << mGl.Rgb(8, 8);
+        EXPECT_EQ(mGl.Rgb(20, 20), 0u);
+        EXPECT_EQ(combiner->GetStageCount(), 2);
+    }
+    // The next ordinary draw is not disturbed by the second stage.
+    R().ClearColorBuffer();
+    R().DrawImage(first.get(), 0, 0, 0xFFFFFFFF);
+    R().FillRect(4, 0, 4, 4, 0xFF00FF00);
+    EXPECT_EQ(mGl.Rgb(0, 0), 0x804020u);
+    EXPECT_EQ(mGl.Rgb(5, 1), 0x00FF00u);
+}
+
+TEST_F(GlDrawing, ClipRectangleCutsEveryKindOfDraw)
+{
+    auto image = MakeImage({0xFFFFFFFF}, 1, 1);
+    R().SetClipRect(10, 10, 20, 16);
+    R().FillRect(0, 0, 64, 48, 0xFFFF0000);
+    ExpectRect(10, 10, 20, 16, 0xFF0000, 0);
+    R().ClearColorBuffer();
+    DrawParams params;
+    params.flags = DrawParams::kWidth | DrawParams::kHeight;
+    params.width = 64;
+    params.height = 48;
+    R().DrawImageEx(image.get(), 0, 0, &params);
+    ExpectRect(10, 10, 20, 16, 0xFFFFFF, 0);
+    R().ResetClipRect();
+    R().ClearColorBuffer();
+    R().FillRect(0, 0, 64, 48, 0xFF0000FF);
+    ExpectRect(0, 0, 64, 48, 0x0000FF, 0);
+}
+
+TEST_F(GlDrawing, BatchesOfAnySizeDrawEveryQuad)
+{
+    auto image = MakeImage({0xFF00FF00}, 1, 1);
+    for (int count : {1, 191, 192, 400}) {
+        SCOPED_TRACE(count);
+        R().ClearColorBuffer();
+        std::vector<ImageBatchEntry> entries(count);
+        for (int i = 0; i < count; ++i) {
+            entries[i].x = static_cast<float>(i % 64);
+            entries[i].y = static_cast<float>(i / 64);
+            entries[i].w = 1;
+            entries[i].h = 1;
+        }
+        R().DrawImageBatch(image.get(), entries.data(), count);
+        const std::vector<std::uint32_t> frame = mGl.Frame();
+        int lit = 0;
+        for (std::uint32_t p : frame)
+            lit += (p & 0xFFFFFFu) == 0x00FF00u;
+        EXPECT_EQ(lit, count);
+        EXPECT_EQ(mGl.Rgb((count - 1) % 64, (count - 1) / 64), 0x00FF00u);
+    }
+}
+
+TEST_F(GlDrawing, ImageWithoutPixelsIsDrawnAsTheRedGreenCheckerboard)
+{
+    auto image = std::dynamic_pointer_cast<GlImage>(R().CreateImage());
+    image->SetPixelSize(32, 32);
+    image->SetUVs(Quad(0, 0, 1, 1));
+    R().DrawImage(image.get(), 0, 0, 0xFFFFFFFF);
+    EXPECT_EQ(mGl.Rgb(0, 0), 0x00FF00u);
+    EXPECT_EQ(mGl.Rgb(1, 0), 0xFF0000u);
+    EXPECT_EQ(mGl.Rgb(0, 1), 0xFF0000u);
+    EXPECT_EQ(mGl.Rgb(31, 31), 0x00FF00u);
+}
+
+TEST_F(GlDrawing, SnappingPlacesAScaledQuadOnWholeDevicePixels)
+{
+    std::vector<std::uint32_t> white(40 * 40, 0xFFFFFFFF);
+    auto image = MakeImage(white, 40, 40);
+    R().SetDisplayScale(0.5f, 0.5f);
+    R().SetPixelSnapping(true);
+    // 10.3 * 0.5 + 0.5 truncates to 5; the size 20 is 40 * 0.5.
+    R().DrawImage(image.get(), 10.3f, 20.9f, 0xFFFFFFFF);
+    R().SetPixelSnapping(false);
+    R().SetDisplayScale(1.0f, 1.0f);
+    ExpectRect(5, 10, 20, 20, 0xFFFFFF, 0);
+}
+
+TEST_F(GlDrawing, DisplayScaleAndWorldTranslationGiveTheLetterbox)
+{
+    // A 64 x 48 game shown at half size, centred: offset (16, 12).
+    R().SetDisplayScale(0.5f, 0.5f);
+    Matrix4x4 world = Matrix4x4::MakeTranslation(16.0f, 12.0f, 0.0f);
+    R().SetWorldMatrix(&world);
+    R().FillRect(0, 0, 64, 48, 0xFF0000FF);
+    R().FillRect(32, 24, 32, 24, 0xFFFF0000);
+    const Matrix4x4 identity;
+    R().SetWorldMatrix(&identity);
+    R().SetDisplayScale(1.0f, 1.0f);
+    const std::vector<std::uint32_t> frame = mGl.Frame();
+    EXPECT_EQ(mGl.Rgb(16, 12), 0x0000FFu);
+    EXPECT_EQ(mGl.Rgb(31, 23), 0x0000FFu);
+    EXPECT_EQ(mGl.Rgb(32, 24), 0xFF0000u);
+    EXPECT_EQ(mGl.Rgb(47, 35), 0xFF0000u);
+    EXPECT_EQ(mGl.Rgb(15, 12), 0u);
+    EXPECT_EQ(mGl.Rgb(48, 35), 0u);
+    EXPECT_EQ(mGl.Rgb(20, 11), 0u);
+    EXPECT_EQ(mGl.Rgb(20, 36), 0u);
+}
+
+TEST_F(GlDrawing, ImagesDrawnThroughGraphicsAddTheTranslation)
+{
+    auto image = MakeImage({0xFF00FFFF}, 1, 1);
+    Graphics g;
+    g.Translate(10, 5);
+    g.SetColor(Color(255, 255, 255, 255));
+    g.FillRect(0, 0, 4, 4);
+    g.DrawImage(image.get(), 20, 20);
+    EXPECT_EQ(mGl.Rgb(10, 5), 0xFFFFFFu);
+    EXPECT_EQ(mGl.Rgb(13, 8), 0xFFFFFFu);
+    EXPECT_EQ(mGl.Rgb(14, 8), 0u);
+    EXPECT_EQ(mGl.Rgb(30, 25), 0x00FFFFu);
+    EXPECT_EQ(mGl.Rgb(31, 25), 0u);
+}
+
+} // namespace
