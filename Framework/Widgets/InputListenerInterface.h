@@ -1,6 +1,7 @@
-// A receiver of input events from the input manager. Positions are window
-// client pixels; buttons 1 left, 2 middle, 3 right. An answer of true says the
-// event was used. Listeners are called in the order they were added.
+// A receiver of the input manager's events. Positions are window client pixels
+// (floats); click codes are 1 left, -1 right, 3 middle. Every operation does
+// nothing by default, so a listener overrides only what it reacts to.
+// Listeners are called in the order they were added to the manager.
 #pragma once
 
 namespace Vela {
@@ -11,13 +12,18 @@ class InputListenerInterface {
 public:
     virtual ~InputListenerInterface() = default;
 
-    virtual bool OnKeyDown(int, bool) { return false; }
-    virtual bool OnKeyUp(int) { return false; }
-    virtual bool OnChar(wchar_t) { return false; }
-    virtual bool OnMouseMove(int, int) { return false; }
-    virtual bool OnMouseDown(int, int, int) { return false; }
-    virtual bool OnMouseUp(int, int, int) { return false; }
-    virtual bool OnMouseWheel(int) { return false; }
+    virtual void KeyDown(int) {}
+    virtual void KeyUp(int) {}
+    virtual void KeyChar(wchar_t) {}
+    virtual void MouseDown(float, float, int) {}
+    virtual void MouseUp(float, float, int) {}
+    virtual void MouseMove(float, float) {}
+    virtual void MouseEnterWindow() {}
+    virtual void MouseLeaveWindow() {}
+    virtual void TouchBegin(int, float, float, bool) {}
+    virtual void TouchEnd(int, float, float, bool) {}
+    virtual void TouchMove(int, float, float, bool) {}
+    virtual void TouchCancel(int, float, float, bool) {}
 
     void SetInputManager(InputManager* manager) { mInputManager = manager; }
     InputManager* GetInputManager() const { return mInputManager; }

@@ -1,33 +1,26 @@
 #include "Framework/Widgets/VelaAppInputListener.h"
 
 #include "Framework/VelaAppBase.h"
-#include "Platform/MessageQueue.h"
-#include "Platform/VirtualKeys.h"
+#include "Framework/Widgets/InputManager.h"
 
 namespace Vela {
 
 namespace {
 
-bool IsHeld(int virtualKey)
-{
-    return (Platform::GetKeyState(virtualKey) & 0x8000) != 0;
-}
+constexpr int kEnter = 13;
+constexpr int kLetterS = 83;
 
 } // namespace
 
-bool VelaAppInputListener::OnKeyDown(int key, bool repeat)
+void VelaAppInputListener::KeyDown(int key)
 {
-    if (repeat)
-        return false;
-    if (key == Platform::VK_RETURN && IsHeld(Platform::VK_MENU)) {
+    const InputManager* input = GetInputManager();
+    if (!mApp || !input)
+        return;
+    if (input->IsKeyDown(InputManager::kAlt) && key == kEnter)
         mApp->ToggleFullscreenRequest();
-        return true;
-    }
-    if (key == 'S' && IsHeld(Platform::VK_CONTROL) && IsHeld(Platform::VK_SHIFT)) {
+    if (input->IsKeyDown(InputManager::kCtrl) && input->IsKeyDown(InputManager::kShift) && key == kLetterS)
         mApp->SaveScreenshot();
-        return true;
-    }
-    return false;
 }
 
 } // namespace Vela

@@ -1,5 +1,6 @@
-// The application's own keys: Alt+Enter asks for the other display mode,
-// Ctrl+Shift+S saves a screenshot.
+// The application's own key combinations: Alt+Enter asks for the other display
+// mode (the main loop switches on its next frame), Ctrl+Shift+S saves a
+// screenshot.
 #pragma once
 
 #include "Framework/Widgets/InputListenerInterface.h"
@@ -12,7 +13,7 @@ class VelaAppInputListener : public InputListenerInterface {
 public:
     explicit VelaAppInputListener(VelaAppBase* app) : mApp(app) {}
 
-    bool OnKeyDown(int key, bool repeat) override;
+    void KeyDown(int key) override;
 
 private:
     VelaAppBase* mApp;

@@ -2,67 +2,107 @@
 
 #include "Framework/System.h"
 #include "Framework/Widgets/IZoomManager.h"
+#include "Framework/Widgets/InputManager.h"
 #include "Framework/Widgets/WidgetManager.h"
+
+#include <cmath>
+#include <limits>
 
 namespace Vela {
 
-WidgManInputListener::WidgManInputListener(std::weak_ptr<WidgetManager> manager) : mManager(std::move(manager))
+namespace {
+
+// Game positions are ints; a mapping far outside that range (a broken window
+// size) is held at the range's ends instead of overflowing.
+int ToInt(float value)
 {
+    if (std::isnan(value))
+        return 0;
+    constexpr float kLimit = 1.0e9f;
+    return static_cast<int>(std::fmax(-kLimit, std::fmin(kLimit, value)));
 }
 
-void WidgManInputListener::ToGame(int x, int y, float& gameX, float& gameY) const
+} // namespace
+
+WidgManInputListener::WidgManInputListener(std::weak_ptr<WidgetManager> manager) : mManager(std::move(manager)) {}
+
+WidgetPoint WidgManInputListener::ToGame(float x, float y) const
 {
-    double gx = x;
-    double gy = y;
-    if (auto zoom = System::GetZoomManager())
-        zoom->WindowToGame(x, y, gx, gy);
-    gameX = static_cast<float>(gx);
-    gameY = static_cast<float>(gy);
+    const auto zoom = System::GetZoomManager();
+    if (!zoom)
+        return {ToInt(x), ToInt(y)};
+    zoom->SetMouseWindowPos(x, y);
+    const VelaVector2 game = zoom->GetMouseGamePos();
+    return {ToInt(game.x), ToInt(game.y)};
 }
 
-bool WidgManInputListener::Deliver(const std::function<void(WidgetManager&)>& call) const
+bool WidgManInputListener::IsTouchMode() const
+{
+    const InputManager* input = GetInputManager();
+    return input && input->IsTouchMode();
+}
+
+void WidgManInputListener::KeyDown(int key)
+{
+    if (auto manager = mManager.lock())
+        manager->KeyDown(key);
+}
+
+void WidgManInputListener::KeyUp(int key)
+{
+    if (auto manager = mManager.lock())
+        manager->KeyUp(key);
+}
+
+void WidgManInputListener::KeyChar(wchar_t character)
+{
+    if (auto manager = mManager.lock())
+        manager->KeyChar(character);
+}
+
+void WidgManInputListener::MouseDown(float x, float y, int code)
 {
     auto manager = mManager.lock();
     if (!manager)
-        return false;
-    call(*manager);
-    return true;
+        return;
+    const WidgetPoint g = ToGame(x, y);
+    if (IsTouchMode())
+        manager->MousePosition(g.x, g.y);
+    manager->MouseDown(g.x, g.y, code);
+    mLastWindowPos = {x, y};
 }
 
-bool WidgManInputListener::OnKeyDown(int key, bool)
+void WidgManInputListener::MouseUp(float x, float y, int code)
 {
-    return Deliver([key](WidgetManager& m) { m.KeyDown(key); });
+    auto manager = mManager.lock();
+    if (!manager)
+        return;
+    const WidgetPoint g = ToGame(x, y);
+    const bool touch = IsTouchMode();
+    if (touch)
+        manager->MousePosition(g.x, g.y);
+    manager->MouseUp(g.x, g.y, code);
+    if (touch)
+        manager->MousePosition(kParked, kParked);
+    mLastWindowPos = {x, y};
 }
 
-bool WidgManInputListener::OnKeyUp(int key)
+void WidgManInputListener::MouseMove(float x, float y)
 {
-    return Deliver([key](WidgetManager& m) { m.KeyUp(key); });
+    auto manager = mManager.lock();
+    if (!manager)
+        return;
+    WidgetPoint target = ToGame(x, y);
+    if (IsTouchMode() && !manager->IsButtonHeld())
+        target = {kParked, kParked};
+    manager->MousePosition(target.x, target.y);
+    mLastWindowPos = {x, y};
 }
 
-bool WidgManInputListener::OnChar(wchar_t character)
+void WidgManInputListener::MouseLeaveWindow()
 {
-    return Deliver([character](WidgetManager& m) { m.KeyChar(character); });
-}
-
-bool WidgManInputListener::OnMouseMove(int x, int y)
-{
-    float gx, gy;
-    ToGame(x, y, gx, gy);
-    return Deliver([gx, gy](WidgetManager& m) { m.MouseMove(gx, gy); });
-}
-
-bool WidgManInputListener::OnMouseDown(int x, int y, int button)
-{
-    float gx, gy;
-    ToGame(x, y, gx, gy);
-    return Deliver([gx, gy, button](WidgetManager& m) { m.MouseDown(gx, gy, button); });
-}
-
-bool WidgManInputListener::OnMouseUp(int x, int y, int button)
-{
-    float gx, gy;
-    ToGame(x, y, gx, gy);
-    return Deliver([gx, gy, button](WidgetManager& m) { m.MouseUp(gx, gy, button); });
+    if (auto manager = mManager.lock())
+        manager->MouseExit();
 }
 
 } // namespace Vela

@@ -1,10 +1,14 @@
-// Feeds window input to the widget tree: positions are mapped from window to
-// game pixels through the zoom manager, keys go to the focus widget.
+// Feeds the widget manager: window positions become game positions through the
+// zoom manager (truncated to ints), keys and characters go on unchanged. In
+// touch mode a touch has no hover of its own: the pointer is placed before a
+// press and parked far outside after the release, and moves reach the widgets
+// only while a scene button is held (a slider drag).
 #pragma once
 
+#include "Framework/VelaVector2.h"
 #include "Framework/Widgets/InputListenerInterface.h"
+#include "Framework/Widgets/WidgetRect.h"
 
-#include <functional>
 #include <memory>
 
 namespace Vela {
@@ -13,20 +17,27 @@ class WidgetManager;
 
 class WidgManInputListener : public InputListenerInterface {
 public:
+    // Where the pointer is parked when a touch ends.
+    static constexpr int kParked = -65536;
+
     explicit WidgManInputListener(std::weak_ptr<WidgetManager> manager);
 
-    bool OnKeyDown(int key, bool repeat) override;
-    bool OnKeyUp(int key) override;
-    bool OnChar(wchar_t character) override;
-    bool OnMouseMove(int x, int y) override;
-    bool OnMouseDown(int x, int y, int button) override;
-    bool OnMouseUp(int x, int y, int button) override;
+    void KeyDown(int key) override;
+    void KeyUp(int key) override;
+    void KeyChar(wchar_t character) override;
+    void MouseDown(float x, float y, int code) override;
+    void MouseUp(float x, float y, int code) override;
+    void MouseMove(float x, float y) override;
+    void MouseLeaveWindow() override;
+
+    VelaVector2 GetLastWindowPos() const { return mLastWindowPos; }
 
 private:
-    bool Deliver(const std::function<void(WidgetManager&)>& call) const;
-    void ToGame(int x, int y, float& gameX, float& gameY) const;
+    WidgetPoint ToGame(float x, float y) const;
+    bool IsTouchMode() const;
 
     std::weak_ptr<WidgetManager> mManager;
+    VelaVector2 mLastWindowPos;
 };
 
 } // namespace Vela

@@ -1,64 +1,127 @@
-// The root of the widget tree of one application. Screens are its children.
-// It draws the visible top-level widgets, runs their updates, tracks the focus
-// widget, the widget under the mouse and the widget that captured the mouse
-// while a button is held, and hands input events to them in game pixels.
+// The root of the widget tree and its only entry point. The application base
+// drives it every frame (UpdateFrame, UpdateFrameTimed, DrawScreen) and on
+// activation changes; WidgManInputListener hands it pointer and key input in
+// game coordinates. It decides who receives each event:
+// - hover: the widget under the pointer gets MouseEnter, MouseMove, MouseLeave;
+// - capture: the widget that got a press keeps receiving drags and gets the
+//   releases of its buttons wherever the pointer is; a press on another widget
+//   first sends it the releases still owed;
+// - focus: keys and characters go to the focus widget only; a press on a
+//   widget that wants focus moves the focus there.
+// Focus, hover and capture are plain pointers; every widget that is disabled
+// or leaves the tree passes through ForgetWidget, so they never dangle.
+//
+// Drawing: only top-level widgets whose dirty flag is set are drawn; overlays
+// that widgets request during the draw follow, lowest priority first.
 #pragma once
 
 #include "Framework/Rect.h"
 #include "Framework/Widgets/WidgetContainer.h"
 
-#include <memory>
+#include <functional>
+#include <limits>
+#include <vector>
 
 namespace Vela {
 
+class Font;
 class VelaAppBase;
 
 class WidgetManager : public WidgetContainer {
 public:
+    static constexpr int kNoOverlay = std::numeric_limits<int>::max();
+    // Bits of the button sets.
+    static constexpr int kLeftBit = 1;
+    static constexpr int kRightBit = 2;
+    static constexpr int kMiddleBit = 4;
+
     explicit WidgetManager(VelaAppBase* app);
+    ~WidgetManager() override;
 
     void RemoveChild(Widget* widget) override;
-    void SetFocus(const std::shared_ptr<Widget>& widget);
-    std::shared_ptr<Widget> GetFocus() const { return mFocus.lock(); }
-    // Clears the focus, hover and capture references to a widget.
-    void ForgetWidget(Widget* widget);
+    void ForgetWidget(Widget* widget) override;
+    void SetFocus(Widget* widget) override;
+    using WidgetContainer::AddChild;
+    void SetFocus(const std::shared_ptr<Widget>& widget) { SetFocus(widget.get()); }
 
-    // Advances the update count and runs every widget's update.
+    // Frame entry points.
+    void SetScreenArea(const Rect& area, const Rect& secondArea);
     bool UpdateFrame();
-    void UpdateFrameTimed(float seconds);
-    void DrawScreen(Graphics& g);
-    void SetScreenArea(const Rect& gameArea, const Rect& drawArea);
-    const Rect& GetScreenArea() const { return mGameArea; }
-    int GetUpdateCount() const { return mUpdateCount; }
-    VelaAppBase* GetApp() const { return mApp; }
-
+    bool UpdateFrameTimed(float dt);
+    bool DrawScreen();
+    // Draws into the given context instead of a fresh one.
+    bool DrawScreen(Graphics& g);
     void GotAppFocus();
     void LostAppFocus();
     void ReleaseMouseButtons();
-    bool HasFocusOfApp() const { return mAppHasFocus; }
 
-    // Input in game pixels; buttons 1 left, 2 middle, 3 right.
-    void MouseMove(float x, float y);
-    void MouseDown(float x, float y, int button);
-    void MouseUp(float x, float y, int button);
-    void KeyDown(int virtualKey);
-    void KeyUp(int virtualKey);
-    void KeyChar(wchar_t character);
+    // Input entry points, game coordinates; each answers true.
+    bool MouseMove(int x, int y);
+    bool MouseDrag(int x, int y);
+    bool MousePosition(int x, int y);
+    bool MouseDown(int x, int y, int code);
+    bool MouseUp(int x, int y, int code);
+    bool MouseExit();
+    bool KeyDown(int key);
+    bool KeyUp(int key);
+    bool KeyChar(wchar_t character);
+
+    // The enabled widget under a root point, with the point in its coordinates.
+    Widget* GetWidgetAt(int x, int y, int& localX, int& localY);
+    bool IsRightButtonDown() const { return (mButtonsDown & kRightBit) != 0; }
+    void AddDeferredOverlay(Widget* widget, int priority);
+    void FlushDeferredOverlays(int limit);
+    int GetLowestOverlayPriority() const { return mLowestOverlayPriority; }
+    // Re-evaluates hover after visibility and tree changes.
+    void RecheckMouse();
+
+    VelaAppBase* GetApp() const { return mApp; }
+    Widget* GetFocus() const { return mFocus; }
+    Widget* GetCaptured() const { return mCaptured; }
+    Widget* GetOver() const { return mOver; }
+    int GetCapturedButtons() const { return mCapturedButtons; }
+    int GetButtonsDown() const { return mButtonsDown; }
+    WidgetPoint GetPointer() const { return mPointer; }
+    bool IsPointerInWindow() const { return mPointerInWindow; }
+    bool HasAppFocus() const { return mAppHasFocus; }
+    const WidgetRect& GetArea() const { return mArea; }
+    const WidgetRect& GetSecondArea() const { return mSecondArea; }
+    int GetDefaultFlags() const { return mDefaultFlags; }
+    bool IsButtonHeld() const { return mButtonHeld; }
+    // Set by the scene buttons while one of them is pressed.
+    void SetButtonHeld(bool held) { mButtonHeld = held; }
+    // Where Widget::Draw takes its default font from (the resource manager's).
+    void SetDefaultFontSource(std::function<Font*()> source) { mDefaultFontSource = std::move(source); }
+    Font* GetDefaultFont() const { return mDefaultFontSource ? mDefaultFontSource() : nullptr; }
 
 private:
-    // The topmost enabled, visible screen under the point.
-    std::shared_ptr<Widget> WidgetAt(float x, float y) const;
+    struct Overlay {
+        Widget* widget;
+        int priority;
+    };
+
+    void Enter(Widget* widget);
+    void Leave(Widget* widget);
+    void SendPendingMouseUps(Widget* widget, int buttons);
+    static int ButtonBitOf(int code);
 
     VelaAppBase* mApp;
-    std::weak_ptr<Widget> mFocus;
-    std::weak_ptr<Widget> mCaptured;
-    int mHeldButtons = 0;
+    Graphics* mCurrentGraphics = nullptr;
+    std::vector<Overlay> mOverlays;
+    int mLowestOverlayPriority = kNoOverlay;
     bool mAppHasFocus = true;
-    int mUpdateCount = 0;
-    Rect mGameArea;
-    Rect mDrawArea;
-    float mMouseX = 0.0f;
-    float mMouseY = 0.0f;
+    Widget* mFocus = nullptr;
+    Widget* mCaptured = nullptr;
+    Widget* mOver = nullptr;
+    int mDefaultFlags = kDefaultFlags;
+    WidgetRect mArea;
+    WidgetRect mSecondArea;
+    bool mPointerInWindow = false;
+    WidgetPoint mPointer;
+    int mCapturedButtons = 0;
+    int mButtonsDown = 0;
+    bool mButtonHeld = false;
+    std::function<Font*()> mDefaultFontSource;
 };
 
 } // namespace Vela

@@ -1,83 +1,172 @@
 #include "Framework/Widgets/Win32InputManager.h"
 
+#include "Framework/Log.h"
+#include "Framework/System.h"
+#include "Framework/WinServices.h"
+#include "Platform/Cursor.h"
 #include "Platform/Display.h"
+#include "Platform/EventTranslator.h"
+#include "Platform/MessageQueue.h"
 #include "Platform/Window.h"
+
+#include <vector>
 
 namespace Vela {
 
 using namespace Platform;
 
-Win32InputManager::Win32InputManager(bool hasMouse, bool hasTouch) : InputManager(hasMouse, hasTouch)
+namespace {
+
+constexpr float kHundredths = 100.0f;
+
+bool TouchDigitizerReady()
+{
+    const int digitizer = GetSystemMetrics(SM_DIGITIZER);
+    return (digitizer & NID_READY) != 0 && (digitizer & (NID_INTEGRATED_TOUCH | NID_EXTERNAL_TOUCH)) != 0;
+}
+
+} // namespace
+
+Win32InputManager::Win32InputManager(bool hasMouse, bool touchAvailable)
+    : InputManager(hasMouse, touchAvailable), mTouchFunctions(touchAvailable)
 {
 }
 
 std::shared_ptr<InputManager> Win32InputManager::Create()
 {
-    const bool touch = (GetSystemMetrics(SM_DIGITIZER) & NID_READY) != 0;
-    const bool mouse = GetSystemMetrics(SM_MOUSEPRESENT) != 0 || !touch;
-    return std::make_shared<Win32InputManager>(mouse, touch);
+    auto manager = std::make_shared<Win32InputManager>(GetSystemMetrics(SM_MOUSEPRESENT) != 0, TouchDigitizerReady());
+    manager->SetSelfPointer(manager);
+    return manager;
 }
 
-void Win32InputManager::TrackMouse(LPARAM lParam, HWND window)
+std::shared_ptr<InputManager> CreateWin32InputManager()
 {
-    mMouseX = GetXLParam(lParam);
-    mMouseY = GetYLParam(lParam);
-    RECT client;
-    mMouseInClient = GetClientRect(window, client) && mMouseX >= 0 && mMouseY >= 0 && mMouseX < client.right &&
-                     mMouseY < client.bottom;
+    return Win32InputManager::Create();
+}
+
+HWND Win32InputManager::MainWindow(HWND fallback) const
+{
+    if (auto services = ToWinServices(System::GetOsServices())) {
+        if (services->GetWindowHandle())
+            return services->GetWindowHandle();
+    }
+    return fallback ? fallback : mLastWindow;
 }
 
 bool Win32InputManager::HandleMessage(UINT message, LPARAM lParam, WPARAM wParam, HWND window)
 {
-    const int key = static_cast<int>(wParam);
+    if (window)
+        mLastWindow = window;
     switch (message) {
     case WM_KEYDOWN:
-    case WM_SYSKEYDOWN: {
-        const bool repeat = (lParam & kKeyPreviousBit) != 0;
-        mKeysDown.insert(key);
-        return Notify([&](InputListenerInterface& l) { return l.OnKeyDown(key, repeat); });
-    }
+    case WM_SYSKEYDOWN: KeyPressed(static_cast<int>(wParam)); break;
     case WM_KEYUP:
-    case WM_SYSKEYUP:
-        mKeysDown.erase(key);
-        return Notify([&](InputListenerInterface& l) { return l.OnKeyUp(key); });
-    case WM_CHAR:
+    case WM_SYSKEYUP: KeyReleased(static_cast<int>(wParam)); break;
+    case WM_CHAR: CharacterTyped(static_cast<wchar_t>(wParam)); break;
     case WM_UNICHAR:
-        if (wParam == UNICODE_NOCHAR)
-            return true;
-        return Notify([&](InputListenerInterface& l) { return l.OnChar(static_cast<wchar_t>(wParam)); });
-    case WM_MOUSEMOVE:
-        TrackMouse(lParam, window);
-        return Notify([&](InputListenerInterface& l) { return l.OnMouseMove(mMouseX, mMouseY); });
-    case WM_LBUTTONDOWN:
-    case WM_MBUTTONDOWN:
-    case WM_RBUTTONDOWN: {
-        TrackMouse(lParam, window);
-        const int button = message == WM_LBUTTONDOWN ? 1 : (message == WM_MBUTTONDOWN ? 2 : 3);
-        mHeldButtons |= 1 << button;
-        return Notify([&](InputListenerInterface& l) { return l.OnMouseDown(mMouseX, mMouseY, button); });
-    }
-    case WM_LBUTTONUP:
-    case WM_MBUTTONUP:
-    case WM_RBUTTONUP: {
-        TrackMouse(lParam, window);
-        const int button = message == WM_LBUTTONUP ? 1 : (message == WM_MBUTTONUP ? 2 : 3);
-        mHeldButtons &= ~(1 << button);
-        return Notify([&](InputListenerInterface& l) { return l.OnMouseUp(mMouseX, mMouseY, button); });
-    }
-    case WM_MOUSEWHEEL:
-        return Notify([&](InputListenerInterface& l) { return l.OnMouseWheel(GetWheelDeltaWParam(wParam)); });
+        if (wParam != UNICODE_NOCHAR)
+            CharacterTyped(static_cast<wchar_t>(wParam));
+        break;
+    case WM_TOUCH:
+        if (mTouchFunctions)
+            HandleTouch(lParam, wParam, window);
+        break;
     default:
-        return false;
+        if (message >= WM_MOUSEMOVE && message <= WM_MOUSEWHEEL)
+            HandleMouse(message, lParam, window);
+        break;
+    }
+    return true;
+}
+
+void Win32InputManager::HandleMouse(UINT message, LPARAM lParam, HWND window)
+{
+    if (IsTouchMode() && (GetMessageExtraInfo() & kTouchMouseSignature) == kTouchMouseSignature)
+        return;
+    const auto x = static_cast<float>(GetXLParam(lParam));
+    const auto y = static_cast<float>(GetYLParam(lParam));
+    const auto press = [&](int code) {
+        SetCapture(MainWindow(window));
+        ButtonDown(x, y, code);
+    };
+    const auto release = [&](int code) {
+        ButtonUp(x, y, code);
+        const HWND main = MainWindow(window);
+        if (main && GetCapture() == main)
+            ReleaseCapture();
+    };
+    switch (message) {
+    case WM_MOUSEMOVE: Moved(x, y); break;
+    case WM_LBUTTONDOWN: press(kLeft); break;
+    case WM_RBUTTONDOWN: press(kRight); break;
+    case WM_MBUTTONDOWN: press(kMiddle); break;
+    case WM_LBUTTONUP: release(kLeft); break;
+    case WM_RBUTTONUP: release(kRight); break;
+    case WM_MBUTTONUP: release(kMiddle); break;
+    default: break; // double clicks and the wheel are not used
     }
 }
 
-void Win32InputManager::ReleaseKeys()
+void Win32InputManager::HandleTouch(LPARAM lParam, WPARAM wParam, HWND window)
 {
-    const auto held = mKeysDown;
-    mKeysDown.clear();
-    for (int key : held)
-        Notify([&](InputListenerInterface& l) { return l.OnKeyUp(key); });
+    const unsigned count = LoWord(wParam);
+    std::vector<TOUCHINPUT> records(count);
+    if (count == 0 || !GetTouchInputInfo(lParam, count, records.data())) {
+        LOG_WARNING("touch message with %u contacts could not be read", count);
+        CloseTouchInputHandle(lParam);
+        return;
+    }
+    POINT origin;
+    ClientToScreen(MainWindow(window), origin);
+    for (const TOUCHINPUT& record : records) {
+        const float x = static_cast<float>(record.x) / kHundredths - static_cast<float>(origin.x);
+        const float y = static_cast<float>(record.y) / kHundredths - static_cast<float>(origin.y);
+        const bool primary = (record.dwFlags & TOUCHEVENTF_PRIMARY) != 0;
+        const int id = static_cast<int>(record.dwID);
+        if ((record.dwFlags & TOUCHEVENTF_DOWN) != 0)
+            TouchDown(id, x, y, primary);
+        else if ((record.dwFlags & TOUCHEVENTF_UP) != 0)
+            TouchUp(id, x, y, primary);
+        else if ((record.dwFlags & TOUCHEVENTF_MOVE) != 0)
+            TouchMoved(id, x, y, primary);
+    }
+    CloseTouchInputHandle(lParam);
+}
+
+void Win32InputManager::Update()
+{
+    POINT cursor;
+    HWND under = nullptr;
+    if (GetCursorPos(cursor))
+        under = WindowFromPoint(cursor);
+    const HWND main = MainWindow(nullptr);
+    const bool inside = main && under == main;
+    if (inside == mPointerInWindow)
+        return;
+    mPointerInWindow = inside;
+    if (GetTouchMode() != 0)
+        return;
+    PointerWindowChanged(inside);
+}
+
+void Win32InputManager::SetCursorPos(const VelaVector2& point)
+{
+    POINT screen{static_cast<std::int32_t>(point.x), static_cast<std::int32_t>(point.y)};
+    const HWND main = MainWindow(nullptr);
+    if (!main || !ClientToScreen(main, screen))
+        return;
+    Platform::SetCursorPos(screen.x, screen.y);
+}
+
+bool Win32InputManager::IsPointInClient(const VelaVector2& point)
+{
+    RECT client;
+    const HWND main = MainWindow(nullptr);
+    if (!main || !GetClientRect(main, client))
+        return false;
+    const auto x = static_cast<std::int32_t>(point.x);
+    const auto y = static_cast<std::int32_t>(point.y);
+    return x >= client.left && x < client.right && y >= client.top && y < client.bottom;
 }
 
 } // namespace Vela

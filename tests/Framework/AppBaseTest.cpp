@@ -98,7 +98,8 @@ protected:
         renderer->SetDisplayMode(fullscreen, width, height);
         system->mRenderer = renderer;
         system->mOsServices = std::make_shared<SizedScreenServices>(width, height);
-        zoom->SetWindowSize(width, height, fullscreen ? 1 : 0);
+        zoom->SetWindowSize(width, height, fullscreen);
+        zoom->Recompute();
         return renderer;
     }
 

@@ -473,7 +473,8 @@ TEST(FrameLoop, MouseInputReachesTheScreenInGamePixels)
     EXPECT_EQ(shell.Run(), 0);
     const auto& screen = *shell.app->firstScreen;
     ASSERT_EQ(screen.mouseDowns.size(), 1u);
-    EXPECT_NEAR(screen.mouseDowns[0].first, 281 / 1.40625, 0.01);
-    EXPECT_NEAR(screen.mouseDowns[0].second, 562 / 1.40625, 0.01);
+    // Game positions are whole game pixels.
+    EXPECT_NEAR(screen.mouseDowns[0].first, 281 / 1.40625, 1.0);
+    EXPECT_NEAR(screen.mouseDowns[0].second, 562 / 1.40625, 1.0);
     EXPECT_EQ(screen.mouseUps, std::vector<int>{1});
 }

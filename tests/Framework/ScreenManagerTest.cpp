@@ -52,7 +52,7 @@ TEST_F(ScreenStack, APushTakesEffectAtTheNextUpdate)
     EXPECT_EQ(app->GetTopScreen(), first);
     EXPECT_EQ(first->activations, 1);
     EXPECT_TRUE(Attached(first));
-    EXPECT_EQ(app->GetWidgetManager()->GetFocus(), first);
+    EXPECT_EQ(app->GetWidgetManager()->GetFocus(), first.get());
     EXPECT_EQ(first->GetScreenSelf(), first);
     EXPECT_EQ(first->GetWidth(), 1024);
     EXPECT_EQ(first->GetHeight(), 768);

@@ -41,9 +41,33 @@ bool TestScreen::ReleaseResourceGroups()
     return Vela::Widget::ReleaseResourceGroups();
 }
 
-void TestScreen::OnMouseDown(float x, float y, int)
+void TestScreen::CollectResourceGroups(NameList& names, NameList& atlases)
 {
-    mouseDowns.emplace_back(x, y);
+    names.insert(names.end(), resourceGroups.begin(), resourceGroups.end());
+    atlases.insert(atlases.end(), resourceGroups.begin(), resourceGroups.end());
+}
+
+void TestScreen::CollectInitialResourceGroups(NameList& names, NameList&)
+{
+    names.insert(names.end(), initialResourceGroups.begin(), initialResourceGroups.end());
+}
+
+void TestScreen::SetResourceGroups(NameList groups, NameList initialGroups)
+{
+    resourceGroups = std::move(groups);
+    initialResourceGroups = std::move(initialGroups);
+}
+
+void TestScreen::MouseDown(int x, int y, int code)
+{
+    mouseDowns.emplace_back(static_cast<float>(x), static_cast<float>(y));
+    Vela::Widget::MouseDown(x, y, code);
+}
+
+void TestScreen::KeyDown(int key)
+{
+    keys.push_back(key);
+    Vela::Widget::KeyDown(key);
 }
 
 std::shared_ptr<TestApplication> TestApplication::Create(EventLog log)

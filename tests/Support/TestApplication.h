@@ -33,15 +33,21 @@ public:
     explicit TestScreen(std::string name, EventLog log = nullptr) : mName(std::move(name)), mLog(std::move(log)) {}
 
     void Update() override { ++updates; }
-    void UpdateTimed(float seconds) override { timed += seconds; }
+    void UpdateF(float seconds) override { timed += seconds; }
     void Draw(Vela::Graphics&) override { ++draws; }
     void OnActivated() override;
     void OnCoveredBy(const std::shared_ptr<Vela::Widget>& above) override;
     void AcquireResourceGroups() override;
     bool ReleaseResourceGroups() override;
-    void OnMouseDown(float x, float y, int button) override;
-    void OnMouseUp(float, float, int button) override { mouseUps.push_back(button); }
-    void OnKeyDown(int key) override { keys.push_back(key); }
+    void CollectResourceGroups(NameList& names, NameList& atlases) override;
+    void CollectInitialResourceGroups(NameList& names, NameList& atlases) override;
+    void MouseDown(int x, int y, int code) override;
+    void MouseUp(int, int, int code) override { mouseUps.push_back(code); }
+    void KeyDown(int key) override;
+
+    // The screen's groups (their atlas descriptions are read too) and the
+    // groups it needs on its first showing only.
+    void SetResourceGroups(NameList groups, NameList initialGroups = {});
 
     const std::string& Name() const { return mName; }
 
@@ -55,6 +61,8 @@ public:
     std::vector<std::pair<float, float>> mouseDowns;
     std::vector<int> mouseUps;
     std::vector<int> keys;
+    NameList resourceGroups;
+    NameList initialResourceGroups;
 
 private:
     void Note(const std::string& what);
