@@ -106,6 +106,21 @@ TEST(GlContext, DriverLackingWhatTheRendererNeedsFailsWithOneMessage)
     }
 }
 
+TEST(GlContext, ImagesAndTexturesWithoutTheRendererFailQuietly)
+{
+    auto image = std::make_shared<GlImage>();
+    image->SetSelf(image);
+    EXPECT_FALSE(image->LoadFromFile("any.png", nullptr));
+    EXPECT_FALSE(image->CreateRenderTarget(16, 16));
+    const std::uint32_t pixel = 0xFFFFFFFF;
+    EXPECT_FALSE(image->CreateFromPixels(&pixel, 1, 1));
+    auto texture = std::make_shared<GlTexture>();
+    texture->SetSelf(texture);
+    EXPECT_TRUE(texture->MakeBlank(4, 4));
+    EXPECT_FALSE(texture->Upload()) << "no context, the pixels wait";
+    EXPECT_TRUE(texture->HasPixels());
+}
+
 TEST(GlContext, SelectionFallsBackWhenTheOpenGlRendererCannotStart)
 {
     MessageBoxLog boxes;

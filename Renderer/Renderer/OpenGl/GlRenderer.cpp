@@ -247,9 +247,13 @@ void GlRenderer::BuildOrientation()
 void GlRenderer::SetViewport(int x, int y, int w, int h)
 {
     StoreViewport(x, y, w, h);
+    BuildOrientation();
+    // While a render target is set its own viewport and projections stay; the
+    // window's come back when the target is left.
+    if (GetRenderTargetImage())
+        return;
     glViewport(x, y, w, h);
     Make2DProjection(w, h);
-    BuildOrientation();
     ApplyModelView();
     SetProjectionMatrix(&m2DProjection);
 }
