@@ -19,6 +19,9 @@ public:
     std::string mId;
     std::string mResGroup;
     std::string mPath;
+    // The last load failed: requests on demand do not try again (a group
+    // load does). Cleared when the record is unloaded.
+    bool mLoadFailed = false;
 };
 
 } // namespace Vela

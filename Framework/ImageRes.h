@@ -3,6 +3,7 @@
 // size, the scale of images made for small screens, hot spot).
 #pragma once
 
+#include "Framework/AtlasInfo.h"
 #include "Framework/BaseRes.h"
 #include "Framework/ImageAnimation.h"
 
@@ -15,7 +16,11 @@ class Image;
 class ImageRes : public BaseRes {
 public:
     ImageRes() { mType = kImage; }
-    void Unload() override { mImage.reset(); }
+    void Unload() override
+    {
+        mImage.reset();
+        mAtlasInfo.reset();
+    }
 
     std::shared_ptr<Image> mImage;
     int mRows = 1;
@@ -23,6 +28,7 @@ public:
     float mCelWidth = 1.0f;
     float mCelHeight = 1.0f;
     ImageAnimation mAnimInfo;
+    std::shared_ptr<AtlasInfo> mAtlasInfo; // set while an atlas names the image
     float mWidth = -1.0f;  // explicit display width, -1 for none
     float mHeight = -1.0f; // explicit display height, -1 for none
     bool mIPhoneSpecific = false;

@@ -1,0 +1,68 @@
+// A navigation graph: named points with positions and group bits, joined by
+// weighted one-way links that carry group bits too. One graph serves several
+// layouts of a ward: a search mask (the scene's layer mask) selects the
+// points and links that exist in the current layout. A link's cost is its
+// weight times the straight distance between its two points, so a link
+// without weight is free.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Vela {
+
+struct TGraphNeighbour {
+    std::string mName;
+    // The weight as read; weight x distance once the graph is complete.
+    float mCost = 0.0f;
+    std::uint32_t mGroup = 0xFFFFFFFFu;
+    // The node of that name, resolved when the costs are computed.
+    std::weak_ptr<struct TGraphNode> mTarget;
+};
+
+struct TGraphNode {
+    std::string mName;
+    std::string mId;
+    float mX = 0.0f;
+    float mY = 0.0f;
+    std::uint32_t mGroup = 0xFFFFFFFFu;
+    std::vector<std::shared_ptr<TGraphNeighbour>> mNeighbours;
+};
+
+class TGraph {
+public:
+    using NodePtr = std::shared_ptr<TGraphNode>;
+    using NodeList = std::vector<NodePtr>;
+
+    TGraph() = default;
+
+    // False for a missing node, an empty name or a name already used.
+    bool AddNode(const NodePtr& node);
+    NodePtr FindNode(const std::string& name) const;
+    const NodeList& GetNodes() const { return mNodes; }
+    // Weights become costs; run once after the nodes are complete.
+    void ComputeEdgeCosts();
+    // Nodes of that id sharing a bit with the mask, in node order.
+    void FindNodes(NodeList& out, const std::string& id, std::uint32_t mask) const;
+    NodeList GetNodesById(const std::string& id, std::uint32_t mask) const;
+    // Appends the cheapest path from start to goal (both included); nothing
+    // when there is none, or when start is goal.
+    void FindPath(NodeList& out, const NodePtr& start, const NodePtr& goal, std::uint32_t mask) const;
+    NodeList GetPath(const NodePtr& start, const NodePtr& goal, std::uint32_t mask) const;
+
+    const std::string& GetName() const { return mName; }
+    void SetName(const std::string& name) { mName = name; }
+
+private:
+    // The link's node: resolved once, else looked up by name.
+    NodePtr TargetOf(const TGraphNeighbour& link) const;
+
+    std::string mName;
+    NodeList mNodes;
+    std::map<std::string, NodePtr> mNodesByName;
+};
+
+} // namespace Vela

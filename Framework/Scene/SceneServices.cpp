@@ -1,0 +1,45 @@
+#include "Framework/Scene/SceneServices.h"
+
+#include "Framework/TextEncoding.h"
+
+namespace Vela {
+
+namespace {
+std::shared_ptr<ISceneServices>& Installed()
+{
+    static std::shared_ptr<ISceneServices> services;
+    return services;
+}
+} // namespace
+
+void SetSceneServices(std::shared_ptr<ISceneServices> services) { Installed() = std::move(services); }
+
+std::shared_ptr<ISceneServices> GetSceneServices() { return Installed(); }
+
+std::shared_ptr<Image> SceneGetImage(const std::string& idOrPath)
+{
+    if (idOrPath.empty() || !Installed())
+        return nullptr;
+    return Installed()->GetImage(idOrPath);
+}
+
+Font* SceneGetFont(const std::string& id)
+{
+    if (id.empty() || !Installed())
+        return nullptr;
+    return Installed()->GetFont(id);
+}
+
+bool SceneTryGetString(const std::string& key, std::wstring& text)
+{
+    if (key.empty())
+        return false;
+    if (Installed() && Installed()->TryGetString(key, text))
+        return true;
+    text = Utf8ToWide(key);
+    return false;
+}
+
+float SceneGetViewScale() { return Installed() ? Installed()->GetViewScale() : 1.0f; }
+
+} // namespace Vela

@@ -1,0 +1,239 @@
+#include "Framework/System.h"
+
+#include "Framework/Console.h"
+#include "Framework/IApplication.h"
+#include "Framework/IMainLoop.h"
+#include "Framework/IResourceManager.h"
+#include "Framework/Log.h"
+#include "Framework/MusicInterface.h"
+#include "Framework/OSServices.h"
+#include "Framework/Pak.h"
+#include "Framework/Paths.h"
+#include "Framework/ProfileManager.h"
+#include "Framework/ResourceManager.h"
+#include "Framework/ResourceManagerService.h"
+#include "Framework/SoundManager.h"
+#include "Framework/TextEncoding.h"
+#include "Framework/WinSystem.h"
+#include "Framework/Widgets/ICursorManager.h"
+#include "Framework/Widgets/IZoomManager.h"
+#include "Framework/Widgets/InputManager.h"
+#include "Renderer/Renderer/Renderer.h"
+#include "Renderer/Renderer/RendererAccess.h"
+#include "Renderer/Renderer/RendererSelection.h"
+
+
+namespace Vela {
+
+namespace {
+
+std::shared_ptr<System>& GlobalSlot()
+{
+    static std::shared_ptr<System> slot;
+    return slot;
+}
+
+System::ApplicationFactory& ApplicationFactorySlot()
+{
+    static System::ApplicationFactory factory;
+    return factory;
+}
+
+} // namespace
+
+System::ServiceFactories& System::Factories()
+{
+    static ServiceFactories factories;
+    return factories;
+}
+
+System::System()
+{
+    RendererAccess::SetProvider([] { return System::GetRendererShared(); });
+}
+
+System::~System()
+{
+    if (mMainLoop)
+        Shutdown();
+}
+
+std::shared_ptr<System> System::GetGlobal()
+{
+    auto& slot = GlobalSlot();
+    if (!slot)
+        slot = std::make_shared<WinSystem>();
+    return slot;
+}
+
+void System::SetGlobal(std::shared_ptr<System> system)
+{
+    GlobalSlot() = std::move(system);
+}
+
+void System::SetApplicationFactory(ApplicationFactory factory)
+{
+    ApplicationFactorySlot() = std::move(factory);
+}
+
+void System::SetServiceFactories(ServiceFactories factories)
+{
+    Factories() = std::move(factories);
+}
+
+#define VELA_REGISTRY_ACCESSOR(Type, Name, member)                                                                   \
+    std::shared_ptr<Type> System::Name()                                                                             \
+    {                                                                                                                \
+        const auto& global = GlobalSlot();                                                                           \
+        return global ? global->member : nullptr;                                                                    \
+    }
+
+VELA_REGISTRY_ACCESSOR(IApplication, GetApp, mApp)
+VELA_REGISTRY_ACCESSOR(OSServices, GetOsServices, mOsServices)
+VELA_REGISTRY_ACCESSOR(InputManager, GetInputManager, mInputManager)
+VELA_REGISTRY_ACCESSOR(ICursorManager, GetCursorManager, mCursorManager)
+VELA_REGISTRY_ACCESSOR(IMainLoop, GetMainLoop, mMainLoop)
+VELA_REGISTRY_ACCESSOR(MusicInterface, GetMusic, mMusic)
+VELA_REGISTRY_ACCESSOR(SoundManager, GetSound, mSound)
+VELA_REGISTRY_ACCESSOR(IZoomManager, GetZoomManager, mZoomManager)
+VELA_REGISTRY_ACCESSOR(Renderer, GetRendererShared, mRenderer)
+VELA_REGISTRY_ACCESSOR(IResourceManager, GetResourceManager, mResourceManager)
+VELA_REGISTRY_ACCESSOR(ProfileManager, GetProfileManager, mProfileManager)
+
+#undef VELA_REGISTRY_ACCESSOR
+
+std::vector<std::string> System::GetArguments()
+{
+    const auto& global = GlobalSlot();
+    return global ? global->mArguments : std::vector<std::string>{};
+}
+
+std::string System::GetCommandLine()
+{
+    std::string line;
+    for (const std::string& argument : GetArguments()) {
+        if (!line.empty())
+            line += ' ';
+        const bool quote = argument.find(' ') != std::string::npos || argument.empty();
+        line += quote ? "\"" + argument + "\"" : argument;
+    }
+    return line;
+}
+
+void System::CreateRenderer()
+{
+    std::vector<std::string> words;
+    if (mArguments.size() > 1)
+        words.assign(mArguments.begin() + 1, mArguments.end());
+    mRendererSelection = std::make_unique<RendererSelection>(GetRendererFactories(), RendererOrderFromArguments(words));
+    mRenderer = mRendererSelection->Create();
+}
+
+std::shared_ptr<Renderer> System::StartRenderer(OsData* window, int width, int height)
+{
+    auto global = GlobalSlot();
+    if (!global)
+        return nullptr;
+    if (!global->mRendererSelection)
+        global->CreateRenderer();
+    global->mRenderer = global->mRendererSelection->Start(global->mRenderer, window, width, height);
+    LOG_INFO("renderer started: %s", RendererKindName(global->mRendererSelection->GetKind()));
+    return global->mRenderer;
+}
+
+int System::Run(int argumentCount, char** arguments, int profileKeySection)
+{
+    mArguments.clear();
+    for (int i = 0; arguments && i < argumentCount; ++i)
+        mArguments.emplace_back(arguments[i] ? arguments[i] : "");
+    PakInit(mArguments.empty() ? nullptr : mArguments.front().c_str());
+    ShowConsole(false);
+
+    CreatePlatformServices();
+    mResourceManager = Factories().resourceManager
+                           ? Factories().resourceManager()
+                           : std::make_shared<ResourceManagerService>(std::make_shared<ResourceManager>());
+    if (!mResourceManager)
+        LOG_WARNING("no resource manager: resources cannot be loaded");
+
+    const std::wstring programFolder = GetModuleDir();
+    if (!programFolder.empty() && !SetWorkingFolder(WideToUtf8(programFolder)))
+        LOG_WARNING("cannot make the program's folder the working folder");
+
+    if (ApplicationFactorySlot())
+        mApp = ApplicationFactorySlot()();
+    if (!mApp) {
+        LOG_ERROR("the application could not be created");
+        Shutdown();
+        PakDeinit();
+        return kExitNoApplication;
+    }
+
+    const std::string userFolder = MakeUserFolder(mApp->GetCompanyName(), mApp->GetProductName());
+    if (userFolder.empty())
+        LOG_ERROR("no private per-user folder: settings and profiles go to the working folder");
+    else
+        SetAppDataFolder(Utf8ToWide(userFolder));
+
+    mZoomManager = mApp->CreateZoomManager();
+    mProfileManager = std::make_shared<ProfileManager>(profileKeySection);
+    mProfileManager->LoadGlobalProfile();
+
+    mOsServices->BeginTimerPeriod();
+    mTimerPeriodBegun = true;
+    mCursorManager->CreateBuiltinCursors();
+    if (mZoomManager)
+        mZoomManager->Refresh();
+
+    std::vector<char*> argumentPointers;
+    for (std::string& argument : mArguments)
+        argumentPointers.push_back(argument.data());
+    if (mApp->ParseArgs(static_cast<int>(argumentPointers.size()), argumentPointers.data())) {
+        if (mMainLoop->Init())
+            mMainLoop->Run();
+    }
+    const int exitCode = mApp->GetExitCode();
+    Shutdown();
+    PakDeinit();
+    return exitCode;
+}
+
+void System::Shutdown()
+{
+    // The loader thread uses the application and the resource manager: it stops first.
+    if (mResourceManager)
+        mResourceManager->StopBackgroundLoading();
+    if (mApp)
+        mApp->Shutdown();
+    if (mMainLoop)
+        mMainLoop->Shutdown();
+    if (mZoomManager)
+        mZoomManager->Shutdown();
+    if (mCursorManager)
+        mCursorManager->DestroyBuiltinCursors();
+    if (mOsServices && mTimerPeriodBegun)
+        mOsServices->EndTimerPeriod();
+    mTimerPeriodBegun = false;
+
+    mMainLoop.reset();
+    mApp.reset();
+    mResourceManager.reset();
+    mOsServices.reset();
+    mInputManager.reset();
+    mCursorManager.reset();
+    mProfileManager.reset();
+    mMusic.reset();
+    mSound.reset();
+    mZoomManager.reset();
+    if (mRenderer)
+        mRenderer->Shutdown();
+    mRenderer.reset();
+    mRendererSelection.reset();
+}
+
+int RunSystem(int argumentCount, char** arguments, int profileKeySection)
+{
+    return System::GetGlobal()->Run(argumentCount, arguments, profileKeySection);
+}
+
+} // namespace Vela

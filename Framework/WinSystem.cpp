@@ -1,0 +1,39 @@
+#include "Framework/WinSystem.h"
+
+#include "Framework/Log.h"
+#include "Framework/MusicInterface.h"
+#include "Framework/SoundManager.h"
+#include "Framework/WinMainLoop.h"
+#include "Framework/WinServices.h"
+#include "Framework/Widgets/Win32InputManager.h"
+#include "Framework/Widgets/WinCursorManager.h"
+
+namespace Vela {
+
+namespace {
+
+// Touch translated into mouse input, for machines with a touch screen and no mouse.
+constexpr int kTouchModeMouse = 3;
+
+} // namespace
+
+void WinSystem::CreatePlatformServices()
+{
+    mOsServices = std::make_shared<WinServices>();
+    mInputManager = Win32InputManager::Create();
+    if (!mInputManager->HasMouse() && mInputManager->HasTouch())
+        mInputManager->SetTouchMode(kTouchModeMouse);
+    mCursorManager = std::make_shared<WinCursorManager>();
+    mMainLoop = std::make_shared<WinMainLoop>();
+    if (Factories().music)
+        mMusic = Factories().music();
+    if (!mMusic)
+        LOG_WARNING("no music interface: the game runs without music");
+    if (Factories().sound)
+        mSound = Factories().sound();
+    if (!mSound)
+        LOG_WARNING("no sound manager: the game runs without sound effects");
+    CreateRenderer();
+}
+
+} // namespace Vela
