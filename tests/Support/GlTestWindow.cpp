@@ -5,59 +5,14 @@
 #include "Renderer/Renderer/OsData.h"
 #include "Renderer/Renderer/RendererAccess.h"
 
-#include <dlfcn.h>
-#include <link.h>
-
 #include <algorithm>
 #include <cstdlib>
-#include <string>
-#include <vector>
 
 namespace TestSupport {
-
-namespace {
-
-// Mesa's libraries are unloaded when the program ends, before the leak
-// checker looks: what they keep for the whole process would then be reported
-// from an "unknown module". Marked never-to-unload, they keep their names, and
-// tools/lsan.supp can match exactly them.
-void KeepDriverLoaded()
-{
-    static const bool pinned = [] {
-        Platform::WindowDesc desc;
-        desc.title = "gl driver anchor";
-        desc.width = 1;
-        desc.height = 1;
-        desc.openGl = true;
-        const Platform::HWND anchor = Platform::CreateWindow(desc, nullptr);
-        Vela::OsWinData record;
-        record.mWindow = anchor;
-        Vela::GlWinRenderer probe;
-        probe.Init(&record, 1, 1);
-        std::vector<std::string> mesa;
-        dl_iterate_phdr(
-            [](dl_phdr_info* info, size_t, void* names) {
-                const std::string name = info->dlpi_name ? info->dlpi_name : "";
-                for (const char* part : {"_mesa.so", "libglapi.so", "_dri.so", "libgallium"})
-                    if (name.find(part) != std::string::npos)
-                        static_cast<std::vector<std::string>*>(names)->push_back(name);
-                return 0;
-            },
-            &mesa);
-        for (const std::string& library : mesa)
-            dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-        probe.Shutdown();
-        return Platform::DestroyWindow(anchor);
-    }();
-    (void)pinned;
-}
-
-} // namespace
 
 GlTestWindow::GlTestWindow(int width, int height, Vela::GlWinRenderer::DriverMask mask)
     : mWidth(width), mHeight(height)
 {
-    KeepDriverLoaded();
     Platform::WindowDesc desc;
     desc.title = "gl test";
     desc.width = width;
