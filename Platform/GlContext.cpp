@@ -5,6 +5,12 @@
 
 #include <SDL2/SDL.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
+#include <string>
+#include <vector>
+
 namespace Platform {
 
 namespace {
@@ -44,6 +50,7 @@ std::unique_ptr<TGlContext> TGlContext::Create(HWND window)
         PLATFORM_LOG_ERROR("OpenGL context could not be created: %s", SDL_GetError());
         return nullptr;
     }
+    KeepGlDriverLoaded();
     auto made = std::make_unique<TGlContext>(window, context);
     if (!made->MakeCurrent())
         return nullptr;
@@ -91,6 +98,23 @@ bool TGlContext::GetDrawableSize(int& width, int& height) const
         return false;
     SDL_GL_GetDrawableSize(sdlWindow, &width, &height);
     return true;
+}
+
+void KeepGlDriverLoaded()
+{
+    std::vector<std::string> driver;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* names) {
+            const std::string name = info->dlpi_name ? info->dlpi_name : "";
+            for (const char* part : {"_mesa.so", "libglapi.so", "_dri.so", "libgallium"})
+                if (name.find(part) != std::string::npos)
+                    static_cast<std::vector<std::string>*>(names)->push_back(name);
+            return 0;
+        },
+        &driver);
+    // The handles are never closed: each holds its library for the process's life.
+    for (const std::string& library : driver)
+        dlopen(library.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
 void* GlGetProcAddress(const char* name)

@@ -40,6 +40,12 @@ private:
     void* mContext;
 };
 
+// Marks the OpenGL driver's libraries (Mesa's) that are loaded now as never to
+// be unloaded. The driver keeps process-lifetime state; unloaded at exit, that
+// state would be reported by the leak checker from an unnamed module, which no
+// suppression can name. Called when a context is made; safe to call again.
+void KeepGlDriverLoaded();
+
 // An OpenGL entry point of the current driver by name; null when absent.
 void* GlGetProcAddress(const char* name);
 // A context is current on the calling thread.

@@ -5,6 +5,7 @@
 #include "Platform/Window.h"
 #include "Renderer/Renderer/OpenGl/GlImage.h"
 #include "Renderer/Renderer/OpenGl/GlTexture.h"
+#include "Renderer/Renderer/NullRenderer.h"
 #include "Renderer/Renderer/OsData.h"
 #include "Renderer/Renderer/RendererSelection.h"
 #include "Support/GlTestWindow.h"
@@ -106,6 +107,21 @@ TEST(GlContext, DriverLackingWhatTheRendererNeedsFailsWithOneMessage)
     }
 }
 
+TEST(GlContext, ImagesAndTexturesWithoutTheRendererFailQuietly)
+{
+    auto image = std::make_shared<GlImage>();
+    image->SetSelf(image);
+    EXPECT_FALSE(image->LoadFromFile("any.png", nullptr));
+    EXPECT_FALSE(image->CreateRenderTarget(16, 16));
+    const std::uint32_t pixel = 0xFFFFFFFF;
+    EXPECT_FALSE(image->CreateFromPixels(&pixel, 1, 1));
+    auto texture = std::make_shared<GlTexture>();
+    texture->SetSelf(texture);
+    EXPECT_TRUE(texture->MakeBlank(4, 4));
+    EXPECT_FALSE(texture->Upload()) << "no context, the pixels wait";
+    EXPECT_TRUE(texture->HasPixels());
+}
+
 TEST(GlContext, SelectionFallsBackWhenTheOpenGlRendererCannotStart)
 {
     MessageBoxLog boxes;
@@ -124,6 +140,38 @@ TEST(GlContext, SelectionFallsBackWhenTheOpenGlRendererCannotStart)
     ASSERT_NE(started, nullptr);
     EXPECT_EQ(selection.GetKind(), RendererKind::Null);
     EXPECT_EQ(started->GetApiKind(), kApiNone);
+    Platform::DestroyWindow(static_cast<Platform::HWND>(window.mWindow));
+}
+
+TEST(GlContext, StartsAsAFallbackWhileAnotherRendererIsStillTheCurrentOne)
+{
+    TestSupport::InstalledRenderer<NullRenderer> previous;
+    Platform::WindowDesc desc;
+    desc.openGl = true;
+    desc.width = 64;
+    desc.height = 48;
+    OsWinData window;
+    window.mWindow = Platform::CreateWindow(desc, nullptr);
+    auto renderer = std::make_shared<GlWinRenderer>();
+    ASSERT_TRUE(renderer->Init(&window, 64, 48));
+    EXPECT_NE(renderer->GetReadbackFramebuffer()->GetName(), 0u);
+    auto texture = std::dynamic_pointer_cast<GlTexture>(renderer->CreateTexture());
+    ASSERT_TRUE(texture->MakeBlank(2, 2));
+    ASSERT_TRUE(texture->Upload());
+    std::uint32_t pixels[4] = {1, 1, 1, 1};
+    ASSERT_TRUE(texture->ReadPixels(0, 0, 2, 2, pixels));
+    EXPECT_EQ(pixels[3], 0u);
+    ASSERT_TRUE(renderer->BeginFrame());
+    auto empty = std::dynamic_pointer_cast<GlImage>(renderer->CreateImage());
+    empty->SetPixelSize(32, 32);
+    empty->SetUVs(Quad(0, 0, 1, 1));
+    renderer->DrawImage(empty.get(), 0, 0, 0xFFFFFFFF);
+    std::uint32_t corner = 0;
+    ASSERT_TRUE(renderer->ReadFramePixels(0, 0, 1, 1, &corner));
+    EXPECT_EQ(corner & 0xFFFFFFu, 0x00FF00u) << "the missing-texture checkerboard";
+    renderer->EndFrame();
+    texture.reset();
+    renderer->Shutdown();
     Platform::DestroyWindow(static_cast<Platform::HWND>(window.mWindow));
 }
 

@@ -160,6 +160,25 @@ TEST_F(GlRenderTargets, TargetFrameEndsWithoutPresentingAndRestoresTheWindowView
     R().EndFrame();
 }
 
+TEST_F(GlRenderTargets, WindowViewportChangedWhileATargetIsSetTakesEffectAfterIt)
+{
+    auto target = MakeTarget(40, 30);
+    ASSERT_TRUE(R().SetRenderTarget(target.get()));
+    R().SetViewport(0, 0, 40, 30);
+    ASSERT_TRUE(R().SetRenderTarget(nullptr));
+    DrawPattern(*target);
+    std::vector<std::uint32_t> pixels(40 * 30);
+    ASSERT_TRUE(target->ReadPixels(pixels.data(), pixels.size() * 4));
+    EXPECT_EQ(pixels[0] & 0xFFFFFFu, 0xFF0000u);
+    EXPECT_EQ(pixels[29 * 40 + 39] & 0xFFFFFFu, 0x00FF00u);
+    ASSERT_TRUE(R().BeginFrame());
+    R().FillRect(0, 0, 40, 30, 0xFFFFFFFF);
+    EXPECT_EQ(mGl.Rgb(0, 59), 0xFFFFFFu) << "the 40 x 30 game fills the window's bottom-left 40 x 30 pixels";
+    EXPECT_EQ(mGl.Rgb(0, 0), 0u);
+    R().EndFrame();
+    R().SetViewport(0, 0, 80, 60);
+}
+
 TEST_F(GlRenderTargets, TargetsChangeOnlyBetweenFrames)
 {
     auto target = MakeTarget(40, 30);

@@ -1,12 +1,15 @@
 // Textures and images of the OpenGL renderer seen through drawn pixels:
 // PVR files, atlas pieces (also stored rotated), reloading an uploaded image,
 // frame statistics, forced linear filtering, orientation and pixel snapping.
+#include "Renderer/Renderer/Graphics.h"
 #include "Renderer/Renderer/OpenGl/GlCombiner.h"
 #include "Renderer/Renderer/OpenGl/GlImage.h"
 #include "Renderer/Renderer/OpenGl/GlTexture.h"
+#include "Renderer/Renderer/SimpleFont.h"
 #include "Support/GlTestWindow.h"
 #include "Support/ImageEncoders.h"
 #include "Support/MountedScratchFolder.h"
+#include "Support/ResourceFiles.h"
 #include "Support/TextureFileBytes.h"
 
 #include <gtest/gtest.h>
@@ -309,6 +312,54 @@ TEST_F(GlTextures, CombinerLeavesAlphaBlendingOnAndLaterDrawsUseOneStage)
     R().DisableStagesFrom(GlRenderer::kMaxStages);
     R().FillRect(10, 0, 4, 4, 0x80FF0000);
     EXPECT_EQ(mGl.Rgb(11, 1), 0x800000u);
+    R().EndFrame();
+}
+
+TEST_F(GlTextures, BitmapFontTextIsDrawnFromItsGlyphs)
+{
+    // The sample font: 'A' is the 9 x 14 rectangle at (0, 0) of its image,
+    // 'B' the 11 x 14 one at (10, 0); everything else is transparent.
+    mFolder.Write("fonts/Sample.txt", [] {
+        const std::string text = TestSupport::ReadTestData("fonts/Sample.txt");
+        return std::vector<std::uint8_t>(text.begin(), text.end());
+    }());
+    TestSupport::PngSpec spec;
+    spec.width = 64;
+    spec.height = 32;
+    spec.rows.assign(64 * 32 * 4, 0);
+    for (int y = 0; y < 14; ++y)
+        for (int x = 0; x < 21; ++x) {
+            if (x == 9)
+                continue;
+            std::uint8_t* p = &spec.rows[(static_cast<size_t>(y) * 64 + x) * 4];
+            p[0] = 0xFF;
+            p[1] = x < 9 ? 0xFF : 0;
+            p[2] = x < 9 ? 0xFF : 0;
+            p[3] = 0xFF;
+        }
+    mFolder.Write("fonts/_sample.png", TestSupport::EncodePng(spec));
+    SimpleFont font;
+    font.SetImageSource([this](const std::string& path) {
+        std::shared_ptr<Image> image = R().CreateImage();
+        return image->LoadFromFile(path.c_str(), nullptr) ? image : nullptr;
+    });
+    ASSERT_TRUE(font.Load(nullptr, "fonts/Sample.txt"));
+
+    ASSERT_TRUE(R().BeginFrame());
+    Graphics graphics;
+    graphics.SetFont(&font);
+    graphics.SetColor(Color(255, 255, 255));
+    // Baseline 20: the glyphs' tops are at 20 - ascent 13 + offset 2 = 9.
+    graphics.DrawString(L"AB", 10, 20, -1, nullptr);
+    EXPECT_EQ(mGl.Rgb(10, 9), kWhite);
+    EXPECT_EQ(mGl.Rgb(18, 22), kWhite);
+    EXPECT_EQ(mGl.Rgb(19, 15), 0u);
+    EXPECT_EQ(mGl.Rgb(10, 8), 0u);
+    EXPECT_EQ(mGl.Rgb(10, 23), 0u);
+    // 'B' one advance (10) and its own offset (1) further.
+    EXPECT_EQ(mGl.Rgb(21, 9), kRed);
+    EXPECT_EQ(mGl.Rgb(31, 22), kRed);
+    EXPECT_EQ(mGl.Rgb(32, 15), 0u);
     R().EndFrame();
 }
 

@@ -23,20 +23,20 @@ GlFramebuffer::~GlFramebuffer()
         gCurrentFramebuffer = nullptr;
 }
 
-bool GlFramebuffer::Create()
+bool GlFramebuffer::Create(const std::shared_ptr<GlRenderer>& renderer)
 {
     Release();
-    mRenderer = CurrentGlRenderer();
-    const std::shared_ptr<GlRenderer> renderer = mRenderer.lock();
-    if (!renderer || !renderer->HasCurrentContext())
+    mRenderer = renderer ? renderer : CurrentGlRenderer();
+    const std::shared_ptr<GlRenderer> owner = mRenderer.lock();
+    if (!owner || !owner->HasCurrentContext())
         return false;
-    renderer->GenFramebuffers(1, &mFramebuffer);
+    owner->GenFramebuffers(1, &mFramebuffer);
     return CHECK_GL_ERROR() && mFramebuffer != 0;
 }
 
-bool GlFramebuffer::CreateWithDepth(int w, int h)
+bool GlFramebuffer::CreateWithDepth(int w, int h, const std::shared_ptr<GlRenderer>& owner)
 {
-    if (!Create())
+    if (!Create(owner))
         return false;
     const std::shared_ptr<GlRenderer> renderer = mRenderer.lock();
     renderer->GenRenderbuffers(1, &mRenderbuffer);

@@ -21,10 +21,10 @@ public:
     GlFramebuffer(const GlFramebuffer&) = delete;
     GlFramebuffer& operator=(const GlFramebuffer&) = delete;
 
-    // Makes the framebuffer object on the current renderer.
-    bool Create();
+    // Makes the framebuffer object on the renderer (the current one when none is given).
+    bool Create(const std::shared_ptr<GlRenderer>& renderer = nullptr);
     // Also a w x h depth buffer; textures attached later must have that size.
-    bool CreateWithDepth(int w, int h);
+    bool CreateWithDepth(int w, int h, const std::shared_ptr<GlRenderer>& renderer = nullptr);
     bool Bind();
     bool Unbind();
     // Attaches the texture as colour buffer and answers whether the framebuffer is complete.

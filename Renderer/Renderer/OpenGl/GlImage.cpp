@@ -111,6 +111,11 @@ bool GlImage::PlaceInAtlas(PixelArray& pixels, int w, int h)
 
 bool GlImage::LoadFromFile(const char* colorPath, const char* alphaPath)
 {
+    const std::shared_ptr<GlRenderer> renderer = CurrentGlRenderer();
+    if (!renderer) {
+        LOG_ERROR("image %s not loaded: no OpenGL renderer", colorPath ? colorPath : "(none)");
+        return false;
+    }
     int w = 0;
     int h = 0;
     PixelArray pixels = LoadImageWithAlpha(colorPath, alphaPath, w, h, true);
@@ -135,7 +140,6 @@ bool GlImage::LoadFromFile(const char* colorPath, const char* alphaPath)
         int textureWidth = 0;
         int textureHeight = 0;
         TextureSizeFor(w, h, textureWidth, textureHeight);
-        const std::shared_ptr<GlRenderer> renderer = CurrentGlRenderer();
         if (std::max(textureWidth, textureHeight) > renderer->GetMaxTextureSize()) {
             LOG_ERROR("image %s of %d x %d exceeds the largest texture side %d; a checkerboard stands in",
                       colorPath ? colorPath : "(none)", w, h, renderer->GetMaxTextureSize());
@@ -159,8 +163,7 @@ bool GlImage::LoadFromFile(const char* colorPath, const char* alphaPath)
     mTextureValid = true;
     OnLoaded(colorPath ? colorPath : "", alphaPath ? alphaPath : "");
     if (mTexture && generation >= mTexture->GetRequiredGeneration())
-        if (const std::shared_ptr<GlRenderer> renderer = CurrentGlRenderer())
-            renderer->RegisterTexture(mTexture->GetSelf());
+        renderer->RegisterTexture(mTexture->GetSelf());
     return result;
 }
 

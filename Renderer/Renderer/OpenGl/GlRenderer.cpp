@@ -93,15 +93,14 @@ bool GlRenderer::InitDevice(const char* extensions, int maxTextureLimit)
                           HasExtension("GL_OES_FRAMEBUFFER_OBJECT");
     mStageCount = std::clamp(GetMaxTextureCoords(), 1, kMaxStages);
     mFramebuffer = std::make_shared<GlFramebuffer>();
-    if (!mFramebuffer->Create())
+    if (!mFramebuffer->Create(weak_from_this().lock()))
         LOG_WARNING("the read-back framebuffer could not be made; texture read-back will fail");
 
     PixelArray checker(new std::uint32_t[kCheckerSide * kCheckerSide]);
     for (int r = 0; r < kCheckerSide; ++r)
         for (int c = 0; c < kCheckerSide; ++c)
             checker[r * kCheckerSide + c] = ((r + c) & 1) ? 0xFF0000FFu : 0xFF00FF00u;
-    mCheckerboard = std::make_shared<GlTexture>();
-    mCheckerboard->SetSelf(mCheckerboard);
+    mCheckerboard = std::dynamic_pointer_cast<GlTexture>(CreateTexture());
     if (mCheckerboard->AdoptPixels(checker, kCheckerSide, kCheckerSide))
         mCheckerboard->Upload();
 
@@ -247,9 +246,13 @@ void GlRenderer::BuildOrientation()
 void GlRenderer::SetViewport(int x, int y, int w, int h)
 {
     StoreViewport(x, y, w, h);
+    BuildOrientation();
+    // While a render target is set its own viewport and projections stay; the
+    // window's come back when the target is left.
+    if (GetRenderTargetImage())
+        return;
     glViewport(x, y, w, h);
     Make2DProjection(w, h);
-    BuildOrientation();
     ApplyModelView();
     SetProjectionMatrix(&m2DProjection);
 }
@@ -652,6 +655,7 @@ std::shared_ptr<ImageTexture> GlRenderer::CreateTexture()
 {
     auto texture = std::make_shared<GlTexture>();
     texture->SetSelf(texture);
+    texture->SetRenderer(weak_from_this());
     return texture;
 }
 

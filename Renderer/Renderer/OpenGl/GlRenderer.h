@@ -33,7 +33,7 @@ class GlFramebuffer;
 class GlImage;
 class GlTexture;
 
-class GlRenderer : public RendererCommon {
+class GlRenderer : public RendererCommon, public std::enable_shared_from_this<GlRenderer> {
 public:
     static constexpr int kMaxStages = 8;
 

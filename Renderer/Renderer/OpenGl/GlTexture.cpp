@@ -63,9 +63,15 @@ std::uint32_t RgbaBytesToArgb(const std::uint8_t* p)
 
 GlTexture::~GlTexture() { ReleaseAll(); }
 
-bool GlTexture::SizeAllowed(int w, int h)
+std::shared_ptr<GlRenderer> GlTexture::Owner() const
 {
-    const std::shared_ptr<GlRenderer> renderer = CurrentGlRenderer();
+    std::shared_ptr<GlRenderer> owner = mRenderer.lock();
+    return owner ? owner : CurrentGlRenderer();
+}
+
+bool GlTexture::SizeAllowed(int w, int h) const
+{
+    const std::shared_ptr<GlRenderer> renderer = Owner();
     const int maxSide = renderer ? renderer->GetMaxTextureSize() : kMaxTextureSide;
     if (w <= 0 || h <= 0 || w > maxSide || h > maxSide) {
         LOG_ERROR("a texture of %d x %d is refused: the largest side is %d", w, h, maxSide);
@@ -151,7 +157,7 @@ bool GlTexture::LoadFromFile(const std::string& path, int w, int h)
     if (!LoadImagePixels(path.c_str(), pixels, width, height, true) || !pixels || !AdoptPixels(pixels, width, height))
         return false;
     mType = TextureRgba8888;
-    if (const std::shared_ptr<GlRenderer> renderer = CurrentGlRenderer())
+    if (const std::shared_ptr<GlRenderer> renderer = Owner())
         renderer->RegisterTexture(mSelf);
     return true;
 }
@@ -160,7 +166,7 @@ bool GlTexture::LoadPvr(const std::string& path, int, int)
 {
     if (!LoadPvrFile(path + ".pvr"))
         return false;
-    if (const std::shared_ptr<GlRenderer> renderer = CurrentGlRenderer())
+    if (const std::shared_ptr<GlRenderer> renderer = Owner())
         renderer->RegisterTexture(mSelf);
     return true;
 }
@@ -171,7 +177,7 @@ bool GlTexture::LoadPvrFile(const std::string& path)
     FreePixels();
     if (mName != 0)
         ReleaseAll();
-    const std::shared_ptr<GlRenderer> renderer = CurrentGlRenderer();
+    const std::shared_ptr<GlRenderer> renderer = Owner();
     PvrFile file;
     if (!LoadPvrFromArchive(path, !(renderer && renderer->HasPvrtc()), file))
         return false;
@@ -193,7 +199,7 @@ bool GlTexture::Upload()
     if (mPixels.empty() || !IsCurrent())
         return false;
     RendererLock lock;
-    const std::shared_ptr<GlRenderer> renderer = CurrentGlRenderer();
+    const std::shared_ptr<GlRenderer> renderer = Owner();
     if (!renderer || !renderer->HasCurrentContext())
         return false;
     glGenTextures(1, &mName);
@@ -233,13 +239,13 @@ bool GlTexture::CreateRenderTargetTexture(int w, int h, bool depth)
 {
     RendererLock lock;
     ReleaseAll();
-    const std::shared_ptr<GlRenderer> renderer = CurrentGlRenderer();
+    const std::shared_ptr<GlRenderer> renderer = Owner();
     if (!renderer || !IsPowerOfTwo(w) || !IsPowerOfTwo(h) || w > renderer->GetMaxTextureSize() ||
         h > renderer->GetMaxTextureSize()) {
         LOG_ERROR("render target texture of %d x %d refused", w, h);
         return false;
     }
-    const bool made = depth ? mFramebuffer.CreateWithDepth(w, h) : mFramebuffer.Create();
+    const bool made = depth ? mFramebuffer.CreateWithDepth(w, h, renderer) : mFramebuffer.Create(renderer);
     if (!made || !mFramebuffer.Bind()) {
         LOG_ERROR("no framebuffer object for a render target");
         ReleaseAll();
@@ -270,7 +276,7 @@ bool GlTexture::ReadPixels(int x, int y, int w, int h, std::uint32_t* out)
     RendererLock lock;
     if (IsRealized()) {
         if (IsDxtType(mType)) {
-            const std::shared_ptr<GlRenderer> renderer = CurrentGlRenderer();
+            const std::shared_ptr<GlRenderer> renderer = Owner();
             if (!renderer)
                 return false;
             std::vector<std::uint8_t> data(static_cast<size_t>((mWidth + 3) / 4) * ((mHeight + 3) / 4) *
@@ -301,7 +307,7 @@ bool GlTexture::ReadPixels(int x, int y, int w, int h, std::uint32_t* out)
 
 bool GlTexture::ReadRealized(int x, int y, int w, int h, std::uint32_t* out)
 {
-    const std::shared_ptr<GlRenderer> renderer = CurrentGlRenderer();
+    const std::shared_ptr<GlRenderer> renderer = Owner();
     GlFramebuffer* framebuffer = renderer ? renderer->GetReadbackFramebuffer() : nullptr;
     if (!framebuffer)
         return false;
@@ -353,7 +359,7 @@ bool GlTexture::DumpToBmp(const std::string& path)
 void GlTexture::ReleaseDeviceTexture()
 {
     RendererLock lock;
-    const std::shared_ptr<GlRenderer> renderer = CurrentGlRenderer();
+    const std::shared_ptr<GlRenderer> renderer = Owner();
     if (renderer) {
         renderer->UnregisterTexture(this);
         renderer->DeleteTexture(mName);

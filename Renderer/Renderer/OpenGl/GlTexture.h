@@ -22,12 +22,17 @@
 
 namespace Vela {
 
+class GlRenderer;
+
 class GlTexture : public ImageTexture {
 public:
     GlTexture() = default;
     ~GlTexture() override;
 
     void SetSelf(const std::weak_ptr<GlTexture>& self) { mSelf = self; }
+    // The renderer whose device holds the texture; without one, the current renderer.
+    void SetRenderer(const std::weak_ptr<GlRenderer>& renderer) { mRenderer = renderer; }
+    std::shared_ptr<GlRenderer> Owner() const;
     const std::weak_ptr<GlTexture>& GetSelf() const { return mSelf; }
 
     bool IsRealized() override;
@@ -66,7 +71,7 @@ public:
 
 private:
     // The texture may take w x h on this renderer (maximum side, powers of two when needed).
-    static bool SizeAllowed(int w, int h);
+    bool SizeAllowed(int w, int h) const;
     void FreePixels();
     // Releases what the texture holds and keeps w x h pixels (zeros without a source).
     void ReplacePixels(const std::uint8_t* source, int w, int h);
@@ -82,6 +87,7 @@ private:
     bool mHasAlpha = true;
     GlFramebuffer mFramebuffer;
     std::weak_ptr<GlTexture> mSelf;
+    std::weak_ptr<GlRenderer> mRenderer;
 };
 
 } // namespace Vela

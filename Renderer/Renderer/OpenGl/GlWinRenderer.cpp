@@ -108,6 +108,8 @@ std::string GlWinRenderer::MaskedExtensions() const
 
 bool GlWinRenderer::Init(OsData* window, int width, int height)
 {
+    if (mContext)
+        Shutdown();
     auto* record = dynamic_cast<OsWinData*>(window);
     auto* hwnd = record ? static_cast<Platform::HWND>(record->mWindow) : nullptr;
     if (!hwnd || !Platform::IsWindow(hwnd)) {
