@@ -1,5 +1,7 @@
 #include "Platform/Window.h"
 
+#include "Platform/GlContext.h"
+
 #include "Platform/Cursor.h"
 #include "Platform/EventTranslator.h"
 #include "Platform/MessageQueue.h"
@@ -106,6 +108,10 @@ HWND CreateWindow(const WindowDesc& desc, WindowProc proc)
         std::lock_guard<std::mutex> guard(Registry().lock);
         Registry().windows.push_back(std::move(owned));
     }
+    // Mesa would otherwise be unloaded at exit with its process-lifetime
+    // allocations, which the leak checker then cannot attribute.
+    if (desc.openGl)
+        KeepGlDriverLoaded();
     hwnd->CallProc(WM_CREATE, 0, 0);
     return hwnd;
 }
