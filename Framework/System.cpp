@@ -12,6 +12,8 @@
 #include "Framework/ProfileManager.h"
 #include "Framework/ResourceManager.h"
 #include "Framework/ResourceManagerService.h"
+#include "Framework/Scene/Particles/kpeResourceParticleFactory.h"
+#include "Framework/Scene/SystemSceneServices.h"
 #include "Framework/SoundManager.h"
 #include "Framework/TextEncoding.h"
 #include "Framework/WinSystem.h"
@@ -158,11 +160,19 @@ int System::Run(int argumentCount, char** arguments, int profileKeySection)
     ShowConsole(false);
 
     CreatePlatformServices();
-    mResourceManager = Factories().resourceManager
-                           ? Factories().resourceManager()
-                           : std::make_shared<ResourceManagerService>(std::make_shared<ResourceManager>());
+    if (Factories().resourceManager) {
+        mResourceManager = Factories().resourceManager();
+    } else {
+        // The program's own manager loads sounds into the sound manager and
+        // makes particle systems with the particle engine.
+        auto manager = std::make_shared<ResourceManager>();
+        manager->SetSoundLoader(mSound);
+        manager->SetParticleFactory(std::make_shared<KPE::kpeResourceParticleFactory>());
+        mResourceManager = std::make_shared<ResourceManagerService>(manager);
+    }
     if (!mResourceManager)
         LOG_WARNING("no resource manager: resources cannot be loaded");
+    InstallSystemSceneServices();
 
     const std::wstring programFolder = GetModuleDir();
     if (!programFolder.empty() && !SetWorkingFolder(WideToUtf8(programFolder)))

@@ -1,5 +1,7 @@
 #include "Framework/WinSystem.h"
 
+#include "Framework/AudiereMusicInterface.h"
+#include "Framework/DSoundManager.h"
 #include "Framework/Log.h"
 #include "Framework/MusicInterface.h"
 #include "Framework/SoundManager.h"
@@ -25,12 +27,11 @@ void WinSystem::CreatePlatformServices()
         mInputManager->SetTouchMode(kTouchModeMouse);
     mCursorManager = std::make_shared<WinCursorManager>();
     mMainLoop = std::make_shared<WinMainLoop>();
-    if (Factories().music)
-        mMusic = Factories().music();
+    // Without a device both play silently; tests swap in their own doubles.
+    mMusic = Factories().music ? Factories().music() : std::make_shared<AudiereMusicInterface>();
     if (!mMusic)
         LOG_WARNING("no music interface: the game runs without music");
-    if (Factories().sound)
-        mSound = Factories().sound();
+    mSound = Factories().sound ? Factories().sound() : std::make_shared<DSoundManager>();
     if (!mSound)
         LOG_WARNING("no sound manager: the game runs without sound effects");
     CreateRenderer();
