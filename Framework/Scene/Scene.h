@@ -42,6 +42,9 @@ class TGraph;
 struct TGraphNode;
 struct TTransformAttributes;
 class TImageExRenderable;
+struct TKeyframeAttributes;
+struct TKeyframeTrack;
+class TTimeAnimation;
 class Variable;
 class XMLElement;
 class XMLParser;
@@ -141,6 +144,13 @@ private:
     ClipPtr AddPlacedClip(const TTransformAttributes& attributes, bool visible, const ClipPtr& container);
     void ReadAnimationElement(const XMLElement& element, const ClipPtr& container);
     void ReadSoundXAudio(const XMLElement& element, const ClipPtr& container);
+    // Tracks and named frames go to the container's timeline; without one they are read and dropped.
+    void ReadTimelines(const ClipPtr& container);
+    // Hands each child start tag to the reader, which reads it through its end tag; up to the parent's end tag.
+    void ReadChildElements(const std::function<void(const XMLElement&)>& readStart);
+    void ReadTimeline(const XMLElement& element, TKeyframeTrack& track);
+    void ReadKeyFrame(TKeyframeAttributes& key);
+    void ReadNamedFrames(const std::shared_ptr<TTimeAnimation>& timeline);
     void ReadVariables();
     void ReadVariableMerge(const XMLElement& element);
     void AddVariable(const std::string& name, const VariablePtr& variable);

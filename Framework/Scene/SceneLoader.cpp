@@ -18,6 +18,8 @@
 #include "Framework/Scene/Scaler.h"
 #include "Framework/Scene/SceneAttributes.h"
 #include "Framework/Scene/SceneServices.h"
+#include "Framework/Scene/SoundXAudio.h"
+#include "Framework/Scene/TimeAnimation.h"
 #include "Framework/Scene/Variable.h"
 #include "Framework/Scene/Waver.h"
 #include "Framework/StringUtils.h"
@@ -25,6 +27,7 @@
 #include "Framework/XMLParser.h"
 #include "Renderer/Renderer/Image.h"
 
+#include <cctype>
 #include <cstdarg>
 
 namespace Vela {
@@ -324,15 +327,7 @@ void Scene::ReadElements(const ClipPtr& container)
     const NestingLevel level;
     if (tNesting > kMaxNesting)
         Fail("Elements nested deeper than %d levels", kMaxNesting);
-    XMLElement element;
-    for (;;) {
-        if (!NextElement(element))
-            Fail("Brak zamkniecia elementu");
-        if (element.mKind == XMLElement::KindEnd)
-            return;
-        if (element.mKind == XMLElement::KindStart)
-            ReadElement(element, container);
-    }
+    ReadChildElements([&](const XMLElement& element) { ReadElement(element, container); });
 }
 
 void Scene::ReadElement(const XMLElement& element, const ClipPtr& container)
@@ -364,8 +359,7 @@ void Scene::ReadElement(const XMLElement& element, const ClipPtr& container)
     } else if (element.NameIs("graph")) {
         ReadGraph(element);
     } else if (element.NameIs("Timelines")) {
-        // Tracks and named frames belong to the enclosing animation's timeline.
-        SkipElementTree();
+        ReadTimelines(container);
     } else if (element.NameIs("SoundXAudio")) {
         ReadSoundXAudio(element, container);
     } else {
@@ -651,8 +645,180 @@ void Scene::ReadAnimationElement(const XMLElement& element, const ClipPtr& conta
     ReadTransformAttributes(element, attributes);
     if (!PassesOrSkip(attributes))
         return;
+    std::string jumpTo;
+    ReadStringAttribute(element, "jumpto", jumpTo);
     // Added before its children are read, unlike a plain clip.
-    ReadElements(AddPlacedClip(attributes, attributes.visible, container));
+    const ClipPtr clip = AddPlacedClip(attributes, attributes.visible, container);
+    auto timeline = std::make_shared<TTimeAnimation>();
+    timeline->SetTarget(clip);
+    timeline->SetJumpTo(jumpTo);
+    clip->SetContent(timeline);
+    ReadElements(clip);
+}
+
+void Scene::ReadTimelines(const ClipPtr& container)
+{
+    // Outside an "Animation" there is no timeline to receive them: read and dropped.
+    const auto timeline = std::dynamic_pointer_cast<TTimeAnimation>(container->GetContent());
+    if (!timeline)
+        LOG_WARNING("Scene file '%s', line %d: timelines outside an animation are ignored",
+                    mParser->GetFileName().c_str(), mParser->GetCurrentLineNum());
+    ReadChildElements([&](const XMLElement& element) {
+        if (element.NameIs("Timeline")) {
+            TKeyframeTrack track;
+            ReadTimeline(element, track);
+            if (timeline)
+                timeline->AddTrack(std::move(track));
+        } else if (element.NameIs("NamedFrames")) {
+            ReadNamedFrames(timeline);
+        } else {
+            SkipElementTree();
+        }
+    });
+}
+
+void Scene::ReadChildElements(const std::function<void(const XMLElement&)>& readStart)
+{
+    XMLElement element;
+    for (;;) {
+        if (!NextElement(element))
+            Fail("Brak zamkniecia elementu");
+        if (element.mKind == XMLElement::KindEnd)
+            return;
+        if (element.mKind == XMLElement::KindStart)
+            readStart(element);
+    }
+}
+
+void Scene::ReadTimeline(const XMLElement& element, TKeyframeTrack& track)
+{
+    if (!ReadStringAttribute(element, "Id", track.name))
+        Fail("Brak atrybutu 'Id' w sekcji 'Timeline'");
+    ReadChildElements([&](const XMLElement& child) {
+        if (child.NameIs("KeyFrame")) {
+            track.keys.emplace_back();
+            ReadKeyFrame(track.keys.back());
+        } else {
+            SkipElementTree();
+        }
+    });
+}
+
+namespace {
+
+VelaVector2 ReadVectorAttributes(const XMLElement& element)
+{
+    VelaVector2 value;
+    ReadFloatAttribute(element, "x", value.x, 0.0f);
+    ReadFloatAttribute(element, "y", value.y, 0.0f);
+    return value;
+}
+
+template <typename T, typename Reader>
+std::optional<T> ReadValue(const XMLElement& element, Reader reader, T defaultValue)
+{
+    T value = defaultValue;
+    reader(element, "value", value, defaultValue);
+    return value;
+}
+
+// A frame number; -1 when absent or when the text does not start with one
+// (plain int attributes would read such a text as frame 0).
+int ReadFrameAttribute(const XMLElement& element, const char* name)
+{
+    std::string text;
+    ReadStringAttribute(element, name, text);
+    const std::size_t first = text.find_first_not_of(" \t+-");
+    if (first == std::string::npos || !std::isdigit(static_cast<unsigned char>(text[first])))
+        return -1;
+    int frame = -1;
+    ReadIntAttribute(element, name, frame, -1);
+    return frame;
+}
+
+// One value child of a "KeyFrame"; other children leave the key as it is.
+void ReadKeyValue(const XMLElement& element, TKeyframeAttributes& key)
+{
+    if (element.NameIs("Time")) {
+        key.time = ReadFrameAttribute(element, "value");
+    } else if (element.NameIs("Interpolation")) {
+        ReadIntAttribute(element, "value", key.interpolation, TKeyframeAttributes::kLinear);
+    } else if (element.NameIs("Position")) {
+        key.position = ReadVectorAttributes(element);
+    } else if (element.NameIs("Scale")) {
+        key.scale = ReadVectorAttributes(element);
+    } else if (element.NameIs("Pivot")) {
+        key.pivot = ReadVectorAttributes(element);
+    } else if (element.NameIs("Rotation")) {
+        key.rotation = ReadValue(element, ReadFloatAttribute, 0.0f);
+    } else if (element.NameIs("Show")) {
+        key.show = ReadValue(element, ReadBoolAttribute, true);
+    } else if (element.NameIs("Opacity")) {
+        key.opacity = ReadValue(element, ReadFloatAttribute, 1.0f);
+    } else if (element.NameIs("Volume")) {
+        key.volume = ReadValue(element, ReadFloatAttribute, 0.0f);
+    } else if (element.NameIs("ImagePath")) {
+        key.imagePath.emplace();
+        ReadStringAttribute(element, "value", *key.imagePath);
+    } else if (element.NameIs("File")) {
+        key.file.emplace();
+        ReadStringAttribute(element, "value", *key.file);
+    } else if (element.NameIs("Text")) {
+        key.text.emplace();
+        ReadStringAttribute(element, "value", *key.text);
+    } else if (element.NameIs("TextColor")) {
+        int argb = -1;
+        ReadIntAttribute(element, "value", argb, -1);
+        key.textColor = Color(static_cast<std::uint32_t>(argb));
+    } else if (element.NameIs("State")) {
+        int state = 2;
+        ReadIntAttribute(element, "value", state, 2);
+        if (state == 2 || state == 4)
+            key.state = state == 2;
+    }
+}
+
+int ParseCommand(const std::string& text)
+{
+    static const char* const kCommands[] = {"play", "stop", "goto", "gotoandplay", "gotoandstop"};
+    for (int i = 0; i < 5; ++i)
+        if (text == kCommands[i])
+            return i;
+    return TNamedFrame::kNone;
+}
+
+} // namespace
+
+void Scene::ReadKeyFrame(TKeyframeAttributes& key)
+{
+    ReadChildElements([&](const XMLElement& child) {
+        ReadKeyValue(child, key);
+        SkipElementTree();
+    });
+}
+
+void Scene::ReadNamedFrames(const std::shared_ptr<TTimeAnimation>& timeline)
+{
+    ReadChildElements([&](const XMLElement& child) {
+        if (!child.NameIs("NamedFrame")) {
+            SkipElementTree();
+            return;
+        }
+        TNamedFrame namedFrame;
+        std::string command;
+        ReadStringAttribute(child, "Name", namedFrame.name);
+        namedFrame.frame = ReadFrameAttribute(child, "Time");
+        ReadStringAttribute(child, "Command", command);
+        namedFrame.command = ParseCommand(command);
+        ReadStringAttribute(child, "CommandParams", namedFrame.parameter);
+        ReadIntAttribute(child, "delay", namedFrame.delay, 0);
+        ReadBoolAttribute(child, "random_delay", namedFrame.random, false);
+        namedFrame.hasDelay = namedFrame.delay > 0;
+        // Read through its end before the jump-to label runs, which may call back into game code.
+        SkipElementTree();
+        if (timeline)
+            timeline->AddNamedFrame(namedFrame);
+    });
 }
 
 void Scene::ReadSoundXAudio(const XMLElement& element, const ClipPtr& container)
@@ -661,8 +827,13 @@ void Scene::ReadSoundXAudio(const XMLElement& element, const ClipPtr& container)
     ReadTransformAttributes(element, attributes);
     std::string path;
     ReadStringAttribute(element, "path", path);
+    float volume = 1.0f;
+    ReadFloatAttribute(element, "volume", volume, 1.0f);
     if (!path.empty() && path != "null") {
-        AddPlacedClip(attributes, false, container);
+        const ClipPtr clip = AddPlacedClip(attributes, false, container);
+        auto sound = std::make_shared<TSoundXAudio>(path);
+        sound->SetVolume(volume);
+        clip->SetContent(sound);
     }
     ExpectEndTag();
 }

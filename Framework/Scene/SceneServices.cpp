@@ -42,4 +42,9 @@ bool SceneTryGetString(const std::string& key, std::wstring& text)
 
 float SceneGetViewScale() { return Installed() ? Installed()->GetViewScale() : 1.0f; }
 
+std::shared_ptr<SoundInstance> SceneGetSoundInstance(const std::string& idOrPath)
+{
+    return Installed() ? Installed()->GetSoundInstance(idOrPath) : nullptr;
+}
+
 } // namespace Vela

@@ -13,6 +13,7 @@ namespace Vela {
 
 class Font;
 class Image;
+class SoundInstance;
 
 class ISceneServices {
 public:
@@ -25,6 +26,8 @@ public:
     virtual bool TryGetString(const std::string& key, std::wstring& text) = 0;
     // View width / game width: clips of absolute size follow it.
     virtual float GetViewScale() { return 1.0f; }
+    // A new playable instance of the sound of an id or path; empty without a sound device or a free slot.
+    virtual std::shared_ptr<SoundInstance> GetSoundInstance(const std::string&) { return nullptr; }
 };
 
 void SetSceneServices(std::shared_ptr<ISceneServices> services);
@@ -37,5 +40,6 @@ Font* SceneGetFont(const std::string& id);
 // The key's text; the key widened when unknown; unchanged for an empty key.
 bool SceneTryGetString(const std::string& key, std::wstring& text);
 float SceneGetViewScale();
+std::shared_ptr<SoundInstance> SceneGetSoundInstance(const std::string& idOrPath);
 
 } // namespace Vela

@@ -2,6 +2,7 @@
 
 #include "Framework/ResourceManager.h"
 #include "Framework/ResourceManagerService.h"
+#include "Framework/SoundManager.h"
 #include "Framework/System.h"
 #include "Framework/VelaAppBase.h"
 
@@ -31,6 +32,15 @@ bool TSystemSceneServices::TryGetString(const std::string& key, std::wstring& te
 {
     const auto app = std::dynamic_pointer_cast<VelaAppBase>(System::GetApp());
     return app && app->TryGetString(key, text);
+}
+
+std::shared_ptr<SoundInstance> TSystemSceneServices::GetSoundInstance(const std::string& idOrPath)
+{
+    const std::shared_ptr<SoundManager> sound = System::GetSound();
+    const std::shared_ptr<IResourceManager> resources = System::GetResourceManager();
+    if (!sound || !resources)
+        return nullptr;
+    return sound->GetSoundInstance(resources->GetSoundId(idOrPath));
 }
 
 void InstallSystemSceneServices() { SetSceneServices(std::make_shared<TSystemSceneServices>()); }

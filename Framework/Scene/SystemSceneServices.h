@@ -1,5 +1,5 @@
 // The scene services of the running program: images and fonts from the
-// resource manager of the services registry, texts from the application's
+// resource manager of the services registry, sounds from its sound manager, texts from the application's
 // string table. The program installs it once its registry exists
 // (InstallSystemSceneServices); every look-up asks the registry afresh, so it
 // answers "nothing" before the services are created and after they are gone.
@@ -14,6 +14,7 @@ public:
     std::shared_ptr<Image> GetImage(const std::string& idOrPath) override;
     Font* GetFont(const std::string& id) override;
     bool TryGetString(const std::string& key, std::wstring& text) override;
+    std::shared_ptr<SoundInstance> GetSoundInstance(const std::string& idOrPath) override;
 };
 
 void InstallSystemSceneServices();
