@@ -171,16 +171,7 @@ bool Encode(const Samples& samples, std::FILE* file)
     ogg_stream_packetin(&stream, &commentPacket);
     ogg_stream_packetin(&stream, &codePacket);
     bool ok = WritePages(stream, file, true);
-    const std::size_t chunk = 1024;
-    for (std::size_t offset = 0; ok && offset <= samples.size(); offset += chunk) {
-        const std::size_t count = offset < samples.size() ? std::min(chunk, samples.size() - offset) : 0;
-        if (count > 0) {
-            float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(count));
-            for (std::size_t i = 0; i < count; ++i)
-                buffer[0][i] = std::max(-1.0f, std::min(1.0f, samples[offset + i]));
-        }
-        // A write of zero samples marks the end of the stream.
-        vorbis_analysis_wrote(&dsp, static_cast<int>(count));
+    const auto drain = [&] {
         while (ok && vorbis_analysis_blockout(&dsp, &block) == 1) {
             vorbis_analysis(&block, nullptr);
             vorbis_bitrate_addblock(&block);
@@ -190,9 +181,20 @@ bool Encode(const Samples& samples, std::FILE* file)
                 ok = WritePages(stream, file, false);
             }
         }
-        if (count == 0)
-            break;
+    };
+    const std::size_t chunk = 1024;
+    for (std::size_t offset = 0; ok && offset < samples.size(); offset += chunk) {
+        const std::size_t count = std::min(chunk, samples.size() - offset);
+        float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(count));
+        for (std::size_t i = 0; i < count; ++i)
+            buffer[0][i] = std::max(-1.0f, std::min(1.0f, samples[offset + i]));
+        vorbis_analysis_wrote(&dsp, static_cast<int>(count));
+        drain();
     }
+    // A write of zero samples marks the end of the stream; the last page then
+    // carries the total length that readers ask for.
+    vorbis_analysis_wrote(&dsp, 0);
+    drain();
     ok = ok && WritePages(stream, file, true);
     ogg_stream_clear(&stream);
     vorbis_block_clear(&block);
