@@ -130,6 +130,8 @@ public:
 
 private:
     void Raise(Signal signal, const ButtonPtr& button);
+    // Adds the widget to the recorded container with the button's visibility.
+    void AddWidget(const TButton& button);
     void UpdateWidgetVisibility();
     void EndSlide();
     void PlaySound(const std::string& soundId) const;
@@ -147,6 +149,8 @@ private:
     WidgetContainer* mContainer = nullptr;
     std::unique_ptr<ButtonListenerWrapper> mListener;
     std::array<Callback, kSignalCount> mCallbacks;
+    // State animation chains hold it weakly and stop once the controller is gone.
+    std::shared_ptr<int> mAlive = std::make_shared<int>(0);
 };
 
 // A controller initialised with its owner menu and an empty scene.

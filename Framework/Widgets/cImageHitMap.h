@@ -25,9 +25,10 @@ public:
     // the map empty.
     void Build(const std::uint8_t* bytes, float width, float height, int columns, int rows, int step,
                int rowStride);
-    // From the fourth byte of each 32-bit pixel; false (map empty) without an
-    // image, its pixel size or its pixels.
-    bool BuildFromImage(Image* image);
+    // From the alpha of each 32-bit pixel; false (map empty) without an image,
+    // its pixel size or its pixels. For a sheet of celColumns x celRows cels
+    // only the top-left cel is mapped, in cel units.
+    bool BuildFromImage(Image* image, int celColumns = 1, int celRows = 1);
     void Clear();
 
     void SetThreshold(std::uint8_t threshold) { mThreshold = threshold; }
