@@ -50,7 +50,7 @@ std::string MaskPathFor(const std::string& colorPath)
     return (dot == std::string::npos ? colorPath : colorPath.substr(0, dot)) + "_mask.bmp";
 }
 
-bool LoadImagePixels(const char* path, PixelArray& pixels, int& width, int& height, bool swapToRgba)
+bool LoadImagePixels(const char* path, PixelArray& pixels, int& width, int& height, bool swapToRgba, bool optional)
 {
     const std::string name = path ? path : "";
     const size_t anyDot = name.rfind('.');
@@ -74,7 +74,10 @@ bool LoadImagePixels(const char* path, PixelArray& pixels, int& width, int& heig
         image = ImageLib::GetImage(base);
     }
     if (!image || !image->mPixels) {
-        LOG_WARNING("image not loaded: %s", name.c_str());
+        if (optional)
+            LOG_DEBUG("optional image not loaded: %s", name.c_str());
+        else
+            LOG_WARNING("image not loaded: %s", name.c_str());
         return false;
     }
     if (swapToRgba) {
@@ -91,10 +94,16 @@ bool LoadImagePixels(const char* path, PixelArray& pixels, int& width, int& heig
 PixelArray LoadImageWithAlpha(const char* colorPath, const char* alphaPath, int& width, int& height, bool swapToRgba)
 {
     PixelArray color;
-    if (!LoadImagePixels(colorPath, color, width, height, swapToRgba)) {
+    // The alpha companion is optional: most images carry their alpha themselves,
+    // so only a picture with neither file is worth a warning.
+    const bool hasAlphaPath = alphaPath && *alphaPath;
+    if (!LoadImagePixels(colorPath, color, width, height, swapToRgba, hasAlphaPath)) {
         // The alpha file alone: its own first byte becomes its alpha.
-        if (!alphaPath || !LoadImagePixels(alphaPath, color, width, height, swapToRgba) || !color)
+        if (!hasAlphaPath || !LoadImagePixels(alphaPath, color, width, height, swapToRgba, true) || !color) {
+            if (hasAlphaPath)
+                LOG_WARNING("image not loaded: %s (nor its alpha file %s)", colorPath ? colorPath : "", alphaPath);
             return nullptr;
+        }
         auto* bytes = reinterpret_cast<std::uint8_t*>(color.get());
         const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
         for (size_t i = 0; i < count; ++i)
@@ -106,7 +115,7 @@ PixelArray LoadImageWithAlpha(const char* colorPath, const char* alphaPath, int&
     PixelArray alpha;
     int alphaWidth = 0;
     int alphaHeight = 0;
-    if (!LoadImagePixels(alphaPath, alpha, alphaWidth, alphaHeight, swapToRgba) || !alpha)
+    if (!LoadImagePixels(alphaPath, alpha, alphaWidth, alphaHeight, swapToRgba, true) || !alpha)
         return color;
     if (alphaWidth != width || alphaHeight != height) {
         LOG_WARNING("alpha file %s is %dx%d, the colour file %dx%d; alpha ignored", alphaPath, alphaWidth,

@@ -17,7 +17,9 @@ using PixelArray = std::unique_ptr<std::uint32_t[]>;
 // Decodes the image file at `path` (any extension the image library knows is
 // tried for the name without its extension). ".bmp" never loads; ".dds"
 // succeeds with no pixels and a size of 0 x 0 (Direct3D reads those itself).
-bool LoadImagePixels(const char* path, PixelArray& pixels, int& width, int& height, bool swapToRgba);
+// A missing `optional` file (an alpha companion) is logged at debug level only.
+bool LoadImagePixels(const char* path, PixelArray& pixels, int& width, int& height, bool swapToRgba,
+                     bool optional = false);
 
 // The colour file with byte 0 of each alpha-file pixel as its alpha. Without a
 // colour file the alpha file serves as both; an alpha file of another size is
