@@ -7,8 +7,6 @@
 
 namespace {
 
-const char kLevelKey[] = "Level";
-const char kProgressKey[] = "Progress";
 const char kExpertModeKey[] = "ExpertMode";
 const char kAllTutorialsKey[] = "Tutorial.All";
 const char kDifficultySelectedKey[] = "DifficultySelected";

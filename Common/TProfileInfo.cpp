@@ -13,8 +13,6 @@ namespace {
 const char kCurrentLevelKey[] = "CurrentLevel";
 const char kCurrentStageKey[] = "CurrentStage";
 const char kPointCountKey[] = "PointCount";
-const char kLevelKey[] = "Level";
-const char kProgressKey[] = "Progress";
 
 // Level keys have two digits; a larger stored level adds no more point keys.
 const int kLastSummedLevel = 99;
@@ -102,7 +100,7 @@ int TProfileInfo::GetCurrentLevel()
     const auto profile = LiveProfile();
     if (!profile)
         return mCurrentLevel;
-    const char* key = profile->HasKey(kCurrentLevelKey) ? kCurrentLevelKey : kLevelKey;
+    const char* key = profile->HasKey(kCurrentLevelKey) ? kCurrentLevelKey : TGameProfile::kLevelKey;
     mCurrentLevel = profile->GetInt(key, -1);
     return mCurrentLevel;
 }
@@ -142,6 +140,6 @@ int TProfileInfo::GetPointCount()
 float TProfileInfo::GetProgress()
 {
     if (const auto profile = LiveProfile())
-        mProgress = profile->GetFloat(kProgressKey, 0.0f);
+        mProgress = profile->GetFloat(TGameProfile::kProgressKey, 0.0f);
     return mProgress;
 }
