@@ -3,7 +3,6 @@
 #include "Common/TApplication.h"
 #include "Common/TTrophyManager.h"
 
-#include <cstdio>
 
 namespace {
 
@@ -15,14 +14,6 @@ const char kSpecialStageMinimumPointsKey[] = "SpecialStageMinimumPoints";
 const char kSpecialStageVisitedKey[] = "SpecialStageVisited";
 const char kExpertInRowAskedKey[] = "ExpertInRowAsked";
 const char kExpertInRowKey[] = "ExpertInRow";
-
-// "Level_%02d": the padded level form of the stored keys.
-std::string LevelKey(int level)
-{
-    char key[32];
-    std::snprintf(key, sizeof key, "Level_%02d", level);
-    return key;
-}
 
 std::string TutorialKey(const std::string& id)
 {
@@ -45,7 +36,7 @@ std::string TGameProfile::StageKey(int level)
 
 std::string TGameProfile::LevelPointsKey(int level, bool endless)
 {
-    return LevelKey(level) + (endless ? ".Endless" : "") + ".PointCount";
+    return FormatLevelKey(level) + (endless ? ".Endless" : "") + ".PointCount";
 }
 
 std::string TGameProfile::SpecialPointsKey(bool endless)
@@ -201,12 +192,12 @@ void TGameProfile::SetDifficultySelected(bool selected)
 
 void TGameProfile::SetStageExpert(int level, int stage, bool expert)
 {
-    SetBool(LevelKey(level) + ".Stage" + std::to_string(stage) + ".Expert", expert);
+    SetBool(FormatLevelKey(level) + ".Stage" + std::to_string(stage) + ".Expert", expert);
 }
 
 bool TGameProfile::IsStageExpert(int level, int stage) const
 {
-    return GetBool(LevelKey(level) + ".Stage" + std::to_string(stage) + ".Expert", false);
+    return GetBool(FormatLevelKey(level) + ".Stage" + std::to_string(stage) + ".Expert", false);
 }
 
 void TGameProfile::SetStageComplete(int level, int stage, bool complete)

@@ -1,5 +1,6 @@
 // Typed profile values and the game's progress keys, read and written through the
 // store's current player profile; sessions, new-profile values and reset.
+#include "Common/TApplication.h"
 #include "Common/TGameProfile.h"
 #include "Framework/CurrentPlayerProfile.h"
 #include "Framework/PlayerProfile.h"
@@ -133,8 +134,11 @@ TEST_F(ProfileValues, ProgressOperationsWriteTheirStoredKeys)
         {false, [](TGameProfile& p) { p.SetStage(3, 1); }, "Level3Stage", L"1"},
         {false, [](TGameProfile& p) { p.SetStage(12, 4); }, "Level12Stage", L"4"},
         {false, [](TGameProfile& p) { p.SetLevelPoints(500, 2); }, "Level_02.PointCount", L"500"},
-        {false, [](TGameProfile& p) { p.SetCurrentLevelPoints(40); }, "Level_00.PointCount", L"40"},
+        {true, [](TGameProfile& p) { p.SetLevelPoints(500, 2); }, "Level_02.Endless.PointCount", L"500"},
+        {false, [](TGameProfile& p) { p.SetCurrentLevelPoints(40); }, "Level_05.PointCount", L"40"},
+        {true, [](TGameProfile& p) { p.SetCurrentLevelPoints(40); }, "Level_05.Endless.PointCount", L"40"},
         {false, [](TGameProfile& p) { p.SetSpecialPointCount(7); }, "SpecialPointCount", L"7"},
+        {true, [](TGameProfile& p) { p.SetSpecialPointCount(7); }, "Endless.SpecialPointCount", L"7"},
         {false, [](TGameProfile& p) { p.SetProgress(0.5f); }, "Progress", L"0.5"},
         {false, [](TGameProfile& p) { p.SetExpertModeFlag(true); }, "ExpertMode", L"1"},
         {false, [](TGameProfile& p) { p.SetTutorialFlags("Cart", true, false); }, "Tutorial.Id.Cart.Skip", L"1"},
@@ -151,8 +155,10 @@ TEST_F(ProfileValues, ProgressOperationsWriteTheirStoredKeys)
         {false, [](TGameProfile& p) { p.SetExpertInRowAsked(true); }, "ExpertInRowAsked", L"1"},
         {false, [](TGameProfile& p) { p.SetExpertInRow(3); }, "ExpertInRow", L"3"},
     };
+    mApplication->SetCurrentLevel(5);
     for (const auto& c : cases) {
         Vela::SetCurrentPlayerProfile(std::make_shared<Vela::PlayerProfile>(kSection));
+        mApplication->SetEndlessMode(c.endless);
         c.write(*mProfile);
         EXPECT_EQ(CurrentValue(c.key), c.text) << c.key << (c.endless ? " (endless)" : "");
         EXPECT_EQ(Vela::GetCurrentPlayerProfile()->GetVars().size(), c.key.rfind("Tutorial", 0) == 0 ? 2u : 1u)
@@ -160,13 +166,22 @@ TEST_F(ProfileValues, ProgressOperationsWriteTheirStoredKeys)
     }
 }
 
-TEST_F(ProfileValues, GettersReadWhatTheSettersWrote)
+TEST_F(ProfileValues, GettersReadWhatTheSettersWroteInTheirOwnMode)
 {
-    mProfile->SetLevelPoints(300, 0);
+    mApplication->SetCurrentLevel(2);
+    mProfile->SetLevelPoints(300, 2);
     mProfile->SetSpecialPointCount(11);
+    mApplication->SetEndlessMode(true);
+    EXPECT_EQ(mProfile->GetCurrentLevelPoints(), 0);
+    EXPECT_EQ(mProfile->GetSpecialPointCount(), 0);
+    mProfile->SetCurrentLevelPoints(80);
+    mProfile->SetSpecialPointCount(4);
+    EXPECT_EQ(mProfile->GetLevelPoints(2), 80);
+    EXPECT_EQ(mProfile->GetSpecialPointCount(), 4);
+    mApplication->SetEndlessMode(false);
     EXPECT_EQ(mProfile->GetCurrentLevelPoints(), 300);
-    EXPECT_EQ(mProfile->GetLevelPoints(1), 0);
     EXPECT_EQ(mProfile->GetSpecialPointCount(), 11);
+
     mProfile->SetTutorialFlags("Mop", false, true);
     EXPECT_FALSE(mProfile->IsTutorialSkipped("Mop"));
     EXPECT_TRUE(mProfile->IsTutorialAsked("Mop"));
@@ -203,11 +218,12 @@ TEST_F(ProfileValues, SessionsAddTheirWholeSecondsToThePlayingTime)
 
 TEST_F(ProfileValues, NewProfileValues)
 {
+    mApplication->SetCurrentLevel(1);
     mProfile->InitNew();
     EXPECT_EQ(CurrentValue("CreationTime"), std::to_wstring(mNow));
     EXPECT_EQ(CurrentValue("LastSaveTime"), std::to_wstring(mNow));
     EXPECT_EQ(CurrentValue("PlayingTime"), L"0");
-    EXPECT_EQ(CurrentValue("Level_00.PointCount"), L"0");
+    EXPECT_EQ(CurrentValue("Level_01.PointCount"), L"0");
     EXPECT_EQ(CurrentValue("SpecialPointCount"), L"0");
     EXPECT_EQ(CurrentValue("Progress"), L"0");
 }

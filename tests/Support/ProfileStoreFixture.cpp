@@ -1,5 +1,6 @@
 #include "Support/ProfileStoreFixture.h"
 
+#include "Common/TApplication.h"
 #include "Common/TGameProfile.h"
 #include "Common/TProfileManager.h"
 #include "Framework/CurrentPlayerProfile.h"
@@ -31,6 +32,7 @@ void ProfileStoreFixture::SetUp()
     mHost = std::make_shared<StoreHost>();
     Vela::SetProfileHost(mHost);
     TProfile::SetClock([this] { return mNow; });
+    mApplication = std::make_shared<TApplication>();
 }
 
 void ProfileStoreFixture::TearDown()

@@ -52,7 +52,6 @@ protected:
     std::shared_ptr<TestSystem> mSystem;
     std::shared_ptr<Vela::ProfileManager> mStore;
     std::shared_ptr<Vela::IProfileHost> mHost;
-    // No application yet: the profiles use the career keys of level 0.
     std::shared_ptr<TApplication> mApplication;
     std::int64_t mNow = 1000000;
 };
