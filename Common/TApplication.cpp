@@ -21,6 +21,7 @@
 #include "Framework/Widgets/Widget.h"
 
 #include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -127,11 +128,11 @@ bool TApplication::Setup(const std::shared_ptr<TApplication>& self)
 void TApplication::Start()
 {
     const TGameDescription* description = GetCurrentGameDescription();
+    const std::shared_ptr<TApplication> self = mSelf.lock();
     mCommandManager = std::make_shared<Vela::TCommandManager>();
-    mMenuManager = TMenuManager::Create(std::weak_ptr<TMenuHost>(mSelf.lock()), TMenuManager::kIdNone);
+    mMenuManager = TMenuManager::Create(std::weak_ptr<TMenuHost>(self), TMenuManager::kIdNone);
     if (mMenuManager && description)
         mMenuManager->SetEscapeKeyEnabled(description->mEscapeKeyEnabled);
-    const std::shared_ptr<TApplication> self = mSelf.lock();
     mTrophyManager = TTrophyManager::Create(self);
     mProfileManager = TProfileManager::Create(self, description ? description->mProfileFactory : nullptr);
     if (mProfileManager)
@@ -162,7 +163,9 @@ void TApplication::UpdateFrame(float dt)
 
 void TApplication::RequestQuit()
 {
-    if (auto music = Vela::System::GetMusic())
+    // The base turns a request from the loading thread into an aborted load; music is the main thread's.
+    const bool mainThread = mMainThreadId == std::thread::id() || std::this_thread::get_id() == mMainThreadId;
+    if (const auto music = Vela::System::GetMusic(); music && mainThread)
         music->StopSet(true);
     VelaAppBase::RequestQuit();
 }
