@@ -1,6 +1,7 @@
 #include "Common/TGameBase.h"
 
 #include "Common/TApplication.h"
+#include "Common/TMenuInfo.h"
 #include "Common/TMenuManager.h"
 #include "Common/TProfileManager.h"
 #include "Framework/Log.h"
@@ -86,7 +87,7 @@ void TGameBase::OnKeyDown(int key)
         return;
     const auto menus = GetMenuManager();
     if (menus && menus->IsEscapeKeyEnabled())
-        menus->ShowDialog(kInGameMenuId);
+        menus->ShowDialog(kMenuIdInGame);
 }
 
 void TGameBase::PlaySound(const std::string& soundId)

@@ -20,8 +20,6 @@ class kpeParticleSystem;
 
 class TGameBase : public TMenuGame {
 public:
-    // The menu id of the in-game menu that Escape opens.
-    static constexpr int kInGameMenuId = 4;
     static constexpr int kEscapeKey = 27;
 
     static std::shared_ptr<TMenuBase> Create(const std::shared_ptr<TApplication>& application,

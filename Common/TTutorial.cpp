@@ -7,6 +7,7 @@
 #include "Common/TGameBase.h"
 #include "Common/TGameProfile.h"
 #include "Common/TMenuBase.h"
+#include "Common/TMenuInfo.h"
 #include "Common/TMenuManager.h"
 #include "Common/TProfileManager.h"
 #include "Framework/Log.h"
@@ -186,7 +187,7 @@ bool TTutorial::AskWhetherToPlay(const Callback& callback)
         return false;
     }
     bool asked = false;
-    menus->ShowDialog(kSkipTutorialDialogId, [&](const std::shared_ptr<TMenuBase>& dialog) {
+    menus->ShowDialog(kMenuIdSkipTutorialDialog, [&](const std::shared_ptr<TMenuBase>& dialog) {
         const auto question = std::dynamic_pointer_cast<ITutorialQuestion>(dialog);
         if (!question)
             return;

@@ -40,8 +40,6 @@ class TTutorial {
 public:
     using Callback = std::function<void()>;
 
-    static constexpr int kSkipTutorialDialogId = 16;
-
     struct TStep {
         std::string mName;
         std::string mAction;
