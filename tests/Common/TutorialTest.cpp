@@ -1,17 +1,16 @@
 // The tutorial controller: steps read from a screen's "Tutorial" clip, Next
 // and Skip buttons, automatic advances, actions, callbacks and the gameplay
 // log line of a skip.
-#include "Common/IGame.h"
 #include "Common/TMenuBase.h"
 #include "Common/TTutorial.h"
 #include "Framework/Paths.h"
-#include "Framework/Scene/CommandManager.h"
 #include "Framework/Scene/Scene.h"
 #include "Framework/TextEncoding.h"
 #include "Framework/Widgets/TButton.h"
 #include "Framework/Widgets/TButtonController.h"
 #include "Framework/Widgets/TButtonEx.h"
 #include "Renderer/Renderer/NullRenderer.h"
+#include "Support/FakeGame.h"
 #include "Support/InstalledRenderer.h"
 #include "Support/SceneTestSupport.h"
 #include "Support/ScratchFolder.h"
@@ -24,26 +23,6 @@
 using Vela::Clip;
 
 namespace {
-
-class FakeGame : public IGame {
-public:
-    std::shared_ptr<TGameBase> GetOwnerScreen() override { return nullptr; }
-    std::shared_ptr<TConfig> GetConfig() override { return nullptr; }
-    std::shared_ptr<TPlayerCharacter> GetPlayer() override { return nullptr; }
-    std::shared_ptr<TTutorial> GetTutorial() override { return nullptr; }
-    std::shared_ptr<Vela::TCommandManager> GetCommandManager() override { return commands; }
-    std::shared_ptr<TElevator> GetElevator(int) override { return nullptr; }
-    void SetHandler(int, std::shared_ptr<void>) override {}
-    void ReleaseObject(std::shared_ptr<void>) override {}
-    void ShowInGameMenu() override {}
-    void RestartLevel() override {}
-    void AddPoints(int) override {}
-    void AddHearts(int) override {}
-    void RequestUpgradeShop() override {}
-    void RequestShiftEnd() override {}
-
-    std::shared_ptr<Vela::TCommandManager> commands = std::make_shared<Vela::TCommandManager>();
-};
 
 // A screen whose buttons come from a scene given by the test.
 class TutorialScreen : public TMenuBase {
@@ -119,7 +98,7 @@ protected:
     TestSupport::InstalledRenderer<Vela::NullRenderer> mRenderer;
     TestSupport::InstalledSceneServices mServices;
     TestSupport::ScratchFolder mScratch;
-    std::shared_ptr<FakeGame> mGame = std::make_shared<FakeGame>();
+    std::shared_ptr<TestSupport::FakeGame> mGame = std::make_shared<TestSupport::FakeGame>();
 };
 
 TEST_F(TutorialTest, StepsAreReadFromTheTutorialClip)
