@@ -83,9 +83,11 @@ public:
     const std::vector<StepPtr>& GetSteps() const { return mSteps; }
     const std::string& GetId() const { return mId; }
 
-private:
+protected:
     // The player's profile, reached through the screen's application; empty without one.
-    std::shared_ptr<TGameProfile> GetCurrentProfile() const;
+    virtual std::shared_ptr<TGameProfile> GetCurrentProfile() const;
+
+private:
     bool IsSkippedInProfile(const TGameProfile& profile) const;
     bool IsAskedInProfile(const TGameProfile& profile) const;
     // Opens the skip-tutorial dialog, which runs Advance(callback) again once
