@@ -13,6 +13,7 @@
 // it itself and reports the end of every wait (OnResourcesLoaded).
 #pragma once
 
+#include "Common/TMenuHost.h"
 #include "Framework/VelaAppBase.h"
 
 #include <memory>
@@ -31,15 +32,8 @@ class TMenuManager;
 class TProfileManager;
 class TTrophyManager;
 
-class TApplication : public Vela::VelaAppBase {
+class TApplication : public Vela::VelaAppBase, public TMenuHost {
 public:
-    // Menu ids the application opens itself.
-    static constexpr int kExitDialogId = 3;
-    static constexpr int kIntroMenuId = 14;
-    static constexpr int kLoadingMenuId = 15;
-    static constexpr int kNoMenuId = -1;
-    static constexpr int kBackMenuId = -2;
-
     TApplication();
     ~TApplication() override;
 
@@ -72,15 +66,20 @@ public:
     bool PushesLoadingScreen() override { return false; }
     void OnResourcesLoaded() override;
 
+    // The menu manager's view of the application.
+    std::shared_ptr<TApplication> GetMenuApplication() override { return mSelf.lock(); }
+    void AddMenuScreen(const std::shared_ptr<Vela::Widget>& screen) override;
+    void RemoveMenuScreen(Vela::Widget* screen) override;
+
     // The quit request of the menus' "close" id: the same as the window's close box.
-    virtual void RequestExit();
+    void RequestExit() override;
     virtual std::string GetMoreGamesUrl();
     virtual std::string GetExtrasUrl();
 
     // The string-table text of the key in UTF-8; the key itself when unknown.
     std::string GetLocalizedText(const std::string& key);
     // The stage's opening and closing cutscene files; empty when none is to be shown.
-    std::string GetCutscenePath();
+    std::string GetCutscenePath() override;
     std::string GetPostCutscenePath();
     // The language of the mounted language archive; empty when there is none.
     static std::string GetStringTableLanguage();
@@ -101,10 +100,10 @@ public:
     void SetInSession(bool inSession) { mInSession = inSession; }
     bool IsEndlessMode() const { return mEndlessMode; }
     void SetEndlessMode(bool endless) { mEndlessMode = endless; }
-    bool IsCutsceneShown() const { return mCutsceneShown; }
+    bool IsCutsceneShown() const override { return mCutsceneShown; }
     void SetCutsceneShown(bool shown) { mCutsceneShown = shown; }
-    int GetNextScreenId() const { return mNextScreenId; }
-    void SetNextScreenId(int id) { mNextScreenId = id; }
+    int GetNextScreenId() const override { return mNextScreenId; }
+    void SetNextScreenId(int id) override { mNextScreenId = id; }
     bool IsLoadingShown() const { return mLoadingShown; }
     int GetGameScreenId() const;
     int GetMaxProfileNameLength() const;
@@ -114,7 +113,7 @@ public:
     void SetExpertMode(bool expert);
 
     // Shows or hides the screen when it is in the screen list.
-    void SetScreenVisible(const std::shared_ptr<Vela::Widget>& screen, bool visible);
+    void SetScreenVisible(const std::shared_ptr<Vela::Widget>& screen, bool visible) override;
 
 private:
     std::shared_ptr<TGameProfile> CurrentGameProfile() const;
@@ -131,7 +130,7 @@ private:
     bool mEndlessMode = false;
     std::weak_ptr<IGame> mCurrentGame;
     // -1: no screen chosen yet; the "next" id then opens nothing.
-    int mNextScreenId = kNoMenuId;
+    int mNextScreenId = -1;
     std::shared_ptr<Vela::TCommandManager> mCommandManager;
     bool mFirstLoad = false;
     bool mCutsceneShown = false;

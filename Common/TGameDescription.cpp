@@ -50,7 +50,7 @@ void AddStringTable(TGameDescription& description, const std::string& name, int 
 }
 
 void AddGameScreen(TGameDescription& description, int id, const std::string& name, const std::string& layout,
-                   int flags, TGameScreenInfo::Factory factory)
+                   int flags, TMenuFactory factory)
 {
     description.mScreens.push_back(TGameScreenInfo{id, name, layout, flags, std::move(factory)});
 }

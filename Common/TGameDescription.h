@@ -8,6 +8,8 @@
 // the descriptions, and the selection never changes during a run.
 #pragma once
 
+#include "Common/TMenuInfo.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,7 +17,6 @@
 
 class TApplication;
 class TGameProfile;
-class TMenuBase;
 
 // One string table to load: the file name without folder and extension.
 struct TStringTableEntry {
@@ -31,22 +32,14 @@ struct TStringTableEntry {
 };
 
 // A game's own screen or dialog, appended to the menu registry after the
-// engine's menus. The flags are one word with the registry's bits.
+// engine's menus. The flags are one word of the registry's bits
+// (kMenuFlagCutsceneFirst, kMenuFlagPersistent, kMenuFlagHidesBelow).
 struct TGameScreenInfo {
-    using Factory = std::function<std::shared_ptr<TMenuBase>(const std::shared_ptr<TApplication>&, const std::string&)>;
-
-    // Before a change to the screen, the stage's cutscene is shown.
-    static constexpr int kCutsceneFirst = 1;
-    // Never returned to; a change to its id makes a new one.
-    static constexpr int kPersistent = 2;
-    // While it is on the stack, the menus below it are hidden.
-    static constexpr int kHidesBelow = 4;
-
     int mId = 0;
     std::string mName;
     std::string mLayout;
     int mFlags = 0;
-    Factory mFactory;
+    TMenuFactory mFactory;
 };
 
 struct TGameDescription {
@@ -85,7 +78,7 @@ std::vector<TStringTableFile> GetStringTableFiles(const TGameDescription& descri
 
 void AddStringTable(TGameDescription& description, const std::string& name, int flags);
 void AddGameScreen(TGameDescription& description, int id, const std::string& name, const std::string& layout,
-                   int flags, TGameScreenInfo::Factory factory);
+                   int flags, TMenuFactory factory);
 
 // Registration order is kept; duplicates are allowed (lookups take the first).
 void RegisterGameDescription(TGameDescription* description);

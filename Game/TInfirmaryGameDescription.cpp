@@ -19,8 +19,8 @@ TGameDescription* FillGameDescription()
                    TStringTableEntry::kOptional | TStringTableEntry::kLocalized | TStringTableEntry::kAlsoAtRoot);
     // The level and clinic screens build their scenes from level files, so they have no layout.
     AddGameScreen(description, kInfirmaryGameScreenId, "ID_INFIRMARY_GAME", "",
-                  TGameScreenInfo::kCutsceneFirst | TGameScreenInfo::kPersistent, nullptr);
-    AddGameScreen(description, kClinicGameScreenId, "ID_CLINIC_GAME", "", TGameScreenInfo::kPersistent, nullptr);
+                  kMenuFlagCutsceneFirst | kMenuFlagPersistent, nullptr);
+    AddGameScreen(description, kClinicGameScreenId, "ID_CLINIC_GAME", "", kMenuFlagPersistent, nullptr);
     AddGameScreen(description, kBuyItemDialogId, "ID_BUY_ITEM_DIALOG", "properties/menu/MenuBuyItemDialog.xml", 0,
                   nullptr);
     description.mGameScreenId = kInfirmaryGameScreenId;

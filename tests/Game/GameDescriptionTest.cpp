@@ -8,9 +8,6 @@
 
 namespace {
 
-// The engine's own menus use ids 0 to 22.
-constexpr int kLastEngineMenuId = 22;
-
 TEST(GameDescription, IsRegisteredUnderItsNameBeforeTheEntryRuns)
 {
     ASSERT_TRUE(gInfirmaryGameRegistered);
@@ -43,8 +40,8 @@ TEST(GameDescription, ScreensFollowTheEngineMenusWithTheirFlags)
         int flags;
     };
     const std::vector<Expected> expected = {
-        {0x10001, "ID_INFIRMARY_GAME", "", TGameScreenInfo::kCutsceneFirst | TGameScreenInfo::kPersistent},
-        {0x10000, "ID_CLINIC_GAME", "", TGameScreenInfo::kPersistent},
+        {0x10001, "ID_INFIRMARY_GAME", "", kMenuFlagCutsceneFirst | kMenuFlagPersistent},
+        {0x10000, "ID_CLINIC_GAME", "", kMenuFlagPersistent},
         {0x10002, "ID_BUY_ITEM_DIALOG", "properties/menu/MenuBuyItemDialog.xml", 0},
     };
     const auto& screens = FillGameDescription()->mScreens;
@@ -52,7 +49,7 @@ TEST(GameDescription, ScreensFollowTheEngineMenusWithTheirFlags)
     for (std::size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(expected[i].name);
         EXPECT_EQ(screens[i].mId, expected[i].id);
-        EXPECT_GT(screens[i].mId, kLastEngineMenuId);
+        EXPECT_GE(screens[i].mId, kGameMenuIdBase);
         EXPECT_EQ(screens[i].mName, expected[i].name);
         EXPECT_EQ(screens[i].mLayout, expected[i].layout);
         EXPECT_EQ(screens[i].mFlags, expected[i].flags);
