@@ -7,10 +7,10 @@
 #include "Framework/Scene/Scene.h"
 #include "Framework/TextEncoding.h"
 #include "Framework/Widgets/TButton.h"
-#include "Framework/Widgets/TButtonController.h"
 #include "Framework/Widgets/TButtonEx.h"
 #include "Renderer/Renderer/NullRenderer.h"
 #include "Support/FakeGame.h"
+#include "Support/GameScreenSupport.h"
 #include "Support/InstalledRenderer.h"
 #include "Support/SceneTestSupport.h"
 #include "Support/ScratchFolder.h"
@@ -23,20 +23,6 @@
 using Vela::Clip;
 
 namespace {
-
-// A screen whose buttons come from a scene given by the test.
-class TutorialScreen : public TMenuBase {
-public:
-    static std::shared_ptr<TutorialScreen> Make(const std::shared_ptr<Vela::Scene>& scene)
-    {
-        auto screen = std::make_shared<TutorialScreen>();
-        screen->Init(screen, nullptr, std::string(), {});
-        screen->mScene = scene;
-        screen->mButtonController = Vela::CreateButtonController(screen.get());
-        screen->mButtonController->SetScene(scene);
-        return screen;
-    }
-};
 
 const char* const kButtons = "<variables>"
                              "<struct name='TutorialNextButton' clip='NextHost' width='40' height='20'/>"
@@ -60,27 +46,27 @@ protected:
     void SetUp() override { Vela::SetAppDataFolder(Vela::Utf8ToWide(mScratch.Folder())); }
     void TearDown() override { Vela::SetAppDataFolder(L""); }
 
-    std::shared_ptr<TutorialScreen> Load(const std::string& root, const std::string& variables = kButtons)
+    std::shared_ptr<TestSupport::SceneButtonScreen> Load(const std::string& root, const std::string& variables = kButtons)
     {
         const std::string text = "<scene><root>" + root + "<clip name='NextHost'/><clip name='SkipHost'/></root>" +
                                  variables + "</scene>";
         auto scene = Vela::Scene::Create();
         EXPECT_TRUE(scene->LoadFromMemory({text.begin(), text.end()}, "tutorial.xml")) << scene->GetLastError();
         scene->SetLayerMask(1);
-        return TutorialScreen::Make(scene);
+        return TestSupport::SceneButtonScreen::Make(scene);
     }
 
-    std::shared_ptr<TTutorial> Create(const std::shared_ptr<TutorialScreen>& screen)
+    std::shared_ptr<TTutorial> Create(const std::shared_ptr<TestSupport::SceneButtonScreen>& screen)
     {
         return TTutorial::Create(mGame, "", screen);
     }
 
-    static Clip::ClipPtr StepClip(const std::shared_ptr<TutorialScreen>& screen, const std::string& name)
+    static Clip::ClipPtr StepClip(const std::shared_ptr<TestSupport::SceneButtonScreen>& screen, const std::string& name)
     {
         return screen->GetScene()->GetClip("_root.Tutorial." + name);
     }
 
-    static std::shared_ptr<Vela::TButton> Button(const std::shared_ptr<TutorialScreen>& screen, const char* name)
+    static std::shared_ptr<Vela::TButton> Button(const std::shared_ptr<TestSupport::SceneButtonScreen>& screen, const char* name)
     {
         return screen->GetButtonController()->GetButton(name);
     }
