@@ -10,7 +10,6 @@
 #include "Framework/Scene/Particles/kpeParticleManager.h"
 #include "Framework/Scene/Scene.h"
 #include "Framework/System.h"
-#include "Framework/VelaAppBase.h"
 
 namespace {
 
@@ -92,8 +91,8 @@ void TGameBase::OnKeyDown(int key)
 
 void TGameBase::PlaySound(const std::string& soundId)
 {
-    if (Vela::gApp)
-        Vela::gApp->PlaySampleSimple(soundId);
+    if (const auto application = GetApplication())
+        application->PlaySampleSimple(soundId);
 }
 
 void TGameBase::SpawnParticle(const std::shared_ptr<Vela::Scene>&, const std::string& name, float x, float y)
