@@ -44,12 +44,6 @@ TGameBase::~TGameBase()
         profiles->Save();
 }
 
-void TGameBase::Init(const std::shared_ptr<TMenuBase>& self, const std::shared_ptr<TApplication>& application,
-                     const std::string& layout, RecreateFunction recreate)
-{
-    TMenuGame::Init(self, application, layout, std::move(recreate));
-}
-
 void TGameBase::OnInit()
 {
     TMenuGame::OnInit();
@@ -77,8 +71,6 @@ void TGameBase::DrawOverlay(Vela::Graphics& g)
     if (mParticleManager)
         mParticleManager->Render(g);
 }
-
-void TGameBase::CollectResourceGroups(NameList&, NameList&) {}
 
 void TGameBase::OnKeyDown(int key)
 {

@@ -30,15 +30,14 @@ public:
     void UpdateF(float dt) override;
     void Draw(Vela::Graphics& g) override;
     void DrawOverlay(Vela::Graphics& g) override;
-    void CollectResourceGroups(NameList& groups, NameList& atlasGroups) override;
-    void Init(const std::shared_ptr<TMenuBase>& self, const std::shared_ptr<TApplication>& application,
-              const std::string& layout, RecreateFunction recreate) override;
     void OnKeyDown(int key) override;
 
     virtual void PlaySound(const std::string& soundId);
     // Starts a new run, at (x, y), of a system from the particle resource of
     // that id. Nothing happens (a warning is logged) for an unknown id, and
-    // nothing when the manager already runs all the systems it can.
+    // nothing when the manager already runs all the systems it can. The scene
+    // is where an effect placed in the scene would be found; scenes do not hold
+    // particle emitters yet, so every effect comes from the resources.
     virtual void SpawnParticle(const std::shared_ptr<Vela::Scene>& scene, const std::string& name, float x, float y);
     virtual void SpawnParticle(const std::shared_ptr<Vela::Scene>& scene, const std::string& name,
                                const Vela::VelaVector2& position);
