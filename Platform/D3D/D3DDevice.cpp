@@ -20,6 +20,7 @@ struct LibraryState {
     bool creationFails = false;
     int textureLimit = 0;
     bool nonPow2 = true;
+    bool fullscreenResetFails = false;
 };
 
 LibraryState& Libraries()
@@ -133,6 +134,20 @@ void SetDeviceNonPow2Support(bool supported)
     LibraryState& state = Libraries();
     std::lock_guard<std::mutex> guard(state.lock);
     state.nonPow2 = supported;
+}
+
+void SetDeviceFullscreenResetFails(bool fails)
+{
+    LibraryState& state = Libraries();
+    std::lock_guard<std::mutex> guard(state.lock);
+    state.fullscreenResetFails = fails;
+}
+
+bool DeviceFullscreenResetFails()
+{
+    LibraryState& state = Libraries();
+    std::lock_guard<std::mutex> guard(state.lock);
+    return state.fullscreenResetFails;
 }
 
 // ---------------------------------------------------------------- system object

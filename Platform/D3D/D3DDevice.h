@@ -385,5 +385,8 @@ void SetDeviceLibraryAvailable(const std::string& name, bool available);
 void SetDeviceCreationFails(bool fails);
 void SetDeviceTextureLimit(int maxSide);
 void SetDeviceNonPow2Support(bool supported);
+// Every Reset that asks for full screen fails (a display that cannot take the mode).
+void SetDeviceFullscreenResetFails(bool fails);
+bool DeviceFullscreenResetFails();
 
 } // namespace Platform

@@ -286,6 +286,8 @@ HRESULT TD3DDeviceCore::Reset(D3DPRESENT_PARAMETERS* given)
         return D3DERR_INVALIDCALL;
     if (given->BackBufferWidth == 0 || given->BackBufferHeight == 0)
         return D3DERR_INVALIDCALL;
+    if (!given->Windowed && DeviceFullscreenResetFails())
+        return D3DERR_NOTAVAILABLE;
     parameters = *given;
     const std::uint32_t interval =
         version == 8 ? (given->Windowed ? D3DPRESENT_INTERVAL_DEFAULT : given->FullScreen_PresentationInterval)

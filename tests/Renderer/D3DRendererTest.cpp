@@ -11,6 +11,8 @@
 #include "Renderer/Renderer/OsData.h"
 #include "Renderer/Renderer/RendererSelection.h"
 #include "Support/D3DTestWindow.h"
+#include "Support/MountedScratchFolder.h"
+#include "Support/TextureFileBytes.h"
 
 #include "Platform/Window.h"
 
@@ -34,6 +36,7 @@ protected:
         SetDeviceCreationFails(false);
         SetDeviceTextureLimit(0);
         SetDeviceNonPow2Support(true);
+        SetDeviceFullscreenResetFails(false);
         FreeRendererModule();
     }
 };
@@ -241,6 +244,11 @@ TEST_P(D3DRendering, ResetsKeepRenderTargetsAndDrawing)
         ASSERT_TRUE(target->ReadPixels(pixels.data(), pixels.size() * 4));
         EXPECT_EQ(pixels[0] & 0xFFFFFFu, 0x30u << (8 * (i % 3)));
         EXPECT_EQ(pixels[3 * 20 + 3] & 0xFFFFFFu, 0xFFFFFFu);
+        // Every stage has its arguments and operations again, not only stage 0.
+        for (std::uint32_t stage = 0; stage < static_cast<std::uint32_t>(R().GetStageCount()); ++stage) {
+            EXPECT_EQ(Device().GetTextureStageState(stage, D3DTSS_COLORARG1), D3DTA_CURRENT);
+            EXPECT_EQ(Device().GetTextureStageState(stage, D3DTSS_COLOROP), D3DTOP_MODULATE);
+        }
         R().SetRenderTarget(nullptr);
     }
     const D3DPRESENT_PARAMETERS& sent = Device().GetPresentParameters();
@@ -252,6 +260,24 @@ TEST_P(D3DRendering, ResetsKeepRenderTargetsAndDrawing)
     R().SetVSync(true);
     EXPECT_EQ(R().GetRenderTargetCount(), 0);
     EXPECT_EQ(Device().GetDefaultPoolCount(), 0);
+}
+
+// A full-screen reset that fails is tried again windowed; the kept
+// parameters still say full screen, so the next reset tries full screen again.
+TEST_P(D3DRendering, FailedFullScreenResetIsRetriedWindowed)
+{
+    ASSERT_TRUE(mWindow.Started());
+    SetDeviceFullscreenResetFails(true);
+    const int before = Device().GetCounters().resets;
+    R().SetDisplayMode(true, 64, 48);
+    EXPECT_EQ(Device().GetCounters().resets, before + 1);
+    EXPECT_TRUE(Device().GetPresentParameters().Windowed);
+    EXPECT_TRUE(R().IsFullscreen());
+    EXPECT_FALSE(R().GetPresentParameters().Windowed);
+    SetDeviceFullscreenResetFails(false);
+    R().ReapplyDisplayMode();
+    EXPECT_EQ(Device().GetCounters().resets, before + 2);
+    EXPECT_FALSE(Device().GetPresentParameters().Windowed);
 }
 
 TEST_P(D3DRendering, ImageAndRenderTargetTextureSizes)
@@ -301,6 +327,58 @@ TEST_P(D3DRendering, AnImageThatCannotBeDecodedShowsACheckerboard)
     EXPECT_EQ(pixels[1], 0xFF0000FFu);
     EXPECT_EQ(pixels[33], 0xFFFF0000u);
     EXPECT_FALSE(R().SetRenderTarget(R().CreateImage().get()));
+}
+
+// An 8 x 8 DXT5 ".dds" file of opaque red blocks; `cut` bytes are left off its end.
+std::vector<std::uint8_t> RedDxt5(size_t cut)
+{
+    std::vector<std::uint8_t> file(128, 0);
+    const std::uint32_t fields[][2] = {{0, 0x20534444u}, {4, 124}, {8, 0x1007}, {12, 8}, {16, 8},
+                                       {76, 32},         {80, 0x4}, {84, 0x35545844u}, {108, 0x1000}};
+    for (const auto& field : fields)
+        TestSupport::PutLE32(file, field[0], field[1]);
+    const std::uint8_t block[16] = {255, 255, 0, 0, 0, 0, 0, 0, 0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0};
+    for (int i = 0; i < 4; ++i)
+        file.insert(file.end(), std::begin(block), std::end(block));
+    file.resize(file.size() - cut);
+    return file;
+}
+
+TEST_P(D3DRendering, DdsFilesLoadIntoCompressedTexturesAndDamagedOnesAreRefused)
+{
+    ASSERT_TRUE(mWindow.Started());
+    TestSupport::MountedScratchFolder folder;
+    ASSERT_TRUE(folder.IsMounted());
+    folder.Write("red.dds", RedDxt5(0));
+    folder.Write("short.dds", RedDxt5(20));
+    struct Case {
+        const char* name;
+        bool loads;
+    } cases[] = {{"red", true}, {"short", false}, {"missing", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto texture = std::dynamic_pointer_cast<D3DTexture>(R().CreateTexture());
+        EXPECT_EQ(texture->LoadPvr(c.name, 8, 8), c.loads);
+        // A failed load leaves the type as it was.
+        EXPECT_EQ(texture->GetType(), c.loads ? TextureDxt5 : TextureRgba8888);
+        EXPECT_EQ(texture->IsRealized(), c.loads);
+        if (!c.loads)
+            continue;
+        std::uint32_t pixels[4] = {};
+        ASSERT_TRUE(texture->ReadPixels(1, 1, 2, 2, pixels));
+        for (std::uint32_t pixel : pixels)
+            EXPECT_EQ(pixel, 0xFFFF0000u);
+        auto image = R().CreateImage();
+        image->SetTexture(texture);
+        image->SetPixelSize(8, 8);
+        image->SetUVs(Quad(0, 0, 1, 1));
+        ASSERT_TRUE(R().BeginFrame());
+        R().DrawImage(image.get(), 10, 10, 0xFFFFFFFF);
+        const std::vector<std::uint32_t> frame = mWindow.Frame();
+        R().EndFrame();
+        ASSERT_EQ(frame.size(), 64u * 48u);
+        EXPECT_EQ(frame[12 * 64 + 12] & 0xFFFFFFu, 0xFF0000u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, D3DRendering, ::testing::Values(9, 8),

@@ -130,9 +130,7 @@ bool D3DTexture::LoadPvr(const std::string& path, int w, int h)
     DdsFile dds;
     if (!LoadDdsFromArchive(path + ".dds", dds) || dds.mLevels.empty())
         return false;
-    const bool version9 = renderer->GetVersion() == 9;
-    if (version9)
-        mType = TextureDxt5;
+    // The type changes only with a texture that holds the file's blocks.
     if (dds.mType != TextureDxt5 || (w > 0 && dds.mWidth != w) || (h > 0 && dds.mHeight != h) ||
         !CheckSize(dds.mWidth, dds.mHeight)) {
         LOG_ERROR("%s.dds is not a DXT5 texture of %d x %d", path.c_str(), w, h);
