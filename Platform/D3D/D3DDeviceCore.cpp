@@ -195,7 +195,10 @@ TD3DDeviceCore::TD3DDeviceCore() : mEntry(std::make_unique<Entry>()) {}
 
 TD3DDeviceCore::~TD3DDeviceCore()
 {
-    if (mContext && MakeCurrent()) {
+    // With its window gone the context went too, and the OpenGL names with it.
+    int width = 0;
+    int height = 0;
+    if (mContext && mContext->GetDrawableSize(width, height) && MakeCurrent()) {
         DeleteQueued();
         for (const std::weak_ptr<TD3DImageData>& entry : mDefaultPool)
             if (const std::shared_ptr<TD3DImageData> data = entry.lock()) {
