@@ -24,6 +24,7 @@
 #include "Framework/Widgets/InputManager.h"
 #include "Renderer/Renderer/Renderer.h"
 #include "Renderer/Renderer/RendererAccess.h"
+#include "Renderer/Renderer/DirectX/RendererModule.h"
 #include "Renderer/Renderer/OpenGl/GlWinRenderer.h"
 #include "Renderer/Renderer/RendererSelection.h"
 
@@ -130,6 +131,7 @@ void System::CreateRenderer()
     std::vector<std::string> words;
     if (mArguments.size() > 1)
         words.assign(mArguments.begin() + 1, mArguments.end());
+    RegisterD3DRendererFactories();
     GlWinRenderer::RegisterFactory();
     mRendererSelection = std::make_unique<RendererSelection>(GetRendererFactories(), RendererOrderFromArguments(words));
     mRenderer = mRendererSelection->Create();
