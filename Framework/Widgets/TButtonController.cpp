@@ -266,6 +266,14 @@ void TButtonController::RefreshVisibility()
 
 void TButtonController::Update(float)
 {
+    // A release away from the button is not reported; the held flag goes once no widget is held.
+    if (mHolding) {
+        bool held = false;
+        for (const ButtonPtr& button : mButtons)
+            held = held || WidgetPressedFlag(*button->mWidget);
+        if (!held)
+            SetButtonHeld(false);
+    }
     RefreshVisibility();
 }
 
@@ -644,8 +652,9 @@ void TButtonController::PlaySound(const std::string& soundId) const
         app->PlaySampleSimple(soundId);
 }
 
-void TButtonController::SetButtonHeld(bool held) const
+void TButtonController::SetButtonHeld(bool held)
 {
+    mHolding = held;
     if (mContainer && mContainer->GetManager())
         mContainer->GetManager()->SetButtonHeld(held);
 }

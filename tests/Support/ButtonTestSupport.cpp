@@ -78,17 +78,17 @@ void ButtonHarness::MoveTo(int x, int y)
     widgets->Pump();
 }
 
-void ButtonHarness::Press(int x, int y)
+void ButtonHarness::Press(int x, int y, int mouseButton)
 {
     Platform::InjectMouseMove(widgets->Window(), x, y);
-    Platform::InjectMouseButton(widgets->Window(), 1, true, x, y);
+    Platform::InjectMouseButton(widgets->Window(), mouseButton, true, x, y);
     widgets->Pump();
 }
 
-void ButtonHarness::Release(int x, int y)
+void ButtonHarness::Release(int x, int y, int mouseButton)
 {
     Platform::InjectMouseMove(widgets->Window(), x, y);
-    Platform::InjectMouseButton(widgets->Window(), 1, false, x, y);
+    Platform::InjectMouseButton(widgets->Window(), mouseButton, false, x, y);
     widgets->Pump();
 }
 

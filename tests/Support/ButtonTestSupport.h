@@ -65,10 +65,11 @@ public:
     // loaded through the controller and attached to the manager.
     void Load(const std::string& rootClips, const std::string& variables);
 
-    // Injected through the window as the platform delivers it.
+    // Injected through the window as the platform delivers it; mouse buttons
+    // 1 left, 2 middle, 3 right.
     void MoveTo(int x, int y);
-    void Press(int x, int y);
-    void Release(int x, int y);
+    void Press(int x, int y, int mouseButton = 1);
+    void Release(int x, int y, int mouseButton = 1);
     void Click(int x, int y);
 
     // Signals raised since the last call, as "click:OkButton".
