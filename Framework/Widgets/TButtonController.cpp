@@ -860,6 +860,8 @@ bool TButtonController::ReadLayout(const Variable& variable, ButtonLayout& layou
     ParameterPairList pairs;
     std::string error;
     if (!items.empty() && !ParseParameterList(pairs, items, &error)) {
+        if (error.empty())
+            error = "a pair does not start with a name";
         LOG_ERROR("layout \"%s\": items \"%s\" do not parse (%s); it is ignored", name.c_str(), items.c_str(),
                   error.c_str());
         return false;
