@@ -227,6 +227,16 @@ TEST_F(SceneButtonTest, InitialVisibilityAndEnabledStateReachTheWidget)
     EXPECT_EQ(mHarness.Button("OnButton")->mWidget->GetManager(), mHarness.manager.get());
 }
 
+TEST_F(SceneButtonTest, BackgroundButtonsStayJustInFrontOfTheirMenu)
+{
+    const auto other = std::make_shared<Widget>();
+    mHarness.manager->AddChild(other);
+    mHarness.Load("", "<struct name='FrontButton'/><struct name='BackButton' background='true'/>");
+    const std::list<Widget*> expected = {mHarness.owner.get(), mHarness.Button("BackButton")->mWidget.get(),
+                                         other.get(), mHarness.Button("FrontButton")->mWidget.get()};
+    EXPECT_EQ(mHarness.manager->GetChildren(), expected);
+}
+
 TEST_F(SceneButtonTest, TouchScreensUseThePushImageForHover)
 {
     TestSupport::ButtonHarness touch(true);
