@@ -1,0 +1,57 @@
+#include "Common/TLevelConfig.h"
+
+#include "Common/ConfigText.h"
+#include "Framework/Log.h"
+#include "Framework/Scene/Variable.h"
+
+bool TLevelConfig::Load(const std::shared_ptr<Vela::Variable>& section)
+{
+    if (!TBaseConfig::Load(section))
+        return false;
+    section->GetFloat("Time", mTime, 180.0f);
+    section->GetFloat("GoalPoints", mGoalPoints, 5000.0f);
+    section->GetFloat("ExpertPoints", mExpertPoints, 7000.0f);
+    section->GetFloat("HardGoalPoints", mHardGoalPoints, mGoalPoints);
+    section->GetFloat("HardExpertPoints", mHardExpertPoints, mExpertPoints);
+    section->GetFloat("HardPatienceModifier", mHardPatienceModifier, 0.0f);
+    section->GetString("BriefingText", mBriefingText, "");
+    section->GetString("WinText", mWinText, "");
+    section->GetString("LoseText", mLoseText, "");
+    section->GetString("Cutscene", mCutscene, "");
+    std::string list;
+    section->GetString("Customers", list, "");
+    std::vector<TConfigListPair> pairs;
+    if (!SplitConfigPairs(list, pairs)) {
+        LOG_WARNING("Stage \"%s\": \"Customers\" is empty or not a list of pairs", mName.c_str());
+        return false;
+    }
+    for (const TConfigListPair& pair : pairs) {
+        float time = 0.0f;
+        int index = 0;
+        if (!ReadWholeFloat(pair.mNumber, time) ||
+            (pair.mHasParenthesis && (pair.mUnclosed || !ReadWholeInt(pair.mParenthesised, index)))) {
+            LOG_WARNING("Stage \"%s\": customer \"%s\" has an unreadable time or index; dropped", mName.c_str(),
+                        pair.mName.c_str());
+            continue;
+        }
+        mArrivalTimes.push_back(time);
+        mCustomerNames.push_back(pair.mName);
+        mArrivalIndices.push_back(index);
+    }
+    return true;
+}
+
+float TLevelConfig::GetGoalPoints(bool expertMode) const
+{
+    return expertMode ? mHardGoalPoints : mGoalPoints;
+}
+
+float TLevelConfig::GetExpertPoints(bool expertMode) const
+{
+    return expertMode ? mHardExpertPoints : mExpertPoints;
+}
+
+float TLevelConfig::GetPatienceModifier(bool expertMode) const
+{
+    return expertMode ? mHardPatienceModifier : 0.0f;
+}
