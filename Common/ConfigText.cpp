@@ -1,5 +1,7 @@
 #include "Common/ConfigText.h"
 
+#include "Framework/Log.h"
+#include "Framework/Scene/Variable.h"
 #include "Framework/StringUtils.h"
 
 #include <charconv>
@@ -8,7 +10,29 @@
 #include <cstdint>
 
 namespace {
+
 constexpr int kMaskBits = 32;
+
+template <class T, class Read>
+T ReadSectionNumber(const Vela::Variable& section, const std::string& field, T defaultValue, const std::string& record,
+                    Read read)
+{
+    std::string text;
+    if (!section.GetString(field, text, ""))
+        return defaultValue;
+    T value = defaultValue;
+    if (read(text, value))
+        return value;
+    LOG_WARNING("Configuration \"%s\": \"%s\" is not a number (\"%s\"); the default is used", record.c_str(),
+                field.c_str(), text.c_str());
+    return defaultValue;
+}
+
+bool IsHexText(const std::string& text)
+{
+    return text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+}
+
 } // namespace
 
 bool ParseGroupMask(const std::string& text, int& mask, int defaultValue)
@@ -96,4 +120,18 @@ bool SplitConfigPairs(const std::string& text, std::vector<TConfigListPair>& pai
         pairs.push_back(std::move(pair));
     }
     return true;
+}
+
+float ReadSectionFloat(const Vela::Variable& section, const std::string& field, float defaultValue,
+                       const std::string& record)
+{
+    return ReadSectionNumber(section, field, defaultValue, record, ReadWholeFloat);
+}
+
+int ReadSectionInt(const Vela::Variable& section, const std::string& field, int defaultValue,
+                   const std::string& record)
+{
+    return ReadSectionNumber(section, field, defaultValue, record, [](const std::string& text, int& value) {
+        return IsHexText(text) ? Vela::StringToInt(text, value) : ReadWholeInt(text, value);
+    });
 }

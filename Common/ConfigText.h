@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+namespace Vela {
+class Variable;
+}
+
 // Reads a mask text from its last character towards its first: each "1" sets
 // the next bit (bit 0 first), each "0" leaves it clear, blanks and "-" are
 // skipped, and reading stops after 32 digits. Any other character met before
@@ -33,3 +37,11 @@ struct TConfigListPair {
 // Splits a list at commas, trimming each piece; the pieces must come in pairs.
 // False (and no pairs) for an empty list or an odd number of pieces.
 bool SplitConfigPairs(const std::string& text, std::vector<TConfigListPair>& pairs);
+
+// Number fields of a section: an absent field gives the default quietly; a
+// field that is not a whole number (ints may also be "0x" hexadecimal) gives
+// the default and a warning naming the record.
+float ReadSectionFloat(const Vela::Variable& section, const std::string& field, float defaultValue,
+                       const std::string& record);
+int ReadSectionInt(const Vela::Variable& section, const std::string& field, int defaultValue,
+                   const std::string& record);

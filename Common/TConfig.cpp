@@ -39,7 +39,7 @@ std::string LevelKey(int number)
 }
 
 // The number in the (at most two) characters after the prefix; digits only.
-bool ReadSectionNumber(const std::string& key, const std::string& prefix, int& number)
+bool ReadKeyNumber(const std::string& key, const std::string& prefix, int& number)
 {
     const std::string digits = key.substr(prefix.size(), kSectionNumberChars);
     if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) {
@@ -132,7 +132,7 @@ void TConfig::LoadSection(const std::string& key, const std::shared_ptr<Vela::Va
         if (const auto upgrade = std::dynamic_pointer_cast<TUpgradeConfig>(record))
             mUpgradeMap.emplace(key, upgrade);
     } else if (StartsWith(key, kElevatorPrefix)) {
-        if (!ReadSectionNumber(key, kElevatorPrefix, number))
+        if (!ReadKeyNumber(key, kElevatorPrefix, number))
             return;
         Store(mElevatorMap, number, key, std::make_shared<TElevatorConfig>(), section);
     } else if (StartsWith(key, kCharacterPrefix)) {
@@ -142,7 +142,7 @@ void TConfig::LoadSection(const std::string& key, const std::shared_ptr<Vela::Va
         const std::string mapKey = key.substr(kItemPrefix.size());
         Store(mItemMap, mapKey, mapKey, std::make_shared<TItemConfig>(), section);
     } else if (StartsWith(key, kLevelPrefix)) {
-        if (ReadSectionNumber(key, kLevelPrefix, number))
+        if (ReadKeyNumber(key, kLevelPrefix, number))
             Store(mStageMap, LevelKey(number), LevelKey(number), std::make_shared<TLevelConfig>(), section);
     } else {
         const bool room = IsRoomSection(key);

@@ -9,9 +9,9 @@ bool TCustomerConfig::Load(const std::shared_ptr<Vela::Variable>& section)
     if (!TCharacterConfig::Load(section))
         return false;
     section->GetString("Template", mTemplate, "");
-    section->GetFloat("Patience", mPatience, 30.0f);
-    section->GetFloat("PatiencePenalty", mPatiencePenalty, 30.0f);
-    section->GetInt("Color", mColor, 0);
+    mPatience = ReadSectionFloat(*section, "Patience", 30.0f, mName);
+    mPatiencePenalty = ReadSectionFloat(*section, "PatiencePenalty", 30.0f, mName);
+    mColor = ReadSectionInt(*section, "Color", 0, mName);
     std::string list;
     section->GetString("Requests", list, "");
     std::vector<TConfigListPair> pairs;

@@ -1,12 +1,13 @@
 #include "Common/TElevatorConfig.h"
 
+#include "Common/ConfigText.h"
 #include "Framework/Scene/Variable.h"
 
 bool TElevatorConfig::Load(const std::shared_ptr<Vela::Variable>& section)
 {
     if (!TUpgradeConfig::Load(section))
         return false;
-    section->GetFloat("LiftSpeed", mLiftSpeed, 280.0f);
-    section->GetFloat("DoorSpeed", mDoorSpeed, 200.0f);
+    mLiftSpeed = ReadSectionFloat(*section, "LiftSpeed", 280.0f, mName);
+    mDoorSpeed = ReadSectionFloat(*section, "DoorSpeed", 200.0f, mName);
     return true;
 }

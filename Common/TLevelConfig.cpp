@@ -8,12 +8,12 @@ bool TLevelConfig::Load(const std::shared_ptr<Vela::Variable>& section)
 {
     if (!TBaseConfig::Load(section))
         return false;
-    section->GetFloat("Time", mTime, 180.0f);
-    section->GetFloat("GoalPoints", mGoalPoints, 5000.0f);
-    section->GetFloat("ExpertPoints", mExpertPoints, 7000.0f);
-    section->GetFloat("HardGoalPoints", mHardGoalPoints, mGoalPoints);
-    section->GetFloat("HardExpertPoints", mHardExpertPoints, mExpertPoints);
-    section->GetFloat("HardPatienceModifier", mHardPatienceModifier, 0.0f);
+    mTime = ReadSectionFloat(*section, "Time", 180.0f, mName);
+    mGoalPoints = ReadSectionFloat(*section, "GoalPoints", 5000.0f, mName);
+    mExpertPoints = ReadSectionFloat(*section, "ExpertPoints", 7000.0f, mName);
+    mHardGoalPoints = ReadSectionFloat(*section, "HardGoalPoints", mGoalPoints, mName);
+    mHardExpertPoints = ReadSectionFloat(*section, "HardExpertPoints", mExpertPoints, mName);
+    mHardPatienceModifier = ReadSectionFloat(*section, "HardPatienceModifier", 0.0f, mName);
     section->GetString("BriefingText", mBriefingText, "");
     section->GetString("WinText", mWinText, "");
     section->GetString("LoseText", mLoseText, "");
