@@ -54,12 +54,15 @@ bool ReadKeyNumber(const std::string& key, const std::string& prefix, int& numbe
 bool LoadRecord(const std::shared_ptr<TBaseConfig>& record, const std::shared_ptr<Vela::Variable>& section,
                 const std::string& key)
 {
+    std::string name = key + kSectionSuffix;
+    if (section)
+        section->GetString("name", name, name);
     if (!record) {
-        LOG_WARNING("Configuration section \"%s%s\" made no record; skipped", key.c_str(), kSectionSuffix.c_str());
+        LOG_WARNING("Configuration section \"%s\" made no record; skipped", name.c_str());
         return false;
     }
     if (!record->Load(section)) {
-        LOG_WARNING("Configuration section \"%s%s\" could not be read; skipped", key.c_str(), kSectionSuffix.c_str());
+        LOG_WARNING("Configuration section \"%s\" could not be read; skipped", name.c_str());
         return false;
     }
     return true;
@@ -113,8 +116,8 @@ void TConfig::Store(Map& kindMap, const typename Map::key_type& kindKey, const s
     if (!LoadRecord(record, section, key))
         return;
     if (!kindMap.emplace(kindKey, record).second)
-        LOG_WARNING("Configuration section \"%s%s\" repeats a key of an earlier one; ignored", key.c_str(),
-                    kSectionSuffix.c_str());
+        LOG_WARNING("Configuration section \"%s%s\" repeats a key of an earlier one; ignored",
+                    record->mName.c_str(), kSectionSuffix.c_str());
     if constexpr (std::is_base_of_v<TUpgradeConfig, Record>)
         if (record->HasUpgrades())
             mUpgradeMap.emplace(key, record);
