@@ -1,0 +1,217 @@
+#include "Common/TMenuBase.h"
+
+#include "Framework/Log.h"
+#include "Framework/Scene/Scene.h"
+#include "Framework/Scene/SceneServices.h"
+#include "Framework/TextEncoding.h"
+#include "Renderer/Renderer/Font.h"
+#include "Renderer/Renderer/Graphics.h"
+
+#include <algorithm>
+
+using Vela::Graphics;
+using Vela::Scene;
+using Vela::WidgetManager;
+
+namespace {
+
+// Offset of the eight black copies that outline a debug text.
+constexpr float kDebugOutline = 1.68f;
+// Left-justified, for Graphics::DrawString.
+constexpr int kJustifyLeft = -1;
+
+std::vector<std::string> SplitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos)
+            return lines;
+        start = end + 1;
+    }
+}
+
+} // namespace
+
+std::shared_ptr<TMenuBase> TMenuBase::Create(const std::shared_ptr<TApplication>& application,
+                                             const std::string& layout)
+{
+    RecreateFunction recreate = [layout](const std::shared_ptr<TApplication>& app) { return Create(app, layout); };
+    auto menu = std::make_shared<TMenuBase>();
+    menu->Init(menu, application, layout, std::move(recreate));
+    return menu;
+}
+
+TMenuBase::~TMenuBase()
+{
+    // The controller goes first: its button widgets refer to this menu.
+    mButtonController.reset();
+    mScene.reset();
+}
+
+void TMenuBase::Init(const std::shared_ptr<TMenuBase>& self, const std::shared_ptr<TApplication>& application,
+                     const std::string& layout, RecreateFunction recreate)
+{
+    if (!SetSelfPointer(self)) {
+        LOG_ERROR("menu '%s' refused its own pointer; it stays uninitialised", layout.c_str());
+        return;
+    }
+    mApplication = application;
+    mRecreate = std::move(recreate);
+    mScene = Scene::Create();
+    mLayout = layout;
+}
+
+void TMenuBase::OnInit()
+{
+    mLayoutLoaded = false;
+    if (mLayout.empty()) {
+        mLayoutLoaded = true;
+        return;
+    }
+    if (!mScene)
+        mScene = Scene::Create();
+    if (!mScene->Load(mLayout)) {
+        LOG_ERROR("Menu layout '%s' could not be loaded (%s); the menu stays empty", mLayout.c_str(),
+                  mScene->GetLastError().c_str());
+        return;
+    }
+    mLayoutLoaded = true;
+}
+
+void TMenuBase::AddedToManager(WidgetManager* manager)
+{
+    if (!manager)
+        return;
+    const bool firstAttachment = !WasAddedToManager();
+    Widget::AddedToManager(manager);
+    if (firstAttachment && mAttachCallback)
+        mAttachCallback();
+}
+
+void TMenuBase::RemovedFromManager(WidgetManager* manager)
+{
+    if (!manager)
+        return;
+    Widget::RemovedFromManager(manager);
+}
+
+void TMenuBase::Update()
+{
+    Widget::Update();
+}
+
+void TMenuBase::UpdateF(float dt)
+{
+    Widget::UpdateF(dt);
+    if (mScene)
+        mScene->Update(dt);
+    MarkDirty();
+}
+
+void TMenuBase::Draw(Graphics& g)
+{
+    Widget::Draw(g);
+    if (!mVisible || !mScene || !mScene->GetRoot())
+        return;
+    mScene->Draw(g);
+}
+
+void TMenuBase::SetVisible(bool visible)
+{
+    if (visible)
+        Show();
+    else
+        Hide();
+}
+
+void TMenuBase::Show()
+{
+    Widget::SetVisible(true);
+}
+
+void TMenuBase::Hide()
+{
+    Widget::SetVisible(false);
+}
+
+void TMenuBase::KeyDown(int key)
+{
+    // Menus take no part in the widget's Tab navigation.
+    OnKeyDown(key);
+}
+
+void TMenuBase::KeyUp(int key)
+{
+    OnKeyUp(key);
+}
+
+void TMenuBase::CollectResourceGroups(NameList&, NameList&) {}
+
+void TMenuBase::ChangeMenuByName(const std::string& name)
+{
+    AskMenuManager(&TMenuManager::ChangeMenuByName, name);
+}
+
+void TMenuBase::ShowDialogByName(const std::string& name)
+{
+    AskMenuManager(&TMenuManager::ShowDialogByName, name);
+}
+
+void TMenuBase::AskMenuManager(NamedRequest request, const std::string& name)
+{
+    auto manager = GetMenuManager();
+    if (!manager) {
+        LOG_WARNING("Menu '%s' has no menu manager; the request for '%s' is dropped", mLayout.c_str(), name.c_str());
+        return;
+    }
+    ((*manager).*request)(name, TMenuManager::MenuCallback());
+}
+
+void TMenuBase::DrawDebugText(Graphics& g)
+{
+    for (const TDebugLine& line : mDebugLines) {
+        g.SetColor(line.mColor);
+        g.DrawLineRaw(line.mX1, line.mY1, line.mX2, line.mY2, line.mColor.ToARGB());
+    }
+    Vela::Font* font = Vela::SceneGetFont("FONT_DEFAULT");
+    if (!font)
+        return;
+    g.SetFont(font);
+    const float lineHeight = font->GetHeight();
+    for (const TDebugText& text : mDebugTexts) {
+        std::vector<std::wstring> lines;
+        float widest = 0.0f;
+        for (const std::string& line : SplitLines(text.mText)) {
+            lines.push_back(Vela::Utf8ToWide(line));
+            widest = std::max(widest, font->StringWidth(lines.back()));
+        }
+        const float total = static_cast<float>(lines.size()) * lineHeight;
+        float y = text.mY - total / 2.0f;
+        if (text.mFlags & kAlignTop)
+            y = text.mY;
+        else if (text.mFlags & kAlignBottom)
+            y = text.mY - total;
+        y += font->GetAscent();
+        for (const std::wstring& line : lines) {
+            const float width = font->StringWidth(line);
+            float x = text.mX - width / 2.0f;
+            if (text.mFlags & kAlignLeft)
+                x = text.mX;
+            else if (text.mFlags & kAlignRight)
+                x = text.mX - widest;
+            g.SetColor(Vela::Color(0, 0, 0, 255));
+            for (int i = -1; i <= 1; ++i) {
+                for (int j = -1; j <= 1; ++j) {
+                    if (i != 0 || j != 0)
+                        g.DrawString(line, x + i * kDebugOutline, y + j * kDebugOutline, kJustifyLeft, nullptr);
+                }
+            }
+            g.SetColor(text.mColor);
+            g.DrawString(line, x, y, kJustifyLeft, nullptr);
+            y += lineHeight;
+        }
+    }
+}

@@ -1,0 +1,21 @@
+// The menu registry: the ordered list of every screen and dialog the menu
+// manager can open. Lookups take the first row that matches; ids and names are
+// meant to be unique, and building the registry warns when they are not.
+#pragma once
+
+#include "Common/TMenuInfo.h"
+
+#include <string>
+#include <vector>
+
+using TMenuRegistry = std::vector<TMenuInfo>;
+
+// Appends a row, splitting the flag word into its three booleans.
+void RegisterMenu(TMenuRegistry& registry, int id, const std::string& name, const std::string& layout, int flags,
+                  TMenuFactory factory);
+
+// Appends the engine's own menus in their fixed order.
+void RegisterEngineMenus(TMenuRegistry& registry);
+
+// Logs a warning for every id or name that an earlier row already uses.
+void WarnAboutDuplicateMenus(const TMenuRegistry& registry);
