@@ -2,7 +2,10 @@
 
 #include "Common/TCharacterConfig.h"
 #include "Common/TCustomerConfig.h"
+#include "Common/IGame.h"
+#include "Common/TApplication.h"
 #include "Common/TElevatorConfig.h"
+#include "Common/TGameBase.h"
 #include "Common/TItemConfig.h"
 #include "Common/TLevelConfig.h"
 #include "Common/TRoomConfig.h"
@@ -85,7 +88,23 @@ TConfig::~TConfig()
         WriteUpgradeLevels();
 }
 
-void TConfig::Load(const std::shared_ptr<TConfig>& self, const TConfigContext& context)
+void TConfig::Load(const std::shared_ptr<TConfig>& self, const std::shared_ptr<IGame>& game)
+{
+    mGame = game;
+    TConfigContext context;
+    const auto screen = game ? game->GetOwnerScreen() : nullptr;
+    if (screen) {
+        context.mScene = screen->GetScene();
+        if (const auto application = screen->GetApplication()) {
+            context.mCurrentLevel = application->GetCurrentLevel();
+            context.mCurrentStage = application->GetCurrentStage();
+            context.mEndless = application->IsEndlessMode();
+        }
+    }
+    LoadWith(self, context);
+}
+
+void TConfig::LoadWith(const std::shared_ptr<TConfig>& self, const TConfigContext& context)
 {
     mSelf = self;
     mScene = context.mScene;

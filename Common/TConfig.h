@@ -21,6 +21,8 @@
 #include <memory>
 #include <string>
 
+class IGame;
+
 namespace Vela {
 class PlayerProfile;
 class Scene;
@@ -51,7 +53,11 @@ public:
     TConfig(const TConfig&) = delete;
     TConfig& operator=(const TConfig&) = delete;
 
-    virtual void Load(const std::shared_ptr<TConfig>& self, const TConfigContext& context);
+    // The game's factory calls this once: the sections come from the scene of
+    // the game's screen; level, stage and endless mode from its application.
+    virtual void Load(const std::shared_ptr<TConfig>& self, const std::shared_ptr<IGame>& game);
+    // The same from a context filled by the caller.
+    void LoadWith(const std::shared_ptr<TConfig>& self, const TConfigContext& context);
 
     // Hooks by which a game adds record kinds, in pairs: a key the test accepts
     // is turned into an unloaded record by its creator.
@@ -83,6 +89,7 @@ public:
     const ItemMap& GetItemMap() const { return mItemMap; }
     const ElevatorMap& GetElevatorMap() const { return mElevatorMap; }
 
+    std::shared_ptr<IGame> GetGame() const { return mGame.lock(); }
     std::shared_ptr<Vela::Scene> GetScene() const { return mScene.lock(); }
     // The profile key of an upgrade stored under `key` in the upgrade map.
     std::string GetProfileKey(const std::string& key, const TUpgradeConfig& upgrade) const;
@@ -97,6 +104,7 @@ private:
     void SaveProfile() const;
 
     std::weak_ptr<TConfig> mSelf;
+    std::weak_ptr<IGame> mGame;
     std::weak_ptr<Vela::Scene> mScene;
     // The profile the upgrade levels were read from; they go back only into it.
     std::weak_ptr<Vela::PlayerProfile> mProfile;

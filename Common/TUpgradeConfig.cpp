@@ -1,7 +1,9 @@
 #include "Common/TUpgradeConfig.h"
 
 #include "Common/ConfigText.h"
+#include "Common/IGame.h"
 #include "Common/TConfig.h"
+#include "Common/TGameBase.h"
 #include "Framework/Log.h"
 #include "Framework/Scene/Scene.h"
 #include "Framework/Scene/Variable.h"
@@ -161,6 +163,18 @@ void TUpgradeConfig::Apply(const std::shared_ptr<Vela::Scene>& scene)
         level->Remove(scene);
     if (const auto bought = LevelAt(mCurrentIndex))
         bought->Apply(scene);
+}
+
+void TUpgradeConfig::Apply(const std::shared_ptr<IGame>& game)
+{
+    const auto screen = game ? game->GetOwnerScreen() : nullptr;
+    if (screen)
+        Apply(screen->GetScene());
+}
+
+bool TUpgradeConfig::IsAvailable(const std::shared_ptr<IGame>& game) const
+{
+    return game && IsAvailable(game->GetConfig());
 }
 
 bool TUpgradeConfig::LevelsFitScene(const Vela::Scene& scene) const

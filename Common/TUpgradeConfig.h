@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+class IGame;
 class TConfig;
 
 struct TUpgradeConfig : TBaseConfig {
@@ -41,11 +42,15 @@ struct TUpgradeConfig : TBaseConfig {
 
     // Hides the clips of every level, then shows those of the bought one.
     void Apply(const std::shared_ptr<Vela::Scene>& scene);
+    // The same on the scene of the game's screen; nothing without a game.
+    void Apply(const std::shared_ptr<IGame>& game);
     // Whether the upgrade may be offered in the configuration's scene: every
     // level's clips exist and its stage mask meets the scene's layer mask, and
     // the dependency (followed along its chain) exists, is available and is
     // bought. A chain that comes back to an upgrade already met is unavailable.
     bool IsAvailable(const std::shared_ptr<TConfig>& config) const;
+    // The same in the game's configuration; false without a game.
+    bool IsAvailable(const std::shared_ptr<IGame>& game) const;
 
     int mCurrentIndex = -1;
     std::vector<std::shared_ptr<TUpgrade>> mLevels;

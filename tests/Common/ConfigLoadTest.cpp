@@ -5,6 +5,7 @@
 #include "Common/TElevatorConfig.h"
 #include "Common/TItemConfig.h"
 #include "Common/TLevelConfig.h"
+#include "Support/FakeGame.h"
 #include "Support/LevelConfigFixtures.h"
 
 #include <gtest/gtest.h>
@@ -135,4 +136,17 @@ TEST(ConfigLoadTest, EmptyAndDamagedFiles)
     const auto config = LoadConfig(nullptr);
     EXPECT_TRUE(config->IsLoaded());
     EXPECT_TRUE(config->GetRecordMap().empty());
+}
+
+TEST(ConfigLoadTest, GameWithoutAScreenGivesAnEmptyConfiguration)
+{
+    const auto game = std::make_shared<TestSupport::FakeGame>();
+    for (const std::shared_ptr<IGame>& given : {std::shared_ptr<IGame>(game), std::shared_ptr<IGame>()}) {
+        const auto config = std::make_shared<TTestGameConfig>();
+        config->Load(config, given);
+        EXPECT_TRUE(config->IsLoaded());
+        EXPECT_TRUE(config->GetRecordMap().empty());
+        EXPECT_EQ(config->GetGame(), given);
+        EXPECT_FALSE(config->GetScene());
+    }
 }

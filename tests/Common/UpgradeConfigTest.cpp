@@ -4,6 +4,7 @@
 #include "Common/TCharacterConfig.h"
 #include "Common/TElevatorConfig.h"
 #include "Common/TItemConfig.h"
+#include "Support/FakeGame.h"
 #include "Support/LevelConfigFixtures.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,13 @@ std::shared_ptr<TItemConfig> LoadItem(const std::string& field, const std::strin
     EXPECT_TRUE(item->Load(Section({{"name", "ItemShelfCfg"}, {field, list}})));
     return item;
 }
+
+// A game that hands out the configuration under test.
+class ConfiguredGame : public TestSupport::FakeGame {
+public:
+    std::shared_ptr<TConfig> GetConfig() override { return config; }
+    std::shared_ptr<TConfig> config;
+};
 
 std::vector<int> Prices(const TUpgradeConfig& upgrade)
 {
@@ -179,7 +187,8 @@ TEST(UpgradeConfigTest, ApplyShowsOnlyTheBoughtLevelsClips)
         EXPECT_EQ(root->FindChild("Shelf2.Top")->IsVisible(), c.top) << c.index;
     }
     item->mCurrentIndex = 0;
-    item->Apply(nullptr);
+    item->Apply(std::shared_ptr<Vela::Scene>());
+    item->Apply(std::shared_ptr<IGame>());
     EXPECT_FALSE(root->FindChild("Shelf1")->IsVisible());
 }
 
@@ -200,13 +209,17 @@ TEST(UpgradeConfigTest, AvailabilityByClipsAndStages)
     } cases[] = {{1u << 0, "All", true},       {1u << 3, "All", true},      {1u << 0, "MissingClip", false},
                  {1u << 0, "Stage1", false},   {1u << 1, "Stage1", true},   {1u << 1, "Never", false},
                  {1u << 10, "Endless", true},  {1u << 9, "Endless", false}};
+    const auto game = std::make_shared<ConfiguredGame>();
+    game->config = config;
     for (const auto& c : cases) {
         scene->SetLayerMask(c.layers);
         const auto item = config->FindItemConfig(c.key);
         ASSERT_TRUE(item) << c.key;
         EXPECT_EQ(item->IsAvailable(config), c.available) << c.key << " in layers " << c.layers;
+        EXPECT_EQ(item->IsAvailable(std::shared_ptr<IGame>(game)), c.available) << c.key << " in layers " << c.layers;
     }
-    EXPECT_FALSE(config->FindItemConfig("All")->IsAvailable(nullptr));
+    EXPECT_FALSE(config->FindItemConfig("All")->IsAvailable(std::shared_ptr<TConfig>()));
+    EXPECT_FALSE(config->FindItemConfig("All")->IsAvailable(std::shared_ptr<IGame>()));
 }
 
 TEST(UpgradeConfigTest, DependencyChains)

@@ -85,7 +85,7 @@ std::shared_ptr<Config> LoadConfig(const std::shared_ptr<Vela::Scene>& scene, in
     context.mCurrentLevel = level;
     context.mCurrentStage = stage;
     context.mEndless = endless;
-    config->Load(config, context);
+    config->LoadWith(config, context);
     return config;
 }
 
