@@ -8,6 +8,7 @@
 #include "Common/TGameBase.h"
 #include "Common/TItemConfig.h"
 #include "Common/TLevelConfig.h"
+#include "Common/TProfileManager.h"
 #include "Common/TRoomConfig.h"
 #include "Framework/CurrentPlayerProfile.h"
 #include "Framework/Log.h"
@@ -99,6 +100,7 @@ void TConfig::Load(const std::shared_ptr<TConfig>& self, const std::shared_ptr<I
             context.mCurrentLevel = application->GetCurrentLevel();
             context.mCurrentStage = application->GetCurrentStage();
             context.mEndless = application->IsEndlessMode();
+            context.mProfileManager = application->GetGameProfileManager();
         }
     }
     LoadWith(self, context);
@@ -109,6 +111,7 @@ void TConfig::LoadWith(const std::shared_ptr<TConfig>& self, const TConfigContex
     mSelf = self;
     mScene = context.mScene;
     mCurrentStage = context.mCurrentStage;
+    mProfileManager = context.mProfileManager;
     if (!context.mScene)
         LOG_ERROR("Level configuration has no scene to read; it stays empty");
     const Vela::Scene::VariableMap none;
@@ -248,6 +251,10 @@ void TConfig::WriteUpgradeLevels()
 
 void TConfig::SaveProfile() const
 {
+    if (const auto manager = mProfileManager.lock()) {
+        manager->Save();
+        return;
+    }
     if (!Vela::SaveCurrentPlayerProfile())
         LOG_WARNING("The player profile could not be saved after level \"%s\"", mName.c_str());
 }

@@ -108,6 +108,7 @@ private:
     std::weak_ptr<Vela::Scene> mScene;
     // The profile the upgrade levels were read from; they go back only into it.
     std::weak_ptr<Vela::PlayerProfile> mProfile;
+    std::weak_ptr<TProfileManager> mProfileManager;
     int mCurrentStage = 0;
     std::string mName;
     ElevatorMap mElevatorMap;

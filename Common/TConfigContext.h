@@ -5,6 +5,8 @@
 
 #include <memory>
 
+class TProfileManager;
+
 namespace Vela {
 class Scene;
 }
@@ -15,4 +17,7 @@ struct TConfigContext {
     int mCurrentLevel = 0;
     int mCurrentStage = 0;
     bool mEndless = false;
+    // Saves the current profile with the game's own fields; without one the
+    // framework store saves it directly.
+    std::weak_ptr<TProfileManager> mProfileManager;
 };

@@ -3,10 +3,12 @@
 // destroyed, global and per-level keys, the endless mode, no profile, and a
 // profile that changed while the level was open.
 #include "Common/TItemConfig.h"
+#include "Common/TProfileManager.h"
 #include "Common/TUpgradeConfig.h"
 #include "Framework/CurrentPlayerProfile.h"
 #include "Framework/PlayerProfile.h"
 #include "Support/LevelConfigFixtures.h"
+#include "Support/ProfileStoreFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -131,4 +133,27 @@ TEST_F(ConfigUpgradeProfileTest, LevelsNeverGoIntoAnotherPlayersProfile)
     Vela::SetCurrentPlayerProfile(mProfile);
     { TTestGameConfig unloaded; }
     EXPECT_TRUE(mProfile->GetVars().empty());
+}
+
+class ConfigUpgradeStoreTest : public TestSupport::ProfileStoreFixture {};
+
+TEST_F(ConfigUpgradeStoreTest, LevelsReachTheProfileFileThroughTheProfileManager)
+{
+    const auto manager = MakeManager();
+    ASSERT_TRUE(manager->CreateNamedProfile(L"Ann"));
+    const auto scene = SceneFromText("", kSections);
+    {
+        const auto config = std::make_shared<TTestGameConfig>();
+        TConfigContext context;
+        context.mScene = scene;
+        context.mCurrentLevel = 2;
+        context.mProfileManager = manager;
+        config->LoadWith(config, context);
+        config->GetUpgradeMap().at("Shelf")->SetCurrentIndex(1);
+    }
+    const auto onDisk = ReadSlot(0);
+    ASSERT_TRUE(onDisk);
+    EXPECT_EQ(Value(*onDisk, "Level_02.Shelf"), L"1");
+    EXPECT_EQ(Value(*onDisk, "Level_02.Elevator1"), L"-1");
+    EXPECT_EQ(Value(*onDisk, "Common.Cook"), L"0");
 }
