@@ -261,7 +261,14 @@ void TConfig::SaveProfile() const
 
 std::shared_ptr<TLevelConfig> TConfig::GetCurrentStageConfig() const
 {
-    const auto found = mStageMap.find(LevelKey(mCurrentStage));
+    // A game's application moves on to the next stage while the level's
+    // configuration stays; without one the stage given at load holds.
+    int stage = mCurrentStage;
+    const auto game = mGame.lock();
+    const auto screen = game ? game->GetOwnerScreen() : nullptr;
+    if (const auto application = screen ? screen->GetApplication() : nullptr)
+        stage = application->GetCurrentStage();
+    const auto found = mStageMap.find(LevelKey(stage));
     return found == mStageMap.end() ? nullptr : found->second;
 }
 

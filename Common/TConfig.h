@@ -73,6 +73,7 @@ public:
     // "Level_NN" of the current level once the upgrade levels were read; empty before.
     const std::string& GetName() const { return mName; }
 
+    // The stage map entry of the application's current stage (10 in endless mode).
     std::shared_ptr<TLevelConfig> GetCurrentStageConfig() const;
     std::shared_ptr<TCharacterConfig> FindCharacterConfig(const std::string& key) const;
     std::shared_ptr<TCustomerConfig> FindCustomerConfig(const std::string& key) const;
