@@ -36,12 +36,6 @@ bool StartsWith(const std::string& text, const std::string& prefix)
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-// The key of a level or stage number in profiles and the stage map.
-std::string LevelKey(int number)
-{
-    return Vela::StrFormat("Level_%02d", number);
-}
-
 // The number in the (at most two) characters after the prefix; digits only.
 bool ReadKeyNumber(const std::string& key, const std::string& prefix, int& number)
 {
@@ -127,7 +121,7 @@ void TConfig::LoadWith(const std::shared_ptr<TConfig>& self, const TConfigContex
         return;
     }
     mProfile = profile;
-    mName = LevelKey(context.mCurrentLevel);
+    mName = FormatLevelKey(context.mCurrentLevel);
     ReadUpgradeLevels();
 }
 
@@ -167,8 +161,10 @@ void TConfig::LoadSection(const std::string& key, const std::shared_ptr<Vela::Va
         const std::string mapKey = key.substr(kItemPrefix.size());
         Store(mItemMap, mapKey, mapKey, std::make_shared<TItemConfig>(), section);
     } else if (StartsWith(key, kLevelPrefix)) {
-        if (ReadKeyNumber(key, kLevelPrefix, number))
-            Store(mStageMap, LevelKey(number), LevelKey(number), std::make_shared<TLevelConfig>(), section);
+        if (!ReadKeyNumber(key, kLevelPrefix, number))
+            return;
+        const std::string stageKey = FormatLevelKey(number);
+        Store(mStageMap, stageKey, stageKey, std::make_shared<TLevelConfig>(), section);
     } else {
         const bool room = IsRoomSection(key);
         if (room)
@@ -268,7 +264,7 @@ std::shared_ptr<TLevelConfig> TConfig::GetCurrentStageConfig() const
     const auto screen = game ? game->GetOwnerScreen() : nullptr;
     if (const auto application = screen ? screen->GetApplication() : nullptr)
         stage = application->GetCurrentStage();
-    const auto found = mStageMap.find(LevelKey(stage));
+    const auto found = mStageMap.find(FormatLevelKey(stage));
     return found == mStageMap.end() ? nullptr : found->second;
 }
 

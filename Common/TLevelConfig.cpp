@@ -1,6 +1,7 @@
 #include "Common/TLevelConfig.h"
 
 #include "Common/ConfigText.h"
+#include "Common/TApplication.h"
 #include "Framework/Log.h"
 #include "Framework/Scene/Variable.h"
 
@@ -54,4 +55,26 @@ float TLevelConfig::GetExpertPoints(bool expertMode) const
 float TLevelConfig::GetPatienceModifier(bool expertMode) const
 {
     return expertMode ? mHardPatienceModifier : 0.0f;
+}
+
+namespace {
+bool IsExpert(const std::shared_ptr<TApplication>& application)
+{
+    return application && application->IsExpertMode();
+}
+} // namespace
+
+float TLevelConfig::GetGoalPoints(const std::shared_ptr<TApplication>& application) const
+{
+    return GetGoalPoints(IsExpert(application));
+}
+
+float TLevelConfig::GetExpertPoints(const std::shared_ptr<TApplication>& application) const
+{
+    return GetExpertPoints(IsExpert(application));
+}
+
+float TLevelConfig::GetPatienceModifier(const std::shared_ptr<TApplication>& application) const
+{
+    return GetPatienceModifier(IsExpert(application));
 }

@@ -5,8 +5,11 @@
 
 #include "Common/TBaseConfig.h"
 
+#include <memory>
 #include <string>
 #include <vector>
+
+class TApplication;
 
 struct TLevelConfig : TBaseConfig {
     bool Load(const std::shared_ptr<Vela::Variable>& section) override;
@@ -15,6 +18,10 @@ struct TLevelConfig : TBaseConfig {
     virtual float GetGoalPoints(bool expertMode) const;
     virtual float GetExpertPoints(bool expertMode) const;
     virtual float GetPatienceModifier(bool expertMode) const;
+    // The same in the expert mode of the application's current profile.
+    float GetGoalPoints(const std::shared_ptr<TApplication>& application) const;
+    float GetExpertPoints(const std::shared_ptr<TApplication>& application) const;
+    float GetPatienceModifier(const std::shared_ptr<TApplication>& application) const;
 
     float mTime = 180.0f;
     float mGoalPoints = 5000.0f;

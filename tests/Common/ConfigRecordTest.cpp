@@ -1,6 +1,7 @@
 // Actor, place and stage records read from their sections: field defaults,
 // customer schedules and request lists, room numbers from section keys, and
 // the expert-mode thresholds of a stage.
+#include "Common/TApplication.h"
 #include "Common/TElevatorConfig.h"
 #include "Common/TLevelConfig.h"
 #include "Support/LevelConfigFixtures.h"
@@ -82,6 +83,11 @@ TEST(ConfigRecordTest, ExpertModeThresholds)
         EXPECT_EQ(c.stage->GetExpertPoints(c.expert), c.expertPoints);
         EXPECT_EQ(c.stage->GetPatienceModifier(c.expert), c.modifier);
     }
+    // Without an application there is no expert mode.
+    const std::shared_ptr<TApplication> none;
+    EXPECT_EQ(hard->GetGoalPoints(none), 100.0f);
+    EXPECT_EQ(hard->GetExpertPoints(none), 200.0f);
+    EXPECT_EQ(hard->GetPatienceModifier(none), 0.0f);
 }
 
 TEST(ConfigRecordTest, CustomerSchedules)
