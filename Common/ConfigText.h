@@ -1,0 +1,47 @@
+// Text readers shared by the configuration records of level files: the stage
+// mask texts of upgrade levels, whole-text numbers (a piece of a list is a
+// number only when all of it is one), and the "number, name(number)" pair
+// lists of stage schedules and customer requests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace Vela {
+class Variable;
+}
+
+// Reads a mask text from its last character towards its first: each "1" sets
+// the next bit (bit 0 first), each "0" leaves it clear, blanks and "-" are
+// skipped, and reading stops after 32 digits. Any other character met before
+// that, or no digit at all, gives `defaultValue` and false.
+bool ParseGroupMask(const std::string& text, int& mask, int defaultValue);
+
+// A decimal integer filling the whole text (an optional sign, then digits) that
+// fits an int; `out` is untouched on failure.
+bool ReadWholeInt(const std::string& text, int& out);
+// A finite decimal number filling the whole text; `out` is untouched on failure.
+bool ReadWholeFloat(const std::string& text, float& out);
+
+// One pair of a list: the number piece, the name, and the text inside the
+// parentheses that may close the name ("PatientA(1)" gives "PatientA" and "1").
+struct TConfigListPair {
+    std::string mNumber;
+    std::string mName;
+    std::string mParenthesised;
+    bool mHasParenthesis = false;
+    // A "(" without a closing ")" at the end of the name piece.
+    bool mUnclosed = false;
+};
+
+// Splits a list at commas, trimming each piece; the pieces must come in pairs.
+// False (and no pairs) for an empty list or an odd number of pieces.
+bool SplitConfigPairs(const std::string& text, std::vector<TConfigListPair>& pairs);
+
+// Number fields of a section: an absent field gives the default quietly; a
+// field that is not a whole number (ints may also be "0x" hexadecimal) gives
+// the default and a warning naming the record.
+float ReadSectionFloat(const Vela::Variable& section, const std::string& field, float defaultValue,
+                       const std::string& record);
+int ReadSectionInt(const Vela::Variable& section, const std::string& field, int defaultValue,
+                   const std::string& record);
