@@ -1,0 +1,63 @@
+#include "Support/MenuTestHost.h"
+
+#include "Framework/Widgets/Widget.h"
+
+#include <algorithm>
+
+namespace TestSupport {
+
+namespace {
+
+template <class Menu>
+std::shared_ptr<TMenuBase> MakeMenu(const std::shared_ptr<TApplication>& application, const std::string& layout)
+{
+    auto menu = std::make_shared<Menu>();
+    menu->Init(menu, application, layout, [layout](const std::shared_ptr<TApplication>& app) {
+        return Menu::Create(app, layout);
+    });
+    return menu;
+}
+
+} // namespace
+
+std::shared_ptr<MenuTestHost> MenuTestHost::Create()
+{
+    auto host = std::make_shared<MenuTestHost>();
+    if (!host->Initialize(host))
+        return nullptr;
+    host->SetNames("CorvelleTests", "MenuTest");
+    return host;
+}
+
+void MenuTestHost::SetScreenVisible(const std::shared_ptr<Vela::Widget>& screen, bool visible)
+{
+    for (const auto& entry : GetScreens()) {
+        if (entry == screen)
+            entry->SetVisible(visible);
+    }
+}
+
+bool MenuTestHost::HasScreen(const Vela::Widget* screen)
+{
+    const auto& screens = GetScreens();
+    return std::any_of(screens.begin(), screens.end(), [screen](const auto& entry) { return entry.get() == screen; });
+}
+
+std::shared_ptr<TMenuBase> RecordingMenu::Create(const std::shared_ptr<TApplication>& application,
+                                                 const std::string& layout)
+{
+    return MakeMenu<RecordingMenu>(application, layout);
+}
+
+void RecordingMenu::Note(const std::string& hook, const ButtonPtr& button)
+{
+    hooks.push_back(hook + ":" + (button ? std::string("button") : std::string("none")));
+}
+
+std::shared_ptr<TMenuBase> RecordingCutsceneMenu::Create(const std::shared_ptr<TApplication>& application,
+                                                         const std::string& layout)
+{
+    return MakeMenu<RecordingCutsceneMenu>(application, layout);
+}
+
+} // namespace TestSupport
