@@ -1,10 +1,14 @@
 #include "Framework/Scene/ClipHelpers.h"
 
+#include "Framework/ImageRes.h"
+#include "Framework/Log.h"
 #include "Framework/Random.h"
 #include "Framework/Scene/ImageExRenderable.h"
 #include "Framework/Scene/RenderableString2.h"
 #include "Framework/StringUtils.h"
 #include "Framework/TextEncoding.h"
+#include "Framework/Widgets/cImageHitMap.h"
+#include "Renderer/Renderer/Image.h"
 #include "Renderer/Renderer/Font.h"
 
 #include <algorithm>
@@ -379,6 +383,23 @@ void StartChildImageCycle(const Clip::ClipPtr& clip)
         }
         CycleFirstStep(cycle);
     });
+}
+
+std::shared_ptr<cImageHitMap> CreateImageHitMap(const Clip::ClipPtr& clip)
+{
+    const std::shared_ptr<TImageExRenderable> renderable = GetImageRenderable(FindImageClip(clip, false));
+    const std::shared_ptr<Image> image = renderable ? renderable->GetImage() : nullptr;
+    if (!image)
+        return nullptr;
+    const ImageRes* record = image->GetResource();
+    const bool sheet = renderable->IsAnimated() && record;
+    auto map = std::make_shared<cImageHitMap>();
+    if (!map->BuildFromImage(image.get(), sheet ? record->mCols : 1, sheet ? record->mRows : 1)) {
+        LOG_WARNING("no hit map for clip \"%s\": the image has no readable pixels", clip->GetName().c_str());
+        return nullptr;
+    }
+    map->SetThreshold(cImageHitMap::kClipThreshold);
+    return map;
 }
 
 } // namespace Vela

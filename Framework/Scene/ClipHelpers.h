@@ -26,6 +26,7 @@ namespace Vela {
 
 class Font;
 class TImageExRenderable;
+class cImageHitMap;
 class TRenderableString2;
 
 extern const char* const kShadowSuffixes[9];
@@ -71,5 +72,9 @@ void RewindClipImagesRecursive(const Clip::ClipPtr& clip);
 void PlayClipImageAnimation(const Clip::ClipPtr& clip, std::function<void()> function);
 void ResetChildImageCycle(const Clip::ClipPtr& clip);
 void StartChildImageCycle(const Clip::ClipPtr& clip);
+
+// A hit map (threshold 128) of the first image below the clip; of its top-left
+// cel for an animated sheet. Empty without an image or readable pixels.
+std::shared_ptr<cImageHitMap> CreateImageHitMap(const Clip::ClipPtr& clip);
 
 } // namespace Vela
