@@ -1,10 +1,7 @@
 #include "Common/TMenuManager.h"
-#include "Framework/System.h"
 #include "Support/MenuTestHost.h"
 
 #include <gtest/gtest.h>
-
-#include <sstream>
 
 using namespace TestSupport;
 
@@ -36,28 +33,11 @@ class MenuStack : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        system = std::make_shared<TestSystem>();
-        system->mResourceManager = std::make_shared<FakeResourceManager>();
-        Vela::System::SetGlobal(system);
-        host = MenuTestHost::Create();
-        ASSERT_TRUE(host);
-        MakeManager(MakeRegistry());
-    }
-    void TearDown() override
-    {
-        manager.reset();
-        host.reset();
-        Vela::System::SetGlobal(nullptr);
+        ASSERT_TRUE(bed.host);
+        bed.MakeManager(MakeRegistry());
     }
 
-    void MakeManager(std::shared_ptr<TMenuRegistry> registry)
-    {
-        manager = TMenuManager::Create(host, TMenuManager::kIdNone, std::move(registry));
-        manager->SetEventSink([this](const std::string& name, const std::string& parameters) {
-            EXPECT_EQ(name, "MENU");
-            events.push_back(parameters);
-        });
-    }
+    void MakeManager(std::shared_ptr<TMenuRegistry> registry) { bed.MakeManager(std::move(registry)); }
 
     // Runs operations written as "c7" (ChangeMenu 7), "d2" (ShowDialog 2),
     // "c-2", "n:ID_MAIN" (ChangeMenuByName) and "m:ID_BACK" (ShowDialogByName).
@@ -75,14 +55,7 @@ protected:
         }
     }
 
-    // The stack bottom first, dialogs marked with "d": "0 7 d2".
-    std::string Stack() const
-    {
-        std::ostringstream text;
-        for (const auto& entry : manager->GetStack())
-            text << (text.tellp() > 0 ? " " : "") << (entry.mIsDialog ? "d" : "") << entry.mId;
-        return text.str();
-    }
+    std::string Stack() const { return bed.Stack(); }
 
     std::vector<const TMenuBase*> Menus() const
     {
@@ -92,12 +65,12 @@ protected:
         return menus;
     }
 
-    void Step() { host->UpdateFrame(0.016f); }
+    void Step() { bed.Step(); }
 
-    std::shared_ptr<TestSystem> system;
-    std::shared_ptr<MenuTestHost> host;
-    std::shared_ptr<TMenuManager> manager;
-    std::vector<std::string> events;
+    MenuTestBed bed;
+    std::shared_ptr<MenuTestHost>& host = bed.host;
+    std::shared_ptr<TMenuManager>& manager = bed.manager;
+    std::vector<std::string>& events = bed.events;
 };
 
 struct StackCase {

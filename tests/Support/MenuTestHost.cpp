@@ -1,8 +1,13 @@
 #include "Support/MenuTestHost.h"
 
+#include "Framework/System.h"
+#include "Framework/Widgets/TButton.h"
 #include "Framework/Widgets/Widget.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <sstream>
 
 namespace TestSupport {
 
@@ -51,13 +56,51 @@ std::shared_ptr<TMenuBase> RecordingMenu::Create(const std::shared_ptr<TApplicat
 
 void RecordingMenu::Note(const std::string& hook, const ButtonPtr& button)
 {
-    hooks.push_back(hook + ":" + (button ? std::string("button") : std::string("none")));
+    hooks.push_back(hook + ":" + (button ? button->GetName() : std::string("none")));
 }
 
 std::shared_ptr<TMenuBase> RecordingCutsceneMenu::Create(const std::shared_ptr<TApplication>& application,
                                                          const std::string& layout)
 {
     return MakeMenu<RecordingCutsceneMenu>(application, layout);
+}
+
+MenuTestBed::MenuTestBed()
+{
+    system = std::make_shared<TestSystem>();
+    system->mResourceManager = std::make_shared<FakeResourceManager>();
+    Vela::System::SetGlobal(system);
+    host = MenuTestHost::Create();
+}
+
+MenuTestBed::~MenuTestBed()
+{
+    manager.reset();
+    host.reset();
+    Vela::System::SetGlobal(nullptr);
+}
+
+void MenuTestBed::MakeManager(std::shared_ptr<const TMenuRegistry> registry)
+{
+    manager = TMenuManager::Create(host, TMenuManager::kIdNone, std::move(registry));
+    manager->SetEventSink([this](const std::string& name, const std::string& parameters) {
+        EXPECT_EQ(name, "MENU");
+        events.push_back(parameters);
+    });
+}
+
+std::string MenuTestBed::Stack() const
+{
+    std::ostringstream text;
+    for (const auto& entry : manager->GetStack())
+        text << (text.tellp() > 0 ? " " : "") << (entry.mIsDialog ? "d" : "") << entry.mId;
+    return text.str();
+}
+
+void MenuTestBed::Step()
+{
+    if (host)
+        host->UpdateFrame(0.016f);
 }
 
 } // namespace TestSupport

@@ -78,4 +78,26 @@ public:
     int cutsceneMode = 0;
 };
 
+// The global services, a menu host and a manager on a registry of the test's,
+// recording the manager's "MENU" reports.
+class MenuTestBed {
+public:
+    MenuTestBed();
+    ~MenuTestBed();
+    MenuTestBed(const MenuTestBed&) = delete;
+    MenuTestBed& operator=(const MenuTestBed&) = delete;
+
+    // Replaces the manager with a new one on that registry, started with id -1.
+    void MakeManager(std::shared_ptr<const TMenuRegistry> registry);
+    // The stack bottom first, dialogs marked with "d": "0 7 d2".
+    std::string Stack() const;
+    // One application frame: queued screen-list changes take effect.
+    void Step();
+
+    std::shared_ptr<TestSystem> system;
+    std::shared_ptr<MenuTestHost> host;
+    std::shared_ptr<TMenuManager> manager;
+    std::vector<std::string> events;
+};
+
 } // namespace TestSupport
