@@ -13,6 +13,8 @@
 #include "Framework/ResourceManager.h"
 #include "Framework/ResourceManagerService.h"
 #include "Framework/Scene/Particles/kpeResourceParticleFactory.h"
+#include "Framework/Scene/Particles/kpeResourceParticleHost.h"
+#include "Framework/Scene/Particles/kpeSoundInstanceSound.h"
 #include "Framework/Scene/SystemSceneServices.h"
 #include "Framework/SoundManager.h"
 #include "Framework/TextEncoding.h"
@@ -168,6 +170,10 @@ int System::Run(int argumentCount, char** arguments, int profileKeySection)
         auto manager = std::make_shared<ResourceManager>();
         manager->SetSoundLoader(mSound);
         manager->SetParticleFactory(std::make_shared<KPE::kpeResourceParticleFactory>());
+        // Particle sprites and sounds come from the same manager; the host holds it weakly.
+        std::weak_ptr<SoundManager> sounds = mSound;
+        KPE::kpeParticleHost::Install(std::make_shared<KPE::kpeResourceParticleHost>(
+            manager, [sounds](int soundId) { return KPE::kpeSoundInstanceSound::Create(sounds.lock(), soundId); }));
         mResourceManager = std::make_shared<ResourceManagerService>(manager);
     }
     if (!mResourceManager)
@@ -235,6 +241,8 @@ void System::Shutdown()
 
     mMainLoop.reset();
     mApp.reset();
+    if (std::dynamic_pointer_cast<KPE::kpeResourceParticleHost>(KPE::kpeParticleHost::Get()))
+        KPE::kpeParticleHost::Install(nullptr);
     mResourceManager.reset();
     mOsServices.reset();
     mInputManager.reset();

@@ -10,6 +10,8 @@
 #include "Framework/Paths.h"
 #include "Framework/ProfileManager.h"
 #include "Framework/Random.h"
+#include "Framework/ResourceManager.h"
+#include "Framework/ResourceManagerService.h"
 #include "Framework/SoundInstance.h"
 #include "Framework/SoundManager.h"
 #include "Framework/StringUtils.h"
@@ -118,6 +120,11 @@ bool VelaAppBase::Initialize(const std::shared_ptr<VelaAppBase>& self)
     mHeight = 768;
     RendererAccess::SetGameSize(mWidth, mHeight);
     mWidgetManager = std::make_shared<WidgetManager>(this);
+    // Asked at every draw: the fonts exist only once the manifests are loaded.
+    mWidgetManager->SetDefaultFontSource([] {
+        const auto service = std::dynamic_pointer_cast<ResourceManagerService>(System::GetResourceManager());
+        return service && service->GetManager() ? service->GetManager()->GetDefaultFont() : nullptr;
+    });
     mResourceManager = System::GetResourceManager();
     gResourceManager = mResourceManager;
     if (mResourceManager)

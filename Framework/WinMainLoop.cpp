@@ -12,6 +12,7 @@
 #include "Framework/Widgets/ICursorManager.h"
 #include "Framework/Widgets/IZoomManager.h"
 #include "Framework/Widgets/Win32InputManager.h"
+#include "Framework/Widgets/WinZoomInputListener.h"
 #include "Platform/Clock.h"
 #include "Platform/Display.h"
 #include "Platform/Folders.h"
@@ -164,6 +165,9 @@ bool WinMainLoop::Init()
             renderer->SetDisplayMode(!mWindowed, width, height);
         }
         zoom->Refresh();
+        // Keyboard pan and zoom: registered for games that wire keys to it.
+        if (auto input = Input())
+            input->AddListener(std::make_shared<WinZoomInputListener>(zoom.get()));
     }
     if (auto services = ToWinServices(os))
         services->SetWindowHandle(mWindow);

@@ -1,0 +1,11 @@
+// The program: select the game named by "game.ini" and run it.
+#include "Common/ProgramEntry.h"
+#include "Framework/System.h"
+#include "Game/TInfirmaryGameDescription.h"
+
+int main(int argc, char** argv)
+{
+    if (!gInfirmaryGameRegistered)
+        return 1;
+    return RunProgramEntry(argc, argv, Vela::RunSystem);
+}

@@ -1,0 +1,40 @@
+#include "Game/TInfirmaryGameDescription.h"
+
+#include "Common/TGameDescription.h"
+
+TGameDescription* FillGameDescription()
+{
+    static TGameDescription description;
+    description = TGameDescription{};
+    description.mName = "Infirmary Scurry";
+    description.mTitle = "Infirmary Scurry";
+    description.mPublisher = "Tarnwell";
+    description.mDataFolder = "data/infirmary";
+    description.mVersion = "0.1.5";
+    description.mProfileSection = 1;
+    description.mLocalizationFolder = "properties/localized/";
+    AddStringTable(description, "Text", TStringTableEntry::kAlsoAtRoot);
+    AddStringTable(description, "TextPlatformSpecific", TStringTableEntry::kOptional | TStringTableEntry::kAlsoAtRoot);
+    AddStringTable(description, "Url",
+                   TStringTableEntry::kOptional | TStringTableEntry::kLocalized | TStringTableEntry::kAlsoAtRoot);
+    // The level and clinic screens build their scenes from level files, so they have no layout.
+    AddGameScreen(description, kInfirmaryGameScreenId, "ID_INFIRMARY_GAME", "",
+                  kMenuFlagCutsceneFirst | kMenuFlagPersistent, nullptr);
+    AddGameScreen(description, kClinicGameScreenId, "ID_CLINIC_GAME", "", kMenuFlagPersistent, nullptr);
+    AddGameScreen(description, kBuyItemDialogId, "ID_BUY_ITEM_DIALOG", "properties/menu/MenuBuyItemDialog.xml", 0,
+                  nullptr);
+    description.mGameScreenId = kInfirmaryGameScreenId;
+    description.mMaxProfileNameLength = 11;
+    description.mEscapeKeyEnabled = false;
+    description.mConfirmExit = false;
+    description.mIconPath = "../Games/data/infirmary/Icon/Icon.ico";
+    return &description;
+}
+
+bool RegisterInfirmaryGameDescription()
+{
+    RegisterGameDescription(FillGameDescription());
+    return true;
+}
+
+const bool gInfirmaryGameRegistered = RegisterInfirmaryGameDescription();
