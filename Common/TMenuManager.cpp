@@ -1,6 +1,7 @@
 #include "Common/TMenuManager.h"
 
 #include "Common/TCutscenePlayer.h"
+#include "Common/TGameDescription.h"
 #include "Common/TMenuBase.h"
 #include "Common/TMenuHost.h"
 #include "Framework/Log.h"
@@ -12,26 +13,10 @@ namespace {
 
 const char kGameScreenSuffix[] = "_GAME";
 
-std::function<TMenuRegistry()>& GameScreenSource()
-{
-    static std::function<TMenuRegistry()> source;
-    return source;
-}
-
 std::shared_ptr<const TMenuRegistry> ProcessRegistry()
 {
-    static const std::shared_ptr<const TMenuRegistry> registry = [] {
-        auto rows = std::make_shared<TMenuRegistry>();
-        RegisterEngineMenus(*rows);
-        if (GameScreenSource()) {
-            for (TMenuInfo& row : GameScreenSource()())
-                rows->push_back(std::move(row));
-        } else {
-            LOG_WARNING("The menu registry was built without the game's screens: no game description was selected");
-        }
-        WarnAboutDuplicateMenus(*rows);
-        return rows;
-    }();
+    static const std::shared_ptr<const TMenuRegistry> registry =
+        std::make_shared<const TMenuRegistry>(BuildMenuRegistry(GetCurrentGameDescription()));
     return registry;
 }
 
@@ -72,11 +57,6 @@ void TMenuManager::Init(const std::weak_ptr<TMenuHost>& application, const std::
 const TMenuRegistry& TMenuManager::GetMenuRegistry()
 {
     return *ProcessRegistry();
-}
-
-void TMenuManager::SetGameScreenSource(std::function<TMenuRegistry()> source)
-{
-    GameScreenSource() = std::move(source);
 }
 
 const TMenuInfo* TMenuManager::FindMenuById(int id) const
