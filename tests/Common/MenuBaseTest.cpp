@@ -4,7 +4,10 @@
 #include "Framework/Widgets/TButtonController.h"
 #include "Framework/Widgets/TButtonEx.h"
 #include "Framework/Widgets/WidgetManager.h"
+#include "Renderer/Renderer/Graphics.h"
+#include "Support/InstalledRenderer.h"
 #include "Support/MenuTestHost.h"
+#include "Support/RecordingRenderer.h"
 #include "Support/SceneTestSupport.h"
 #include "Support/ScratchFolder.h"
 
@@ -26,7 +29,8 @@ const char kMainLayout[] = "<scene><root><clip name='Panel'/></root><variables>"
                            "<struct name='CloseButton' text='#Close' next='ID_BACK'/>"
                            "<struct name='PlainButton' text='#Plain'/>"
                            "</variables></scene>";
-const char kOtherLayout[] = "<scene><root><clip name='Other'/></root></scene>";
+const char kOtherLayout[] = "<scene><root><clip name='Other'/>"
+                            "<FilledRect name='Box' width='30' height='10' color='0xFF102030'/></root></scene>";
 
 std::string ReadFile(const std::filesystem::path& path)
 {
@@ -268,6 +272,50 @@ TEST_F(MenuBase, HidingTheMenuHidesItsButtonsAndShowingBringsThemBack)
     menu->RemoveButtonByName("PlayButton");
     EXPECT_FALSE(menu->FindButton("PlayButton"));
     EXPECT_FALSE(bed.host->GetWidgetManager()->HasChild(widget.get()));
+}
+
+TEST_F(MenuBase, DrawsItsSceneOnlyWhileVisibleAndLoaded)
+{
+    InstalledRenderer<RecordingRenderer> renderer;
+    const auto count = [&] {
+        renderer->Clear();
+        Vela::Graphics graphics;
+        bed.manager->GetTopMenu()->Draw(graphics);
+        std::size_t rectangles = 0;
+        for (const auto& prim : renderer->prims)
+            rectangles += prim.prim == RecordingRenderer::Prim::FillRectMatrix && prim.argb == 0xFF102030u;
+        return rectangles;
+    };
+    Open(kMenuIdSelectLevel);
+    EXPECT_EQ(count(), 1u);
+    bed.manager->GetTopMenu()->SetVisible(false);
+    EXPECT_EQ(count(), 0u);
+    Open(41);
+    EXPECT_EQ(count(), 0u);
+}
+
+TEST_F(MenuBase, DebugTextsAreOutlinedInBlackAndAligned)
+{
+    const auto menu = RecordingMenu::Create(nullptr, "");
+    menu->AddDebugText({100.0f, 50.0f, "ab\nabcd", Vela::Color(255, 0, 0, 255), TMenuBase::kAlignRight | TMenuBase::kAlignTop});
+    Vela::Graphics graphics;
+    menu->DrawDebugText(graphics);
+    // The test font: 10 per character, height 20, ascent 15; eight black
+    // copies, then the text itself, per line.
+    const auto& calls = services->font.calls;
+    ASSERT_EQ(calls.size(), 18u);
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        const bool text = i % 9 == 8;
+        EXPECT_EQ(calls[i].color, text ? Vela::Color(255, 0, 0, 255) : Vela::Color(0, 0, 0, 255)) << i;
+    }
+    EXPECT_EQ(calls[8].text, L"ab");
+    EXPECT_FLOAT_EQ(calls[8].x, 60.0f);
+    EXPECT_FLOAT_EQ(calls[8].y, 65.0f);
+    EXPECT_EQ(calls[17].text, L"abcd");
+    EXPECT_FLOAT_EQ(calls[17].x, 60.0f);
+    EXPECT_FLOAT_EQ(calls[17].y, 85.0f);
+    EXPECT_FLOAT_EQ(calls[0].x, 60.0f - 1.68f);
+    EXPECT_FLOAT_EQ(calls[0].y, 65.0f - 1.68f);
 }
 
 TEST_F(MenuBase, MenuOutsideAManagerDropsNamedRequests)
