@@ -1,11 +1,13 @@
 #include "Common/ProgramEntry.h"
 
 #include "Common/PakText.h"
+#include "Common/TApplication.h"
 #include "Common/TGameDescription.h"
 #include "Framework/Log.h"
 #include "Framework/OSServices.h"
 #include "Framework/Pak.h"
 #include "Framework/StringUtils.h"
+#include "Framework/System.h"
 #include "Platform/MessageBox.h"
 
 const char kDamagedInstallText[] = "Game data files were corrupted. Please reinstall the game.";
@@ -57,5 +59,6 @@ int RunProgramEntry(int argumentCount, char** arguments, const ProgramRunner& ru
     }
     SelectGameDescription(description->mName);
     LOG_INFO("running \"%s\"", description->mName.c_str());
+    Vela::System::SetApplicationFactory(CreateApplication);
     return runner(argumentCount, arguments, description->mProfileSection);
 }

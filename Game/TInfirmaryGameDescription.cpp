@@ -1,6 +1,7 @@
 #include "Game/TInfirmaryGameDescription.h"
 
 #include "Common/TGameDescription.h"
+#include "Game/TInfirmaryProfile.h"
 
 TGameDescription* FillGameDescription()
 {
@@ -25,9 +26,11 @@ TGameDescription* FillGameDescription()
                   nullptr);
     description.mGameScreenId = kInfirmaryGameScreenId;
     description.mMaxProfileNameLength = 11;
+    description.mProfileFactory = &TInfirmaryProfile::Create;
     description.mEscapeKeyEnabled = false;
     description.mConfirmExit = false;
-    description.mIconPath = "../Games/data/infirmary/Icon/Icon.ico";
+    // Below the root of the game's archives, where the data folder's files are mounted.
+    description.mIconPath = "Icon/Icon.ico";
     return &description;
 }
 

@@ -10,6 +10,7 @@
 // value the engine would bound is refused here, so that files say what they do.
 #include "Framework/Scene/Particles/kpeParticleDescription.h"
 #include "Framework/Scene/Particles/kpeParticleFile.h"
+#include "tools/ToolOutput.h"
 
 #include <cstdio>
 #include <fstream>
@@ -23,17 +24,6 @@ namespace {
 const char kUsage[] = "usage: particle_tool [--binary] [-i description.txt] [name=value ...] -o out.psi\n"
                       "       particle_tool --dump file.psi\n";
 
-bool ReadWholeFile(const std::string& path, std::string& bytes)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return false;
-    std::ostringstream content;
-    content << file.rdbuf();
-    bytes = content.str();
-    return !file.bad();
-}
-
 int Fail(const std::string& message)
 {
     std::cerr << "particle_tool: " << message << "\n";
@@ -43,7 +33,7 @@ int Fail(const std::string& message)
 int Dump(const std::string& path)
 {
     std::string bytes;
-    if (!ReadWholeFile(path, bytes))
+    if (!PackTools::ReadWholeFile(path, bytes))
         return Fail("cannot read '" + path + "'");
     KPE::TKpeParticleSystemInfo info;
     std::string reason;
@@ -86,7 +76,7 @@ int Write(const Options& options)
     std::string reason;
     if (!options.description.empty()) {
         std::string text;
-        if (!ReadWholeFile(options.description, text))
+        if (!PackTools::ReadWholeFile(options.description, text))
             return Fail("cannot read '" + options.description + "'");
         if (!KPE::kpeParticleDescription::Parse(text, info, reason))
             return Fail(options.description + ": " + reason);

@@ -28,7 +28,8 @@ TEST(GameDescription, HoldsTheGamesSettings)
     EXPECT_EQ(d.mMaxProfileNameLength, 11);
     EXPECT_FALSE(d.mEscapeKeyEnabled);
     EXPECT_FALSE(d.mConfirmExit);
-    EXPECT_NE(d.mIconPath.find("data/infirmary/Icon/Icon.ico"), std::string::npos);
+    EXPECT_EQ(d.mIconPath, "Icon/Icon.ico");
+    EXPECT_TRUE(d.mProfileFactory);
 }
 
 TEST(GameDescription, ScreensFollowTheEngineMenusWithTheirFlags)

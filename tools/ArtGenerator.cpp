@@ -1,0 +1,271 @@
+// art_generator: paints the pack's pictures (PackAssets.h) as PNG files.
+//
+//   art_generator <output folder>
+//
+// Every shape is drawn from a signed distance (negative inside), so edges are
+// smooth without a drawing library: coverage is 0.5 - distance, clamped.
+#include "tools/PackAssets.h"
+#include "tools/ToolOutput.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+struct Colour {
+    float r = 0, g = 0, b = 0, a = 0;
+};
+
+Colour Unpack(std::uint32_t argb)
+{
+    return {static_cast<float>((argb >> 16) & 0xFF) / 255.0f, static_cast<float>((argb >> 8) & 0xFF) / 255.0f,
+            static_cast<float>(argb & 0xFF) / 255.0f, static_cast<float>(argb >> 24) / 255.0f};
+}
+
+Colour Mix(const Colour& a, const Colour& b, float t)
+{
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
+Colour Lighter(const Colour& c, float amount) { return Mix(c, {1, 1, 1, c.a}, amount); }
+
+float Coverage(float distance) { return std::clamp(0.5f - distance, 0.0f, 1.0f); }
+
+float BoxDistance(float px, float py, float cx, float cy, float hx, float hy, float radius)
+{
+    const float qx = std::fabs(px - cx) - (hx - radius);
+    const float qy = std::fabs(py - cy) - (hy - radius);
+    const float outside = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f));
+    return outside + std::min(std::max(qx, qy), 0.0f) - radius;
+}
+
+float SegmentDistance(float px, float py, float ax, float ay, float bx, float by)
+{
+    const float dx = bx - ax;
+    const float dy = by - ay;
+    const float t = std::clamp(((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+    return std::hypot(px - (ax + t * dx), py - (ay + t * dy));
+}
+
+struct Point {
+    float x, y;
+};
+
+float PolygonDistance(float px, float py, const std::vector<Point>& points)
+{
+    float nearest = 1e9f;
+    bool inside = false;
+    for (std::size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
+        const Point& a = points[i];
+        const Point& b = points[j];
+        nearest = std::min(nearest, SegmentDistance(px, py, a.x, a.y, b.x, b.y));
+        if ((a.y > py) != (b.y > py) && px < (b.x - a.x) * (py - a.y) / (b.y - a.y) + a.x)
+            inside = !inside;
+    }
+    return inside ? -nearest : nearest;
+}
+
+class Canvas {
+public:
+    Canvas(int width, int height) : mWidth(width), mHeight(height), mPixels(static_cast<std::size_t>(width * height)) {}
+
+    // Fills every pixel from a painter of its centre.
+    template <class Painter>
+    void Paint(Painter&& painter)
+    {
+        for (int y = 0; y < mHeight; ++y)
+            for (int x = 0; x < mWidth; ++x)
+                mPixels[static_cast<std::size_t>(y * mWidth + x)] = painter(x + 0.5f, y + 0.5f);
+    }
+
+    // Lays `colour` over the canvas where `distance` is negative.
+    template <class Distance>
+    void Overlay(const Colour& colour, Distance&& distance)
+    {
+        for (int y = 0; y < mHeight; ++y) {
+            for (int x = 0; x < mWidth; ++x) {
+                Colour& pixel = mPixels[static_cast<std::size_t>(y * mWidth + x)];
+                const float cover = Coverage(distance(x + 0.5f, y + 0.5f)) * colour.a;
+                if (cover <= 0.0f)
+                    continue;
+                const float alpha = cover + pixel.a * (1.0f - cover);
+                const auto blend = [&](float over, float under) {
+                    return (over * cover + under * pixel.a * (1.0f - cover)) / alpha;
+                };
+                pixel = {blend(colour.r, pixel.r), blend(colour.g, pixel.g), blend(colour.b, pixel.b), alpha};
+            }
+        }
+    }
+
+    bool Save(const std::filesystem::path& path) const
+    {
+        std::vector<std::uint8_t> bytes;
+        bytes.reserve(mPixels.size() * 4);
+        for (const Colour& pixel : mPixels)
+            for (const float channel : {pixel.r, pixel.g, pixel.b, pixel.a})
+                bytes.push_back(static_cast<std::uint8_t>(std::lround(std::clamp(channel, 0.0f, 1.0f) * 255.0f)));
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        image.width = static_cast<png_uint_32>(mWidth);
+        image.height = static_cast<png_uint_32>(mHeight);
+        image.format = PNG_FORMAT_RGBA;
+        return png_image_write_to_file(&image, path.c_str(), 0, bytes.data(), 0, nullptr) != 0;
+    }
+
+    int Width() const { return mWidth; }
+    int Height() const { return mHeight; }
+
+private:
+    int mWidth;
+    int mHeight;
+    std::vector<Colour> mPixels;
+};
+
+float BorderWidth(const PackAssets::ImageAsset& asset)
+{
+    return std::max(2.0f, static_cast<float>(std::min(asset.mWidth, asset.mHeight)) / 18.0f);
+}
+
+// A filled shape with an outline: the outline is the outer band of the shape.
+template <class Distance>
+void OutlinedShape(Canvas& canvas, const PackAssets::ImageAsset& asset, Distance&& distance)
+{
+    const float border = BorderWidth(asset);
+    const Colour fill = Unpack(asset.mFill);
+    const float height = static_cast<float>(asset.mHeight);
+    canvas.Overlay(Unpack(asset.mBorder), distance);
+    // The upper part of the face is a little lighter, as if lit from above.
+    for (const auto& [colour, top] : {std::pair<Colour, float>{fill, 1.0f}, {Lighter(fill, 0.12f), 0.45f}}) {
+        canvas.Overlay(colour, [&, top = top](float x, float y) {
+            const float face = distance(x, y) + border;
+            return top < 1.0f ? std::max(face, y - height * top) : face;
+        });
+    }
+}
+
+void DrawMark(Canvas& canvas, const PackAssets::ImageAsset& asset)
+{
+    const float w = static_cast<float>(asset.mWidth);
+    const float h = static_cast<float>(asset.mHeight);
+    const float thickness = std::max(2.0f, w / 11.0f);
+    if (asset.mMark == PackAssets::Mark::Check) {
+        canvas.Overlay(Unpack(PackAssets::kAccent), [&](float x, float y) {
+            const float first = SegmentDistance(x, y, w * 0.24f, h * 0.52f, w * 0.43f, h * 0.72f);
+            const float second = SegmentDistance(x, y, w * 0.43f, h * 0.72f, w * 0.78f, h * 0.28f);
+            return std::min(first, second) - thickness;
+        });
+    }
+    if (asset.mMark == PackAssets::Mark::Cross) {
+        canvas.Overlay(Unpack(0xFFFFFFFF), [&](float x, float y) {
+            const float first = SegmentDistance(x, y, w * 0.32f, h * 0.32f, w * 0.68f, h * 0.68f);
+            const float second = SegmentDistance(x, y, w * 0.68f, h * 0.32f, w * 0.32f, h * 0.68f);
+            return std::min(first, second) - thickness * 0.6f;
+        });
+    }
+}
+
+// A vertical gradient with faint diagonal stripes, like a tiled ward wall.
+void DrawGradient(Canvas& canvas, const Colour& top, const Colour& bottom)
+{
+    const float height = static_cast<float>(canvas.Height());
+    canvas.Paint([&](float x, float y) {
+        const Colour base = Mix(top, bottom, y / height);
+        const bool stripe = static_cast<int>(std::floor((x + y) / 40.0f)) % 2 == 0;
+        return stripe ? Lighter(base, 0.06f) : base;
+    });
+}
+
+void DrawEmblem(Canvas& canvas, const PackAssets::ImageAsset& asset)
+{
+    DrawGradient(canvas, Unpack(asset.mFill), Unpack(0xFFFFFFFF));
+    const float cx = static_cast<float>(asset.mWidth) / 2.0f;
+    const float cy = static_cast<float>(asset.mHeight) / 2.0f - 40.0f;
+    const float arm = static_cast<float>(asset.mHeight) / 5.0f;
+    const auto cross = [&](float grow) {
+        return [=](float x, float y) {
+            return std::min(BoxDistance(x, y, cx, cy, arm + grow, arm / 3.0f + grow, arm / 6.0f + grow),
+                            BoxDistance(x, y, cx, cy, arm / 3.0f + grow, arm + grow, arm / 6.0f + grow));
+        };
+    };
+    canvas.Overlay(Unpack(0xFFFFFFFF), cross(10.0f));
+    canvas.Overlay(Unpack(asset.mBorder), cross(0.0f));
+}
+
+void DrawGlow(Canvas& canvas, const PackAssets::ImageAsset& asset)
+{
+    const Colour colour = Unpack(asset.mFill);
+    const float radius = static_cast<float>(asset.mWidth) / 2.0f;
+    canvas.Paint([&](float x, float y) {
+        const float t = std::clamp(1.0f - std::hypot(x - radius, y - radius) / radius, 0.0f, 1.0f);
+        return Colour{colour.r, colour.g, colour.b, t * t};
+    });
+}
+
+std::vector<Point> CursorOutline(PackAssets::Shape shape)
+{
+    if (shape == PackAssets::Shape::Arrow)
+        return {{2, 2}, {2, 25}, {8, 20}, {12, 29}, {16, 27}, {12, 19}, {20, 19}};
+    // A hand with the index finger up: finger, then the knuckles and palm.
+    return {{9, 2},   {12, 2},  {13, 4},  {13, 13}, {16, 12}, {19, 13}, {22, 13}, {25, 15},
+            {26, 18}, {26, 24}, {23, 30}, {11, 30}, {5, 22},  {4, 18},  {6, 16},  {8, 18},  {8, 4}};
+}
+
+void DrawCursor(Canvas& canvas, const PackAssets::ImageAsset& asset)
+{
+    const std::vector<Point> outline = CursorOutline(asset.mShape);
+    const auto distance = [&](float x, float y) { return PolygonDistance(x, y, outline); };
+    canvas.Overlay(Unpack(asset.mBorder), [&](float x, float y) { return distance(x, y) - 1.0f; });
+    canvas.Overlay(Unpack(asset.mFill), [&](float x, float y) { return distance(x, y) + 0.8f; });
+}
+
+void Draw(Canvas& canvas, const PackAssets::ImageAsset& asset)
+{
+    const float w = static_cast<float>(asset.mWidth);
+    const float h = static_cast<float>(asset.mHeight);
+    switch (asset.mShape) {
+    case PackAssets::Shape::Gradient:
+        DrawGradient(canvas, Unpack(asset.mFill), Unpack(asset.mBorder));
+        return;
+    case PackAssets::Shape::Emblem:
+        DrawEmblem(canvas, asset);
+        return;
+    case PackAssets::Shape::Glow:
+        DrawGlow(canvas, asset);
+        return;
+    case PackAssets::Shape::Arrow:
+    case PackAssets::Shape::Hand:
+        DrawCursor(canvas, asset);
+        return;
+    case PackAssets::Shape::Box:
+        OutlinedShape(canvas, asset, [&](float x, float y) {
+            return BoxDistance(x, y, w / 2.0f, h / 2.0f, w / 2.0f - 1.0f, h / 2.0f - 1.0f,
+                               static_cast<float>(asset.mRadius));
+        });
+        break;
+    case PackAssets::Shape::Circle:
+        OutlinedShape(canvas, asset,
+                      [&](float x, float y) { return std::hypot(x - w / 2.0f, y - h / 2.0f) - (w / 2.0f - 1.0f); });
+        break;
+    }
+    DrawMark(canvas, asset);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+        return PackTools::Fail("art_generator", "usage: art_generator <output folder>");
+    for (const PackAssets::ImageAsset& asset : PackAssets::kImages) {
+        Canvas canvas(asset.mWidth, asset.mHeight);
+        Draw(canvas, asset);
+        const std::filesystem::path target = PackTools::PrepareOutput(argv[1], asset.mPath);
+        if (!canvas.Save(target))
+            return PackTools::Fail("art_generator", "cannot write " + target.string());
+    }
+    return 0;
+}

@@ -1,0 +1,130 @@
+// The generated part of the data pack, in one place: every picture, sound,
+// music loop and bitmap font that the generators write, by its archive name.
+// The hand-written manifests in data/ refer to these names; the data-pack
+// test loads every manifest entry from the built pack, so a name changed here
+// and not there fails the build's tests.
+//
+// Colours are 0xAARRGGBB. The look is flat: soft teal and white surfaces with
+// a darker outline, one accent colour for what can be pressed.
+#pragma once
+
+#include <cstdint>
+
+namespace PackAssets {
+
+enum class Shape {
+    Gradient, // vertical gradient from fill to border colour, light diagonal stripes
+    Box,      // rounded box filled with `fill`, outlined with `border`
+    Circle,   // disc filled with `fill`, outlined with `border`
+    Glow,     // soft round spot fading out from the centre (particle sprite)
+    Arrow,    // pointer cursor, tip at the top-left pixel
+    Hand,     // pointing hand cursor, finger tip near the top-left
+    Emblem,   // gradient background with a large rounded cross in the middle (slides)
+};
+
+enum class Mark { None, Check, Cross };
+
+struct ImageAsset {
+    const char* mPath;
+    int mWidth;
+    int mHeight;
+    Shape mShape;
+    std::uint32_t mFill;
+    std::uint32_t mBorder;
+    int mRadius;
+    Mark mMark;
+};
+
+constexpr std::uint32_t kTeal = 0xFF2A9D8F;
+constexpr std::uint32_t kTealLight = 0xFF8FD3C9;
+constexpr std::uint32_t kTealDark = 0xFF1D6B62;
+constexpr std::uint32_t kCream = 0xFFF7F4EA;
+constexpr std::uint32_t kAccent = 0xFFE76F51;
+constexpr std::uint32_t kAccentLight = 0xFFF4A261;
+constexpr std::uint32_t kAccentDark = 0xFFB4492F;
+constexpr std::uint32_t kGrey = 0xFFB8BDBC;
+constexpr std::uint32_t kGreyDark = 0xFF7D8584;
+constexpr std::uint32_t kInk = 0xFF264653;
+
+inline constexpr ImageAsset kImages[] = {
+    {"images/menu/background.png", 1024, 768, Shape::Gradient, 0xFFDFF3EF, 0xFF9ED6CC, 0, Mark::None},
+    {"images/menu/panel.png", 640, 480, Shape::Box, kCream, kTealDark, 28, Mark::None},
+    {"images/menu/panel_small.png", 520, 300, Shape::Box, kCream, kTealDark, 24, Mark::None},
+    {"images/menu/title_plate.png", 560, 110, Shape::Box, kTeal, kTealDark, 40, Mark::None},
+    {"images/buttons/button_normal.png", 260, 56, Shape::Box, kAccent, kAccentDark, 26, Mark::None},
+    {"images/buttons/button_over.png", 260, 56, Shape::Box, kAccentLight, kAccentDark, 26, Mark::None},
+    {"images/buttons/button_push.png", 260, 56, Shape::Box, kAccentDark, kInk, 26, Mark::None},
+    {"images/buttons/button_disabled.png", 260, 56, Shape::Box, kGrey, kGreyDark, 26, Mark::None},
+    {"images/buttons/small_normal.png", 170, 48, Shape::Box, kTeal, kTealDark, 22, Mark::None},
+    {"images/buttons/small_over.png", 170, 48, Shape::Box, kTealLight, kTealDark, 22, Mark::None},
+    {"images/buttons/small_push.png", 170, 48, Shape::Box, kTealDark, kInk, 22, Mark::None},
+    {"images/buttons/small_disabled.png", 170, 48, Shape::Box, kGrey, kGreyDark, 22, Mark::None},
+    {"images/buttons/check_off.png", 40, 40, Shape::Box, 0xFFFFFFFF, kTealDark, 8, Mark::None},
+    {"images/buttons/check_on.png", 40, 40, Shape::Box, 0xFFFFFFFF, kTealDark, 8, Mark::Check},
+    {"images/buttons/check_off_disabled.png", 40, 40, Shape::Box, kGrey, kGreyDark, 8, Mark::None},
+    {"images/buttons/check_on_disabled.png", 40, 40, Shape::Box, kGrey, kGreyDark, 8, Mark::Check},
+    {"images/buttons/slot_normal.png", 460, 52, Shape::Box, 0xFFFFFFFF, kTealLight, 14, Mark::None},
+    {"images/buttons/slot_over.png", 460, 52, Shape::Box, 0xFFEAF7F4, kTeal, 14, Mark::None},
+    {"images/buttons/slot_check.png", 460, 52, Shape::Box, kTealLight, kTealDark, 14, Mark::None},
+    {"images/buttons/level_normal.png", 120, 64, Shape::Box, kTeal, kTealDark, 16, Mark::None},
+    {"images/buttons/level_check.png", 120, 64, Shape::Box, kAccent, kAccentDark, 16, Mark::None},
+    {"images/buttons/level_disabled.png", 120, 64, Shape::Box, kGrey, kGreyDark, 16, Mark::None},
+    {"images/buttons/stage_normal.png", 56, 56, Shape::Circle, kTeal, kTealDark, 0, Mark::None},
+    {"images/buttons/stage_check.png", 56, 56, Shape::Circle, kAccent, kAccentDark, 0, Mark::None},
+    {"images/buttons/stage_disabled.png", 56, 56, Shape::Circle, kGrey, kGreyDark, 0, Mark::None},
+    {"images/buttons/close_normal.png", 44, 44, Shape::Circle, kAccent, kAccentDark, 0, Mark::Cross},
+    {"images/buttons/close_over.png", 44, 44, Shape::Circle, kAccentLight, kAccentDark, 0, Mark::Cross},
+    {"images/buttons/slider_track.png", 320, 14, Shape::Box, kTealLight, kTealDark, 7, Mark::None},
+    {"images/buttons/slider_knob.png", 32, 32, Shape::Circle, kAccent, kAccentDark, 0, Mark::None},
+    {"images/buttons/edit_field.png", 380, 52, Shape::Box, 0xFFFFFFFF, kTeal, 10, Mark::None},
+    {"images/cursors/arrow.png", 32, 32, Shape::Arrow, 0xFFFFFFFF, kInk, 0, Mark::None},
+    {"images/cursors/hand.png", 32, 32, Shape::Hand, 0xFFFFFFFF, kInk, 0, Mark::None},
+    {"images/intro/slide_ward.png", 1024, 768, Shape::Emblem, 0xFFEAF7F4, kTeal, 0, Mark::None},
+    {"images/intro/slide_shift.png", 1024, 768, Shape::Emblem, 0xFFFFF1E6, kAccent, 0, Mark::None},
+    {"images/loading/bar_back.png", 420, 26, Shape::Box, 0xFFFFFFFF, kTealDark, 13, Mark::None},
+    {"images/loading/bar_fill.png", 420, 26, Shape::Box, kAccent, kAccentDark, 13, Mark::None},
+    {"particles/spark.png", 32, 32, Shape::Glow, 0xFFFFFFFF, 0, 0, Mark::None},
+};
+
+enum class Tone {
+    Click,  // short bright tick
+    Hover,  // soft high blip
+    Chime,  // two rising notes: something went well
+    Buzz,   // low falling buzz: something went wrong
+    Whoosh, // filtered noise sweep
+    Pop,    // quick pitch drop
+    Siren,  // two alternating notes
+    Silence,
+    MenuLoop,     // calm chord pattern that loops seamlessly
+    CutsceneLoop, // slower, lower variant of the menu loop
+};
+
+struct SoundAsset {
+    const char* mPath;
+    Tone mTone;
+};
+
+inline constexpr SoundAsset kSounds[] = {
+    {"sounds/click.ogg", Tone::Click},   {"sounds/hover.ogg", Tone::Hover},
+    {"sounds/chime.ogg", Tone::Chime},   {"sounds/buzz.ogg", Tone::Buzz},
+    {"sounds/whoosh.ogg", Tone::Whoosh}, {"sounds/pop.ogg", Tone::Pop},
+    {"sounds/siren.ogg", Tone::Siren},   {"sounds/silence.ogg", Tone::Silence},
+    {"music/menu.ogg", Tone::MenuLoop},  {"music/cutscene.ogg", Tone::CutsceneLoop},
+};
+
+struct FontAsset {
+    const char* mDescriptor; // "<folder>/<name>.txt"; the image is "<folder>/_<name>.png"
+    const char* mFace;       // file name in the DejaVu folder
+    int mPixelSize;
+};
+
+inline constexpr const char* kFontFolder = "/usr/share/fonts/truetype/dejavu/";
+
+inline constexpr FontAsset kFonts[] = {
+    {"fonts/regular.txt", "DejaVuSans.ttf", 20},
+    {"fonts/small.txt", "DejaVuSans.ttf", 15},
+    {"fonts/button.txt", "DejaVuSans-Bold.ttf", 22},
+    {"fonts/title.txt", "DejaVuSans-Bold.ttf", 40},
+};
+
+} // namespace PackAssets
