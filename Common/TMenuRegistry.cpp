@@ -83,14 +83,21 @@ void WarnAboutDuplicateMenus(const TMenuRegistry& registry)
 
 TMenuRegistry BuildMenuRegistry(const TGameDescription* description)
 {
-    TMenuRegistry registry;
-    RegisterEngineMenus(registry);
+    TMenuRegistry screens;
     if (!description) {
         LOG_WARNING("The menu registry holds only the engine's menus: no game description is selected");
-        return registry;
+        return BuildMenuRegistry(screens);
     }
     for (const TGameScreenInfo& screen : description->mScreens)
-        RegisterMenu(registry, screen.mId, screen.mName, screen.mLayout, screen.mFlags, screen.mFactory);
+        RegisterMenu(screens, screen.mId, screen.mName, screen.mLayout, screen.mFlags, screen.mFactory);
+    return BuildMenuRegistry(screens);
+}
+
+TMenuRegistry BuildMenuRegistry(const TMenuRegistry& gameScreens)
+{
+    TMenuRegistry registry;
+    RegisterEngineMenus(registry);
+    registry.insert(registry.end(), gameScreens.begin(), gameScreens.end());
     WarnAboutDuplicateMenus(registry);
     return registry;
 }

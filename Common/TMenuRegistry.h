@@ -23,3 +23,5 @@ void RegisterEngineMenus(TMenuRegistry& registry);
 // duplicate ids and names are logged. Without a description (logged) only
 // the engine's menus.
 TMenuRegistry BuildMenuRegistry(const TGameDescription* description);
+// The engine's menus followed by the given rows.
+TMenuRegistry BuildMenuRegistry(const TMenuRegistry& gameScreens);
