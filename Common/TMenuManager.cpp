@@ -1,6 +1,7 @@
 #include "Common/TMenuManager.h"
 
 #include "Common/TCutscenePlayer.h"
+#include "Common/TGameDescription.h"
 #include "Common/TMenuBase.h"
 #include "Common/TMenuHost.h"
 #include "Framework/Log.h"
@@ -20,18 +21,8 @@ std::function<TMenuRegistry()>& GameScreenSource()
 
 std::shared_ptr<const TMenuRegistry> ProcessRegistry()
 {
-    static const std::shared_ptr<const TMenuRegistry> registry = [] {
-        auto rows = std::make_shared<TMenuRegistry>();
-        RegisterEngineMenus(*rows);
-        if (GameScreenSource()) {
-            for (TMenuInfo& row : GameScreenSource()())
-                rows->push_back(std::move(row));
-        } else {
-            LOG_WARNING("The menu registry was built without the game's screens: no game description was selected");
-        }
-        WarnAboutDuplicateMenus(*rows);
-        return rows;
-    }();
+    static const std::shared_ptr<const TMenuRegistry> registry = std::make_shared<const TMenuRegistry>(
+        GameScreenSource() ? BuildMenuRegistry(GameScreenSource()()) : BuildMenuRegistry(GetCurrentGameDescription()));
     return registry;
 }
 

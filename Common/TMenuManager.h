@@ -78,11 +78,12 @@ public:
     bool IsEscapeKeyEnabled() const { return mEscapeKeyEnabled; }
     void SetEscapeKeyEnabled(bool enabled) { mEscapeKeyEnabled = enabled; }
 
-    // The process-wide registry: the engine's menus, then the game's screens
-    // from the screen source. Built on the first call and kept.
+    // The process-wide registry: the engine's menus, then the screens of the
+    // game description selected at that moment. Built on the first call and
+    // kept, so the description must be selected before any menu opens.
     static const TMenuRegistry& GetMenuRegistry();
-    // Where the process-wide registry takes the game's own screens from (the
-    // selected game description); must be set before the first lookup.
+    // Replaces the description as the source of the game's rows; must be set
+    // before the first lookup.
     static void SetGameScreenSource(std::function<TMenuRegistry()> source);
 
     const TMenuInfo* FindMenuById(int id) const;

@@ -1,5 +1,6 @@
 #include "Common/TMenuRegistry.h"
 
+#include "Common/TGameDescription.h"
 #include "Common/TMenuBase.h"
 #include "Framework/Log.h"
 
@@ -64,6 +65,8 @@ void RegisterEngineMenus(TMenuRegistry& registry)
         RegisterMenu(registry, row.id, row.name, row.layout, row.flags, &TMenuBase::Create);
 }
 
+namespace {
+
 void WarnAboutDuplicateMenus(const TMenuRegistry& registry)
 {
     std::set<int> ids;
@@ -74,4 +77,27 @@ void WarnAboutDuplicateMenus(const TMenuRegistry& registry)
         if (!names.insert(row.mName).second)
             LOG_WARNING("menu name '%s' is registered twice; lookups find the first row", row.mName.c_str());
     }
+}
+
+} // namespace
+
+TMenuRegistry BuildMenuRegistry(const TGameDescription* description)
+{
+    TMenuRegistry screens;
+    if (!description) {
+        LOG_WARNING("The menu registry holds only the engine's menus: no game description is selected");
+        return BuildMenuRegistry(screens);
+    }
+    for (const TGameScreenInfo& screen : description->mScreens)
+        RegisterMenu(screens, screen.mId, screen.mName, screen.mLayout, screen.mFlags, screen.mFactory);
+    return BuildMenuRegistry(screens);
+}
+
+TMenuRegistry BuildMenuRegistry(const TMenuRegistry& gameScreens)
+{
+    TMenuRegistry registry;
+    RegisterEngineMenus(registry);
+    registry.insert(registry.end(), gameScreens.begin(), gameScreens.end());
+    WarnAboutDuplicateMenus(registry);
+    return registry;
 }

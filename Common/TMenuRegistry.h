@@ -5,6 +5,8 @@
 
 #include "Common/TMenuInfo.h"
 
+struct TGameDescription;
+
 #include <string>
 #include <vector>
 
@@ -17,5 +19,9 @@ void RegisterMenu(TMenuRegistry& registry, int id, const std::string& name, cons
 // Appends the engine's own menus in their fixed order.
 void RegisterEngineMenus(TMenuRegistry& registry);
 
-// Logs a warning for every id or name that an earlier row already uses.
-void WarnAboutDuplicateMenus(const TMenuRegistry& registry);
+// The engine's menus followed by the description's screens in their order;
+// duplicate ids and names are logged. Without a description (logged) only
+// the engine's menus.
+TMenuRegistry BuildMenuRegistry(const TGameDescription* description);
+// The engine's menus followed by the given rows.
+TMenuRegistry BuildMenuRegistry(const TMenuRegistry& gameScreens);
