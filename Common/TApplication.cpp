@@ -65,18 +65,6 @@ struct CursorImage {
 };
 const CursorImage kCursorImages[] = {{0, "IMAGE_GAME_CURSOR"}, {1, "IMAGE_HAND_CURSOR"}};
 
-// The selected game's own screens as menu registry rows.
-TMenuRegistry GameScreenRows()
-{
-    TMenuRegistry rows;
-    const TGameDescription* description = GetCurrentGameDescription();
-    if (!description)
-        return rows;
-    for (const TGameScreenInfo& screen : description->mScreens)
-        RegisterMenu(rows, screen.mId, screen.mName, screen.mLayout, screen.mFlags, screen.mFactory);
-    return rows;
-}
-
 } // namespace
 
 TApplication::TApplication() = default;
@@ -121,7 +109,6 @@ bool TApplication::Setup(const std::shared_ptr<TApplication>& self)
     mLoadingShown = false;
     mFirstLoad = false;
     Vela::SetForceImageFiltering(false);
-    TMenuManager::SetGameScreenSource(&GameScreenRows);
     return true;
 }
 

@@ -13,16 +13,10 @@ namespace {
 
 const char kGameScreenSuffix[] = "_GAME";
 
-std::function<TMenuRegistry()>& GameScreenSource()
-{
-    static std::function<TMenuRegistry()> source;
-    return source;
-}
-
 std::shared_ptr<const TMenuRegistry> ProcessRegistry()
 {
     static const std::shared_ptr<const TMenuRegistry> registry = std::make_shared<const TMenuRegistry>(
-        GameScreenSource() ? BuildMenuRegistry(GameScreenSource()()) : BuildMenuRegistry(GetCurrentGameDescription()));
+        BuildMenuRegistry(GetCurrentGameDescription()));
     return registry;
 }
 
@@ -63,11 +57,6 @@ void TMenuManager::Init(const std::weak_ptr<TMenuHost>& application, const std::
 const TMenuRegistry& TMenuManager::GetMenuRegistry()
 {
     return *ProcessRegistry();
-}
-
-void TMenuManager::SetGameScreenSource(std::function<TMenuRegistry()> source)
-{
-    GameScreenSource() = std::move(source);
 }
 
 const TMenuInfo* TMenuManager::FindMenuById(int id) const

@@ -82,10 +82,6 @@ public:
     // game description selected at that moment. Built on the first call and
     // kept, so the description must be selected before any menu opens.
     static const TMenuRegistry& GetMenuRegistry();
-    // Replaces the description as the source of the game's rows; must be set
-    // before the first lookup.
-    static void SetGameScreenSource(std::function<TMenuRegistry()> source);
-
     const TMenuInfo* FindMenuById(int id) const;
     const TMenuInfo* FindMenuByName(const std::string& name) const;
     // A registered screen whose name ends with "_GAME".

@@ -44,6 +44,26 @@ void PutU32(std::vector<std::uint8_t>& out, std::uint32_t value)
 
 } // namespace
 
+int NextPowerOfTwo(int value)
+{
+    int p = 1;
+    while (p < value && p < (1 << 30))
+        p <<= 1;
+    return p;
+}
+
+PixelArray Checkerboard(int& width, int& height)
+{
+    constexpr int kCheckerSide = 32;
+    width = kCheckerSide;
+    height = kCheckerSide;
+    PixelArray pixels(new std::uint32_t[kCheckerSide * kCheckerSide]);
+    for (int r = 0; r < kCheckerSide; ++r)
+        for (int c = 0; c < kCheckerSide; ++c)
+            pixels[r * kCheckerSide + c] = ((r + c) & 1) ? 0xFF0000FFu : 0xFFFF0000u;
+    return pixels;
+}
+
 std::string MaskPathFor(const std::string& colorPath)
 {
     const size_t dot = ExtensionDot(colorPath);

@@ -14,6 +14,14 @@ namespace Vela {
 
 using PixelArray = std::unique_ptr<std::uint32_t[]>;
 
+// The smallest power of two not below `value` (at most 2^30): texture sides
+// for devices without non-power-of-two support.
+int NextPowerOfTwo(int value);
+
+// A 32 x 32 red and blue checkerboard: what an image that cannot be decoded
+// shows, so that a missing picture is visible rather than silently blank.
+PixelArray Checkerboard(int& width, int& height);
+
 // Decodes the image file at `path` (any extension the image library knows is
 // tried for the name without its extension). ".bmp" never loads; ".dds"
 // succeeds with no pixels and a size of 0 x 0 (Direct3D reads those itself).

@@ -3,33 +3,12 @@
 #include "Framework/Log.h"
 #include "Renderer/Renderer/DirectX/D3DRenderer.h"
 #include "Renderer/Renderer/DirectX/D3DTexture.h"
+#include "Renderer/Renderer/ImageFileGlue.h"
 #include "Renderer/Renderer/RendererLock.h"
 
 namespace Vela {
 
 namespace {
-
-constexpr int kCheckerSide = 32;
-
-int NextPowerOfTwo(int value)
-{
-    int p = 1;
-    while (p < value && p < (1 << 30))
-        p <<= 1;
-    return p;
-}
-
-// Red and blue single pixels: what an image that cannot be decoded shows.
-PixelArray Checkerboard(int& width, int& height)
-{
-    width = kCheckerSide;
-    height = kCheckerSide;
-    PixelArray pixels(new std::uint32_t[kCheckerSide * kCheckerSide]);
-    for (int r = 0; r < kCheckerSide; ++r)
-        for (int c = 0; c < kCheckerSide; ++c)
-            pixels[r * kCheckerSide + c] = ((r + c) & 1) ? 0xFF0000FFu : 0xFFFF0000u;
-    return pixels;
-}
 
 // The texture size for w x h: rounded up to powers of two without device support.
 void TextureSizeFor(int w, int h, int& textureWidth, int& textureHeight)

@@ -9,32 +9,6 @@
 
 namespace Vela {
 
-namespace {
-
-constexpr int kCheckerSide = 32;
-
-int NextPowerOfTwo(int value)
-{
-    int p = 1;
-    while (p < value && p < (1 << 30))
-        p <<= 1;
-    return p;
-}
-
-// Red and blue squares: what an image that cannot be shown looks like.
-PixelArray Checkerboard(int& width, int& height)
-{
-    width = kCheckerSide;
-    height = kCheckerSide;
-    PixelArray pixels(new std::uint32_t[kCheckerSide * kCheckerSide]);
-    for (int r = 0; r < kCheckerSide; ++r)
-        for (int c = 0; c < kCheckerSide; ++c)
-            pixels[r * kCheckerSide + c] = ((r + c) & 1) ? 0xFF0000FFu : 0xFFFF0000u;
-    return pixels;
-}
-
-} // namespace
-
 void GlImage::TextureSizeFor(int w, int h, int& textureWidth, int& textureHeight)
 {
     const std::shared_ptr<GlRenderer> renderer = CurrentGlRenderer();
