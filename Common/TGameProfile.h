@@ -18,6 +18,9 @@
 
 class TGameProfile : public TProfile {
 public:
+    static constexpr const char* kLevelKey = "Level";
+    static constexpr const char* kProgressKey = "Progress";
+
     void StartSession() override;
     void EndSession() override;
     void InitNew() override;

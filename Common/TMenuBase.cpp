@@ -4,6 +4,8 @@
 #include "Framework/Scene/Scene.h"
 #include "Framework/Scene/SceneServices.h"
 #include "Framework/TextEncoding.h"
+#include "Framework/Widgets/TButtonController.h"
+#include "Framework/Widgets/WidgetManager.h"
 #include "Renderer/Renderer/Font.h"
 #include "Renderer/Renderer/Graphics.h"
 
@@ -11,6 +13,7 @@
 
 using Vela::Graphics;
 using Vela::Scene;
+using Vela::TButtonController;
 using Vela::WidgetManager;
 
 namespace {
@@ -61,7 +64,38 @@ void TMenuBase::Init(const std::shared_ptr<TMenuBase>& self, const std::shared_p
     mApplication = application;
     mRecreate = std::move(recreate);
     mScene = Scene::Create();
+    mButtonController = Vela::CreateButtonController(this);
+    if (mButtonController)
+        BindButtonSignals();
+    else
+        LOG_ERROR("Menu '%s' has no button controller", layout.c_str());
     mLayout = layout;
+}
+
+void TMenuBase::BindButtonSignals()
+{
+    // The controller belongs to this menu and goes before it, so the bound
+    // functions may hold the plain pointer.
+    using Hook = void (TMenuBase::*)(const ButtonPtr&);
+    static const std::pair<TButtonController::Signal, Hook> kHooks[] = {
+        {TButtonController::kClick, &TMenuBase::OnButtonClick},
+        {TButtonController::kCheckChanged, &TMenuBase::OnButtonSelect},
+        {TButtonController::kSlideBegin, &TMenuBase::OnSliderBegin},
+        {TButtonController::kSlideChange, &TMenuBase::OnSliderChange},
+        {TButtonController::kSlideEnd, &TMenuBase::OnSliderRelease},
+        {TButtonController::kEnter, &TMenuBase::OnButtonEnter},
+        {TButtonController::kLeave, &TMenuBase::OnButtonLeave},
+    };
+    for (const auto& [signal, hook] : kHooks)
+        mButtonController->SetCallback(signal, [this, hook = hook](const ButtonPtr& button) { (this->*hook)(button); });
+    mButtonController->SetCallback(TButtonController::kNext, [this](const ButtonPtr& button) {
+        if (button)
+            ChangeMenuByName(button->mNext);
+    });
+    mButtonController->SetCallback(TButtonController::kDialog, [this](const ButtonPtr& button) {
+        if (button)
+            ShowDialogByName(button->mDialog);
+    });
 }
 
 void TMenuBase::OnInit()
@@ -79,6 +113,8 @@ void TMenuBase::OnInit()
         return;
     }
     mLayoutLoaded = true;
+    if (mButtonController)
+        mButtonController->SetScene(mScene);
 }
 
 void TMenuBase::AddedToManager(WidgetManager* manager)
@@ -89,6 +125,8 @@ void TMenuBase::AddedToManager(WidgetManager* manager)
     Widget::AddedToManager(manager);
     if (firstAttachment && mAttachCallback)
         mAttachCallback();
+    if (mButtonController)
+        mButtonController->AttachTo(manager);
 }
 
 void TMenuBase::RemovedFromManager(WidgetManager* manager)
@@ -96,15 +134,21 @@ void TMenuBase::RemovedFromManager(WidgetManager* manager)
     if (!manager)
         return;
     Widget::RemovedFromManager(manager);
+    if (mButtonController)
+        mButtonController->DetachFrom(manager);
 }
 
 void TMenuBase::Update()
 {
+    if (mButtonController)
+        mButtonController->RefreshVisibility();
     Widget::Update();
 }
 
 void TMenuBase::UpdateF(float dt)
 {
+    if (mButtonController)
+        mButtonController->Update(dt);
     Widget::UpdateF(dt);
     if (mScene)
         mScene->Update(dt);
@@ -130,11 +174,15 @@ void TMenuBase::SetVisible(bool visible)
 void TMenuBase::Show()
 {
     Widget::SetVisible(true);
+    if (mButtonController)
+        mButtonController->SetButtonsVisible(true);
 }
 
 void TMenuBase::Hide()
 {
     Widget::SetVisible(false);
+    if (mButtonController)
+        mButtonController->SetButtonsVisible(false);
 }
 
 void TMenuBase::KeyDown(int key)
@@ -149,6 +197,69 @@ void TMenuBase::KeyUp(int key)
 }
 
 void TMenuBase::CollectResourceGroups(NameList&, NameList&) {}
+
+TMenuBase::ButtonPtr TMenuBase::CreateButton(const std::string& name, int x, int y, const Vela::Variable& element)
+{
+    return mButtonController ? mButtonController->CreateButton(name, x, y, element) : nullptr;
+}
+
+TMenuBase::ButtonPtr TMenuBase::CreateButtonFromElement(const Vela::Variable& element)
+{
+    return mButtonController ? mButtonController->CreateButtonFromElement(element) : nullptr;
+}
+
+TMenuBase::ButtonPtr TMenuBase::CreateNamedButton(const std::string& name, int x, int y)
+{
+    return mButtonController ? mButtonController->CreateNamedButton(name, x, y) : nullptr;
+}
+
+TMenuBase::ButtonPtr TMenuBase::CreateNamedButtonAtDefault(const std::string& name)
+{
+    return mButtonController ? mButtonController->CreateNamedButtonAtDefault(name) : nullptr;
+}
+
+void TMenuBase::RemoveButton(const ButtonPtr& button)
+{
+    if (mButtonController)
+        mButtonController->RemoveButton(button);
+}
+
+void TMenuBase::RemoveButtonByName(const std::string& name)
+{
+    if (mButtonController)
+        mButtonController->RemoveButtonByName(name);
+}
+
+int TMenuBase::GetButtonIdByName(const std::string& name) const
+{
+    return mButtonController ? mButtonController->GetButtonIdByName(name) : 0;
+}
+
+TMenuBase::ButtonPtr TMenuBase::FindButton(int id) const
+{
+    return mButtonController ? mButtonController->FindButton(id) : nullptr;
+}
+
+TMenuBase::ButtonPtr TMenuBase::FindButton(const std::string& name) const
+{
+    return FindButtonByName(name);
+}
+
+TMenuBase::ButtonPtr TMenuBase::GetButton(const std::string& name) const
+{
+    return mButtonController ? mButtonController->GetButton(name) : nullptr;
+}
+
+TMenuBase::ButtonPtr TMenuBase::FindButtonByName(const std::string& name) const
+{
+    return mButtonController ? mButtonController->FindButtonByName(name) : nullptr;
+}
+
+const TMenuBase::ButtonList& TMenuBase::GetButtons() const
+{
+    static const ButtonList kNone;
+    return mButtonController ? mButtonController->GetButtons() : kNone;
+}
 
 void TMenuBase::ChangeMenuByName(const std::string& name)
 {

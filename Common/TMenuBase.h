@@ -26,11 +26,13 @@ class Graphics;
 class Scene;
 class TButton;
 class TButtonController;
+class Variable;
 } // namespace Vela
 
 class TMenuBase : public Vela::Widget {
 public:
     using ButtonPtr = std::shared_ptr<Vela::TButton>;
+    using ButtonList = std::vector<ButtonPtr>;
     // Re-creates a menu of the same class from the same layout.
     using RecreateFunction = std::function<std::shared_ptr<TMenuBase>(const std::shared_ptr<TApplication>&)>;
     using AttachCallback = std::function<void()>;
@@ -82,6 +84,21 @@ public:
     virtual void Show();
     virtual void Hide();
     virtual void DrawDebugText(Vela::Graphics& g);
+    // The button controller's operations on this menu's buttons; empty
+    // results without a controller.
+    virtual ButtonPtr CreateButton(const std::string& name, int x, int y, const Vela::Variable& element);
+    virtual ButtonPtr CreateButtonFromElement(const Vela::Variable& element);
+    virtual ButtonPtr CreateNamedButton(const std::string& name, int x, int y);
+    virtual ButtonPtr CreateNamedButtonAtDefault(const std::string& name);
+    virtual void RemoveButton(const ButtonPtr& button);
+    virtual void RemoveButtonByName(const std::string& name);
+    virtual int GetButtonIdByName(const std::string& name) const;
+    virtual ButtonPtr FindButton(int id) const;
+    // By name, as menus look their buttons up.
+    ButtonPtr FindButton(const std::string& name) const;
+    virtual ButtonPtr GetButton(const std::string& name) const;
+    virtual ButtonPtr FindButtonByName(const std::string& name) const;
+    virtual const ButtonList& GetButtons() const;
     const std::shared_ptr<Vela::TButtonController>& GetButtonController() const { return mButtonController; }
 
     // Must be called once, right after construction, before the menu enters
@@ -129,6 +146,7 @@ protected:
     AttachCallback mAttachCallback;
 
 private:
+    void BindButtonSignals();
     using NamedRequest = void (TMenuManager::*)(const std::string&, const TMenuManager::MenuCallback&);
     void AskMenuManager(NamedRequest request, const std::string& name);
 

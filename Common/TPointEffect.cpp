@@ -1,6 +1,7 @@
 #include "Common/TPointEffect.h"
 
 #include "Common/IGame.h"
+#include "Common/TGameBase.h"
 #include "Framework/Log.h"
 #include "Framework/Scene/ClipHelpers.h"
 #include "Framework/Scene/RenderableString2.h"
@@ -36,6 +37,17 @@ void TPointEffect::RemoveClip()
     if (const auto parent = mClip->GetParent())
         parent->RemoveChild(mClip);
     mClip.reset();
+}
+
+bool TPointEffect::Create(const std::shared_ptr<TPointEffect>& self, const std::shared_ptr<IGame>& game, float x,
+                          float y, const std::string& templateName, int mode)
+{
+    const auto screen = game ? game->GetOwnerScreen() : nullptr;
+    if (!screen) {
+        LOG_ERROR("point effect '%s' has no game screen to show in", templateName.c_str());
+        return false;
+    }
+    return CreateInScene(self, game, screen->GetScene(), x, y, templateName, mode);
 }
 
 bool TPointEffect::CreateInScene(const std::shared_ptr<TPointEffect>& self, const std::shared_ptr<IGame>& game,

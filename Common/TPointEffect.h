@@ -51,12 +51,15 @@ public:
     // A line showing the text of a string-table key.
     virtual void AddTextLine(const std::string& textKey, const Vela::Color& colour);
     virtual void AddReasonLine(int reason, const Vela::Color& colour);
+    // Places a copy of the template at (x, y) in the scene of the game's screen;
+    // false (and nothing added) when the template or its container is missing.
+    virtual bool Create(const std::shared_ptr<TPointEffect>& self, const std::shared_ptr<IGame>& game, float x,
+                        float y, const std::string& templateName, int mode);
     // The string-table key of a reason code.
     virtual std::string GetReasonText(int reason) = 0;
     virtual void Layout();
 
-    // Places a copy of the template at (x, y) in the scene; false (and nothing
-    // added) when the template or its container is missing. The game is only remembered.
+    // Create on a given scene; the game is only remembered.
     bool CreateInScene(const std::shared_ptr<TPointEffect>& self, const std::shared_ptr<IGame>& game,
                        const std::shared_ptr<Vela::Scene>& scene, float x, float y, const std::string& templateName,
                        int mode);

@@ -266,6 +266,14 @@ void TButtonController::RefreshVisibility()
 
 void TButtonController::Update(float)
 {
+    // A release away from the button is not reported; the held flag goes once no widget is held.
+    if (mHolding) {
+        bool held = false;
+        for (const ButtonPtr& button : mButtons)
+            held = held || WidgetPressedFlag(*button->mWidget);
+        if (!held)
+            SetButtonHeld(false);
+    }
     RefreshVisibility();
 }
 
@@ -644,8 +652,9 @@ void TButtonController::PlaySound(const std::string& soundId) const
         app->PlaySampleSimple(soundId);
 }
 
-void TButtonController::SetButtonHeld(bool held) const
+void TButtonController::SetButtonHeld(bool held)
 {
+    mHolding = held;
     if (mContainer && mContainer->GetManager())
         mContainer->GetManager()->SetButtonHeld(held);
 }
@@ -851,6 +860,8 @@ bool TButtonController::ReadLayout(const Variable& variable, ButtonLayout& layou
     ParameterPairList pairs;
     std::string error;
     if (!items.empty() && !ParseParameterList(pairs, items, &error)) {
+        if (error.empty())
+            error = "a pair does not start with a name";
         LOG_ERROR("layout \"%s\": items \"%s\" do not parse (%s); it is ignored", name.c_str(), items.c_str(),
                   error.c_str());
         return false;

@@ -135,7 +135,8 @@ private:
     void UpdateWidgetVisibility();
     void EndSlide();
     void PlaySound(const std::string& soundId) const;
-    void SetButtonHeld(bool held) const;
+    // Sets the widget manager's button-held flag (touch slides reach widgets only while it is set).
+    void SetButtonHeld(bool held);
     // The pointer in game units, in the space of the "Button" clip's parent.
     VelaVector2 PointerInParentSpace(const Clip& clip) const;
     bool ReadLayout(const Variable& variable, ButtonLayout& layout) const;
@@ -145,6 +146,8 @@ private:
     std::vector<ButtonLayout> mLayouts;
     ButtonPtr mDragButton;
     int mNextId = 1;
+    // This controller set the widget manager's button-held flag.
+    bool mHolding = false;
     Widget* mOwner = nullptr;
     WidgetContainer* mContainer = nullptr;
     std::unique_ptr<ButtonListenerWrapper> mListener;

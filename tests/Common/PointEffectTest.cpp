@@ -5,6 +5,7 @@
 #include "Framework/Scene/RenderableString2.h"
 #include "Framework/Scene/Scene.h"
 #include "Renderer/Renderer/NullRenderer.h"
+#include "Support/FakeGame.h"
 #include "Support/InstalledRenderer.h"
 #include "Support/SceneTestSupport.h"
 
@@ -217,6 +218,16 @@ TEST_F(PointEffectTest, MissingTemplateOrContainerFailsAndAddsNothing)
         effect->Update(0.1f);
     }
     EXPECT_EQ(Container()->GetChildCount(), 0u);
+}
+
+TEST_F(PointEffectTest, AGameWithoutAScreenShowsNoEffect)
+{
+    const auto game = std::make_shared<TestSupport::FakeGame>();
+    for (const auto& g : {std::shared_ptr<IGame>(game), std::shared_ptr<IGame>()}) {
+        auto effect = std::make_shared<TestPointEffect>();
+        EXPECT_FALSE(effect->Create(effect, g, 1, 1, "PointEffect", 0));
+        EXPECT_FALSE(effect->IsActive());
+    }
 }
 
 TEST_F(PointEffectTest, ADataClipNamedLikeTheTemplateDoesNotBlockCopies)

@@ -1,0 +1,122 @@
+#include "Common/TGameBase.h"
+
+#include "Common/TApplication.h"
+#include "Common/TMenuInfo.h"
+#include "Common/TMenuManager.h"
+#include "Common/TProfileManager.h"
+#include "Framework/Log.h"
+#include "Framework/ResourceManager.h"
+#include "Framework/ResourceManagerService.h"
+#include "Framework/Scene/Particles/kpeParticleManager.h"
+#include "Framework/Scene/Scene.h"
+#include "Framework/System.h"
+#include "Framework/VelaAppBase.h"
+
+namespace {
+
+std::shared_ptr<KPE::kpeParticleSystem> CreateResourceParticleSystem(const std::string& id)
+{
+    const auto service = std::dynamic_pointer_cast<Vela::ResourceManagerService>(Vela::System::GetResourceManager());
+    if (!service || !service->GetManager())
+        return nullptr;
+    return service->GetManager()->CreateParticleSystem(id);
+}
+
+} // namespace
+
+std::shared_ptr<TMenuBase> TGameBase::Create(const std::shared_ptr<TApplication>& application,
+                                             const std::string& layout)
+{
+    auto menu = std::make_shared<TGameBase>();
+    menu->Init(menu, application, layout, [layout](const std::shared_ptr<TApplication>& app) {
+        return TGameBase::Create(app, layout);
+    });
+    return menu;
+}
+
+TGameBase::~TGameBase()
+{
+    // At shutdown the application (or its profiles) may already be gone; then
+    // there is nothing left to save into.
+    const auto application = GetApplication();
+    if (!application)
+        return;
+    if (const auto profiles = application->GetGameProfileManager())
+        profiles->Save();
+}
+
+void TGameBase::Init(const std::shared_ptr<TMenuBase>& self, const std::shared_ptr<TApplication>& application,
+                     const std::string& layout, RecreateFunction recreate)
+{
+    TMenuGame::Init(self, application, layout, std::move(recreate));
+}
+
+void TGameBase::OnInit()
+{
+    TMenuGame::OnInit();
+    mParticleManager = std::make_shared<KPE::kpeParticleManager>();
+    if (mScene)
+        mScene->SetParticleManager(mParticleManager);
+}
+
+void TGameBase::UpdateF(float dt)
+{
+    TMenuGame::UpdateF(dt);
+    if (mParticleManager)
+        mParticleManager->Update(dt);
+    MarkDirty();
+}
+
+void TGameBase::Draw(Vela::Graphics& g)
+{
+    TMenuGame::Draw(g);
+    DeferOverlay(0);
+}
+
+void TGameBase::DrawOverlay(Vela::Graphics& g)
+{
+    if (mParticleManager)
+        mParticleManager->Render(g);
+}
+
+void TGameBase::CollectResourceGroups(NameList&, NameList&) {}
+
+void TGameBase::OnKeyDown(int key)
+{
+    if (key != kEscapeKey)
+        return;
+    const auto menus = GetMenuManager();
+    if (menus && menus->IsEscapeKeyEnabled())
+        menus->ShowDialog(kMenuIdInGame);
+}
+
+void TGameBase::PlaySound(const std::string& soundId)
+{
+    if (Vela::gApp)
+        Vela::gApp->PlaySampleSimple(soundId);
+}
+
+void TGameBase::SpawnParticle(const std::shared_ptr<Vela::Scene>&, const std::string& name, float x, float y)
+{
+    if (!mParticleManager)
+        return;
+    const auto system = CreateResourceParticleSystem(name);
+    if (!system) {
+        LOG_WARNING("no particle effect '%s' to spawn", name.c_str());
+        return;
+    }
+    mParticleManager->SpawnSystem(system, x, y);
+}
+
+void TGameBase::SpawnParticle(const std::shared_ptr<Vela::Scene>& scene, const std::string& name,
+                              const Vela::VelaVector2& position)
+{
+    SpawnParticle(scene, name, position.x, position.y);
+}
+
+void TGameBase::SpawnParticle(const std::string& name, float x, float y) { SpawnParticle(mScene, name, x, y); }
+
+void TGameBase::SpawnParticle(const std::string& name, const Vela::VelaVector2& position)
+{
+    SpawnParticle(mScene, name, position.x, position.y);
+}
