@@ -4,6 +4,7 @@
 #include "Common/Menus/TMenuConfirmDialog.h"
 #include "Common/Menus/TMenuCreateProfileDialog.h"
 #include "Common/Menus/TMenuExitDialog.h"
+#include "Common/Menus/TMenuIntro.h"
 #include "Common/Menus/TMenuLoading.h"
 #include "Common/Menus/TMenuMain.h"
 #include "Common/Menus/TMenuReportProfileCorruptionDialog.h"
@@ -44,7 +45,7 @@ void RegisterMenuScreens(TMenuRegistry& registry)
         {kMenuIdConfirmResetProfileDialog, "ID_CONFIRM_RESET_PROFILE_DIALOG",
          "properties/menu/MenuConfirmResetProfileDialog.xml", 0, &TMenuConfirmDialog::Create},
         {kMenuIdUpgradeDialog, "ID_UPGRADE_DIALOG", "properties/menu/MenuUpgradeDialog.xml", 0, &TMenuBase::Create},
-        {kMenuIdIntro, "ID_INTRO", "properties/menu/MenuIntro.xml", 0, &TMenuBase::Create},
+        {kMenuIdIntro, "ID_INTRO", "properties/menu/MenuIntro.xml", 0, &TMenuIntro::Create},
         {kMenuIdLoading, "ID_LOADING", "properties/menu/MenuLoading.xml", kMenuFlagHidesBelow, &TMenuLoading::Create},
         {kMenuIdSkipTutorialDialog, "ID_SKIP_TUTORIAL_DIALOG", "properties/menu/MenuSkipTutorialDialog.xml",
          kMenuFlagPersistent, &TMenuSkipTutorialDialog::Create},

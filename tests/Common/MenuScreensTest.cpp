@@ -9,6 +9,7 @@
 #include "Common/Menus/TMenuContext.h"
 #include "Common/Menus/TMenuCreateProfileDialog.h"
 #include "Common/Menus/TMenuExitDialog.h"
+#include "Common/Menus/TMenuIntro.h"
 #include "Common/Menus/TMenuLoading.h"
 #include "Common/Menus/TMenuMain.h"
 #include "Common/Menus/TMenuReportProfileCorruptionDialog.h"
@@ -18,6 +19,8 @@
 #include "Common/Menus/TMenuTryExpertModeDialog.h"
 #include "Common/TGameProfile.h"
 #include "Common/TProfileManager.h"
+#include "Framework/Scene/ClipHelpers.h"
+#include "Framework/Scene/ImageExRenderable.h"
 #include "Framework/Scene/Scene.h"
 #include "Framework/Scene/Transform.h"
 #include "Framework/Widgets/TButton.h"
@@ -130,6 +133,15 @@ const char kSettingsLayout[] = "<scene><root><clip name='Panel'/></root><variabl
                                "<struct name='UseGameCursorsButton' normal='Box' check='Ticked' text='#Cursors'/>"
                                "<struct name='TutorialButton' normal='Box' check='Ticked' text='#Tutorial'/>"
                                "</variables></scene>";
+const char kIntroLayout[] = "<scene><root><clip name='Slides'/><clip name='Fader'/><clip name='Background'/>"
+                            "</root><variables>"
+                            "<struct name='Slide03' image='Second' in='0.5' hold='2' out='0.5'/>"
+                            "<struct name='Slide01' image='First' in='0' hold='0' out='0' background=' White '/>"
+                            "<struct name='Slide02' image='NoSuchPicture'/>"
+                            "<struct name='Slide04' image='NoSuchPicture' silent='true' skippable='false' hold='1'/>"
+                            "<struct name='Slide1' image='First'/><struct name='SlideAB' image='First'/>"
+                            "<struct name='Slides01' image='First'/><struct name='Slide05'/>"
+                            "</variables></scene>";
 const char kLoadingLayout[] = "<scene><root><clip name='ProgressBar'/></root></scene>";
 const char kPlainLayout[] = "<scene><root><clip name='Panel'/></root></scene>";
 
@@ -142,6 +154,8 @@ protected:
         ASSERT_TRUE(files.IsMounted());
         services->AddImage("Box", 16, 16);
         services->AddImage("Ticked", 16, 16);
+        services->AddImage("First", 32, 32);
+        services->AddImage("Second", 32, 32);
         context = std::make_shared<RecordingContext>();
         context->profiles = MakeManager();
         TMenuContext::SetProvider([this](const std::shared_ptr<TApplication>&) { return context; });
@@ -150,6 +164,7 @@ protected:
             {kMenuIdCreateProfile, {"create.xml", kCreateLayout}},
             {kMenuIdSettingsDialog, {"settings.xml", kSettingsLayout}},
             {kMenuIdLoading, {"loading.xml", kLoadingLayout}},
+            {kMenuIdIntro, {"intro.xml", kIntroLayout}},
         };
         auto registry = std::make_shared<TMenuRegistry>();
         RegisterMenuScreens(*registry);
@@ -215,6 +230,7 @@ TEST_F(MenuScreens, RegistryRowsMakeTheirScreenClasses)
         {kMenuIdConfirmDialog, "ID_CONFIRM_DIALOG", 0, typeid(TMenuConfirmDialog)},
         {kMenuIdConfirmResetProfileDialog, "ID_CONFIRM_RESET_PROFILE_DIALOG", 0, typeid(TMenuConfirmDialog)},
         {kMenuIdLoading, "ID_LOADING", kMenuFlagHidesBelow, typeid(TMenuLoading)},
+        {kMenuIdIntro, "ID_INTRO", 0, typeid(TMenuIntro)},
         {kMenuIdSkipTutorialDialog, "ID_SKIP_TUTORIAL_DIALOG", kMenuFlagPersistent, typeid(TMenuSkipTutorialDialog)},
         {kMenuIdChooseDifficultyDialog, "ID_CHOOSE_DIFFICULTY_DIALOG", kMenuFlagPersistent,
          typeid(TMenuChooseDifficultyDialog)},
@@ -497,6 +513,53 @@ TEST_F(MenuScreens, ExitDialogQuitsFromTheNextUpdate)
     EXPECT_EQ(context->quits, 2);
     Click(dialog, "NoButton");
     EXPECT_EQ(context->deferred.size(), 2u);
+}
+
+TEST_F(MenuScreens, IntroPlaysItsSlidesThenOpensTheMainMenu)
+{
+    MakeCurrent(L"Hal")->SetDifficultySelected(true);
+    const auto intro = OpenDialog<TMenuIntro>(kMenuIdIntro);
+    ASSERT_TRUE(intro);
+    // Slide01, Slide03 and the silent Slide04 in name order; the slide whose
+    // picture is missing is dropped and the names stay consecutive.
+    const auto& slides = intro->GetSlides();
+    ASSERT_EQ(slides.size(), 3u);
+    EXPECT_EQ(slides[0]->mClip->GetName(), "Slide00");
+    EXPECT_EQ(slides[1]->mClip->GetName(), "Slide01");
+    EXPECT_EQ(slides[2]->mClip->GetName(), "Slide02");
+    EXPECT_EQ(slides[0]->mColor.red, 255);
+    EXPECT_EQ(slides[1]->mColor.red, 0);
+    EXPECT_FALSE(slides[2]->mImage);
+    // The first update that saw the empty first slide left it.
+    ASSERT_EQ(intro->GetCurrentSlide(), slides[1]);
+    EXPECT_FALSE(slides[0]->mClip->IsVisible());
+    EXPECT_TRUE(slides[1]->mClip->IsVisible());
+    EXPECT_EQ(intro->GetScene()->GetRoot()->FindChild("Slides.Slide01"), slides[1]->mClip);
+    const auto fader = intro->GetScene()->GetRoot()->FindChild("Fader");
+    ASSERT_TRUE(fader);
+    fader->SetContent(std::make_shared<Vela::TImageExRenderable>(services->AddImage("Black", 4, 4)));
+    struct Step {
+        float dt;
+        int faderAlpha;
+    };
+    const Step steps[] = {{0.25f, 128}, {0.25f, 0}, {1.9f, 0}, {0.35f, 128}};
+    for (const Step& step : steps) {
+        intro->UpdateF(step.dt);
+        EXPECT_EQ(intro->GetCurrentSlide(), slides[1]);
+        EXPECT_NEAR(Vela::GetImageRenderable(fader)->GetTint().alpha, step.faderAlpha, 1);
+    }
+    intro->UpdateF(0.2f);
+    EXPECT_EQ(intro->GetCurrentSlide(), slides[1]);
+    intro->UpdateF(0.1f); // 3.05 s: past the full duration
+    ASSERT_EQ(intro->GetCurrentSlide(), slides[2]);
+    intro->OnKeyDown(32); // not skippable
+    intro->OnKeyDown(27);
+    EXPECT_EQ(intro->GetCurrentSlide(), slides[2]);
+    intro->UpdateF(1.5f);
+    EXPECT_FALSE(intro->GetCurrentSlide());
+    intro->UpdateF(0.016f);
+    bed.Step();
+    EXPECT_EQ(bed.Stack(), "0");
 }
 
 TEST_F(MenuScreens, LoadingBarFollowsTheProgress)
