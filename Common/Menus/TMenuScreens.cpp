@@ -9,8 +9,10 @@
 #include "Common/Menus/TMenuMain.h"
 #include "Common/Menus/TMenuReportProfileCorruptionDialog.h"
 #include "Common/Menus/TMenuSettingsDialog.h"
+#include "Common/Menus/TMenuSignInDialog.h"
 #include "Common/Menus/TMenuSkipTutorialDialog.h"
 #include "Common/Menus/TMenuTryExpertModeDialog.h"
+#include "Common/Menus/TMenuWantSequelDialog.h"
 #include "Common/TMenuBase.h"
 
 void RegisterMenuScreens(TMenuRegistry& registry)
@@ -22,8 +24,10 @@ void RegisterMenuScreens(TMenuRegistry& registry)
         int flags;
         TMenuFactory factory;
     };
-    // Screens that come with the ward (pause, briefing, summary, level map,
-    // upgrade shop, cutscene) use the plain menu class until their own
+    // The credits need no code of their own: the plain class already ignores
+    // every key and plays the layout. Screens that come with the ward (pause,
+    // briefing, summary, level map, upgrade shop, cutscene) and the profile
+    // list use the plain menu class until their own
     // classes exist: it loads the layout and follows the buttons' next and
     // dialog values.
     const Row rows[] = {
@@ -58,8 +62,8 @@ void RegisterMenuScreens(TMenuRegistry& registry)
          &TMenuReportProfileCorruptionDialog::Create},
         {kMenuIdCutscene, "ID_CUTSCENE", "", kMenuFlagPersistent, &TMenuBase::Create},
         {kMenuIdWantSequelDialog, "ID_WANT_SEQUEL_DIALOG", "properties/menu/MenuSequelDialog.xml",
-         kMenuFlagPersistent, &TMenuBase::Create},
-        {kMenuIdSignIn, "ID_SIGN_IN", "properties/menu/MenuSignIn.xml", 0, &TMenuBase::Create},
+         kMenuFlagPersistent, &TMenuWantSequelDialog::Create},
+        {kMenuIdSignIn, "ID_SIGN_IN", "properties/menu/MenuSignIn.xml", 0, &TMenuSignInDialog::Create},
     };
     for (const Row& row : rows)
         RegisterMenu(registry, row.id, row.name, row.layout, row.flags, row.factory);

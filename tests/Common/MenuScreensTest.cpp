@@ -15,6 +15,7 @@
 #include "Common/Menus/TMenuReportProfileCorruptionDialog.h"
 #include "Common/Menus/TMenuScreens.h"
 #include "Common/Menus/TMenuSettingsDialog.h"
+#include "Common/Menus/TMenuSignInDialog.h"
 #include "Common/Menus/TMenuSkipTutorialDialog.h"
 #include "Common/Menus/TMenuTryExpertModeDialog.h"
 #include "Common/TGameProfile.h"
@@ -142,6 +143,8 @@ const char kIntroLayout[] = "<scene><root><clip name='Slides'/><clip name='Fader
                             "<struct name='Slide1' image='First'/><struct name='SlideAB' image='First'/>"
                             "<struct name='Slides01' image='First'/><struct name='Slide05'/>"
                             "</variables></scene>";
+const char kSignInLayout[] = "<scene><root><clip name='Dialog'/><clip name='FailedDialog' visible='false'/>"
+                             "</root><variables><struct name='OkButton' text='#OK'/></variables></scene>";
 const char kLoadingLayout[] = "<scene><root><clip name='ProgressBar'/></root></scene>";
 const char kPlainLayout[] = "<scene><root><clip name='Panel'/></root></scene>";
 
@@ -239,6 +242,7 @@ TEST_F(MenuScreens, RegistryRowsMakeTheirScreenClasses)
         {kMenuIdReportProfileCorruptionDialog, "ID_REPORT_PROFILE_CORRUPTION_DIALOG", kMenuFlagPersistent,
          typeid(TMenuReportProfileCorruptionDialog)},
         {kMenuIdCutscene, "ID_CUTSCENE", kMenuFlagPersistent, typeid(TMenuBase)},
+        {kMenuIdSignIn, "ID_SIGN_IN", 0, typeid(TMenuSignInDialog)},
     };
     TMenuRegistry registry;
     RegisterMenuScreens(registry);
@@ -560,6 +564,36 @@ TEST_F(MenuScreens, IntroPlaysItsSlidesThenOpensTheMainMenu)
     intro->UpdateF(0.016f);
     bed.Step();
     EXPECT_EQ(bed.Stack(), "0");
+}
+
+TEST_F(MenuScreens, SignInWithLocalProfilesFailsThroughItsPanel)
+{
+    bed.manager->SetEscapeKeyEnabled(false);
+    for (const bool withPanel : {true, false}) {
+        SCOPED_TRACE(withPanel ? "failure panel" : "no failure panel");
+        const std::string layout = WriteSceneFile(files, "signin.xml", withPanel ? kSignInLayout : kPlainLayout);
+        int failures = 0;
+        bed.manager->ShowDialogWithLayout(kMenuIdSignIn, layout, {});
+        const auto dialog = std::dynamic_pointer_cast<TMenuSignInDialog>(Top());
+        ASSERT_TRUE(dialog);
+        dialog->SetOnSuccess([] { ADD_FAILURE() << "no account service here"; });
+        dialog->SetOnFailure([&] {
+            ++failures;
+            EXPECT_EQ(bed.manager->GetTopMenu(), nullptr);
+        });
+        bed.Step();
+        if (withPanel) {
+            EXPECT_EQ(bed.Stack(), "d22");
+            EXPECT_TRUE(dialog->GetScene()->GetRoot()->FindChild("FailedDialog")->IsVisible());
+            EXPECT_FALSE(dialog->GetScene()->GetRoot()->FindChild("Dialog")->IsVisible());
+            dialog->OnKeyDown(27); // the Escape switch is off
+            EXPECT_EQ(failures, 0);
+            Click(dialog, "OkButton");
+        }
+        bed.Step();
+        EXPECT_EQ(bed.Stack(), "");
+        EXPECT_EQ(failures, 1);
+    }
 }
 
 TEST_F(MenuScreens, LoadingBarFollowsTheProgress)
