@@ -1,6 +1,7 @@
 #include "Common/Menus/TMenuScreens.h"
 
 #include "Common/Menus/TMenuChooseDifficultyDialog.h"
+#include "Common/Menus/TMenuChooseProfile.h"
 #include "Common/Menus/TMenuConfirmDialog.h"
 #include "Common/Menus/TMenuCreateProfileDialog.h"
 #include "Common/Menus/TMenuExitDialog.h"
@@ -26,14 +27,13 @@ void RegisterMenuScreens(TMenuRegistry& registry)
     };
     // The credits need no code of their own: the plain class already ignores
     // every key and plays the layout. Screens that come with the ward (pause,
-    // briefing, summary, level map, upgrade shop, cutscene) and the profile
-    // list use the plain menu class until their own
+    // briefing, summary, level map, upgrade shop, cutscene) use the plain menu class until their own
     // classes exist: it loads the layout and follows the buttons' next and
     // dialog values.
     const Row rows[] = {
         {kMenuIdMain, "ID_MAIN", "properties/menu/MenuMain.xml", 0, &TMenuMain::Create},
         {kMenuIdChooseProfile, "ID_CHOOSE_PROFILE", "properties/menu/MenuChooseProfile.xml", kMenuFlagHidesBelow,
-         &TMenuBase::Create},
+         &TMenuChooseProfile::Create},
         {kMenuIdSettingsDialog, "ID_SETTINGS_DIALOG", "properties/menu/MenuSettingsDialog.xml", 0,
          &TMenuSettingsDialog::Create},
         {kMenuIdExitDialog, "ID_EXIT_DIALOG", "properties/menu/MenuExitDialog.xml", 0, &TMenuExitDialog::Create},

@@ -5,6 +5,7 @@
 // the loading bar. Layouts are written by the test; the application is a
 // recording context.
 #include "Common/Menus/TMenuChooseDifficultyDialog.h"
+#include "Common/Menus/TMenuChooseProfile.h"
 #include "Common/Menus/TMenuConfirmDialog.h"
 #include "Common/Menus/TMenuContext.h"
 #include "Common/Menus/TMenuCreateProfileDialog.h"
@@ -19,6 +20,7 @@
 #include "Common/Menus/TMenuSkipTutorialDialog.h"
 #include "Common/Menus/TMenuTryExpertModeDialog.h"
 #include "Common/TGameProfile.h"
+#include "Common/TProfileInfo.h"
 #include "Common/TProfileManager.h"
 #include "Framework/Scene/ClipHelpers.h"
 #include "Framework/Scene/ImageExRenderable.h"
@@ -145,6 +147,14 @@ const char kIntroLayout[] = "<scene><root><clip name='Slides'/><clip name='Fader
                             "</variables></scene>";
 const char kSignInLayout[] = "<scene><root><clip name='Dialog'/><clip name='FailedDialog' visible='false'/>"
                              "</root><variables><struct name='OkButton' text='#OK'/></variables></scene>";
+const char kProfilesLayout[] = "<scene><root><clip name='List'><clip name='Slot0'/><clip name='Slot1'/>"
+                               "<clip name='Slot2'/></clip></root><variables>"
+                               "<struct name='SelectSlot0Button' normal='Box' check='Ticked' text='#0'/>"
+                               "<struct name='SelectSlot1Button' normal='Box' check='Ticked' text='#1'/>"
+                               "<struct name='SelectSlot2Button' normal='Box' check='Ticked' text='#2'/>"
+                               "<struct name='CreateButton' text='#C'/><struct name='DeleteButton' text='#D'/>"
+                               "<struct name='SelectButton' text='#S'/><struct name='BackButton' text='#B'/>"
+                               "</variables></scene>";
 const char kLoadingLayout[] = "<scene><root><clip name='ProgressBar'/></root></scene>";
 const char kPlainLayout[] = "<scene><root><clip name='Panel'/></root></scene>";
 
@@ -168,6 +178,7 @@ protected:
             {kMenuIdSettingsDialog, {"settings.xml", kSettingsLayout}},
             {kMenuIdLoading, {"loading.xml", kLoadingLayout}},
             {kMenuIdIntro, {"intro.xml", kIntroLayout}},
+            {kMenuIdChooseProfile, {"profiles.xml", kProfilesLayout}},
         };
         auto registry = std::make_shared<TMenuRegistry>();
         RegisterMenuScreens(*registry);
@@ -225,7 +236,7 @@ TEST_F(MenuScreens, RegistryRowsMakeTheirScreenClasses)
     };
     const Case cases[] = {
         {kMenuIdMain, "ID_MAIN", 0, typeid(TMenuMain)},
-        {kMenuIdChooseProfile, "ID_CHOOSE_PROFILE", kMenuFlagHidesBelow, typeid(TMenuBase)},
+        {kMenuIdChooseProfile, "ID_CHOOSE_PROFILE", kMenuFlagHidesBelow, typeid(TMenuChooseProfile)},
         {kMenuIdSettingsDialog, "ID_SETTINGS_DIALOG", 0, typeid(TMenuSettingsDialog)},
         {kMenuIdExitDialog, "ID_EXIT_DIALOG", 0, typeid(TMenuExitDialog)},
         {kMenuIdBriefing, "ID_BREIFING", 0, typeid(TMenuBase)},
@@ -594,6 +605,68 @@ TEST_F(MenuScreens, SignInWithLocalProfilesFailsThroughItsPanel)
         EXPECT_EQ(bed.Stack(), "");
         EXPECT_EQ(failures, 1);
     }
+}
+
+TEST_F(MenuScreens, ProfileListSelectsAndDeletes)
+{
+    context->profiles->CreateNamedProfile(L"Ida");
+    const auto jon = context->profiles->CreateNamedProfile(L"Jon");
+    context->profiles->SelectProfile(L"");
+    const auto list = OpenDialog<TMenuChooseProfile>(kMenuIdChooseProfile);
+    ASSERT_TRUE(list);
+    const auto& slots = list->GetSlots();
+    ASSERT_EQ(slots.size(), 3u);
+    EXPECT_TRUE(slots[0]->mSlotClip->IsVisible());
+    EXPECT_TRUE(slots[1]->mSlotClip->IsVisible());
+    EXPECT_FALSE(slots[2]->mSlotClip->IsVisible());
+    EXPECT_TRUE(list->FindButton("CreateButton")->IsEnabled());
+    for (const char* name : {"DeleteButton", "SelectButton", "BackButton"})
+        EXPECT_FALSE(list->FindButton(name)->IsEnabled()) << name;
+
+    const auto jonSlot = slots[0]->mInfo->GetName() == L"Jon" ? slots[0] : slots[1];
+    jonSlot->mSlotButton->Check();
+    list->OnButtonSelect(jonSlot->mSlotButton);
+    EXPECT_EQ(list->GetSelectedSlot(), jonSlot);
+    EXPECT_TRUE(list->FindButton("DeleteButton")->IsEnabled());
+
+    Click(list, "DeleteButton");
+    bed.Step();
+    EXPECT_EQ(bed.Stack(), "d1 d12");
+    Click(Top(), "YesButton");
+    bed.Step();
+    EXPECT_EQ(context->profiles->GetProfileCount(), 1);
+    ASSERT_TRUE(context->profiles->GetCurrentProfile());
+    EXPECT_EQ(context->profiles->GetCurrentProfile()->GetName(), L"Ida");
+    EXPECT_EQ(list->GetSelectedSlot(), slots[0]);
+    EXPECT_FALSE(slots[1]->mSlotClip->IsVisible());
+
+    Click(list, "SelectButton");
+    bed.Step();
+    EXPECT_EQ(bed.Stack(), "");
+    EXPECT_EQ(context->events, (std::vector<std::string>{"PROFILE:action=delete", "PROFILE:action=select"}));
+    EXPECT_NE(jon->GetId(), context->profiles->GetCurrentProfile()->GetId());
+}
+
+TEST_F(MenuScreens, EmptyProfileListCreatesOneAndCloses)
+{
+    OpenDialog<TMenuChooseProfile>(kMenuIdChooseProfile);
+    ASSERT_EQ(context->deferred.size(), 1u);
+    context->deferred[0]();
+    bed.Step();
+    EXPECT_EQ(bed.Stack(), "d1 d9");
+    const auto dialog = std::dynamic_pointer_cast<TMenuCreateProfileDialog>(Top());
+    ASSERT_TRUE(dialog);
+    EXPECT_FALSE(dialog->IsMandatory());
+    bool accept = false;
+    dialog->AllowText(0, L"Kai", accept);
+    dialog->EditWidgetText(0, L"Kai");
+    bed.Step();
+    EXPECT_EQ(bed.Stack(), "d1");
+    ASSERT_EQ(context->deferred.size(), 2u);
+    context->deferred[1]();
+    bed.Step();
+    EXPECT_EQ(bed.Stack(), "");
+    EXPECT_EQ(context->profiles->GetCurrentProfile()->GetName(), L"Kai");
 }
 
 TEST_F(MenuScreens, LoadingBarFollowsTheProgress)
