@@ -1,0 +1,50 @@
+#include "Common/Menus/MenuHelpers.h"
+
+#include "Common/Menus/TMenuContext.h"
+#include "Common/TGameProfile.h"
+#include "Common/TProfileManager.h"
+#include "Framework/Log.h"
+#include "Framework/Scene/Scene.h"
+
+void CloseTopMenu(const TMenuBase& menu)
+{
+    auto manager = menu.GetMenuManager();
+    if (!manager) {
+        LOG_ERROR("menu '%s' is on no menu stack and cannot close", menu.GetName().c_str());
+        return;
+    }
+    manager->ShowDialog(TMenuManager::kIdBack);
+}
+
+std::shared_ptr<TMenuBase> OpenDialog(const TMenuBase& menu, int id)
+{
+    auto manager = menu.GetMenuManager();
+    if (!manager) {
+        LOG_ERROR("menu '%s' is on no menu stack and cannot open dialog %d", menu.GetName().c_str(), id);
+        return nullptr;
+    }
+    manager->ShowDialog(id);
+    return manager->GetTopMenu();
+}
+
+bool IsEnabledEscape(const TMenuBase& menu, int key)
+{
+    const auto manager = menu.GetMenuManager();
+    return key == 27 && manager && manager->IsEscapeKeyEnabled();
+}
+
+Vela::Clip::ClipPtr FindLayoutClip(const TMenuBase& menu, const std::string& path)
+{
+    const auto& scene = menu.GetScene();
+    if (!scene || !scene->GetRoot())
+        return nullptr;
+    return scene->GetRoot()->FindChild(path);
+}
+
+std::shared_ptr<TGameProfile> CurrentGameProfile(TMenuContext* context)
+{
+    if (!context)
+        return nullptr;
+    const auto profiles = context->GetProfileManager();
+    return profiles ? profiles->GetCurrentProfile() : nullptr;
+}

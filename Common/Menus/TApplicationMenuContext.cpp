@@ -1,0 +1,192 @@
+#include "Common/Menus/TApplicationMenuContext.h"
+
+#include "Common/TApplication.h"
+#include "Framework/IMainLoop.h"
+#include "Framework/Log.h"
+#include "Framework/MusicInterface.h"
+#include "Framework/OSServices.h"
+#include "Framework/ParameterList.h"
+#include "Framework/Scene/CommandManager.h"
+#include "Framework/System.h"
+#include "Framework/TextEncoding.h"
+#include "Framework/Widgets/ICursorManager.h"
+#include "Framework/Widgets/InputManager.h"
+
+void TApplicationMenuContext::Install()
+{
+    // One context per application, made on first use and kept with it.
+    std::weak_ptr<TApplication> owner;
+    std::shared_ptr<TMenuContext> context;
+    SetProvider([owner, context](const std::shared_ptr<TApplication>& application) mutable {
+        if (!application)
+            return std::shared_ptr<TMenuContext>();
+        if (!context || owner.lock() != application) {
+            context = std::make_shared<TApplicationMenuContext>(application);
+            owner = application;
+        }
+        return context;
+    });
+}
+
+std::shared_ptr<TProfileManager> TApplicationMenuContext::GetProfileManager()
+{
+    const auto application = mApplication.lock();
+    return application ? application->GetGameProfileManager() : nullptr;
+}
+
+int TApplicationMenuContext::GetMaxProfileNameLength()
+{
+    const auto application = mApplication.lock();
+    return application ? application->GetMaxProfileNameLength() : 0;
+}
+
+bool TApplicationMenuContext::IsExpertMode()
+{
+    const auto application = mApplication.lock();
+    return application && application->IsExpertMode();
+}
+
+void TApplicationMenuContext::SetExpertMode(bool expert)
+{
+    if (const auto application = mApplication.lock())
+        application->SetExpertMode(expert);
+}
+
+bool TApplicationMenuContext::IsInSession()
+{
+    const auto application = mApplication.lock();
+    return application && application->IsInSession();
+}
+
+void TApplicationMenuContext::SetInSession(bool inSession)
+{
+    if (const auto application = mApplication.lock())
+        application->SetInSession(inSession);
+}
+
+void TApplicationMenuContext::SetEndlessMode(bool endless)
+{
+    if (const auto application = mApplication.lock())
+        application->SetEndlessMode(endless);
+}
+
+bool TApplicationMenuContext::TryGetText(const std::string& key, std::string& text)
+{
+    const auto application = mApplication.lock();
+    std::wstring wide;
+    if (!application || !application->TryGetString(key, wide))
+        return false;
+    text = Vela::WideToUtf8(wide);
+    return true;
+}
+
+void TApplicationMenuContext::ReportEvent(const std::string& name, const std::string& parameters)
+{
+    Vela::ReportEvent(name, parameters);
+}
+
+void TApplicationMenuContext::OpenLink(const std::string& address)
+{
+    if (!Vela::OpenWithShell(address))
+        LOG_WARNING("could not open '%s' with the desktop", address.c_str());
+}
+
+void TApplicationMenuContext::OpenMailDraft(const std::string& subject, const std::string& body)
+{
+    Vela::OpenMailDraft(subject, body);
+}
+
+void TApplicationMenuContext::SelectMusicSet(const std::string& name)
+{
+    if (const auto music = Vela::System::GetMusic())
+        music->SelectSet(name);
+}
+
+void TApplicationMenuContext::PlaySound(const std::string& soundId)
+{
+    if (const auto application = mApplication.lock())
+        application->PlaySampleSimple(soundId);
+}
+
+float TApplicationMenuContext::GetMusicVolume()
+{
+    const auto application = mApplication.lock();
+    return application ? application->GetMusicVolume() : 0.0f;
+}
+
+void TApplicationMenuContext::SetMusicVolume(float volume)
+{
+    if (const auto application = mApplication.lock())
+        application->SetMusicVolume(volume);
+}
+
+float TApplicationMenuContext::GetSfxVolume()
+{
+    const auto application = mApplication.lock();
+    return application ? application->GetSfxVolume() : 0.0f;
+}
+
+void TApplicationMenuContext::SetSfxVolume(float volume)
+{
+    if (const auto application = mApplication.lock())
+        application->SetSfxVolume(volume);
+}
+
+bool TApplicationMenuContext::IsFullscreen()
+{
+    const auto loop = Vela::System::GetMainLoop();
+    return loop && loop->IsFullscreen();
+}
+
+void TApplicationMenuContext::SetFullscreenRequested(bool fullscreen)
+{
+    if (const auto application = mApplication.lock())
+        application->SetFullscreenRequested(fullscreen);
+}
+
+bool TApplicationMenuContext::IsWindowedModeAvailable()
+{
+    const auto application = mApplication.lock();
+    return !application || application->IsWindowedModeAvailable();
+}
+
+bool TApplicationMenuContext::AreCustomCursorsActive()
+{
+    const auto cursors = Vela::System::GetCursorManager();
+    return cursors && cursors->AreCustomCursorsActive();
+}
+
+void TApplicationMenuContext::SetCustomCursorsEnabled(bool enabled)
+{
+    if (const auto cursors = Vela::System::GetCursorManager())
+        cursors->SetCustomCursorsEnabled(enabled);
+}
+
+bool TApplicationMenuContext::HasMouse()
+{
+    const auto input = Vela::System::GetInputManager();
+    return !input || input->HasMouse();
+}
+
+float TApplicationMenuContext::GetLoadingProgress()
+{
+    const auto application = mApplication.lock();
+    return application ? static_cast<float>(application->GetLoadingProgress()) : 0.0f;
+}
+
+void TApplicationMenuContext::Defer(std::function<void()> action)
+{
+    const auto application = mApplication.lock();
+    const auto commands = application ? application->GetCommandManager() : nullptr;
+    if (!commands) {
+        LOG_ERROR("no command manager; a deferred menu action is dropped");
+        return;
+    }
+    commands->AddCommand(std::move(action), 0.0f, 0.0f);
+}
+
+void TApplicationMenuContext::RequestQuit()
+{
+    if (const auto application = mApplication.lock())
+        application->RequestQuit();
+}

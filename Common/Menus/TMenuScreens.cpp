@@ -1,0 +1,70 @@
+#include "Common/Menus/TMenuScreens.h"
+
+#include "Common/Menus/TMenuChooseDifficultyDialog.h"
+#include "Common/Menus/TMenuChooseProfile.h"
+#include "Common/Menus/TMenuConfirmDialog.h"
+#include "Common/Menus/TMenuCreateProfileDialog.h"
+#include "Common/Menus/TMenuExitDialog.h"
+#include "Common/Menus/TMenuIntro.h"
+#include "Common/Menus/TMenuLoading.h"
+#include "Common/Menus/TMenuMain.h"
+#include "Common/Menus/TMenuReportProfileCorruptionDialog.h"
+#include "Common/Menus/TMenuSettingsDialog.h"
+#include "Common/Menus/TMenuSignInDialog.h"
+#include "Common/Menus/TMenuSkipTutorialDialog.h"
+#include "Common/Menus/TMenuTryExpertModeDialog.h"
+#include "Common/Menus/TMenuWantSequelDialog.h"
+#include "Common/TMenuBase.h"
+
+void RegisterMenuScreens(TMenuRegistry& registry)
+{
+    struct Row {
+        int id;
+        const char* name;
+        const char* layout;
+        int flags;
+        TMenuFactory factory;
+    };
+    // The credits need no code of their own: the plain class already ignores
+    // every key and plays the layout. Screens that come with the ward (pause,
+    // briefing, summary, level map, upgrade shop, cutscene) use the plain menu class until their own
+    // classes exist: it loads the layout and follows the buttons' next and
+    // dialog values.
+    const Row rows[] = {
+        {kMenuIdMain, "ID_MAIN", "properties/menu/MenuMain.xml", 0, &TMenuMain::Create},
+        {kMenuIdChooseProfile, "ID_CHOOSE_PROFILE", "properties/menu/MenuChooseProfile.xml", kMenuFlagHidesBelow,
+         &TMenuChooseProfile::Create},
+        {kMenuIdSettingsDialog, "ID_SETTINGS_DIALOG", "properties/menu/MenuSettingsDialog.xml", 0,
+         &TMenuSettingsDialog::Create},
+        {kMenuIdExitDialog, "ID_EXIT_DIALOG", "properties/menu/MenuExitDialog.xml", 0, &TMenuExitDialog::Create},
+        {kMenuIdInGame, "ID_IN_GAME", "properties/menu/MenuInGame.xml", 0, &TMenuBase::Create},
+        {kMenuIdBriefing, "ID_BREIFING", "properties/menu/MenuBriefing.xml", 0, &TMenuBase::Create},
+        {kMenuIdSummary, "ID_SUMMARY", "properties/menu/MenuSummary.xml", 0, &TMenuBase::Create},
+        {kMenuIdSelectLevel, "ID_SELECT_LEVEL", "properties/menu/MenuSelectLevel.xml", 0, &TMenuBase::Create},
+        {kMenuIdCredits, "ID_CREDITS", "properties/menu/MenuCredits.xml", kMenuFlagHidesBelow, &TMenuBase::Create},
+        {kMenuIdCreateProfile, "ID_CREATE_PROFILE", "properties/menu/MenuCreateProfileDialog.xml", 0,
+         &TMenuCreateProfileDialog::Create},
+        {kMenuIdConfirmDialog, "ID_CONFIRM_DIALOG", "properties/menu/MenuConfirmDialog.xml", 0,
+         &TMenuConfirmDialog::Create},
+        {kMenuIdConfirmResetProfileDialog, "ID_CONFIRM_RESET_PROFILE_DIALOG",
+         "properties/menu/MenuConfirmResetProfileDialog.xml", 0, &TMenuConfirmDialog::Create},
+        {kMenuIdUpgradeDialog, "ID_UPGRADE_DIALOG", "properties/menu/MenuUpgradeDialog.xml", 0, &TMenuBase::Create},
+        {kMenuIdIntro, "ID_INTRO", "properties/menu/MenuIntro.xml", 0, &TMenuIntro::Create},
+        {kMenuIdLoading, "ID_LOADING", "properties/menu/MenuLoading.xml", kMenuFlagHidesBelow, &TMenuLoading::Create},
+        {kMenuIdSkipTutorialDialog, "ID_SKIP_TUTORIAL_DIALOG", "properties/menu/MenuSkipTutorialDialog.xml",
+         kMenuFlagPersistent, &TMenuSkipTutorialDialog::Create},
+        {kMenuIdChooseDifficultyDialog, "ID_CHOOSE_DIFFICULTY_DIALOG",
+         "properties/menu/MenuChooseDifficultyDialog.xml", kMenuFlagPersistent, &TMenuChooseDifficultyDialog::Create},
+        {kMenuIdTryExpertModeDialog, "ID_TRY_EXPERT_MODE_DIALOG", "properties/menu/MenuTryExpertModeDialog.xml",
+         kMenuFlagPersistent, &TMenuTryExpertModeDialog::Create},
+        {kMenuIdReportProfileCorruptionDialog, "ID_REPORT_PROFILE_CORRUPTION_DIALOG",
+         "properties/menu/MenuReportProfileCorruptionDialog.xml", kMenuFlagPersistent,
+         &TMenuReportProfileCorruptionDialog::Create},
+        {kMenuIdCutscene, "ID_CUTSCENE", "", kMenuFlagPersistent, &TMenuBase::Create},
+        {kMenuIdWantSequelDialog, "ID_WANT_SEQUEL_DIALOG", "properties/menu/MenuSequelDialog.xml",
+         kMenuFlagPersistent, &TMenuWantSequelDialog::Create},
+        {kMenuIdSignIn, "ID_SIGN_IN", "properties/menu/MenuSignIn.xml", 0, &TMenuSignInDialog::Create},
+    };
+    for (const Row& row : rows)
+        RegisterMenu(registry, row.id, row.name, row.layout, row.flags, row.factory);
+}

@@ -1,0 +1,32 @@
+#include "Common/Menus/TMenuTryExpertModeDialog.h"
+
+#include "Common/Menus/MenuHelpers.h"
+#include "Common/Menus/TMenuContext.h"
+#include "Common/TGameProfile.h"
+#include "Framework/Widgets/TButton.h"
+
+std::shared_ptr<TMenuBase> TMenuTryExpertModeDialog::Create(const std::shared_ptr<TApplication>& application,
+                                                            const std::string& layout)
+{
+    return CreateMenuOf<TMenuTryExpertModeDialog>(application, layout);
+}
+
+void TMenuTryExpertModeDialog::OnButtonClick(const ButtonPtr& button)
+{
+    const std::string& name = button->GetName();
+    if (name != "YesButton" && name != "NoButton")
+        return;
+    const bool raise = name == "YesButton";
+    CloseTopMenu(*this);
+    const auto context = TMenuContext::For(*this);
+    if (context && raise)
+        context->SetExpertMode(true);
+    if (const auto profile = CurrentGameProfile(context.get())) {
+        profile->SetDifficultySelected(true);
+        profile->SetExpertInRowAsked(true);
+    }
+    if (mCallback)
+        mCallback();
+    if (context)
+        context->ReportEvent("RAISE_DIFFICULTY", raise ? "raise=1" : "raise=0");
+}

@@ -1,0 +1,708 @@
+// The menu screens on a real profile store: the registry rows and their
+// classes, the first start (mandatory profile, then the difficulty question),
+// the name rules of the creation dialog, the question dialogs' answers, the
+// settings dialog keeping and restoring, the exit dialog's deferred quit and
+// the loading bar. Layouts are written by the test; the application is a
+// recording context.
+#include "Common/Menus/TMenuChooseDifficultyDialog.h"
+#include "Common/Menus/TMenuChooseProfile.h"
+#include "Common/Menus/TMenuConfirmDialog.h"
+#include "Common/Menus/TMenuContext.h"
+#include "Common/Menus/TMenuCreateProfileDialog.h"
+#include "Common/Menus/TMenuExitDialog.h"
+#include "Common/Menus/TMenuIntro.h"
+#include "Common/Menus/TMenuLoading.h"
+#include "Common/Menus/TMenuMain.h"
+#include "Common/Menus/TMenuReportProfileCorruptionDialog.h"
+#include "Common/Menus/TMenuScreens.h"
+#include "Common/Menus/TMenuSettingsDialog.h"
+#include "Common/Menus/TMenuSignInDialog.h"
+#include "Common/Menus/TMenuSkipTutorialDialog.h"
+#include "Common/Menus/TMenuTryExpertModeDialog.h"
+#include "Common/TGameProfile.h"
+#include "Common/TProfileInfo.h"
+#include "Common/TProfileManager.h"
+#include "Framework/Scene/ClipHelpers.h"
+#include "Framework/Scene/ImageExRenderable.h"
+#include "Framework/Scene/Scene.h"
+#include "Framework/Scene/Transform.h"
+#include "Framework/Widgets/TButton.h"
+#include "Framework/Widgets/EditWidget.h"
+#include "Framework/Widgets/TButtonController.h"
+#include "Support/MenuTestHost.h"
+#include "Support/MountedScratchFolder.h"
+#include "Support/ProfileStoreFixture.h"
+#include "Support/SceneTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <typeinfo>
+
+using namespace TestSupport;
+
+namespace {
+
+class RecordingContext : public TMenuContext {
+public:
+    std::shared_ptr<TProfileManager> GetProfileManager() override { return profiles; }
+    int GetMaxProfileNameLength() override { return 11; }
+    bool IsExpertMode() override
+    {
+        const auto profile = profiles ? profiles->GetCurrentProfile() : nullptr;
+        return profile && profile->GetExpertModeFlag();
+    }
+    void SetExpertMode(bool expert) override
+    {
+        if (const auto profile = profiles ? profiles->GetCurrentProfile() : nullptr)
+            profile->SetExpertModeFlag(expert);
+    }
+    bool IsInSession() override { return inSession; }
+    void SetInSession(bool value) override { inSession = value; }
+    void SetEndlessMode(bool value) override { endless = value; }
+    bool TryGetText(const std::string& key, std::string& text) override
+    {
+        const auto found = texts.find(key);
+        if (found == texts.end())
+            return false;
+        text = found->second;
+        return true;
+    }
+    void ReportEvent(const std::string& name, const std::string& parameters) override
+    {
+        events.push_back(name + ":" + parameters);
+    }
+    void OpenLink(const std::string& address) override { links.push_back(address); }
+    void OpenMailDraft(const std::string& subject, const std::string& body) override
+    {
+        links.push_back("mail:" + subject + "|" + body);
+    }
+    void SelectMusicSet(const std::string& name) override { music = name; }
+    void PlaySound(const std::string& id) override { sounds.push_back(id + "@" + std::to_string(sfx)); }
+    float GetMusicVolume() override { return musicVolume; }
+    void SetMusicVolume(float volume) override { musicVolume = volume; }
+    float GetSfxVolume() override { return sfx; }
+    void SetSfxVolume(float volume) override { sfx = volume; }
+    bool IsFullscreen() override { return fullscreen; }
+    void SetFullscreenRequested(bool value) override { fullscreen = value; }
+    bool IsWindowedModeAvailable() override { return true; }
+    bool AreCustomCursorsActive() override { return cursors; }
+    void SetCustomCursorsEnabled(bool value) override { cursors = value; }
+    bool HasMouse() override { return true; }
+    float GetLoadingProgress() override { return progress; }
+    void Defer(std::function<void()> action) override { deferred.push_back(std::move(action)); }
+    void RequestQuit() override { ++quits; }
+
+    std::shared_ptr<TProfileManager> profiles;
+    bool inSession = false;
+    bool endless = false;
+    std::map<std::string, std::string> texts;
+    std::vector<std::string> events;
+    std::vector<std::string> links;
+    std::vector<std::string> sounds;
+    std::string music;
+    float musicVolume = 0.5f;
+    float sfx = 0.5f;
+    bool fullscreen = false;
+    bool cursors = true;
+    float progress = 0.0f;
+    std::vector<std::function<void()>> deferred;
+    int quits = 0;
+};
+
+const char kMainLayout[] = "<scene><root><clip name='WelcomeText'/></root><variables>"
+                           "<struct name='NewGameButton' text='#New'/>"
+                           "<struct name='NewEndlessButton' text='#Endless'/>"
+                           "<struct name='MoreGamesButton' text='#More'/>"
+                           "<struct name='TellAFriendButton' text='#Tell'/>"
+                           "<struct name='ProfileNameButton' text='#Name' dialog='ID_CHOOSE_PROFILE'/>"
+                           "</variables></scene>";
+const char kCreateLayout[] = "<scene><root><clip name='Dialog'><clip name='Info'/><clip name='Warning'/></clip>"
+                             "</root><variables>"
+                             "<struct name='CreateButton' text='#Create'/>"
+                             "<struct name='CancelButton' text='#Cancel' dialog='ID_BACK'/>"
+                             "<struct name='EditButton' text='#Edit'/>"
+                             "</variables></scene>";
+const char kQuestionLayout[] = "<scene><root><clip name='Panel'/></root><variables>"
+                               "<struct name='YesButton' text='#Yes'/><struct name='NoButton' text='#No'/>"
+                               "<struct name='NormalButton' text='#Normal'/>"
+                               "<struct name='ExpertButton' text='#Expert'/>"
+                               "<struct name='OKButton' text='#OK'/>"
+                               "</variables></scene>";
+const char kSettingsLayout[] = "<scene><root><clip name='Panel'/></root><variables>"
+                               "<struct name='YesButton' text='#Yes'/><struct name='NoButton' text='#No'/>"
+                               "<struct name='FullscreenButton' normal='Box' check='Ticked' text='#Full'/>"
+                               "<struct name='UseGameCursorsButton' normal='Box' check='Ticked' text='#Cursors'/>"
+                               "<struct name='TutorialButton' normal='Box' check='Ticked' text='#Tutorial'/>"
+                               "</variables></scene>";
+const char kIntroLayout[] = "<scene><root><clip name='Slides'/><clip name='Fader'/><clip name='Background'/>"
+                            "</root><variables>"
+                            "<struct name='Slide03' image='Second' in='0.5' hold='2' out='0.5'/>"
+                            "<struct name='Slide01' image='First' in='0' hold='0' out='0' background=' White '/>"
+                            "<struct name='Slide02' image='NoSuchPicture'/>"
+                            "<struct name='Slide04' image='NoSuchPicture' silent='true' skippable='false' hold='1'/>"
+                            "<struct name='Slide1' image='First'/><struct name='SlideAB' image='First'/>"
+                            "<struct name='Slides01' image='First'/><struct name='Slide05'/>"
+                            "</variables></scene>";
+const char kSignInLayout[] = "<scene><root><clip name='Dialog'/><clip name='FailedDialog' visible='false'/>"
+                             "</root><variables><struct name='OkButton' text='#OK'/></variables></scene>";
+const char kProfilesLayout[] = "<scene><root><clip name='List'><clip name='Slot0'/><clip name='Slot1'/>"
+                               "<clip name='Slot2'/></clip></root><variables>"
+                               "<struct name='SelectSlot0Button' normal='Box' check='Ticked' text='#0'/>"
+                               "<struct name='SelectSlot1Button' normal='Box' check='Ticked' text='#1'/>"
+                               "<struct name='SelectSlot2Button' normal='Box' check='Ticked' text='#2'/>"
+                               "<struct name='CreateButton' text='#C'/><struct name='DeleteButton' text='#D'/>"
+                               "<struct name='SelectButton' text='#S'/><struct name='BackButton' text='#B'/>"
+                               "</variables></scene>";
+const char kLoadingLayout[] = "<scene><root><clip name='ProgressBar'/></root></scene>";
+const char kPlainLayout[] = "<scene><root><clip name='Panel'/></root></scene>";
+
+class MenuScreens : public ProfileStoreFixture {
+protected:
+    void SetUp() override
+    {
+        ProfileStoreFixture::SetUp();
+        mSystem->mResourceManager = bed.system->mResourceManager;
+        ASSERT_TRUE(files.IsMounted());
+        services->AddImage("Box", 16, 16);
+        services->AddImage("Ticked", 16, 16);
+        services->AddImage("First", 32, 32);
+        services->AddImage("Second", 32, 32);
+        context = std::make_shared<RecordingContext>();
+        context->profiles = MakeManager();
+        TMenuContext::SetProvider([this](const std::shared_ptr<TApplication>&) { return context; });
+        const std::map<int, std::pair<std::string, const char*>> layouts = {
+            {kMenuIdMain, {"main.xml", kMainLayout}},
+            {kMenuIdCreateProfile, {"create.xml", kCreateLayout}},
+            {kMenuIdSettingsDialog, {"settings.xml", kSettingsLayout}},
+            {kMenuIdLoading, {"loading.xml", kLoadingLayout}},
+            {kMenuIdIntro, {"intro.xml", kIntroLayout}},
+            {kMenuIdChooseProfile, {"profiles.xml", kProfilesLayout}},
+        };
+        auto registry = std::make_shared<TMenuRegistry>();
+        RegisterMenuScreens(*registry);
+        for (TMenuInfo& row : *registry) {
+            const auto own = layouts.find(row.mId);
+            const auto& [name, text] = own != layouts.end() ? own->second : std::make_pair(std::string("question.xml"), kQuestionLayout);
+            row.mLayout = WriteSceneFile(files, name, text);
+        }
+        WriteSceneFile(files, "plain.xml", kPlainLayout);
+        bed.MakeManager(registry);
+    }
+    void TearDown() override
+    {
+        bed.manager.reset();
+        TMenuContext::SetProvider(nullptr);
+        ProfileStoreFixture::TearDown();
+    }
+
+    std::shared_ptr<TMenuBase> Top() const { return bed.manager->GetTopMenu(); }
+    template <class TMenu>
+    std::shared_ptr<TMenu> OpenDialog(int id)
+    {
+        bed.manager->ShowDialog(id);
+        bed.Step();
+        return std::dynamic_pointer_cast<TMenu>(Top());
+    }
+    static void Click(const std::shared_ptr<TMenuBase>& menu, const std::string& button)
+    {
+        ASSERT_TRUE(menu);
+        const auto found = menu->FindButton(button);
+        ASSERT_TRUE(found) << button;
+        menu->GetButtonController()->OnButtonPress(found->mId, Vela::Widget::kButtonLeft);
+        menu->GetButtonController()->OnButtonDepress(found->mId, Vela::Widget::kButtonLeft);
+    }
+    std::shared_ptr<TGameProfile> MakeCurrent(const std::wstring& name)
+    {
+        const auto profile = context->profiles->CreateNamedProfile(name);
+        context->profiles->SelectProfile(profile->GetId());
+        return context->profiles->GetCurrentProfile();
+    }
+
+    MenuTestBed bed;
+    InstalledSceneServices services;
+    MountedScratchFolder files;
+    std::shared_ptr<RecordingContext> context;
+};
+
+TEST_F(MenuScreens, RegistryRowsMakeTheirScreenClasses)
+{
+    struct Case {
+        int id;
+        const char* name;
+        int flags;
+        const std::type_info& type;
+    };
+    const Case cases[] = {
+        {kMenuIdMain, "ID_MAIN", 0, typeid(TMenuMain)},
+        {kMenuIdChooseProfile, "ID_CHOOSE_PROFILE", kMenuFlagHidesBelow, typeid(TMenuChooseProfile)},
+        {kMenuIdSettingsDialog, "ID_SETTINGS_DIALOG", 0, typeid(TMenuSettingsDialog)},
+        {kMenuIdExitDialog, "ID_EXIT_DIALOG", 0, typeid(TMenuExitDialog)},
+        {kMenuIdBriefing, "ID_BREIFING", 0, typeid(TMenuBase)},
+        {kMenuIdCreateProfile, "ID_CREATE_PROFILE", 0, typeid(TMenuCreateProfileDialog)},
+        {kMenuIdConfirmDialog, "ID_CONFIRM_DIALOG", 0, typeid(TMenuConfirmDialog)},
+        {kMenuIdConfirmResetProfileDialog, "ID_CONFIRM_RESET_PROFILE_DIALOG", 0, typeid(TMenuConfirmDialog)},
+        {kMenuIdLoading, "ID_LOADING", kMenuFlagHidesBelow, typeid(TMenuLoading)},
+        {kMenuIdIntro, "ID_INTRO", 0, typeid(TMenuIntro)},
+        {kMenuIdSkipTutorialDialog, "ID_SKIP_TUTORIAL_DIALOG", kMenuFlagPersistent, typeid(TMenuSkipTutorialDialog)},
+        {kMenuIdChooseDifficultyDialog, "ID_CHOOSE_DIFFICULTY_DIALOG", kMenuFlagPersistent,
+         typeid(TMenuChooseDifficultyDialog)},
+        {kMenuIdTryExpertModeDialog, "ID_TRY_EXPERT_MODE_DIALOG", kMenuFlagPersistent,
+         typeid(TMenuTryExpertModeDialog)},
+        {kMenuIdReportProfileCorruptionDialog, "ID_REPORT_PROFILE_CORRUPTION_DIALOG", kMenuFlagPersistent,
+         typeid(TMenuReportProfileCorruptionDialog)},
+        {kMenuIdCutscene, "ID_CUTSCENE", kMenuFlagPersistent, typeid(TMenuBase)},
+        {kMenuIdSignIn, "ID_SIGN_IN", 0, typeid(TMenuSignInDialog)},
+    };
+    TMenuRegistry registry;
+    RegisterMenuScreens(registry);
+    ASSERT_EQ(registry.size(), 22u);
+    EXPECT_EQ(registry[10].mId, kMenuIdConfirmDialog);
+    EXPECT_EQ(registry.back().mName, "ID_SIGN_IN");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto row = std::find_if(registry.begin(), registry.end(), [&](const TMenuInfo& r) { return r.mId == c.id; });
+        ASSERT_NE(row, registry.end());
+        EXPECT_EQ(row->mName, c.name);
+        EXPECT_EQ(row->mHidesBelow, (c.flags & kMenuFlagHidesBelow) != 0);
+        EXPECT_EQ(row->mPersistent, (c.flags & kMenuFlagPersistent) != 0);
+        const auto menu = row->mFactory(nullptr, "plain.xml");
+        ASSERT_TRUE(menu);
+        EXPECT_EQ(typeid(*menu), c.type);
+        EXPECT_FALSE(menu->IsLayoutLoaded());
+    }
+}
+
+TEST_F(MenuScreens, FirstStartMakesAProfileThenAsksTheDifficulty)
+{
+    bed.manager->ChangeMenu(kMenuIdMain);
+    bed.Step();
+    ASSERT_EQ(bed.Stack(), "0 d9");
+    auto dialog = std::dynamic_pointer_cast<TMenuCreateProfileDialog>(Top());
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->IsMandatory());
+    EXPECT_FALSE(dialog->FindButton("CancelButton")->IsEnabled());
+    EXPECT_FALSE(dialog->FindButton("CreateButton")->IsEnabled());
+
+    bool accept = false;
+    dialog->AllowText(0, L"  Anna \t", accept);
+    ASSERT_TRUE(dialog->FindButton("CreateButton")->IsEnabled());
+    dialog->GetEdit()->SetText(L" Anna ", true);
+    Click(dialog, "CreateButton");
+    bed.Step();
+    ASSERT_TRUE(context->profiles->GetCurrentProfile());
+    EXPECT_EQ(context->profiles->GetCurrentProfile()->GetName(), L"Anna");
+    EXPECT_EQ(bed.Stack(), "0 d17");
+
+    Click(Top(), "ExpertButton");
+    bed.Step();
+    EXPECT_EQ(bed.Stack(), "0");
+    EXPECT_TRUE(context->profiles->GetCurrentProfile()->IsDifficultySelected());
+    EXPECT_TRUE(context->IsExpertMode());
+    EXPECT_EQ(context->events, std::vector<std::string>{"CHOOSE_DIFFICULTY:expert=1"});
+    EXPECT_EQ(Top()->FindButton("ProfileNameButton")->GetText(), L"Anna");
+}
+
+TEST_F(MenuScreens, MainMenuAsksTheDifficultyOnlyUntilAnswered)
+{
+    MakeCurrent(L"Ben");
+    bed.manager->ChangeMenu(kMenuIdMain);
+    bed.Step();
+    EXPECT_EQ(bed.Stack(), "0 d17");
+    Click(Top(), "NormalButton");
+    bed.Step();
+    EXPECT_EQ(bed.Stack(), "0");
+    EXPECT_FALSE(context->IsExpertMode());
+    EXPECT_EQ(context->music, "Menu");
+}
+
+TEST_F(MenuScreens, NewGameGoesThroughTheProfileListWhenNoneIsCurrent)
+{
+    const auto profile = MakeCurrent(L"Cleo");
+    profile->SetDifficultySelected(true);
+    bed.manager->ChangeMenu(kMenuIdMain);
+    bed.Step();
+    Click(Top(), "NewEndlessButton");
+    bed.Step();
+    EXPECT_EQ(bed.Stack(), "0 7");
+    EXPECT_TRUE(context->endless);
+    EXPECT_TRUE(context->inSession);
+
+    context->profiles->SelectProfile(L"");
+    bed.manager->ChangeMenu(kMenuIdMain);
+    bed.Step();
+    EXPECT_FALSE(context->inSession);
+    EXPECT_FALSE(context->endless);
+    Click(Top(), "NewGameButton");
+    bed.Step();
+    EXPECT_EQ(bed.Stack(), "0 d1");
+    context->profiles->SelectProfile(profile->GetId());
+    bed.manager->ShowDialog(TMenuManager::kIdBack);
+    bed.Step();
+    EXPECT_EQ(bed.Stack(), "0 7");
+    EXPECT_FALSE(context->endless);
+}
+
+TEST_F(MenuScreens, MainMenuLinksUseTheStringTable)
+{
+    MakeCurrent(L"Dan")->SetDifficultySelected(true);
+    context->texts = {{"URL_MORE_GAMES", "https://example.org/more"}, {"TELLAFRIEND_SUBJECT", "Hi"}};
+    bed.manager->ChangeMenu(kMenuIdMain);
+    bed.Step();
+    Click(Top(), "MoreGamesButton");
+    Click(Top(), "TellAFriendButton");
+    EXPECT_EQ(context->links, (std::vector<std::string>{"https://example.org/more", "mail:Hi|TELLAFRIEND_TEXT"}));
+    EXPECT_EQ(context->events, (std::vector<std::string>{"MORE_GAMES:", "TELL_A_FRIEND:"}));
+}
+
+TEST_F(MenuScreens, ProfileNamesFollowTheRules)
+{
+    MakeCurrent(L"Anna");
+    const auto dialog = OpenDialog<TMenuCreateProfileDialog>(kMenuIdCreateProfile);
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->FindButton("CancelButton")->IsEnabled());
+    const auto warning = dialog->GetScene()->GetRoot()->FindChild("Dialog.Warning");
+    const auto info = dialog->GetScene()->GetRoot()->FindChild("Dialog.Info");
+    struct Case {
+        const wchar_t* text;
+        bool createEnabled;
+        bool warned;
+    };
+    const Case cases[] = {
+        {L"Anna", false, true}, {L" Anna\r\n", false, true}, {L"anna", true, false},
+        {L"   ", false, false}, {L"Bob", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.text)));
+        bool accept = true;
+        EXPECT_TRUE(dialog->AllowText(0, c.text, accept));
+        EXPECT_EQ(accept, !c.warned);
+        EXPECT_EQ(dialog->FindButton("CreateButton")->IsEnabled(), c.createEnabled);
+        EXPECT_EQ(warning->IsVisible(), c.warned);
+        EXPECT_EQ(info->IsVisible(), !c.warned);
+    }
+    // Enter with a taken name creates nothing; with a free one it creates
+    // without running the opener's function.
+    bool ran = false;
+    dialog->SetOnCreated([&] { ran = true; });
+    bool accept = true;
+    dialog->AllowText(0, L"Zoe", accept);
+    dialog->EditWidgetText(0, L"Zoe");
+    EXPECT_EQ(context->profiles->GetCurrentProfile()->GetName(), L"Zoe");
+    EXPECT_EQ(context->profiles->GetProfileCount(), 2);
+    EXPECT_FALSE(ran);
+}
+
+TEST_F(MenuScreens, SetMandatoryAfterLoadingDisablesCancel)
+{
+    const auto dialog = OpenDialog<TMenuCreateProfileDialog>(kMenuIdCreateProfile);
+    ASSERT_TRUE(dialog);
+    dialog->SetMandatory();
+    EXPECT_FALSE(dialog->FindButton("CancelButton")->IsEnabled());
+}
+
+TEST_F(MenuScreens, QuestionDialogsAnswerThroughTheirCallbacks)
+{
+    struct Case {
+        int id;
+        const char* button;
+        bool expectRun;
+        const char* event;
+    };
+    const Case cases[] = {
+        {kMenuIdConfirmDialog, "YesButton", true, ""},
+        {kMenuIdConfirmDialog, "NoButton", false, ""},
+        {kMenuIdConfirmResetProfileDialog, "YesButton", true, ""},
+        {kMenuIdTryExpertModeDialog, "YesButton", true, "RAISE_DIFFICULTY:raise=1"},
+        {kMenuIdTryExpertModeDialog, "NoButton", true, "RAISE_DIFFICULTY:raise=0"},
+        {kMenuIdSkipTutorialDialog, "YesButton", true, "SKIP_TUTORIAL_DIALOG:skip=0"},
+        {kMenuIdSkipTutorialDialog, "NoButton", false, "SKIP_TUTORIAL_DIALOG:skip=1"},
+    };
+    const auto profile = MakeCurrent(L"Eve");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + " " + c.button);
+        context->events.clear();
+        bool ran = false;
+        bed.manager->ShowDialog(c.id);
+        const auto menu = Top();
+        if (auto confirm = std::dynamic_pointer_cast<TMenuConfirmDialog>(menu))
+            confirm->SetOnYes([&] { ran = true; });
+        if (auto offer = std::dynamic_pointer_cast<TMenuTryExpertModeDialog>(menu))
+            offer->SetCallback([&] { ran = true; });
+        if (auto question = std::dynamic_pointer_cast<TMenuSkipTutorialDialog>(menu)) {
+            question->SetTutorial("Ward", nullptr);
+            question->SetCallback([&] { ran = true; });
+        }
+        bed.Step();
+        Click(menu, c.button);
+        bed.Step();
+        EXPECT_EQ(bed.Stack(), "");
+        EXPECT_EQ(ran, c.expectRun);
+        EXPECT_EQ(context->events, c.event[0] ? std::vector<std::string>{c.event} : std::vector<std::string>{});
+    }
+    EXPECT_TRUE(profile->IsExpertInRowAsked());
+    EXPECT_TRUE(profile->IsDifficultySelected());
+    EXPECT_TRUE(profile->GetExpertModeFlag());
+    EXPECT_TRUE(profile->IsTutorialSkipped("Ward"));
+    EXPECT_TRUE(profile->IsTutorialAsked("Ward"));
+    EXPECT_FALSE(profile->IsAllTutorialsAsked());
+}
+
+TEST_F(MenuScreens, EscapeClosesQuestionsOnlyBehindTheSwitch)
+{
+    for (const bool enabled : {false, true}) {
+        bed.manager->SetEscapeKeyEnabled(enabled);
+        for (const int id : {kMenuIdConfirmDialog, kMenuIdSkipTutorialDialog, kMenuIdReportProfileCorruptionDialog,
+                             kMenuIdExitDialog}) {
+            SCOPED_TRACE(std::to_string(id) + (enabled ? " on" : " off"));
+            bed.manager->ShowDialog(id);
+            bed.Step();
+            Top()->OnKeyDown(27);
+            bed.Step();
+            EXPECT_EQ(bed.Stack(), enabled ? "" : "d" + std::to_string(id));
+            while (!bed.manager->GetStack().empty()) {
+                bed.manager->ShowDialog(TMenuManager::kIdBack);
+                bed.Step();
+            }
+        }
+    }
+    bed.manager->ShowDialog(kMenuIdChooseDifficultyDialog);
+    bed.Step();
+    Top()->OnKeyDown(27);
+    bed.Step();
+    EXPECT_EQ(bed.Stack(), "d17");
+}
+
+TEST_F(MenuScreens, SettingsKeepOrRestoreWhatChanged)
+{
+    const auto profile = MakeCurrent(L"Fay");
+    for (const bool keep : {true, false}) {
+        SCOPED_TRACE(keep ? "Yes" : "No");
+        context->events.clear();
+        context->fullscreen = false;
+        context->cursors = true;
+        context->musicVolume = 0.5f;
+        profile->SetAllTutorialFlags(false, false);
+        const auto dialog = OpenDialog<TMenuSettingsDialog>(kMenuIdSettingsDialog);
+        ASSERT_TRUE(dialog);
+        const auto full = dialog->FindButton("FullscreenButton");
+        const auto cursors = dialog->FindButton("UseGameCursorsButton");
+        const auto tutorial = dialog->FindButton("TutorialButton");
+        ASSERT_TRUE(cursors->IsChecked());
+        ASSERT_TRUE(tutorial->IsChecked());
+        full->Check();
+        dialog->OnButtonSelect(full);
+        cursors->Uncheck();
+        dialog->OnButtonSelect(cursors);
+        cursors->Check();
+        dialog->OnButtonSelect(cursors);
+        tutorial->Uncheck();
+        dialog->OnButtonSelect(tutorial);
+        context->musicVolume = 0.25f;
+        EXPECT_TRUE(context->fullscreen);
+        EXPECT_TRUE(profile->IsAllTutorialsSkipped());
+        Click(dialog, keep ? "YesButton" : "NoButton");
+        bed.Step();
+        EXPECT_EQ(bed.Stack(), "");
+        EXPECT_EQ(context->fullscreen, keep);
+        EXPECT_TRUE(context->cursors);
+        EXPECT_EQ(context->musicVolume, keep ? 0.25f : 0.5f);
+        EXPECT_EQ(profile->IsAllTutorialsSkipped(), keep);
+        const std::vector<std::string> reported = {"SETTING_DIALOG:name=Music Volume;value=0.25",
+                                                   "SETTING_DIALOG:name=Fullscreen Mode;value=1",
+                                                   "SETTING_DIALOG:name=Skip Tutorial;value=1"};
+        EXPECT_EQ(context->events, keep ? reported : std::vector<std::string>{});
+    }
+}
+
+TEST_F(MenuScreens, ExitDialogQuitsFromTheNextUpdate)
+{
+    const auto dialog = OpenDialog<TMenuExitDialog>(kMenuIdExitDialog);
+    Click(dialog, "YesButton");
+    Click(dialog, "YesButton");
+    EXPECT_EQ(context->quits, 0);
+    ASSERT_EQ(context->deferred.size(), 2u);
+    for (const auto& action : context->deferred)
+        action();
+    EXPECT_EQ(context->quits, 2);
+    Click(dialog, "NoButton");
+    EXPECT_EQ(context->deferred.size(), 2u);
+}
+
+TEST_F(MenuScreens, IntroPlaysItsSlidesThenOpensTheMainMenu)
+{
+    MakeCurrent(L"Hal")->SetDifficultySelected(true);
+    const auto intro = OpenDialog<TMenuIntro>(kMenuIdIntro);
+    ASSERT_TRUE(intro);
+    // Slide01, Slide03 and the silent Slide04 in name order; the slide whose
+    // picture is missing is dropped and the names stay consecutive.
+    const auto& slides = intro->GetSlides();
+    ASSERT_EQ(slides.size(), 3u);
+    EXPECT_EQ(slides[0]->mClip->GetName(), "Slide00");
+    EXPECT_EQ(slides[1]->mClip->GetName(), "Slide01");
+    EXPECT_EQ(slides[2]->mClip->GetName(), "Slide02");
+    EXPECT_EQ(slides[0]->mColor.red, 255);
+    EXPECT_EQ(slides[1]->mColor.red, 0);
+    EXPECT_FALSE(slides[2]->mImage);
+    // The first update that saw the empty first slide left it.
+    ASSERT_EQ(intro->GetCurrentSlide(), slides[1]);
+    EXPECT_FALSE(slides[0]->mClip->IsVisible());
+    EXPECT_TRUE(slides[1]->mClip->IsVisible());
+    EXPECT_EQ(intro->GetScene()->GetRoot()->FindChild("Slides.Slide01"), slides[1]->mClip);
+    const auto fader = intro->GetScene()->GetRoot()->FindChild("Fader");
+    ASSERT_TRUE(fader);
+    fader->SetContent(std::make_shared<Vela::TImageExRenderable>(services->AddImage("Black", 4, 4)));
+    struct Step {
+        float dt;
+        int faderAlpha;
+    };
+    const Step steps[] = {{0.25f, 128}, {0.25f, 0}, {1.9f, 0}, {0.35f, 128}};
+    for (const Step& step : steps) {
+        intro->UpdateF(step.dt);
+        EXPECT_EQ(intro->GetCurrentSlide(), slides[1]);
+        EXPECT_NEAR(Vela::GetImageRenderable(fader)->GetTint().alpha, step.faderAlpha, 1);
+    }
+    intro->UpdateF(0.2f);
+    EXPECT_EQ(intro->GetCurrentSlide(), slides[1]);
+    intro->UpdateF(0.1f); // 3.05 s: past the full duration
+    ASSERT_EQ(intro->GetCurrentSlide(), slides[2]);
+    intro->OnKeyDown(32); // not skippable
+    intro->OnKeyDown(27);
+    EXPECT_EQ(intro->GetCurrentSlide(), slides[2]);
+    intro->UpdateF(1.5f);
+    EXPECT_FALSE(intro->GetCurrentSlide());
+    intro->UpdateF(0.016f);
+    bed.Step();
+    EXPECT_EQ(bed.Stack(), "0");
+}
+
+TEST_F(MenuScreens, SignInWithLocalProfilesFailsThroughItsPanel)
+{
+    bed.manager->SetEscapeKeyEnabled(false);
+    for (const bool withPanel : {true, false}) {
+        SCOPED_TRACE(withPanel ? "failure panel" : "no failure panel");
+        const std::string layout = WriteSceneFile(files, "signin.xml", withPanel ? kSignInLayout : kPlainLayout);
+        int failures = 0;
+        bed.manager->ShowDialogWithLayout(kMenuIdSignIn, layout, {});
+        const auto dialog = std::dynamic_pointer_cast<TMenuSignInDialog>(Top());
+        ASSERT_TRUE(dialog);
+        dialog->SetOnSuccess([] { ADD_FAILURE() << "no account service here"; });
+        dialog->SetOnFailure([&] {
+            ++failures;
+            EXPECT_EQ(bed.manager->GetTopMenu(), nullptr);
+        });
+        bed.Step();
+        if (withPanel) {
+            EXPECT_EQ(bed.Stack(), "d22");
+            EXPECT_TRUE(dialog->GetScene()->GetRoot()->FindChild("FailedDialog")->IsVisible());
+            EXPECT_FALSE(dialog->GetScene()->GetRoot()->FindChild("Dialog")->IsVisible());
+            dialog->OnKeyDown(27); // the Escape switch is off
+            EXPECT_EQ(failures, 0);
+            Click(dialog, "OkButton");
+        }
+        bed.Step();
+        EXPECT_EQ(bed.Stack(), "");
+        EXPECT_EQ(failures, 1);
+    }
+}
+
+TEST_F(MenuScreens, ProfileListSelectsAndDeletes)
+{
+    context->profiles->CreateNamedProfile(L"Ida");
+    const auto jon = context->profiles->CreateNamedProfile(L"Jon");
+    context->profiles->SelectProfile(L"");
+    const auto list = OpenDialog<TMenuChooseProfile>(kMenuIdChooseProfile);
+    ASSERT_TRUE(list);
+    const auto& slots = list->GetSlots();
+    ASSERT_EQ(slots.size(), 3u);
+    EXPECT_TRUE(slots[0]->mSlotClip->IsVisible());
+    EXPECT_TRUE(slots[1]->mSlotClip->IsVisible());
+    EXPECT_FALSE(slots[2]->mSlotClip->IsVisible());
+    EXPECT_TRUE(list->FindButton("CreateButton")->IsEnabled());
+    for (const char* name : {"DeleteButton", "SelectButton", "BackButton"})
+        EXPECT_FALSE(list->FindButton(name)->IsEnabled()) << name;
+
+    const auto jonSlot = slots[0]->mInfo->GetName() == L"Jon" ? slots[0] : slots[1];
+    jonSlot->mSlotButton->Check();
+    list->OnButtonSelect(jonSlot->mSlotButton);
+    EXPECT_EQ(list->GetSelectedSlot(), jonSlot);
+    EXPECT_TRUE(list->FindButton("DeleteButton")->IsEnabled());
+
+    Click(list, "DeleteButton");
+    bed.Step();
+    EXPECT_EQ(bed.Stack(), "d1 d12");
+    Click(Top(), "YesButton");
+    bed.Step();
+    EXPECT_EQ(context->profiles->GetProfileCount(), 1);
+    ASSERT_TRUE(context->profiles->GetCurrentProfile());
+    EXPECT_EQ(context->profiles->GetCurrentProfile()->GetName(), L"Ida");
+    EXPECT_EQ(list->GetSelectedSlot(), slots[0]);
+    EXPECT_FALSE(slots[1]->mSlotClip->IsVisible());
+
+    Click(list, "SelectButton");
+    bed.Step();
+    EXPECT_EQ(bed.Stack(), "");
+    EXPECT_EQ(context->events, (std::vector<std::string>{"PROFILE:action=delete", "PROFILE:action=select"}));
+    EXPECT_NE(jon->GetId(), context->profiles->GetCurrentProfile()->GetId());
+}
+
+TEST_F(MenuScreens, EmptyProfileListCreatesOneAndCloses)
+{
+    OpenDialog<TMenuChooseProfile>(kMenuIdChooseProfile);
+    ASSERT_EQ(context->deferred.size(), 1u);
+    context->deferred[0]();
+    bed.Step();
+    EXPECT_EQ(bed.Stack(), "d1 d9");
+    const auto dialog = std::dynamic_pointer_cast<TMenuCreateProfileDialog>(Top());
+    ASSERT_TRUE(dialog);
+    EXPECT_FALSE(dialog->IsMandatory());
+    bool accept = false;
+    dialog->AllowText(0, L"Kai", accept);
+    dialog->EditWidgetText(0, L"Kai");
+    bed.Step();
+    EXPECT_EQ(bed.Stack(), "d1");
+    ASSERT_EQ(context->deferred.size(), 2u);
+    context->deferred[1]();
+    bed.Step();
+    EXPECT_EQ(bed.Stack(), "");
+    EXPECT_EQ(context->profiles->GetCurrentProfile()->GetName(), L"Kai");
+}
+
+TEST_F(MenuScreens, LoadingBarFollowsTheProgress)
+{
+    const auto loading = OpenDialog<TMenuLoading>(kMenuIdLoading);
+    ASSERT_TRUE(loading);
+    const auto bar = loading->GetScene()->GetRoot()->FindChild("ProgressBar");
+    ASSERT_TRUE(bar);
+    for (const float progress : {0.0f, 0.5f, 1.0f, 3.0f}) {
+        context->progress = progress;
+        loading->UpdateF(0.016f);
+        EXPECT_FLOAT_EQ(bar->GetTransform()->GetScale().x, std::min(progress, 1.0f));
+        EXPECT_FLOAT_EQ(bar->GetTransform()->GetScale().y, 1.0f);
+    }
+    loading->OnKeyDown(27);
+    EXPECT_EQ(bed.Stack(), "d15");
+}
+
+TEST_F(MenuScreens, MissingLayoutOrButtonsLeaveAWorkingMenu)
+{
+    auto registry = std::make_shared<TMenuRegistry>();
+    RegisterMenuScreens(*registry);
+    for (TMenuInfo& row : *registry)
+        row.mLayout = "missing.xml";
+    bed.MakeManager(registry);
+    MakeCurrent(L"Gus")->SetDifficultySelected(true);
+    for (const int id : {kMenuIdMain, kMenuIdCreateProfile, kMenuIdSettingsDialog, kMenuIdLoading}) {
+        SCOPED_TRACE(id);
+        bed.manager->ShowDialog(id);
+        bed.Step();
+        const auto menu = Top();
+        ASSERT_TRUE(menu);
+        menu->UpdateF(0.016f);
+        menu->OnKeyDown(13);
+        EXPECT_FALSE(menu->FindButton("YesButton"));
+    }
+}
+
+} // namespace
