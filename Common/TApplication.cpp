@@ -5,6 +5,7 @@
 #include "Common/TGameProfile.h"
 #include "Common/TMenuBase.h"
 #include "Common/TMenuManager.h"
+#include "Common/Menus/TApplicationMenuContext.h"
 #include "Common/TMenuRegistry.h"
 #include "Common/TProfileManager.h"
 #include "Common/TTrophyManager.h"
@@ -116,6 +117,7 @@ void TApplication::Start()
 {
     const TGameDescription* description = GetCurrentGameDescription();
     const std::shared_ptr<TApplication> self = mSelf.lock();
+    TApplicationMenuContext::Install();
     mCommandManager = std::make_shared<Vela::TCommandManager>();
     mMenuManager = TMenuManager::Create(std::weak_ptr<TMenuHost>(self), TMenuManager::kIdNone);
     if (mMenuManager && description)

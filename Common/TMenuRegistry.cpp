@@ -1,7 +1,7 @@
 #include "Common/TMenuRegistry.h"
 
 #include "Common/TGameDescription.h"
-#include "Common/TMenuBase.h"
+#include "Common/Menus/TMenuScreens.h"
 #include "Framework/Log.h"
 
 #include <set>
@@ -18,51 +18,6 @@ void RegisterMenu(TMenuRegistry& registry, int id, const std::string& name, cons
     row.mHidesBelow = (flags & kMenuFlagHidesBelow) != 0;
     row.mFactory = std::move(factory);
     registry.push_back(std::move(row));
-}
-
-void RegisterEngineMenus(TMenuRegistry& registry)
-{
-    struct Row {
-        int id;
-        const char* name;
-        const char* layout;
-        int flags;
-    };
-    // The plain menu class stands in for each screen until its own class is
-    // registered; it still loads the layout and follows its buttons' next and
-    // dialog values.
-    static const Row kRows[] = {
-        {kMenuIdMain, "ID_MAIN", "properties/menu/MenuMain.xml", 0},
-        {kMenuIdChooseProfile, "ID_CHOOSE_PROFILE", "properties/menu/MenuChooseProfile.xml", kMenuFlagHidesBelow},
-        {kMenuIdSettingsDialog, "ID_SETTINGS_DIALOG", "properties/menu/MenuSettingsDialog.xml", 0},
-        {kMenuIdExitDialog, "ID_EXIT_DIALOG", "properties/menu/MenuExitDialog.xml", 0},
-        {kMenuIdInGame, "ID_IN_GAME", "properties/menu/MenuInGame.xml", 0},
-        {kMenuIdBriefing, "ID_BREIFING", "properties/menu/MenuBriefing.xml", 0},
-        {kMenuIdSummary, "ID_SUMMARY", "properties/menu/MenuSummary.xml", 0},
-        {kMenuIdSelectLevel, "ID_SELECT_LEVEL", "properties/menu/MenuSelectLevel.xml", 0},
-        {kMenuIdCredits, "ID_CREDITS", "properties/menu/MenuCredits.xml", kMenuFlagHidesBelow},
-        {kMenuIdCreateProfile, "ID_CREATE_PROFILE", "properties/menu/MenuCreateProfileDialog.xml", 0},
-        {kMenuIdConfirmDialog, "ID_CONFIRM_DIALOG", "properties/menu/MenuConfirmDialog.xml", 0},
-        {kMenuIdConfirmResetProfileDialog, "ID_CONFIRM_RESET_PROFILE_DIALOG",
-         "properties/menu/MenuConfirmResetProfileDialog.xml", 0},
-        {kMenuIdUpgradeDialog, "ID_UPGRADE_DIALOG", "properties/menu/MenuUpgradeDialog.xml", 0},
-        {kMenuIdIntro, "ID_INTRO", "properties/menu/MenuIntro.xml", 0},
-        {kMenuIdLoading, "ID_LOADING", "properties/menu/MenuLoading.xml", kMenuFlagHidesBelow},
-        {kMenuIdSkipTutorialDialog, "ID_SKIP_TUTORIAL_DIALOG", "properties/menu/MenuSkipTutorialDialog.xml",
-         kMenuFlagPersistent},
-        {kMenuIdChooseDifficultyDialog, "ID_CHOOSE_DIFFICULTY_DIALOG",
-         "properties/menu/MenuChooseDifficultyDialog.xml", kMenuFlagPersistent},
-        {kMenuIdTryExpertModeDialog, "ID_TRY_EXPERT_MODE_DIALOG", "properties/menu/MenuTryExpertModeDialog.xml",
-         kMenuFlagPersistent},
-        {kMenuIdReportProfileCorruptionDialog, "ID_REPORT_PROFILE_CORRUPTION_DIALOG",
-         "properties/menu/MenuReportProfileCorruptionDialog.xml", kMenuFlagPersistent},
-        {kMenuIdCutscene, "ID_CUTSCENE", "", kMenuFlagPersistent},
-        {kMenuIdWantSequelDialog, "ID_WANT_SEQUEL_DIALOG", "properties/menu/MenuSequelDialog.xml",
-         kMenuFlagPersistent},
-        {kMenuIdSignIn, "ID_SIGN_IN", "properties/menu/MenuSignIn.xml", 0},
-    };
-    for (const Row& row : kRows)
-        RegisterMenu(registry, row.id, row.name, row.layout, row.flags, &TMenuBase::Create);
 }
 
 namespace {
@@ -96,7 +51,7 @@ TMenuRegistry BuildMenuRegistry(const TGameDescription* description)
 TMenuRegistry BuildMenuRegistry(const TMenuRegistry& gameScreens)
 {
     TMenuRegistry registry;
-    RegisterEngineMenus(registry);
+    RegisterMenuScreens(registry);
     registry.insert(registry.end(), gameScreens.begin(), gameScreens.end());
     WarnAboutDuplicateMenus(registry);
     return registry;

@@ -16,9 +16,6 @@ using TMenuRegistry = std::vector<TMenuInfo>;
 void RegisterMenu(TMenuRegistry& registry, int id, const std::string& name, const std::string& layout, int flags,
                   TMenuFactory factory);
 
-// Appends the engine's own menus in their fixed order.
-void RegisterEngineMenus(TMenuRegistry& registry);
-
 // The engine's menus followed by the description's screens in their order;
 // duplicate ids and names are logged. Without a description (logged) only
 // the engine's menus.

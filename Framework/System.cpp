@@ -176,6 +176,14 @@ int System::Run(int argumentCount, char** arguments, int profileKeySection)
         std::weak_ptr<SoundManager> sounds = mSound;
         KPE::kpeParticleHost::Install(std::make_shared<KPE::kpeResourceParticleHost>(
             manager, [sounds](int soundId) { return KPE::kpeSoundInstanceSound::Create(sounds.lock(), soundId); }));
+        // Music sets name their tracks by resource id; the files come from the same manager.
+        if (mMusic) {
+            std::weak_ptr<ResourceManager> resources = manager;
+            mMusic->SetMusicFileLookup([resources](const std::string& id) {
+                const std::shared_ptr<ResourceManager> lookup = resources.lock();
+                return lookup ? lookup->GetMusicFileOrThrow(id) : std::string();
+            });
+        }
         mResourceManager = std::make_shared<ResourceManagerService>(manager);
     }
     if (!mResourceManager)

@@ -141,6 +141,12 @@ protected:
 
     void CreateAndStart()
     {
+        // One long silent slide keeps the intro on screen while a test looks at
+        // the stack; without slides it hands over to the main menu at once.
+        const std::string intro = "<scene><root><clip name='Slides'/></root><variables>"
+                                  "<struct name='Slide01' image='NoSuchPicture' silent='true' hold='1000'/>"
+                                  "</variables></scene>";
+        files.Write("properties/menu/MenuIntro.xml", std::vector<std::uint8_t>(intro.begin(), intro.end()));
         app = TApplication::Create();
         ASSERT_NE(app, nullptr);
         system->mApp = app;
