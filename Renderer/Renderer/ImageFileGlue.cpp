@@ -64,6 +64,23 @@ PixelArray Checkerboard(int& width, int& height)
     return pixels;
 }
 
+void RenderTargetTextureSize(int w, int h, int maxSide, int& textureWidth, int& textureHeight)
+{
+    textureWidth = w < maxSide ? NextPowerOfTwo(w) : maxSide;
+    textureHeight = h < maxSide ? NextPowerOfTwo(h) : maxSide;
+}
+
+PixelArray LoadImageOrCheckerboard(const char* colorPath, const char* alphaPath, int& width, int& height,
+                                   bool swapToRgba, bool& decoded)
+{
+    PixelArray pixels = LoadImageWithAlpha(colorPath, alphaPath, width, height, swapToRgba);
+    decoded = pixels != nullptr;
+    if (decoded)
+        return pixels;
+    LOG_ERROR("image %s could not be decoded; a checkerboard stands in", colorPath ? colorPath : "(none)");
+    return Checkerboard(width, height);
+}
+
 std::string MaskPathFor(const std::string& colorPath)
 {
     const size_t dot = ExtensionDot(colorPath);

@@ -22,6 +22,10 @@ int NextPowerOfTwo(int value);
 // shows, so that a missing picture is visible rather than silently blank.
 PixelArray Checkerboard(int& width, int& height);
 
+// Render-target texture sides for a w x h target: powers of two, cut to the
+// device's largest side.
+void RenderTargetTextureSize(int w, int h, int maxSide, int& textureWidth, int& textureHeight);
+
 // Decodes the image file at `path` (any extension the image library knows is
 // tried for the name without its extension). ".bmp" never loads; ".dds"
 // succeeds with no pixels and a size of 0 x 0 (Direct3D reads those itself).
@@ -34,6 +38,11 @@ bool LoadImagePixels(const char* path, PixelArray& pixels, int& width, int& heig
 // ignored. Empty when nothing loaded.
 PixelArray LoadImageWithAlpha(const char* colorPath, const char* alphaPath, int& width, int& height,
                               bool swapToRgba);
+
+// LoadImageWithAlpha, or, when nothing decodes, the logged checkerboard with
+// `decoded` false: a missing picture shows instead of drawing nothing.
+PixelArray LoadImageOrCheckerboard(const char* colorPath, const char* alphaPath, int& width, int& height,
+                                   bool swapToRgba, bool& decoded);
 
 // Copies a sw x sh block into the destination at (x, y); with `rotate` the block
 // is stored turned by a quarter turn (sh columns, sw rows). False, writing

@@ -90,13 +90,8 @@ bool D3DImage::LoadFromFile(const char* colorPath, const char* alphaPath)
     }
     int w = 0;
     int h = 0;
-    PixelArray pixels = LoadImageWithAlpha(colorPath, alphaPath, w, h, false);
     bool result = true;
-    if (!pixels) {
-        LOG_ERROR("image %s could not be decoded; a checkerboard stands in", colorPath ? colorPath : "(none)");
-        pixels = Checkerboard(w, h);
-        result = false;
-    }
+    PixelArray pixels = LoadImageOrCheckerboard(colorPath, alphaPath, w, h, false, result);
     RendererLock lock;
     if (mTexture)
         mTexture->BumpGeneration();
@@ -147,8 +142,9 @@ bool D3DImage::CreateRenderTarget(int w, int h)
     if (!renderer || w <= 0 || h <= 0)
         return false;
     const int maxSide = renderer->GetMaxTextureSize();
-    const int textureWidth = w < maxSide ? NextPowerOfTwo(w) : maxSide;
-    const int textureHeight = h < maxSide ? NextPowerOfTwo(h) : maxSide;
+    int textureWidth = 0;
+    int textureHeight = 0;
+    RenderTargetTextureSize(w, h, maxSide, textureWidth, textureHeight);
     if (!NewTexture() || !mTexture->MakeRenderTarget(textureWidth, textureHeight)) {
         mTexture.reset();
         return false;

@@ -92,13 +92,8 @@ bool GlImage::LoadFromFile(const char* colorPath, const char* alphaPath)
     }
     int w = 0;
     int h = 0;
-    PixelArray pixels = LoadImageWithAlpha(colorPath, alphaPath, w, h, true);
     bool result = true;
-    if (!pixels) {
-        LOG_ERROR("image %s could not be decoded; a checkerboard stands in", colorPath ? colorPath : "(none)");
-        pixels = Checkerboard(w, h);
-        result = false;
-    }
+    PixelArray pixels = LoadImageOrCheckerboard(colorPath, alphaPath, w, h, true, result);
     RendererLock lock;
     const int generation = mTexture ? mTexture->BumpGeneration() : 0;
     const bool atlasPiece = mInAtlas && mTexture && !mTexture->IsRealized();
@@ -148,8 +143,9 @@ bool GlImage::CreateRenderTarget(int w, int h)
     if (!renderer || w <= 0 || h <= 0)
         return false;
     const int maxSide = renderer->GetMaxTextureSize();
-    const int textureWidth = w < maxSide ? NextPowerOfTwo(w) : maxSide;
-    const int textureHeight = h < maxSide ? NextPowerOfTwo(h) : maxSide;
+    int textureWidth = 0;
+    int textureHeight = 0;
+    RenderTargetTextureSize(w, h, maxSide, textureWidth, textureHeight);
     if (!CreateTextureObject() || !mTexture->CreateRenderTargetTexture(textureWidth, textureHeight, false)) {
         mTexture.reset();
         return false;
