@@ -5,8 +5,9 @@
 // Each font becomes a descriptor "<name>.txt" in the text form the game's
 // bitmap font reads (character list, advance widths, glyph rectangles in the
 // image, drawing offsets, one layer with its metrics) and its image
-// "_<name>.png": white glyphs whose alpha is the coverage, so a text colour
-// tints them. Glyphs are packed in rows with a one-pixel gap, so filtered
+// "_<name>.png": the coverage as grey on black. The font layer loads its
+// image as its own alpha file (the first channel becomes the alpha), so the
+// grey must carry the coverage; a text colour tints it. Glyphs are packed in rows with a one-pixel gap, so filtered
 // drawing never bleeds a neighbour in.
 #include "tools/PackAssets.h"
 #include "tools/ToolOutput.h"
@@ -112,8 +113,8 @@ bool WriteImage(const BakedFont& font, const std::filesystem::path& path)
         for (int y = 0; y < glyph.mH; ++y) {
             for (int x = 0; x < glyph.mW; ++x) {
                 std::uint8_t* pixel = &pixels[static_cast<std::size_t>(((glyph.mY + y) * kImageWidth + glyph.mX + x) * 4)];
-                pixel[0] = pixel[1] = pixel[2] = 0xFF;
-                pixel[3] = glyph.mCoverage[static_cast<std::size_t>(y * glyph.mW + x)];
+                const std::uint8_t coverage = glyph.mCoverage[static_cast<std::size_t>(y * glyph.mW + x)];
+                pixel[0] = pixel[1] = pixel[2] = pixel[3] = coverage;
             }
         }
     }

@@ -17,6 +17,7 @@
 #include "Framework/SoundFileReader.h"
 #include "Framework/StringTable.h"
 #include "Renderer/Renderer/Image.h"
+#include "Renderer/Renderer/ImageFileGlue.h"
 #include "Renderer/Renderer/SimpleFont.h"
 
 #include <gtest/gtest.h>
@@ -180,6 +181,30 @@ TEST_F(DataPackTest, FontsCarryLettersDigitsAndPunctuation)
             EXPECT_TRUE(font->HasChar(c)) << id << " lacks U+" << static_cast<int>(c);
         EXPECT_GT(font->CharWidth(L'W'), font->CharWidth(L'i')) << id;
         EXPECT_GT(font->GetAscent(), 0.0f) << id;
+    }
+}
+
+// The font layer loads its image as its own alpha file (the first channel
+// becomes the alpha): the space between glyphs must come out see-through and
+// the glyphs solid, or every letter draws as a filled box.
+TEST_F(DataPackTest, FontImagesAreOpaqueOnlyWhereGlyphsAre)
+{
+    for (const char* name : {"regular", "small", "button", "title"}) {
+        const std::string path = std::string("fonts/_") + name + ".png";
+        int width = 0;
+        int height = 0;
+        const PixelArray pixels = LoadImageWithAlpha(path.c_str(), path.c_str(), width, height, true);
+        ASSERT_TRUE(pixels) << path;
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(pixels.get());
+        const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+        std::size_t clear = 0;
+        std::size_t solid = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            clear += bytes[i * 4 + 3] == 0;
+            solid += bytes[i * 4 + 3] == 0xFF;
+        }
+        EXPECT_GT(clear, count / 2) << path;
+        EXPECT_GT(solid, 0u) << path;
     }
 }
 
