@@ -22,11 +22,10 @@ std::shared_ptr<KPE::kpeParticleSystem> CreateResourceParticleSystem(const std::
     return service->GetManager()->CreateParticleSystem(id);
 }
 
-const std::shared_ptr<KPE::kpeParticleSystem>& SystemOf(const std::shared_ptr<Vela::TClipContent>& content)
+std::shared_ptr<KPE::kpeParticleSystem> SystemOf(const std::shared_ptr<Vela::TClipContent>& content)
 {
-    static const std::shared_ptr<KPE::kpeParticleSystem> kNone;
     const auto controller = std::dynamic_pointer_cast<Vela::TParticleControler>(content);
-    return controller ? controller->GetSystem() : kNone;
+    return controller ? controller->GetSystem() : nullptr;
 }
 
 // The emitter of the particle clip of that name: a full scene path first, then a path below the root.
@@ -35,7 +34,7 @@ std::shared_ptr<KPE::kpeParticleSystem> SceneParticleSystem(const std::shared_pt
 {
     if (!scene)
         return nullptr;
-    if (const auto& system = SystemOf(scene->GetClipContent(name)))
+    if (auto system = SystemOf(scene->GetClipContent(name)))
         return system;
     const auto& root = scene->GetRoot();
     const auto clip = root ? root->FindChild(name) : nullptr;
