@@ -7,6 +7,7 @@
 #include "Framework/Log.h"
 #include "Framework/ResourceManager.h"
 #include "Framework/ResourceManagerService.h"
+#include "Framework/Scene/ParticleControler.h"
 #include "Framework/Scene/Particles/kpeParticleManager.h"
 #include "Framework/Scene/Scene.h"
 #include "Framework/System.h"
@@ -19,6 +20,25 @@ std::shared_ptr<KPE::kpeParticleSystem> CreateResourceParticleSystem(const std::
     if (!service || !service->GetManager())
         return nullptr;
     return service->GetManager()->CreateParticleSystem(id);
+}
+
+std::shared_ptr<KPE::kpeParticleSystem> SystemOf(const std::shared_ptr<Vela::TClipContent>& content)
+{
+    const auto controller = std::dynamic_pointer_cast<Vela::TParticleControler>(content);
+    return controller ? controller->GetSystem() : nullptr;
+}
+
+// The emitter of the particle clip of that name: a full scene path first, then a path below the root.
+std::shared_ptr<KPE::kpeParticleSystem> SceneParticleSystem(const std::shared_ptr<Vela::Scene>& scene,
+                                                            const std::string& name)
+{
+    if (!scene)
+        return nullptr;
+    if (auto system = SystemOf(scene->GetClipContent(name)))
+        return system;
+    const auto& root = scene->GetRoot();
+    const auto clip = root ? root->FindChild(name) : nullptr;
+    return clip ? SystemOf(clip->GetContent()) : nullptr;
 }
 
 } // namespace
@@ -87,11 +107,25 @@ void TGameBase::PlaySound(const std::string& soundId)
         application->PlaySampleSimple(soundId);
 }
 
-void TGameBase::SpawnParticle(const std::shared_ptr<Vela::Scene>&, const std::string& name, float x, float y)
+void TGameBase::FireParticle(const std::shared_ptr<Vela::Scene>& scene, const std::string& name)
+{
+    const auto controller = scene ? scene->GetParticle(name) : nullptr;
+    if (!controller || !controller->GetSystem()) {
+        // Layouts may leave an effect out; the caller goes on without it.
+        LOG_DEBUG("no particle clip '%s' to fire", name.c_str());
+        return;
+    }
+    controller->GetSystem()->Fire();
+}
+
+void TGameBase::FireParticle(const std::string& name) { FireParticle(mScene, name); }
+
+void TGameBase::SpawnParticle(const std::shared_ptr<Vela::Scene>& scene, const std::string& name, float x, float y)
 {
     if (!mParticleManager)
         return;
-    const auto system = CreateResourceParticleSystem(name);
+    const auto placed = SceneParticleSystem(scene, name);
+    const auto system = placed ? std::make_shared<KPE::kpeParticleSystem>(*placed) : CreateResourceParticleSystem(name);
     if (!system) {
         LOG_WARNING("no particle effect '%s' to spawn", name.c_str());
         return;

@@ -33,11 +33,16 @@ public:
     void OnKeyDown(int key) override;
 
     virtual void PlaySound(const std::string& soundId);
-    // Starts a new run, at (x, y), of a system from the particle resource of
-    // that id. Nothing happens (a warning is logged) for an unknown id, and
-    // nothing when the manager already runs all the systems it can. The scene
-    // is where an effect placed in the scene would be found; scenes do not hold
-    // particle emitters yet, so every effect comes from the resources.
+    // Restarts, in place, the emitter of the particle clip at that full path
+    // ("_root..." or "_library..."); nothing when the path holds no emitter.
+    virtual void FireParticle(const std::shared_ptr<Vela::Scene>& scene, const std::string& name);
+    virtual void FireParticle(const std::string& name);
+    // Starts an effect at (x, y) in the manager. The effect is the emitter of
+    // the particle clip at that full scene path, else at that path below the
+    // root, else a new system from the particle resource of that id. A clip's
+    // emitter is copied: the clip keeps running its own, and every spawn is an
+    // effect of its own. Nothing happens (a warning is logged) when no effect
+    // has that name, and nothing when the manager runs all the systems it can.
     virtual void SpawnParticle(const std::shared_ptr<Vela::Scene>& scene, const std::string& name, float x, float y);
     virtual void SpawnParticle(const std::shared_ptr<Vela::Scene>& scene, const std::string& name,
                                const Vela::VelaVector2& position);

@@ -5,7 +5,11 @@
 #include "Common/Menus/TMenuCreateProfileDialog.h"
 #include "Common/TGameProfile.h"
 #include "Common/TProfileManager.h"
+#include "Framework/IMainLoop.h"
 #include "Framework/Scene/ClipHelpers.h"
+#include "Framework/Scene/Particles/kpeParticleManager.h"
+#include "Framework/Scene/Scene.h"
+#include "Framework/System.h"
 #include "Framework/TextEncoding.h"
 #include "Framework/Widgets/TButton.h"
 
@@ -20,6 +24,14 @@ std::wstring PlayerName(TMenuContext& context)
     const auto profile = CurrentGameProfile(&context);
     const std::wstring name = profile ? profile->GetName() : std::wstring();
     return name.empty() ? L" " : name;
+}
+
+// This platform has no newsletter page of its own: the main loop keeps that
+// the offer was shown.
+bool NewsletterShown()
+{
+    const auto loop = Vela::System::GetMainLoop();
+    return loop && loop->IsNewsletterSignedUp();
 }
 
 } // namespace
@@ -40,6 +52,9 @@ void TMenuMain::Init(const std::shared_ptr<TMenuBase>& self, const std::shared_p
 
 void TMenuMain::OnInit()
 {
+    mParticleManager = std::make_shared<KPE::kpeParticleManager>();
+    if (mScene)
+        mScene->SetParticleManager(mParticleManager);
     TMenuBase::OnInit();
     const auto context = TMenuContext::For(*this);
     if (!context)
@@ -85,6 +100,9 @@ void TMenuMain::OnFirstShow()
         EnsureSignedIn(*context);
     }
     context->SelectMusicSet("Menu");
+    RefreshOptionalButtons();
+    // The scene and its particles take their first state before the first frame is drawn.
+    UpdateF(0.0f);
 }
 
 void TMenuMain::SetDisabled(bool disabled)
@@ -100,6 +118,7 @@ void TMenuMain::SetDisabled(bool disabled)
     if (disabled)
         return;
     OnFirstShow();
+    RefreshOptionalButtons();
     if (!mNewGamePending) {
         ResetSession(*context);
         AskDifficulty(*context);
@@ -111,6 +130,39 @@ void TMenuMain::SetDisabled(bool disabled)
             manager->ChangeMenu(kMenuIdSelectLevel);
     }
     AskDifficulty(*context);
+}
+
+void TMenuMain::Update()
+{
+    TMenuBase::Update();
+    if (!NewsletterShown())
+        return;
+    for (const char* name : {"NewsletterButton", "NewsletterLiteButton"}) {
+        if (const auto button = FindButton(name))
+            button->SetVisible(false);
+    }
+}
+
+void TMenuMain::UpdateF(float dt)
+{
+    TMenuBase::UpdateF(dt);
+    if (mParticleManager)
+        mParticleManager->Update(dt);
+    // The particles move on every frame, so the menu is redrawn on every frame.
+    MarkDirty();
+}
+
+void TMenuMain::Draw(Vela::Graphics& g)
+{
+    TMenuBase::Draw(g);
+    DeferOverlay(0);
+}
+
+void TMenuMain::DrawOverlay(Vela::Graphics& g)
+{
+    TMenuBase::DrawOverlay(g);
+    if (mParticleManager)
+        mParticleManager->Render(g);
 }
 
 void TMenuMain::CollectResourceGroups(NameList& groups, NameList& atlasGroups)
@@ -150,7 +202,8 @@ void TMenuMain::OnButtonClick(const ButtonPtr& button)
         return;
     }
     if (name == "NewsletterButton" || name == "NewsletterLiteButton") {
-        // This platform has no newsletter view; the request is still counted.
+        if (const auto loop = Vela::System::GetMainLoop())
+            loop->MarkNewsletterSignedUp();
         context->ReportEvent("NEWSLETTER", "");
         return;
     }
@@ -162,6 +215,25 @@ void TMenuMain::OnButtonClick(const ButtonPtr& button)
     }
     // The extras question has no dialog on this platform, so its link is never
     // opened; leaderboards and achievements have no service here.
+}
+
+void TMenuMain::OnButtonEnter(const ButtonPtr& button)
+{
+    const auto clip = button ? button->GetClip() : nullptr;
+    const auto parent = clip ? clip->GetParent() : nullptr;
+    if (!parent)
+        return;
+    // The entry is the clip directly inside the "Buttons" group that holds the button.
+    static const std::string kGroup = ".Buttons.";
+    const std::string path = parent->GetFullPath();
+    const auto group = path.find(kGroup);
+    if (group == std::string::npos)
+        return;
+    const std::string entryPath = path.substr(0, path.find('.', group + kGroup.size()));
+    const auto scene = parent->GetScene();
+    const auto entry = scene ? scene->GetClip(entryPath) : nullptr;
+    if (const auto holder = entry ? entry->GetParent() : nullptr)
+        holder->BringChildToFront(entry);
 }
 
 void TMenuMain::OnKeyDown(int key)
@@ -208,6 +280,20 @@ void TMenuMain::RefreshPlayerTexts(TMenuContext& context)
     if (marker != std::wstring::npos)
         text.replace(marker, 2, name);
     Vela::SetClipTextWithShadowsW(welcome, text);
+}
+
+void TMenuMain::RefreshOptionalButtons()
+{
+    const bool newsletterShown = NewsletterShown();
+    const auto newsletter = FindButton("NewsletterButton");
+    if (newsletter)
+        newsletter->SetVisible(!newsletterShown);
+    // A layout with both shows only the full newsletter button.
+    if (const auto lite = FindButton("NewsletterLiteButton"))
+        lite->SetVisible(!newsletterShown && !newsletter);
+    const auto loop = Vela::System::GetMainLoop();
+    if (const auto sequel = FindButton("SequelButton"))
+        sequel->SetVisible(!(loop && loop->IsSequelAnswered()));
 }
 
 void TMenuMain::ResetSession(TMenuContext& context)

@@ -3,9 +3,19 @@
 // answered, starts a career or endless game (through the profile list when no
 // profile is current), and opens the desktop links and the prepared mail.
 // Buttons without code here navigate through their layout attributes.
+//
+// The menu runs a particle manager of its own: it is handed to the scene
+// before the layout is read, so the layout's emitters run on it, and it is
+// drawn in the overlay pass, over the menu and all its buttons. Hovering a
+// button inside an entry of a clip named "Buttons" raises that entry above
+// its siblings.
 #pragma once
 
 #include "Common/TMenuBase.h"
+
+namespace KPE {
+class kpeParticleManager;
+}
 
 class TMenuContext;
 
@@ -19,9 +29,16 @@ public:
     void OnInit() override;
     void AddedToManager(Vela::WidgetManager* manager) override;
     void SetDisabled(bool disabled) override;
+    void Update() override;
+    void UpdateF(float dt) override;
+    void Draw(Vela::Graphics& g) override;
+    void DrawOverlay(Vela::Graphics& g) override;
     void CollectResourceGroups(NameList& groups, NameList& atlasGroups) override;
     void OnButtonClick(const ButtonPtr& button) override;
+    void OnButtonEnter(const ButtonPtr& button) override;
     void OnKeyDown(int key) override;
+
+    const std::shared_ptr<KPE::kpeParticleManager>& GetParticleManager() const { return mParticleManager; }
 
     // The steps of the first showing; runs once per Init.
     virtual void OnFirstShow();
@@ -30,11 +47,14 @@ private:
     void AskDifficulty(TMenuContext& context);
     void RefreshAccountButtons(TMenuContext& context);
     void RefreshPlayerTexts(TMenuContext& context);
+    // The newsletter and sequel buttons stay hidden once their offer was shown.
+    void RefreshOptionalButtons();
     void ResetSession(TMenuContext& context);
     // In the platform-account mode: opens the sign-in dialog when a profile is
     // required and none is current; true when the caller must stop.
     bool EnsureSignedIn(TMenuContext& context);
 
+    std::shared_ptr<KPE::kpeParticleManager> mParticleManager;
     bool mNewGamePending = false;
     bool mFirstShowDone = false;
 };

@@ -4,6 +4,7 @@
 #include "Common/Menus/TMenuChooseProfile.h"
 #include "Common/Menus/TMenuConfirmDialog.h"
 #include "Common/Menus/TMenuCreateProfileDialog.h"
+#include "Common/Menus/TMenuCredits.h"
 #include "Common/Menus/TMenuExitDialog.h"
 #include "Common/Menus/TMenuIntro.h"
 #include "Common/Menus/TMenuLoading.h"
@@ -25,8 +26,7 @@ void RegisterMenuScreens(TMenuRegistry& registry)
         int flags;
         TMenuFactory factory;
     };
-    // The credits need no code of their own: the plain class already ignores
-    // every key and plays the layout. Screens that come with the ward (pause,
+    // Screens that come with the ward (pause,
     // briefing, summary, level map, upgrade shop, cutscene) use the plain menu class until their own
     // classes exist: it loads the layout and follows the buttons' next and
     // dialog values.
@@ -41,7 +41,8 @@ void RegisterMenuScreens(TMenuRegistry& registry)
         {kMenuIdBriefing, "ID_BREIFING", "properties/menu/MenuBriefing.xml", 0, &TMenuBase::Create},
         {kMenuIdSummary, "ID_SUMMARY", "properties/menu/MenuSummary.xml", 0, &TMenuBase::Create},
         {kMenuIdSelectLevel, "ID_SELECT_LEVEL", "properties/menu/MenuSelectLevel.xml", 0, &TMenuBase::Create},
-        {kMenuIdCredits, "ID_CREDITS", "properties/menu/MenuCredits.xml", kMenuFlagHidesBelow, &TMenuBase::Create},
+        {kMenuIdCredits, "ID_CREDITS", "properties/menu/MenuCredits.xml", kMenuFlagHidesBelow,
+         &TMenuCredits::Create},
         {kMenuIdCreateProfile, "ID_CREATE_PROFILE", "properties/menu/MenuCreateProfileDialog.xml", 0,
          &TMenuCreateProfileDialog::Create},
         {kMenuIdConfirmDialog, "ID_CONFIRM_DIALOG", "properties/menu/MenuConfirmDialog.xml", 0,

@@ -2,6 +2,7 @@
 
 #include "Framework/Scene/Graph.h"
 #include "Framework/Scene/ImageExRenderable.h"
+#include "Framework/Scene/ParticleControler.h"
 #include "Framework/Scene/Variable.h"
 #include "Framework/XMLParser.h"
 
@@ -48,6 +49,11 @@ std::shared_ptr<TClipContent> Scene::GetClipContent(const std::string& path) con
 std::shared_ptr<TImageExRenderable> Scene::GetImage(const std::string& path) const
 {
     return std::dynamic_pointer_cast<TImageExRenderable>(GetClipContent(path));
+}
+
+std::shared_ptr<TParticleControler> Scene::GetParticle(const std::string& path) const
+{
+    return std::dynamic_pointer_cast<TParticleControler>(GetClipContent(path));
 }
 
 Scene::VariablePtr Scene::GetVariable(const std::string& name) const

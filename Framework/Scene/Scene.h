@@ -43,6 +43,7 @@ struct TGraphNode;
 struct TTransformAttributes;
 class TImageExRenderable;
 struct TKeyframeAttributes;
+class TParticleControler;
 struct TKeyframeTrack;
 class TTimeAnimation;
 class Variable;
@@ -93,6 +94,7 @@ public:
     ClipPtr GetClip(const std::string& path) const;
     std::shared_ptr<TClipContent> GetClipContent(const std::string& path) const;
     std::shared_ptr<TImageExRenderable> GetImage(const std::string& path) const;
+    std::shared_ptr<TParticleControler> GetParticle(const std::string& path) const;
     const ClipPtr& GetRoot() const { return mRoot; }
     const ClipPtr& GetLibrary() const { return mLibrary; }
 
@@ -105,6 +107,8 @@ public:
     const std::vector<VariablePtr>& GetVariables() const { return mVariables; }
     VariablePtr GetVariable(const std::string& name) const;
     const GraphList& GetGraphs() const { return mGraphs; }
+    // Particle elements are read only while a manager is set: screens without
+    // one (plain menus) skip them.
     void SetParticleManager(const std::shared_ptr<KPE::kpeParticleManager>& manager) { mParticleManager = manager; }
     const std::shared_ptr<KPE::kpeParticleManager>& GetParticleManager() const { return mParticleManager; }
     std::shared_ptr<Scene> GetSelf() const { return mSelf.lock(); }
@@ -137,6 +141,7 @@ private:
     void ReadImageElement(const XMLElement& element, const ClipPtr& container);
     void ReadRectElement(const XMLElement& element, const ClipPtr& container, bool framed);
     void ReadValueElement(const XMLElement& element, const ClipPtr& container);
+    void ReadParticleElement(const XMLElement& element, const ClipPtr& container);
     void ReadImportElement(const XMLElement& element, const ClipPtr& container);
     void ReadMergeElement(const XMLElement& element, const ClipPtr& container);
     void ReadIncludeElement(const XMLElement& element);

@@ -13,6 +13,8 @@
 #include "Framework/Scene/FrameRenderable.h"
 #include "Framework/Scene/Graph.h"
 #include "Framework/Scene/ImageExRenderable.h"
+#include "Framework/Scene/ParticleControler.h"
+#include "Framework/Scene/Particles/kpeParticleSystem.h"
 #include "Framework/Scene/RenderableString2.h"
 #include "Framework/Scene/Rotator.h"
 #include "Framework/Scene/Scaler.h"
@@ -348,8 +350,7 @@ void Scene::ReadElement(const XMLElement& element, const ClipPtr& container)
     } else if (element.NameIs("int") || element.NameIs("float") || element.NameIs("bool") || element.NameIs("string")) {
         ReadValueElement(element, container);
     } else if (element.NameIs("particle")) {
-        // Emitters are read once the scene has a particle manager to run them.
-        ExpectEndTag();
+        ReadParticleElement(element, container);
     } else if (element.NameIs("import")) {
         ReadImportElement(element, container);
     } else if (element.NameIs("merge")) {
@@ -558,6 +559,40 @@ void Scene::ReadValueElement(const XMLElement& element, const ClipPtr& container
         }
         clip->SetVisible(false);
         clip->SetContent(value);
+        container->AddChild(clip);
+    }
+    ExpectEndTag();
+}
+
+void Scene::ReadParticleElement(const XMLElement& element, const ClipPtr& container)
+{
+    if (!mParticleManager) {
+        ExpectEndTag();
+        return;
+    }
+    TImageAttributes attributes;
+    ReadImageAttributes(element, attributes);
+    // An unknown id makes no emitter and no message: layouts name optional effects.
+    const std::shared_ptr<KPE::kpeParticleSystem> system =
+        attributes.PassesPlatform() ? SceneCreateParticleSystem(attributes.path) : nullptr;
+    if (system) {
+        ClipPtr clip = NewClip(attributes.name);
+        clip->SetGroup(attributes.group);
+        system->FireAt(attributes.transX, attributes.transY, ReadFloat(element, "delay", 0.0f));
+        auto controller = std::make_shared<TParticleControler>(system, false);
+        clip->SetContent(controller);
+        clip->SetDrawCenter(attributes.drawCenter, attributes.centerColor);
+        clip->SetVisible(attributes.visible);
+        controller->SetFollow(ReadBool(element, "bMoveParticles", true));
+        system->SetPaused(attributes.paused);
+        system->SetInfinite(ReadBool(element, "bInfinite", false));
+        // The clip's own colour rather than the system's: the colour every
+        // enclosing clip hands down when it is read would replace the system's.
+        clip->SetColorARGB(attributes.color);
+        if (attributes.scaleX != 1.0f)
+            system->SetScale(attributes.scaleX);
+        system->SetOptional(ReadBool(element, "optional", false));
+        ApplyTransformAttributes(*clip, attributes);
         container->AddChild(clip);
     }
     ExpectEndTag();

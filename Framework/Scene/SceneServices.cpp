@@ -47,4 +47,11 @@ std::shared_ptr<SoundInstance> SceneGetSoundInstance(const std::string& idOrPath
     return Installed() ? Installed()->GetSoundInstance(idOrPath) : nullptr;
 }
 
+std::shared_ptr<KPE::kpeParticleSystem> SceneCreateParticleSystem(const std::string& id)
+{
+    if (id.empty() || !Installed())
+        return nullptr;
+    return Installed()->CreateParticleSystem(id);
+}
+
 } // namespace Vela

@@ -1,6 +1,6 @@
 // What scene contents and the scene loader need from the rest of the program:
-// images by id or path, fonts by id, localised texts by key and the zoom of
-// the view. The resource manager and the application answer these once they
+// images by id or path, fonts by id, localised texts by key, particle systems
+// by resource id and the zoom of the view. The resource manager and the application answer these once they
 // are running; the program installs an adapter at start-up, and tests install
 // a fake. Without an installed provider every look-up finds nothing, so a
 // scene still loads (elements needing a resource produce nothing) and draws.
@@ -8,6 +8,10 @@
 
 #include <memory>
 #include <string>
+
+namespace KPE {
+class kpeParticleSystem;
+}
 
 namespace Vela {
 
@@ -28,6 +32,8 @@ public:
     virtual float GetViewScale() { return 1.0f; }
     // A new playable instance of the sound of an id or path; empty without a sound device or a free slot.
     virtual std::shared_ptr<SoundInstance> GetSoundInstance(const std::string&) { return nullptr; }
+    // A new system of its own from the particle resource of an id; empty for an unknown id.
+    virtual std::shared_ptr<KPE::kpeParticleSystem> CreateParticleSystem(const std::string&) { return nullptr; }
 };
 
 void SetSceneServices(std::shared_ptr<ISceneServices> services);
@@ -41,5 +47,6 @@ Font* SceneGetFont(const std::string& id);
 bool SceneTryGetString(const std::string& key, std::wstring& text);
 float SceneGetViewScale();
 std::shared_ptr<SoundInstance> SceneGetSoundInstance(const std::string& idOrPath);
+std::shared_ptr<KPE::kpeParticleSystem> SceneCreateParticleSystem(const std::string& id);
 
 } // namespace Vela

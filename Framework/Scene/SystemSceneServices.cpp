@@ -43,6 +43,12 @@ std::shared_ptr<SoundInstance> TSystemSceneServices::GetSoundInstance(const std:
     return sound->GetSoundInstance(resources->GetSoundId(idOrPath));
 }
 
+std::shared_ptr<KPE::kpeParticleSystem> TSystemSceneServices::CreateParticleSystem(const std::string& id)
+{
+    const std::shared_ptr<ResourceManager> resources = CurrentResources();
+    return resources ? resources->CreateParticleSystem(id) : nullptr;
+}
+
 void InstallSystemSceneServices() { SetSceneServices(std::make_shared<TSystemSceneServices>()); }
 
 } // namespace Vela

@@ -1,15 +1,19 @@
 // Game-screen bases: no layout through the menu base, the particle manager
 // shared with the screen's scene, Escape gated by the menu manager, particle
-// effects by resource id, and destruction without an application.
+// effects fired in their clips or spawned from clips and resource ids, and
+// destruction without an application.
 #include "Common/TGameBase.h"
 #include "Common/TMenuInfo.h"
 #include "Common/TMenuManager.h"
 #include "Common/TMenuRegistry.h"
+#include "Framework/Scene/ParticleControler.h"
 #include "Framework/Scene/Particles/kpeParticleManager.h"
+#include "Framework/Scene/Particles/kpeParticleSystem.h"
 #include "Framework/Scene/Scene.h"
 #include "Framework/Widgets/WidgetManager.h"
 #include "Support/GameScreenSupport.h"
 #include "Support/ProbeWidget.h"
+#include "Support/SceneTestSupport.h"
 #include "Support/WidgetServices.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +126,88 @@ TEST_F(GameScreenTest, UnknownParticleEffectsSpawnNothing)
         mScreen->SpawnParticle(name, Vela::VelaVector2{1.0f, 2.0f});
     }
     EXPECT_EQ(mScreen->GetParticleManager()->GetCount(), 0);
+}
+
+// A screen whose scene holds emitters: "_root.Room.Spark" (scale 2), a root
+// clip named "_library" holding "Fx" (scale 4) and the library's "Fx" (scale 3).
+class GameScreenParticleTest : public GameScreenTest {
+protected:
+    void SetUp() override
+    {
+        GameScreenTest::SetUp();
+        mServices->AddParticle("PARTICLE_BURST", "nEmission = 30\nfLifetime = 0.1\nfParticleLifeMin = 0.2\n"
+                                                 "fParticleLifeMax = 0.2\nfSizeStart = 1\nfSizeEnd = 1\n");
+        mScreen->OnInit();
+        const std::string text = "<scene><library><particle name='Fx' Path='PARTICLE_BURST' scale='3'/></library>"
+                                 "<root><clip name='Room'><particle name='Spark' Path='PARTICLE_BURST' scale='2'/>"
+                                 "</clip><clip name='_library'><particle name='Fx' Path='PARTICLE_BURST' scale='4'/>"
+                                 "</clip><clip name='Plain'/></root></scene>";
+        ASSERT_TRUE(mScreen->GetScene()->LoadFromMemory({text.begin(), text.end()}, "screen.xml"));
+    }
+
+    std::shared_ptr<KPE::kpeParticleSystem> SystemAt(const std::string& path) const
+    {
+        const auto controller = mScreen->GetScene()->GetParticle(path);
+        return controller ? controller->GetSystem() : nullptr;
+    }
+
+    TestSupport::InstalledSceneServices mServices;
+};
+
+TEST_F(GameScreenParticleTest, FireRestartsTheEmitterOfTheClipAtAFullPath)
+{
+    struct Case {
+        const char* name;
+        bool fires;
+    };
+    const Case cases[] = {
+        {"_root.Room.Spark", true}, {"Room.Spark", false},   {"_root.Plain", false},
+        {"_root.Missing", false},   {"", false},
+    };
+    const auto spark = SystemAt("_root.Room.Spark");
+    ASSERT_TRUE(spark);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mScreen->GetScene()->Update(1.0f);
+        ASSERT_TRUE(spark->IsFinished());
+        mScreen->FireParticle(c.name);
+        EXPECT_EQ(!spark->IsFinished(), c.fires);
+    }
+    mScreen->FireParticle(nullptr, "_root.Room.Spark");
+    EXPECT_TRUE(spark->IsFinished()) << "no scene, nothing to fire";
+}
+
+TEST_F(GameScreenParticleTest, SpawnTakesACopyOfAClipsEmitterFullPathFirst)
+{
+    struct Case {
+        const char* name;
+        const char* clip;
+        float scale;
+    };
+    const Case cases[] = {
+        {"_root.Room.Spark", "_root.Room.Spark", 2.0f},
+        {"Room.Spark", "_root.Room.Spark", 2.0f},
+        {"_library.Fx", "_library.Fx", 3.0f},
+        {"_root._library.Fx", "_root._library.Fx", 4.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto manager = mScreen->GetParticleManager();
+        manager->KillAll();
+        mScreen->SpawnParticle(c.name, Vela::VelaVector2{70.0f, 80.0f});
+        ASSERT_EQ(manager->GetCount(), 1);
+        const auto spawned = manager->GetSystem(0);
+        EXPECT_NE(spawned, SystemAt(c.clip)) << "the clip keeps its own emitter";
+        EXPECT_EQ(spawned->GetScale(), c.scale);
+        EXPECT_FALSE(spawned->IsFinished());
+        EXPECT_EQ(spawned->GetTransform().GetTranslation().x, 70.0f);
+        EXPECT_EQ(spawned->GetTransform().GetTranslation().y, 80.0f);
+    }
+    mScreen->SpawnParticle(mScreen->GetScene(), "_library.Fx", 1.0f, 2.0f);
+    mScreen->SpawnParticle(mScreen->GetScene(), "_library.Fx", 1.0f, 2.0f);
+    ASSERT_EQ(mScreen->GetParticleManager()->GetCount(), 3);
+    EXPECT_NE(mScreen->GetParticleManager()->GetSystem(1), mScreen->GetParticleManager()->GetSystem(2))
+        << "every spawn is an effect of its own";
 }
 
 TEST_F(GameScreenTest, DestroyingWithoutAnApplicationSavesNothing)

@@ -1,14 +1,16 @@
 // The menu screens on a real profile store: the registry rows and their
 // classes, the first start (mandatory profile, then the difficulty question),
-// the name rules of the creation dialog, the question dialogs' answers, the
-// settings dialog keeping and restoring, the exit dialog's deferred quit and
-// the loading bar. Layouts are written by the test; the application is a
+// the main menu's particles, hover raising and optional buttons, the name
+// rules of the creation dialog, the question dialogs' answers, the settings
+// dialog keeping and restoring, the exit dialog's deferred quit, the credits
+// ignoring keys and the loading bar. Layouts are written by the test; the application is a
 // recording context.
 #include "Common/Menus/TMenuChooseDifficultyDialog.h"
 #include "Common/Menus/TMenuChooseProfile.h"
 #include "Common/Menus/TMenuConfirmDialog.h"
 #include "Common/Menus/TMenuContext.h"
 #include "Common/Menus/TMenuCreateProfileDialog.h"
+#include "Common/Menus/TMenuCredits.h"
 #include "Common/Menus/TMenuExitDialog.h"
 #include "Common/Menus/TMenuIntro.h"
 #include "Common/Menus/TMenuLoading.h"
@@ -22,20 +24,29 @@
 #include "Common/TGameProfile.h"
 #include "Common/TProfileInfo.h"
 #include "Common/TProfileManager.h"
+#include "Framework/IMainLoop.h"
 #include "Framework/Scene/ClipHelpers.h"
 #include "Framework/Scene/ImageExRenderable.h"
+#include "Framework/Scene/ParticleControler.h"
+#include "Framework/Scene/Particles/kpeParticleManager.h"
+#include "Framework/Scene/Particles/kpeParticleSystem.h"
 #include "Framework/Scene/Scene.h"
 #include "Framework/Scene/Transform.h"
 #include "Framework/Widgets/TButton.h"
 #include "Framework/Widgets/EditWidget.h"
 #include "Framework/Widgets/TButtonController.h"
+#include "Framework/Widgets/WidgetManager.h"
+#include "Renderer/Renderer/Graphics.h"
+#include "Support/InstalledRenderer.h"
 #include "Support/MenuTestHost.h"
 #include "Support/MountedScratchFolder.h"
 #include "Support/ProfileStoreFixture.h"
+#include "Support/RecordingRenderer.h"
 #include "Support/SceneTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <typeinfo>
@@ -253,6 +264,7 @@ TEST_F(MenuScreens, RegistryRowsMakeTheirScreenClasses)
         {kMenuIdReportProfileCorruptionDialog, "ID_REPORT_PROFILE_CORRUPTION_DIALOG", kMenuFlagPersistent,
          typeid(TMenuReportProfileCorruptionDialog)},
         {kMenuIdCutscene, "ID_CUTSCENE", kMenuFlagPersistent, typeid(TMenuBase)},
+        {kMenuIdCredits, "ID_CREDITS", kMenuFlagHidesBelow, typeid(TMenuCredits)},
         {kMenuIdSignIn, "ID_SIGN_IN", 0, typeid(TMenuSignInDialog)},
     };
     TMenuRegistry registry;
@@ -354,6 +366,189 @@ TEST_F(MenuScreens, MainMenuLinksUseTheStringTable)
     Click(Top(), "TellAFriendButton");
     EXPECT_EQ(context->links, (std::vector<std::string>{"https://example.org/more", "mail:Hi|TELLAFRIEND_TEXT"}));
     EXPECT_EQ(context->events, (std::vector<std::string>{"MORE_GAMES:", "TELL_A_FRIEND:"}));
+}
+
+// A main menu with an emitter and buttons in and out of "Buttons" groups.
+const char kGroupedMainLayout[] =
+    "<scene><root><particle name='Sparkles' Path='PARTICLE_SPARK'/>"
+    "<clip name='Menu'><clip name='Buttons'><clip name='A'/><clip name='B'><clip name='Inner'/></clip>"
+    "<clip name='C'/></clip><clip name='MyButtons'><clip name='X'/><clip name='Y'/></clip></clip>"
+    "<clip name='Side'><clip name='S1'/><clip name='S2'/></clip></root><variables>"
+    "<struct name='AButton' clip='Menu.Buttons.A' text='#A'/>"
+    "<struct name='InnerButton' clip='Menu.Buttons.B.Inner' text='#I'/>"
+    "<struct name='GroupButton' clip='Menu.Buttons' text='#G'/>"
+    "<struct name='XButton' clip='Menu.MyButtons.X' text='#X'/>"
+    "<struct name='SideButton' clip='Side.S1' text='#S'/>"
+    "<struct name='LooseButton' text='#L'/>"
+    "<struct name='NewsletterButton' text='#N'/><struct name='NewsletterLiteButton' text='#n'/>"
+    "<struct name='SequelButton' text='#Q' dialog='ID_WANT_SEQUEL_DIALOG'/>"
+    "</variables></scene>";
+
+// Sparkles standing still for ten seconds.
+const char kMenuSparkle[] = "nEmission = 20\nfLifetime = -1\nfParticleLifeMin = 10\nfParticleLifeMax = 10\n"
+                            "fSizeStart = 1\nfSizeEnd = 1\nm_colors[0] = 1 1 1 1\nm_colors[1] = 1 1 1 1\n";
+
+class DesktopLoop : public Vela::IMainLoop {
+public:
+    void Run() override {}
+    void Shutdown() override {}
+    bool IsFullscreen() override { return false; }
+};
+
+// Fills a rectangle where it lies, so that its place among the draws shows.
+class FilledWidget : public Vela::Widget {
+public:
+    void Draw(Vela::Graphics& g) override { g.FillRect(0.0f, 0.0f, 10.0f, 10.0f); }
+};
+
+class MainMenuScreen : public MenuScreens {
+protected:
+    void SetUp() override
+    {
+        MenuScreens::SetUp();
+        services->AddParticle("PARTICLE_SPARK", kMenuSparkle);
+        WriteSceneFile(files, "main.xml", kGroupedMainLayout);
+        mSystem->mMainLoop = loop;
+        MakeCurrent(L"Hal")->SetDifficultySelected(true);
+        bed.manager->ChangeMenu(kMenuIdMain);
+        bed.Step();
+        menu = std::dynamic_pointer_cast<TMenuMain>(Top());
+        ASSERT_TRUE(menu);
+    }
+    void TearDown() override
+    {
+        menu.reset();
+        mSystem->mMainLoop.reset();
+        MenuScreens::TearDown();
+    }
+
+    std::vector<std::string> ChildNames(const std::string& path) const
+    {
+        std::vector<std::string> names;
+        for (const auto& child : menu->GetScene()->GetClip(path)->GetChildren())
+            names.push_back(child->GetName());
+        return names;
+    }
+
+    std::shared_ptr<DesktopLoop> loop = std::make_shared<DesktopLoop>();
+    std::shared_ptr<TMenuMain> menu;
+};
+
+TEST_F(MainMenuScreen, LayoutEmittersRunOnTheMenusParticleManager)
+{
+    const auto manager = menu->GetParticleManager();
+    ASSERT_TRUE(manager);
+    EXPECT_EQ(menu->GetScene()->GetParticleManager(), manager);
+    const auto sparkles = menu->GetScene()->GetParticle("_root.Sparkles");
+    ASSERT_TRUE(sparkles) << "the manager was handed over before the layout was read";
+
+    const auto spawned = manager->SpawnSystem(services->CreateParticleSystem("PARTICLE_SPARK"), 500.0f, 300.0f);
+    ASSERT_TRUE(spawned);
+    menu->UpdateF(0.5f);
+    EXPECT_GT(spawned->GetLiveCount(), 0);
+    EXPECT_GT(sparkles->GetSystem()->GetLiveCount(), 0);
+}
+
+TEST_F(MainMenuScreen, SpawnedParticlesAreDrawnAfterTheWholeWidgetTree)
+{
+    TestSupport::InstalledRenderer<TestSupport::RecordingRenderer> renderer;
+    const auto manager = menu->GetParticleManager();
+    manager->SpawnSystem(services->CreateParticleSystem("PARTICLE_SPARK"), 500.0f, 300.0f);
+    menu->UpdateF(0.5f);
+    auto widget = std::make_shared<FilledWidget>();
+    widget->Resize(0, 0, 10, 10);
+    const auto widgets = bed.host->GetWidgetManager();
+    widgets->AddChild(widget);
+    widgets->MarkAllDirty();
+    renderer->Clear();
+    widgets->DrawScreen();
+    widgets->RemoveChild(widget.get());
+
+    std::vector<std::string> order;
+    for (const auto& prim : renderer->prims) {
+        if (prim.prim == TestSupport::RecordingRenderer::Prim::QuadBatchMatrix)
+            order.push_back("particles");
+        else if (prim.prim == TestSupport::RecordingRenderer::Prim::FillRect ||
+                 prim.prim == TestSupport::RecordingRenderer::Prim::FillRectMatrix)
+            order.push_back("widget");
+    }
+    // The layout's emitter is drawn with the menu's scene, the spawned effect over everything.
+    EXPECT_EQ(order, (std::vector<std::string>{"particles", "widget", "particles"}));
+}
+
+TEST_F(MainMenuScreen, HoverRaisesTheEntryOfAButtonsGroup)
+{
+    struct Case {
+        const char* button;
+        const char* group; // the clip whose entry is raised; empty: nothing changes
+        const char* entry;
+    };
+    const Case cases[] = {
+        {"AButton", "_root.Menu.Buttons", "A"},
+        {"InnerButton", "_root.Menu.Buttons", "B"},
+        {"GroupButton", "", ""},
+        {"XButton", "", ""},
+        {"SideButton", "", ""},
+        {"LooseButton", "", ""},
+    };
+    const std::vector<std::string> groups = {"_root", "_root.Menu.Buttons", "_root.Menu.MyButtons", "_root.Side"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        std::map<std::string, std::vector<std::string>> expected;
+        for (const std::string& group : groups)
+            expected[group] = ChildNames(group);
+        if (c.group[0]) {
+            auto& names = expected[c.group];
+            names.erase(std::find(names.begin(), names.end(), c.entry));
+            names.push_back(c.entry);
+        }
+        const auto button = menu->FindButton(c.button);
+        ASSERT_TRUE(button);
+        menu->GetButtonController()->OnButtonEnter(button->mId);
+        for (const std::string& group : groups)
+            EXPECT_EQ(ChildNames(group), expected[group]) << group;
+    }
+}
+
+TEST_F(MainMenuScreen, OfferedNewsletterAndSequelButtonsStayHidden)
+{
+    EXPECT_TRUE(menu->FindButton("NewsletterButton")->IsVisible());
+    EXPECT_FALSE(menu->FindButton("NewsletterLiteButton")->IsVisible()) << "the full button is shown instead";
+    EXPECT_TRUE(menu->FindButton("SequelButton")->IsVisible());
+
+    Click(menu, "NewsletterButton");
+    EXPECT_EQ(context->events, std::vector<std::string>{"NEWSLETTER:"});
+    menu->Update();
+    EXPECT_FALSE(menu->FindButton("NewsletterButton")->IsVisible());
+    EXPECT_FALSE(menu->FindButton("NewsletterLiteButton")->IsVisible());
+
+    loop->MarkSequelAnswered();
+    menu->SetDisabled(true);
+    menu->SetDisabled(false);
+    EXPECT_FALSE(menu->FindButton("SequelButton")->IsVisible());
+    EXPECT_FALSE(menu->FindButton("NewsletterButton")->IsVisible());
+}
+
+TEST_F(MenuScreens, CreditsIgnoreEveryKeyAndHideTheScreenBelow)
+{
+    MakeCurrent(L"Ida")->SetDifficultySelected(true);
+    bed.manager->SetEscapeKeyEnabled(true);
+    bed.manager->ChangeMenu(kMenuIdMain);
+    bed.Step();
+    const auto main = Top();
+    bed.manager->ShowDialog(kMenuIdCredits);
+    bed.Step();
+    ASSERT_TRUE(std::dynamic_pointer_cast<TMenuCredits>(Top()));
+    EXPECT_FALSE(main->IsVisible());
+    for (const int key : {27, 13, 32}) {
+        Top()->KeyDown(key);
+        bed.Step();
+        EXPECT_EQ(bed.Stack(), "0 d8") << key;
+    }
+    bed.manager->ShowDialog(TMenuManager::kIdBack);
+    bed.Step();
+    EXPECT_EQ(bed.Stack(), "0");
+    EXPECT_TRUE(main->IsVisible());
 }
 
 TEST_F(MenuScreens, ProfileNamesFollowTheRules)

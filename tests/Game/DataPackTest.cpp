@@ -9,10 +9,13 @@
 #include "Framework/ResourceManager.h"
 #include "Framework/ResourceSoundLoader.h"
 #include "Framework/Scene/Clip.h"
+#include "Framework/Scene/ParticleControler.h"
 #include "Framework/Scene/RenderableString2.h"
 #include "Framework/Scene/Scene.h"
 #include "Framework/Scene/SceneServices.h"
 #include "Framework/Scene/Variable.h"
+#include "Framework/Scene/Particles/kpeParticleManager.h"
+#include "Framework/Scene/Particles/kpeParticleSystem.h"
 #include "Framework/Scene/Particles/kpeResourceParticleFactory.h"
 #include "Framework/SoundFileReader.h"
 #include "Framework/StringTable.h"
@@ -67,6 +70,10 @@ public:
         const StringTable::Entry* entry = mStrings.FindEntry(key);
         text = entry ? entry->mText : std::wstring(key.begin(), key.end());
         return entry != nullptr;
+    }
+    std::shared_ptr<KPE::kpeParticleSystem> CreateParticleSystem(const std::string& id) override
+    {
+        return mManager.CreateParticleSystem(id);
     }
 
 private:
@@ -304,7 +311,7 @@ std::vector<LayoutCase> LayoutCases()
     const std::vector<ButtonRule> yesNo = {{"YesButton", "", ""}, {"NoButton", "", ""}};
     return {
         {"MenuMain.xml",
-         {"WelcomeText", "Menu.Buttons.NewGame"},
+         {"WelcomeText", "Menu.Buttons.NewGame", "Sparkles"},
          {{"NewGameButton", "", ""},
           {"ProfileButton", "ID_CHOOSE_PROFILE", ""},
           {"ProfileNameButton", "ID_CHOOSE_PROFILE", ""},
@@ -391,6 +398,8 @@ TEST_P(DataPackLayoutTest, LayoutHoldsEveryNameAndResolvesWhatItNames)
 {
     const LayoutCase& layout = GetParam();
     const std::shared_ptr<Scene> scene = Scene::Create();
+    // As on a screen with particles: emitters are read, and their effects must exist.
+    scene->SetParticleManager(std::make_shared<KPE::kpeParticleManager>());
     ASSERT_TRUE(scene->Load(std::string("properties/menu/") + layout.mFile)) << scene->GetLastError();
     for (const std::string& clip : layout.mClips)
         EXPECT_TRUE(scene->GetClip("_root." + clip)) << clip;
@@ -430,6 +439,9 @@ TEST_P(DataPackLayoutTest, LayoutHoldsEveryNameAndResolvesWhatItNames)
         EXPECT_TRUE(image.empty() || Manager().GetImage(image)) << image;
     }
     VisitClips(scene->GetRoot(), [](const Clip& clip) {
+        if (const auto emitter = std::dynamic_pointer_cast<TParticleControler>(clip.GetContent())) {
+            EXPECT_TRUE(emitter->GetSystem()->IsTextured()) << clip.GetName();
+        }
         const auto text = std::dynamic_pointer_cast<TRenderableString2>(clip.GetContent());
         if (!text || text->GetTextKey().empty())
             return;

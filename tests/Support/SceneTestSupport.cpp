@@ -1,5 +1,8 @@
 #include "Support/SceneTestSupport.h"
 
+#include "Framework/Scene/Particles/kpeParticleSystem.h"
+#include "Support/ParticleTestHost.h"
+
 
 namespace TestSupport {
 
@@ -49,6 +52,23 @@ std::shared_ptr<Vela::NullImage> FakeSceneServices::AddSheet(const std::string& 
     image->SetResource(record.get());
     records[id] = std::move(record);
     return image;
+}
+
+std::shared_ptr<KPE::kpeParticleSystem> FakeSceneServices::CreateParticleSystem(const std::string& id)
+{
+    const auto found = particles.find(id);
+    return found == particles.end() ? nullptr : std::make_shared<KPE::kpeParticleSystem>(*found->second);
+}
+
+std::shared_ptr<KPE::kpeParticleSystem> FakeSceneServices::AddParticle(const std::string& id,
+                                                                       const std::string& description)
+{
+    auto system = std::make_shared<KPE::kpeParticleSystem>();
+    system->SetInfo(ParticleInfo(description));
+    system->SetTexture(AddImage(id + ".sprite", 4, 4));
+    system->SetName(id);
+    particles[id] = system;
+    return system;
 }
 
 InstalledSceneServices::InstalledSceneServices() : mServices(std::make_shared<FakeSceneServices>())

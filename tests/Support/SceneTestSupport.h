@@ -1,6 +1,6 @@
 // Helpers for the scene tests: scene files written into a scratch folder
-// mounted in the file layer, and a fake provider of images, fonts and texts
-// installed as the scene services.
+// mounted in the file layer, and a fake provider of images, fonts, texts and
+// particle systems installed as the scene services.
 #pragma once
 
 #include "Framework/ImageRes.h"
@@ -14,6 +14,10 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace KPE {
+class kpeParticleSystem;
+}
 
 namespace TestSupport {
 
@@ -34,6 +38,8 @@ public:
     Vela::Font* GetFont(const std::string& id) override;
     bool TryGetString(const std::string& key, std::wstring& text) override;
     float GetViewScale() override { return viewScale; }
+    // A copy of the prototype of that id, as the resource manager hands out.
+    std::shared_ptr<KPE::kpeParticleSystem> CreateParticleSystem(const std::string& id) override;
 
     // A plain image of that pixel size.
     std::shared_ptr<Vela::NullImage> AddImage(const std::string& id, int width, int height);
@@ -43,7 +49,12 @@ public:
                                               int type = Vela::ImageAnimation::kNone, int delay = 10);
 
     std::map<std::string, std::shared_ptr<Vela::NullImage>> images;
+    // A prototype of particle description lines ("nEmission = 10\n..."),
+    // drawn with a 4 x 4 sprite.
+    std::shared_ptr<KPE::kpeParticleSystem> AddParticle(const std::string& id, const std::string& description);
+
     std::map<std::string, std::unique_ptr<Vela::ImageRes>> records;
+    std::map<std::string, std::shared_ptr<KPE::kpeParticleSystem>> particles;
     std::map<std::string, std::wstring> strings;
     TestFont font; // "FONT_DEFAULT" and "FONT_SMALL"
     float viewScale = 1.0f;
