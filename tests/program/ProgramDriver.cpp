@@ -2,7 +2,7 @@
 // clock, through a script of steps (see TProgramDriver.h), and prints a
 // transcript, the start-up time and the peak memory.
 //
-//   corvelle_driver --pack <folder> --script <first|again|quick>
+//   corvelle_driver --pack <folder> --script <first|again|quick|start>
 //                   [--name <player>] [--screenshot <file.png>] [--desktop <W>x<H>]
 //                   [-- <game arguments>]
 //
@@ -14,6 +14,8 @@
 //   again   a later start: the main menu greets the player straight away
 //           (a creation dialog fails the run), then the exit dialog
 //   quick   first start up to the greeting, then the exit dialog
+//   start   first start up to the main menu after the profile creation (its
+//           layout need not be there), then the window's close box
 // --desktop pretends a desktop of that size (the off-screen driver's own is
 // the game's size, which leaves no room for a window).
 // --screenshot writes the main menu with the greeting as a PNG (renderers
@@ -114,7 +116,7 @@ void AddStartup(TProgramDriver& driver)
                     [](TProgramDriver& d) { return d.IsInStack("ID_MAIN"); }, nullptr, kStartupFrameLimit});
 }
 
-void AddProfileCreation(TProgramDriver& driver, const std::string& name)
+void AddProfileCreation(TProgramDriver& driver, const std::string& name, int frameLimit)
 {
     driver.AddStep({"the profile-creation dialog with its text box",
                     [](TProgramDriver& d) {
@@ -126,7 +128,8 @@ void AddProfileCreation(TProgramDriver& driver, const std::string& name)
                         d.Say(std::string("cancel button: ") +
                               (!cancel ? "missing" : cancel->IsEnabled() ? "enabled" : "disabled"));
                         d.TypeText(name);
-                    }});
+                    },
+                    frameLimit});
     driver.AddStep({"the Create button enabled by the typed name",
                     [](TProgramDriver& d) {
                         const auto create = d.FindButton("CreateButton");
@@ -226,12 +229,18 @@ void AddExit(TProgramDriver& driver)
 
 bool BuildScript(TProgramDriver& driver, const TOptions& options)
 {
+    if (options.mScript == "start") {
+        AddProfileCreation(driver, options.mName, kStartupFrameLimit);
+        driver.AddStep({"the main menu back on top", [](TProgramDriver& d) { return d.TopMenuName() == "ID_MAIN"; },
+                        [](TProgramDriver& d) { d.CloseWindow(); }});
+        return true;
+    }
     const bool firstStart = options.mScript == "first" || options.mScript == "quick";
     if (!firstStart && options.mScript != "again")
         return false;
     AddStartup(driver);
     if (firstStart)
-        AddProfileCreation(driver, options.mName);
+        AddProfileCreation(driver, options.mName, TProgramDriver::kStepFrameLimit);
     AddGreeting(driver, options.mName, !firstStart);
     if (!options.mScreenshot.empty())
         AddScreenshot(driver, options.mScreenshot);
@@ -256,7 +265,7 @@ int main(int argc, char** argv)
         return 1;
     TOptions options;
     if (!ParseOptions(argc, argv, options)) {
-        std::cerr << "usage: corvelle_driver --pack <folder> --script <first|again|quick> [--name <player>]"
+        std::cerr << "usage: corvelle_driver --pack <folder> --script <first|again|quick|start> [--name <player>]"
                      " [--screenshot <file.png>] [--desktop <W>x<H>] [-- <game arguments>]\n";
         return 2;
     }

@@ -158,14 +158,17 @@ TEST_F(ProgramFlowTest, RealWindowUnderXvfbReachesTheMainMenu)
     EXPECT_NE(result.mOutput.find("greeting: Good to see you, Nora!"), std::string::npos) << result.mOutput;
 }
 
-// A pack with one entry taken out. Either the program stops with a non-zero
-// code and names the missing file in its log and message box, or it carries
-// on where a missing thing is skipped; never a crash or a hang.
+// A pack with one entry taken out. Either the program stops with exit code 1
+// and names the missing file in its log and message box, or it carries on
+// where a missing thing is skipped (and says so in the log); never a crash or
+// a hang. The runs go through the profile creation to the main menu and close
+// the window.
 struct TMissingEntry {
-    const char* mArchive;   // "Game" or "Game_en"
-    const char* mEntry;     // path inside the archive
-    bool mCarriesOn;        // the first start still reaches the greeting and exits 0
-    const char* mLogged;    // text the log must hold
+    const char* mArchive;  // "Game" or "Game_en"
+    const char* mEntry;    // path inside the archive
+    const char* mRenderer; // images are only read by a real renderer
+    bool mCarriesOn;
+    const char* mLogged;   // text the log must hold
 };
 
 std::ostream& operator<<(std::ostream& out, const TMissingEntry& entry)
@@ -182,22 +185,22 @@ protected:
         fs::create_directories(pack);
         for (const char* file : {"Game.pak", "Game_en.pak", "game.ini"})
             fs::copy_file(fs::path(CORVELLE_PACK_DIR) / file, pack / file);
+        const std::string archive = std::string(missing.mArchive) + ".pak";
+        const fs::path data = fs::path(CORVELLE_SOURCE_DIR) / "data" / missing.mArchive;
+        const std::vector<fs::path> folders = std::string(missing.mArchive) == "Game"
+                                                  ? std::vector<fs::path>{data, CORVELLE_PACK_GENERATED}
+                                                  : std::vector<fs::path>{data};
+        TProgramRun build;
+        build.mArguments = {CORVELLE_PACK_BUILDER, (pack / archive).string()};
         const fs::path sources = mHome.Path() / "sources";
         fs::create_directories(sources);
-        std::vector<std::string> arguments{CORVELLE_PACK_BUILDER, (pack / (std::string(missing.mArchive) + ".pak")).string()};
-        const bool game = std::string(missing.mArchive) == "Game";
-        const std::vector<fs::path> folders = game ? std::vector<fs::path>{fs::path(CORVELLE_SOURCE_DIR) / "data/Game",
-                                                                           CORVELLE_PACK_GENERATED}
-                                                   : std::vector<fs::path>{fs::path(CORVELLE_SOURCE_DIR) / "data/Game_en"};
         for (std::size_t i = 0; i < folders.size(); ++i) {
             const fs::path copy = sources / std::to_string(i);
             fs::copy(folders[i], copy, fs::copy_options::recursive);
             fs::remove(copy / missing.mEntry);
-            arguments.push_back(copy.string());
+            build.mArguments.push_back(copy.string());
         }
-        fs::remove(pack / (std::string(missing.mArchive) + ".pak"));
-        TProgramRun build;
-        build.mArguments = arguments;
+        fs::remove(pack / archive);
         const TProgramRunResult built = build.Run();
         EXPECT_EQ(built.mExitCode, 0) << built.mOutput;
         return pack.string();
@@ -208,7 +211,7 @@ TEST_P(BadPackTest, NamesTheMissingFileOrCarriesOn)
 {
     const TMissingEntry& missing = GetParam();
     const std::string pack = MakePack(missing);
-    const TProgramRunResult result = RunDriver("quick", {}, {"-null_renderer"}, pack);
+    const TProgramRunResult result = RunDriver("start", {}, {missing.mRenderer}, pack);
     EXPECT_FALSE(result.mTimedOut) << result.mOutput;
     EXPECT_EQ(result.mSignal, 0) << result.mOutput;
     ASSERT_TRUE(result.mExited) << result.mOutput;
@@ -216,29 +219,26 @@ TEST_P(BadPackTest, NamesTheMissingFileOrCarriesOn)
     EXPECT_NE(log.find(missing.mLogged), std::string::npos) << log;
     if (missing.mCarriesOn) {
         EXPECT_EQ(result.mExitCode, 0) << result.mOutput;
+        EXPECT_NE(result.mOutput.find("close the window"), std::string::npos) << result.mOutput;
         return;
     }
-    EXPECT_NE(result.mExitCode, 0) << result.mOutput;
+    EXPECT_EQ(result.mExitCode, 1) << result.mOutput;
     EXPECT_NE(log.find("message box"), std::string::npos) << log;
+    EXPECT_NE(log.find("Please reinstall the game"), std::string::npos) << log;
 }
 
-// Layouts the first start does not open are read when their menu opens: the
-// start, the greeting and the exit are untouched.
 INSTANTIATE_TEST_SUITE_P(
     MissingEntries, BadPackTest,
-    ::testing::Values(TMissingEntry{"Game", "properties/menu/MenuSettingsDialog.xml", true, "running"},
-                      TMissingEntry{"Game", "properties/menu/MenuCredits.xml", true, "running"}));
-
-// Open faults these runs revealed, kept here so that the fix is tested at
-// once: without the default font the start hangs after the "Init" group
-// fails; a missing picture is skipped without any log line; without the
-// string table or the main menu's layout the program ends without a
-// message box (and without naming the string table).
-INSTANTIATE_TEST_SUITE_P(
-    DISABLED_OpenFaults, BadPackTest,
-    ::testing::Values(TMissingEntry{"Game", "fonts/regular.txt", false, "regular.txt"},
-                      TMissingEntry{"Game", "images/menu/background.png", true, "background.png"},
-                      TMissingEntry{"Game", "properties/menu/MenuMain.xml", false, "MenuMain.xml"},
-                      TMissingEntry{"Game_en", "properties/localized/Text.xml", false, "Text.xml"}));
+    ::testing::Values(
+        // A layout that cannot be read leaves its menu empty; the dialogs above it still work.
+        TMissingEntry{"Game", "properties/menu/MenuMain.xml", "-null_renderer", true,
+                      "Menu layout 'properties/menu/MenuMain.xml' could not be loaded"},
+        // A missing string table is skipped: texts show as their keys.
+        TMissingEntry{"Game_en", "properties/localized/Text.xml", "-null_renderer", true,
+                      "string table \"Text\" is missing"},
+        TMissingEntry{"Game", "fonts/regular.txt", "-null_renderer", false, "fonts/regular.txt"},
+        TMissingEntry{"Game", "images/menu/background.png", "-gl", false, "images/menu/background.png"},
+        TMissingEntry{"Game", "properties/ResourceManifest.xml", "-null_renderer", false,
+                      "properties/ResourceManifest.xml"}));
 
 } // namespace

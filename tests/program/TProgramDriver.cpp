@@ -189,6 +189,12 @@ void TProgramDriver::TypeText(const std::string& utf8)
     Platform::InjectText(MainWindow(), utf8);
 }
 
+void TProgramDriver::CloseWindow()
+{
+    Say("close the window");
+    Platform::InjectCloseRequest(MainWindow());
+}
+
 void TProgramDriver::Say(const std::string& line) const
 {
     std::cout << line << std::endl;

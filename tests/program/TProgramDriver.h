@@ -31,11 +31,13 @@ public:
     using Condition = std::function<bool(TProgramDriver&)>;
     using Action = std::function<void(TProgramDriver&)>;
 
+    static constexpr int kStepFrameLimit = 600;
+
     struct TStep {
         std::string mWaitFor;
         Condition mCondition;
         Action mAction;
-        int mFrameLimit = 600;
+        int mFrameLimit = kStepFrameLimit;
     };
 
     explicit TProgramDriver(std::chrono::steady_clock::time_point processStart);
@@ -69,6 +71,8 @@ public:
     // knob's travel is `trackPixels` game pixels (the layout's min..max).
     void DragSlider(const std::string& name, float value, float trackPixels);
     void TypeText(const std::string& utf8);
+    // The window's close box.
+    void CloseWindow();
     void Say(const std::string& line) const;
     void Fail(const std::string& reason);
 
