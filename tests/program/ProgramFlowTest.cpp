@@ -139,6 +139,7 @@ TEST_F(ProgramFlowTest, OpenGlMainMenuMatchesTheReferencePicture)
     const TImageDifference difference = CompareImages(actual, reference, 24);
     ASSERT_TRUE(difference.mSameSize) << actual.mWidth << "x" << actual.mHeight;
     EXPECT_LT(difference.DifferentFraction(), 0.02);
+    EXPECT_EQ(ErrorLines(ReadFile(UserFile("log.txt"))), "");
 }
 
 TEST_F(ProgramFlowTest, RealWindowUnderXvfbReachesTheMainMenu)
@@ -156,6 +157,7 @@ TEST_F(ProgramFlowTest, RealWindowUnderXvfbReachesTheMainMenu)
     const TProgramRunResult result = run.Run();
     ExpectCleanRun(result);
     EXPECT_NE(result.mOutput.find("greeting: Good to see you, Nora!"), std::string::npos) << result.mOutput;
+    EXPECT_EQ(ErrorLines(ReadFile(UserFile("log.txt"))), "");
 }
 
 // A pack with one entry taken out. Either the program stops with exit code 1
