@@ -44,6 +44,9 @@ bool ReadFirstLine(const std::string& path, std::string& line)
 
 int RunProgramEntry(int argumentCount, char** arguments, const ProgramRunner& runner)
 {
+    // "game.ini" and the archives are read relative to the working folder, so
+    // the program's own folder must be it before the file layer starts.
+    Vela::EnterProgramFolder();
     const char* programPath = argumentCount > 0 && arguments ? arguments[0] : nullptr;
     if (!Vela::PakInit(programPath))
         LOG_ERROR("the file layer did not start");

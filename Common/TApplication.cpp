@@ -22,6 +22,7 @@
 #include "Framework/Widgets/Widget.h"
 
 #include <cstdio>
+#include <set>
 #include <thread>
 
 namespace {
@@ -228,9 +229,21 @@ void TApplication::LoadStringTables()
     const TGameDescription* description = GetCurrentGameDescription();
     if (!description)
         return;
+    std::set<std::string> found;
+    std::set<std::string> required;
     for (const TStringTableFile& file : GetStringTableFiles(*description, GetStringTableLanguage())) {
-        if (Vela::PakExists(file.mPath.c_str()))
-            LoadProperties(file.mPath, file.mReportFailure);
+        if (file.mReportFailure)
+            required.insert(file.mTable);
+        if (!Vela::PakExists(file.mPath.c_str()))
+            continue;
+        found.insert(file.mTable);
+        LoadProperties(file.mPath, file.mReportFailure);
+    }
+    // A missing table is skipped, but not silently: its texts show as keys.
+    for (const std::string& table : required) {
+        if (found.count(table) == 0)
+            LOG_WARNING("string table \"%s\" is missing from the game's archives; its texts show as their keys",
+                        table.c_str());
     }
 }
 

@@ -32,14 +32,14 @@ std::vector<TStringTableFile> GetStringTableFiles(const TGameDescription& descri
         const bool localized = !language.empty() && (table.mFlags & TStringTableEntry::kLocalized) != 0;
         const std::string companion = table.mName + "_" + language + ".xml";
         const std::string base = table.mName + ".xml";
-        files.push_back({folder + base, report});
+        files.push_back({folder + base, report, table.mName});
         if (localized)
-            files.push_back({folder + companion, report});
+            files.push_back({folder + companion, report, table.mName});
         if ((table.mFlags & TStringTableEntry::kAlsoAtRoot) == 0)
             continue;
-        files.push_back({base, report});
+        files.push_back({base, report, table.mName});
         if (localized)
-            files.push_back({companion, report});
+            files.push_back({companion, report, table.mName});
     }
     return files;
 }

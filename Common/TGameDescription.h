@@ -69,6 +69,8 @@ struct TStringTableFile {
     std::string mPath;
     // A parse failure is reported (the table is not optional).
     bool mReportFailure = false;
+    // The table's name ("Text"), shared by all of its candidate files.
+    std::string mTable;
 };
 
 // Every candidate file of the description's string tables in loading order,

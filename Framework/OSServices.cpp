@@ -111,6 +111,16 @@ bool SetWorkingFolder(const std::string& path)
     return Platform::SetWorkingFolder(path);
 }
 
+bool EnterProgramFolder()
+{
+    const std::wstring programFolder = GetModuleDir();
+    if (programFolder.empty() || !SetWorkingFolder(WideToUtf8(programFolder))) {
+        LOG_WARNING("cannot make the program's folder the working folder");
+        return false;
+    }
+    return true;
+}
+
 std::string GetWorkingFolder()
 {
     return Platform::GetWorkingFolder();

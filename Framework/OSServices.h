@@ -65,6 +65,10 @@ void SleepMs(std::uint32_t milliseconds);
 int ShowMessageBox(const std::string& text, const std::string& caption, unsigned style);
 bool SetWorkingFolder(const std::string& path);
 std::string GetWorkingFolder();
+// Makes the executable's folder the working folder, where the game's archives
+// and "game.ini" lie whatever folder the program was started from; logged and
+// false when that fails.
+bool EnterProgramFolder();
 bool CreateFolder(const std::string& path);
 bool DeleteFile(const std::string& path);
 

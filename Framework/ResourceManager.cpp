@@ -682,8 +682,11 @@ bool ResourceManager::LoadImage(ImageRes& record, bool noAlphaFile)
     record.mCelWidth = record.mImage->GetWidth() / static_cast<float>(record.mCols);
     record.mCelHeight = record.mImage->GetHeight() / static_cast<float>(record.mRows);
     record.mLoadFailed = !record.mImage->IsTextureValid();
-    if (record.mLoadFailed)
+    if (record.mLoadFailed) {
         LOG_WARNING("image %s (%s) did not load", record.mId.c_str(), record.mPath.c_str());
+        // The group's failure then names the file, as for fonts and sounds.
+        SetError(StrFormat("Failed to load image: %s", record.mPath.c_str()));
+    }
     return !record.mLoadFailed;
 }
 
@@ -698,8 +701,11 @@ void ResourceManager::LoadImageFile(ImageRes& record, bool noAlphaFile)
             return;
         }
     }
-    std::string alphaPath = record.mPath;
+    // Without an alpha companion the path stays empty: the image keeps its own
+    // alpha (naming the image itself would make its red channel the alpha).
+    std::string alphaPath;
     if (!noAlphaFile) {
+        alphaPath = record.mPath;
         const std::size_t dot = alphaPath.rfind('.');
         const std::size_t separator = alphaPath.find_last_of("/\\");
         if (dot != std::string::npos && (separator == std::string::npos || dot > separator))

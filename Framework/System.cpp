@@ -190,9 +190,7 @@ int System::Run(int argumentCount, char** arguments, int profileKeySection)
         LOG_WARNING("no resource manager: resources cannot be loaded");
     InstallSystemSceneServices();
 
-    const std::wstring programFolder = GetModuleDir();
-    if (!programFolder.empty() && !SetWorkingFolder(WideToUtf8(programFolder)))
-        LOG_WARNING("cannot make the program's folder the working folder");
+    EnterProgramFolder();
 
     if (ApplicationFactorySlot())
         mApp = ApplicationFactorySlot()();

@@ -349,6 +349,8 @@ void VelaAppBase::Start()
     if (mStartFailed)
         return;
     LoadStartupResourceGroups();
+    if (ReportLoadFailure())
+        return;
     ShowFirstScreen();
 }
 
@@ -399,10 +401,36 @@ bool VelaAppBase::LoadResourceGroup(const std::string& group)
         RedrawLoadingScreen();
     }
     if (mResourceManager->HadError()) {
-        LOG_ERROR("resource group \"%s\" failed: %s", group.c_str(), mResourceManager->GetErrorText().c_str());
+        const std::string reason = mResourceManager->GetErrorText();
+        LOG_ERROR("resource group \"%s\" failed: %s", group.c_str(), reason.c_str());
+        {
+            std::lock_guard<std::mutex> lock(mLoadFailureLock);
+            if (mLoadFailure.empty())
+                mLoadFailure = reason.empty() ? "resource group " + group : reason;
+        }
         mLoadAborted = true;
         return false;
     }
+    return true;
+}
+
+bool VelaAppBase::ReportLoadFailure()
+{
+    if (mLoadFailureReported)
+        return true;
+    std::string reason;
+    {
+        std::lock_guard<std::mutex> lock(mLoadFailureLock);
+        reason = mLoadFailure;
+    }
+    // Every later group would be refused too: the screens waiting for them
+    // would open the loading screen again and again. The data is damaged.
+    if (reason.empty())
+        return false;
+    mLoadFailureReported = true;
+    ShowMessage("The game data could not be read (" + reason + "). Please reinstall the game.");
+    mExitCode = 1;
+    mQuit = true;
     return true;
 }
 
@@ -564,6 +592,8 @@ float VelaAppBase::Update()
 
 void VelaAppBase::UpdateFrame(float dt)
 {
+    if (ReportLoadFailure())
+        return;
     ScreenManager::UpdateFrame(dt);
     if (!IsRunning())
         return;
@@ -924,9 +954,12 @@ bool VelaAppBase::LoadProperties(const std::string& path, bool reportFailure)
     std::string error;
     if (mStrings.LoadProperties(path, &error))
         return true;
-    if (!reportFailure)
+    if (!reportFailure) {
         LOG_INFO("optional string table \"%s\" not read: %s", path.c_str(), error.c_str());
-    return !reportFailure;
+        return true;
+    }
+    LOG_ERROR("VelaAppBase::LoadProperties \"%s\": %s", path.c_str(), error.c_str());
+    return false;
 }
 
 } // namespace Vela

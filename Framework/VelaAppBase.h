@@ -22,6 +22,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -228,6 +229,9 @@ private:
     std::uint32_t NowMs() const;
     void ApplyRunningState();
     bool CreateBackRenderTarget();
+    // On the main thread: when a resource group failed to load, says which
+    // file (message box and log), sets exit code 1 and quits; true then.
+    bool ReportLoadFailure();
     std::shared_ptr<SoundInstance> StartSound(int sound, const int* pan, const float* volume, bool looping);
     void ExpandEntry(const std::string& key, StringTable::Entry& entry);
 
@@ -235,6 +239,10 @@ private:
     bool mHasPreviousTime = false;
     bool mStartFailed = false;
     int mExitCode = 0;
+    // The first failed group's reason, written by whichever thread loaded it.
+    std::mutex mLoadFailureLock;
+    std::string mLoadFailure;
+    bool mLoadFailureReported = false;
 };
 
 } // namespace Vela

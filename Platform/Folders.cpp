@@ -113,8 +113,25 @@ std::string GetRuntimeFolder()
     return WithoutTrailingSeparator(runtime);
 }
 
+namespace {
+
+std::string& ExecutablePathOverride()
+{
+    static std::string path;
+    return path;
+}
+
+} // namespace
+
+void SetExecutablePathOverride(const std::string& path)
+{
+    ExecutablePathOverride() = path;
+}
+
 std::string GetExecutablePath()
 {
+    if (!ExecutablePathOverride().empty())
+        return ExecutablePathOverride();
     char buffer[PATH_MAX];
     const ssize_t length = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     if (length <= 0) {

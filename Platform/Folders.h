@@ -24,6 +24,10 @@ std::string GetRuntimeFolder();
 
 // Absolute path of the running executable; empty when unknown.
 std::string GetExecutablePath();
+// Test hook: a whole-program driver runs the game as if its executable lay
+// beside a built data pack, so the program's folder is the pack's. An empty
+// path gives the real answer again.
+void SetExecutablePathOverride(const std::string& path);
 
 std::string GetWorkingFolder();
 bool SetWorkingFolder(const std::string& path);

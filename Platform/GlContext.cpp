@@ -82,6 +82,11 @@ bool TGlContext::MakeCurrent()
     return true;
 }
 
+bool TGlContext::HasWindow() const
+{
+    return LiveSdlWindow(mWindow) != nullptr;
+}
+
 bool TGlContext::SwapBuffers()
 {
     SDL_Window* sdlWindow = LiveSdlWindow(mWindow);

@@ -29,6 +29,8 @@ public:
     // Presents the back buffer; false when the window is gone.
     bool SwapBuffers();
     HWND GetWindow() const { return mWindow; }
+    // False once the window has been destroyed: the context cannot be made current again.
+    bool HasWindow() const;
     // The size of the window's framebuffer in pixels; false when the window is gone.
     bool GetDrawableSize(int& width, int& height) const;
 

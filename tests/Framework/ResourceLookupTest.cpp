@@ -203,3 +203,17 @@ TEST_F(ResourceLookupTest, UnloadingAGroupOrEverything)
     manager->UnloadGroup("");
     EXPECT_FALSE(manager->FindImageRecord("images/Back")->mImage);
 }
+
+// Font pictures are asked for without an alpha companion: they keep their own
+// alpha. White glyph cells with a transparent background must not turn opaque
+// (the picture's red channel must not become its alpha).
+TEST_F(ResourceLookupTest, ImageWithoutAlphaCompanionKeepsItsOwnAlpha)
+{
+    files.WritePng("fonts/_glyphs.png", 2, 2, 0x00FFFFFF);
+    const std::shared_ptr<Image> glyphs = manager->GetImage("fonts/_glyphs", true);
+    ASSERT_TRUE(glyphs);
+    std::uint32_t pixels[4] = {};
+    ASSERT_TRUE(glyphs->ReadPixels(pixels, sizeof pixels));
+    for (const std::uint32_t pixel : pixels)
+        EXPECT_EQ(pixel >> 24, 0u) << std::hex << pixel;
+}

@@ -2,6 +2,7 @@
 // that lack what the renderer needs, vertical sync, frames, the device's
 // state cache, texture limits, uploads and deletions across threads, and the
 // same frame in a real X window under Xvfb.
+#include "Platform/PlatformLog.h"
 #include "Platform/Window.h"
 #include "Renderer/Renderer/OpenGl/GlImage.h"
 #include "Renderer/Renderer/OpenGl/GlTexture.h"
@@ -75,6 +76,29 @@ TEST(GlContext, RefusesWindowRecordsThatCannotCarryAContext)
     }
     EXPECT_TRUE(boxes.Texts().empty());
     Platform::DestroyWindow(static_cast<Platform::HWND>(plain.mWindow));
+}
+
+// The program's main loop closes its window before the renderer shuts down:
+// the context then goes without an attempt to make it current on a window
+// that no longer exists (which could only fail, with an error line).
+TEST(GlContext, ShutdownAfterTheWindowIsGoneReportsNothing)
+{
+    Platform::WindowDesc desc;
+    desc.openGl = true;
+    OsWinData window;
+    window.mWindow = Platform::CreateWindow(desc, nullptr);
+    ASSERT_NE(window.mWindow, nullptr);
+    GlWinRenderer renderer;
+    ASSERT_TRUE(renderer.Init(&window, 64, 48));
+    Platform::DestroyWindow(static_cast<Platform::HWND>(window.mWindow));
+    int errors = 0;
+    Platform::SetPlatformLogSink([&errors](const char*, int, const char*, int level, const char*) {
+        if (level == Platform::PlatformLogError)
+            ++errors;
+    });
+    EXPECT_TRUE(renderer.Shutdown());
+    Platform::SetPlatformLogSink(nullptr);
+    EXPECT_EQ(errors, 0);
 }
 
 TEST(GlContext, DriverLackingWhatTheRendererNeedsFailsWithOneMessage)

@@ -141,7 +141,9 @@ bool GlWinRenderer::Init(OsData* window, int width, int height)
 
 bool GlWinRenderer::Shutdown()
 {
-    if (mContext && !HasCurrentContext())
+    // The main loop closes the window before the renderer shuts down; the
+    // context then goes with everything it holds, without being made current.
+    if (mContext && !HasCurrentContext() && mContext->HasWindow())
         mContext->MakeCurrent();
     ShutdownDevice();
     mContext.reset();

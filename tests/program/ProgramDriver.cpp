@@ -1,0 +1,314 @@
+// corvelle_driver: runs the real program on a built data pack, on the virtual
+// clock, through a script of steps (see TProgramDriver.h), and prints a
+// transcript, the start-up time and the peak memory.
+//
+//   corvelle_driver --pack <folder> --script <first|again|quick|start>
+//                   [--name <player>] [--screenshot <file.png>] [--desktop <W>x<H>]
+//                   [-- <game arguments>]
+//
+// Scripts:
+//   first   first start: intro, loading, main menu, the mandatory profile
+//           creation (types the name), the difficulty question (expert),
+//           the greeting, the settings (both volumes dragged, full screen
+//           toggled, OK), the exit dialog
+//   again   a later start: the main menu greets the player straight away
+//           (a creation dialog fails the run), then the exit dialog
+//   quick   first start up to the greeting, then the exit dialog
+//   start   first start up to the main menu after the profile creation (its
+//           layout need not be there), then the window's close box
+// --desktop pretends a desktop of that size (the off-screen driver's own is
+// the game's size, which leaves no room for a window).
+// --screenshot writes the main menu with the greeting as a PNG (renderers
+// with a back render target, such as -gl). The reference picture of the
+// program tests is made this way:
+//   corvelle_driver --pack build/dev/pack --script quick
+//       --screenshot tests/data/program/MainMenuGreeting.png -- -gl
+// run with XDG_DATA_HOME set to an empty folder and SDL_VIDEODRIVER=offscreen.
+//
+// Exit code: the program's own; 3 when a step timed out; 4 when the program
+// ended with 0 before the script was done.
+#include "ScreenImage.h"
+#include "TDriverApplication.h"
+#include "TProgramDriver.h"
+
+#include "Common/Menus/TMenuCreateProfileDialog.h"
+#include "Common/ProgramEntry.h"
+#include "Framework/IMainLoop.h"
+#include "Framework/System.h"
+#include "Framework/Widgets/TButton.h"
+#include "Game/TInfirmaryGameDescription.h"
+#include "Platform/Clock.h"
+#include "Platform/Display.h"
+#include "Platform/Folders.h"
+#include "Renderer/Renderer/Image.h"
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TOptions {
+    std::string mPack;
+    std::string mScript;
+    std::string mName = "Nora";
+    std::string mScreenshot;
+    int mDesktopWidth = 0;
+    int mDesktopHeight = 0;
+    std::vector<std::string> mGameArguments;
+};
+
+constexpr int kStartupFrameLimit = 20000;
+// The settings sliders' knob travel in the settings layout.
+constexpr float kSliderTrack = 320.0f;
+constexpr float kMusicVolume = 0.25f;
+constexpr float kSoundVolume = 0.4f;
+
+bool ParseOptions(int argc, char** argv, TOptions& options)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--") {
+            options.mGameArguments.assign(argv + i + 1, argv + argc);
+            break;
+        }
+        if (i + 1 >= argc)
+            return false;
+        const std::string value = argv[++i];
+        if (argument == "--pack")
+            options.mPack = value;
+        else if (argument == "--script")
+            options.mScript = value;
+        else if (argument == "--name")
+            options.mName = value;
+        else if (argument == "--screenshot")
+            options.mScreenshot = std::filesystem::absolute(value).string(); // the program changes folder
+        else if (argument == "--desktop") {
+            if (std::sscanf(value.c_str(), "%dx%d", &options.mDesktopWidth, &options.mDesktopHeight) != 2 ||
+                options.mDesktopWidth <= 0 || options.mDesktopHeight <= 0)
+                return false;
+        }
+        else
+            return false;
+    }
+    return !options.mPack.empty() && !options.mScript.empty();
+}
+
+// True once the slider's value is within 2% of the target.
+TProgramDriver::Condition SliderAt(const std::string& name, float target)
+{
+    return [name, target](TProgramDriver& d) {
+        const auto slider = d.FindButton(name);
+        return slider && std::fabs(slider->GetSlideValue() - target) < 0.02f;
+    };
+}
+
+void AddStartup(TProgramDriver& driver)
+{
+    driver.AddStep({"the main menu after the intro and the loading screen",
+                    [](TProgramDriver& d) { return d.IsInStack("ID_MAIN"); }, nullptr, kStartupFrameLimit});
+}
+
+void AddProfileCreation(TProgramDriver& driver, const std::string& name, int frameLimit)
+{
+    driver.AddStep({"the profile-creation dialog with its text box",
+                    [](TProgramDriver& d) {
+                        const auto dialog = std::dynamic_pointer_cast<TMenuCreateProfileDialog>(d.TopMenu());
+                        return d.IsTopMenu("ID_CREATE_PROFILE") && dialog && dialog->GetEdit();
+                    },
+                    [name](TProgramDriver& d) {
+                        const auto cancel = d.FindButton("CancelButton");
+                        d.Say(std::string("cancel button: ") +
+                              (!cancel ? "missing" : cancel->IsEnabled() ? "enabled" : "disabled"));
+                        d.TypeText(name);
+                    },
+                    frameLimit});
+    driver.AddStep({"the Create button enabled by the typed name",
+                    [](TProgramDriver& d) {
+                        const auto create = d.FindButton("CreateButton");
+                        return create && create->IsEnabled();
+                    },
+                    [](TProgramDriver& d) { d.ClickButton("CreateButton"); }});
+    driver.AddStep({"the difficulty question",
+                    [](TProgramDriver& d) { return d.IsTopMenu("ID_CHOOSE_DIFFICULTY_DIALOG"); },
+                    [](TProgramDriver& d) { d.ClickButton("ExpertButton"); }});
+}
+
+void AddGreeting(TProgramDriver& driver, const std::string& name, bool creationFails)
+{
+    driver.AddStep({"the main menu greeting " + name,
+                    [name, creationFails](TProgramDriver& d) {
+                        if (creationFails && d.IsInStack("ID_CREATE_PROFILE"))
+                            d.Fail("the profile-creation dialog opened again");
+                        return d.IsTopMenu("ID_MAIN") && d.ClipText("WelcomeText").find(name) != std::string::npos;
+                    },
+                    [](TProgramDriver& d) { d.Say("greeting: " + d.ClipText("WelcomeText")); }});
+}
+
+void TakeScreenshot(TProgramDriver& driver, const std::string& path)
+{
+    const auto target = driver.Application().GetBackRenderTarget();
+    TScreenImage image;
+    if (!target || !target->GetSizeIfLoaded(&image.mWidth, &image.mHeight)) {
+        driver.Fail("no drawn frame to take a screenshot of (the renderer has no back render target)");
+        return;
+    }
+    image.mPixels.resize(static_cast<std::size_t>(image.mWidth) * image.mHeight);
+    if (!target->ReadPixels(image.mPixels.data(), image.mPixels.size() * sizeof(std::uint32_t)) ||
+        !image.SavePng(path)) {
+        driver.Fail("the screenshot could not be read or written to " + path);
+        return;
+    }
+    driver.Say("screenshot: " + path);
+}
+
+void AddScreenshot(TProgramDriver& driver, const std::string& path)
+{
+    // Button fades and the first scene states settle in a few frames.
+    driver.AddStep({"30 quiet frames on the main menu",
+                    [](TProgramDriver& d) { return d.IsTopMenu("ID_MAIN") && d.FramesInStep() >= 30; },
+                    [path](TProgramDriver& d) { TakeScreenshot(d, path); }});
+}
+
+void AddSettings(TProgramDriver& driver)
+{
+    auto fullscreenAtOpening = std::make_shared<bool>(false);
+    driver.AddStep({"the main menu, to open the settings", [](TProgramDriver& d) { return d.IsTopMenu("ID_MAIN"); },
+                    [](TProgramDriver& d) { d.ClickButton("SettingsButton"); }});
+    driver.AddStep({"the settings dialog",
+                    [](TProgramDriver& d) { return d.IsTopMenu("ID_SETTINGS_DIALOG"); },
+                    [fullscreenAtOpening](TProgramDriver& d) {
+                        const auto fullscreen = d.FindButton("FullscreenButton");
+                        *fullscreenAtOpening = fullscreen && fullscreen->IsChecked();
+                        d.Say("music slider text: " + d.ClipText("Music.Text"));
+                        d.DragSlider("MusicVolumeButton", kMusicVolume, kSliderTrack);
+                    }});
+    driver.AddStep({"the music slider at 25%", SliderAt("MusicVolumeButton", kMusicVolume),
+                    [](TProgramDriver& d) {
+                        d.Say("music slider text: " + d.ClipText("Music.Text"));
+                        d.DragSlider("SoundVolumeButton", kSoundVolume, kSliderTrack);
+                    }});
+    driver.AddStep({"the sound slider at 40%", SliderAt("SoundVolumeButton", kSoundVolume),
+                    [](TProgramDriver& d) {
+                        const auto fullscreen = d.FindButton("FullscreenButton");
+                        d.Say(std::string("full-screen box: ") +
+                              (fullscreen && fullscreen->IsEnabled() ? "enabled" : "disabled"));
+                        d.ClickButton("FullscreenButton");
+                    }});
+    driver.AddStep({"the full-screen box toggled",
+                    [fullscreenAtOpening](TProgramDriver& d) {
+                        const auto fullscreen = d.FindButton("FullscreenButton");
+                        return fullscreen && fullscreen->IsChecked() != *fullscreenAtOpening;
+                    },
+                    [fullscreenAtOpening](TProgramDriver& d) {
+                        d.Say(std::string("full screen: ") + (*fullscreenAtOpening ? "off" : "on"));
+                    }});
+    // The window changes its mode a few frames later; the buttons move with it.
+    driver.AddStep({"the display mode following the box",
+                    [fullscreenAtOpening](TProgramDriver& d) {
+                        const auto loop = Vela::System::GetMainLoop();
+                        return loop && loop->IsFullscreen() != *fullscreenAtOpening && d.FramesInStep() > 10;
+                    },
+                    [](TProgramDriver& d) { d.ClickButton("YesButton"); }});
+}
+
+void AddExit(TProgramDriver& driver)
+{
+    driver.AddStep({"the main menu, to quit", [](TProgramDriver& d) { return d.IsTopMenu("ID_MAIN"); },
+                    [](TProgramDriver& d) { d.ClickButton("QuitButton"); }});
+    driver.AddStep({"the exit dialog", [](TProgramDriver& d) { return d.IsTopMenu("ID_EXIT_DIALOG"); },
+                    [](TProgramDriver& d) { d.ClickButton("YesButton"); }});
+}
+
+bool BuildScript(TProgramDriver& driver, const TOptions& options)
+{
+    if (options.mScript == "start") {
+        AddProfileCreation(driver, options.mName, kStartupFrameLimit);
+        driver.AddStep({"the main menu back on top", [](TProgramDriver& d) { return d.TopMenuName() == "ID_MAIN"; },
+                        [](TProgramDriver& d) { d.CloseWindow(); }});
+        return true;
+    }
+    const bool firstStart = options.mScript == "first" || options.mScript == "quick";
+    if (!firstStart && options.mScript != "again")
+        return false;
+    AddStartup(driver);
+    if (firstStart)
+        AddProfileCreation(driver, options.mName, TProgramDriver::kStepFrameLimit);
+    AddGreeting(driver, options.mName, !firstStart);
+    if (!options.mScreenshot.empty())
+        AddScreenshot(driver, options.mScreenshot);
+    if (options.mScript == "first")
+        AddSettings(driver);
+    AddExit(driver);
+    return true;
+}
+
+long PeakMemoryKib()
+{
+    rusage usage{};
+    return getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_maxrss : -1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const auto processStart = std::chrono::steady_clock::now();
+    if (!gInfirmaryGameRegistered)
+        return 1;
+    TOptions options;
+    if (!ParseOptions(argc, argv, options)) {
+        std::cerr << "usage: corvelle_driver --pack <folder> --script <first|again|quick|start> [--name <player>]"
+                     " [--screenshot <file.png>] [--desktop <W>x<H>] [-- <game arguments>]\n";
+        return 2;
+    }
+    TProgramDriver driver(processStart);
+    if (!BuildScript(driver, options)) {
+        std::cerr << "unknown script \"" << options.mScript << "\"\n";
+        return 2;
+    }
+    // The program runs as if it were the pack's own executable: the pack's
+    // folder becomes its working folder.
+    const std::string program = std::filesystem::absolute(options.mPack).string() + "/corvelle";
+    Platform::SetExecutablePathOverride(program);
+    Platform::UseVirtualClock(true, 1000);
+    // The off-screen video driver's desktop is exactly the game's size, where
+    // the program must run full screen; a larger pretend desktop lets it open
+    // a window and offer the full-screen switch.
+    if (options.mDesktopWidth > 0) {
+        const Platform::RECT workArea{0, 0, options.mDesktopWidth, options.mDesktopHeight};
+        Platform::SetDisplayOverride(options.mDesktopWidth, options.mDesktopHeight, 32, workArea);
+    }
+
+    std::vector<std::string> arguments{program};
+    arguments.insert(arguments.end(), options.mGameArguments.begin(), options.mGameArguments.end());
+    std::vector<char*> argumentPointers;
+    for (std::string& argument : arguments)
+        argumentPointers.push_back(argument.data());
+
+    const ProgramRunner runner = [&driver](int count, char** list, int section) {
+        Vela::System::SetApplicationFactory([&driver]() -> std::shared_ptr<Vela::IApplication> {
+            return TDriverApplication::Create([&driver](TDriverApplication& app) { driver.OnFrame(app); });
+        });
+        return Vela::RunSystem(count, list, section);
+    };
+    const int exitCode = RunProgramEntry(static_cast<int>(argumentPointers.size()), argumentPointers.data(), runner);
+
+    driver.Say("exit code: " + std::to_string(exitCode));
+    driver.Say("startup-ms: " + std::to_string(driver.StartupMilliseconds()));
+    driver.Say("peak-rss-kib: " + std::to_string(PeakMemoryKib()));
+    if (driver.Failed())
+        return 3;
+    if (!driver.Finished()) {
+        driver.Say("FAILED: the program ended while waiting for: " + driver.CurrentWait());
+        return exitCode != 0 ? exitCode : 4;
+    }
+    return exitCode;
+}

@@ -1,0 +1,251 @@
+#include "TProgramDriver.h"
+
+#include "Common/TMenuBase.h"
+#include "Common/TMenuInfo.h"
+#include "Common/TMenuManager.h"
+#include "Framework/Scene/ClipHelpers.h"
+#include "Framework/Scene/RenderableString2.h"
+#include "Framework/Scene/Scene.h"
+#include "Framework/System.h"
+#include "Framework/TextEncoding.h"
+#include "Framework/WinMainLoop.h"
+#include "Framework/Widgets/IZoomManager.h"
+#include "Framework/Widgets/TButton.h"
+#include "Framework/Widgets/TButtonEx.h"
+#include "Platform/Clock.h"
+#include "Platform/TestInput.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <thread>
+
+namespace {
+
+constexpr char kMainMenu[] = "ID_MAIN";
+constexpr char kLoadingScreen[] = "ID_LOADING";
+constexpr std::uint32_t kFrameMs = 16;
+
+Platform::HWND MainWindow()
+{
+    const auto loop = std::dynamic_pointer_cast<Vela::WinMainLoop>(Vela::System::GetMainLoop());
+    return loop ? loop->GetWindow() : nullptr;
+}
+
+} // namespace
+
+TProgramDriver::TProgramDriver(std::chrono::steady_clock::time_point processStart)
+    : mProcessStart(processStart)
+{
+}
+
+void TProgramDriver::OnFrame(TDriverApplication& application)
+{
+    mApplication = &application;
+    // With vertical sync the loop does not sleep, and only sleeping moves the
+    // virtual clock: then the driver moves it by one frame itself.
+    const std::uint32_t now = Platform::GetTimeMs();
+    if (now == mLastFrameMs)
+        Platform::AdvanceVirtualClock(kFrameMs);
+    mLastFrameMs = Platform::GetTimeMs();
+    NoteScreens();
+    if (mStartupMs < 0 && IsInStack(kMainMenu) && !IsInStack(kLoadingScreen)) {
+        mStartupMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                           mProcessStart)
+                         .count();
+    }
+    if (!mPendingInput.empty()) {
+        mPendingInput.front()();
+        mPendingInput.pop_front();
+        return;
+    }
+    if (mFailed || Finished())
+        return;
+    TStep& step = mSteps[mNextStep];
+    ++mFramesInStep;
+    if (step.mCondition(*this)) {
+        Say("step: " + step.mWaitFor);
+        mFramesInStep = 0;
+        ++mNextStep;
+        if (step.mAction)
+            step.mAction(*this);
+        return;
+    }
+    if (mFramesInStep > step.mFrameLimit) {
+        Fail("timed out after " + std::to_string(step.mFrameLimit) + " frames waiting for: " + step.mWaitFor);
+        return;
+    }
+    // The virtual clock runs a frame in no real time; the loader thread needs
+    // some, so a wait lasts at least a millisecond per frame.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+std::string TProgramDriver::CurrentWait() const
+{
+    return Finished() ? std::string("(script done)") : mSteps[mNextStep].mWaitFor;
+}
+
+bool TProgramDriver::SawMenu(const std::string& name) const
+{
+    return std::find(mSeenMenus.begin(), mSeenMenus.end(), name) != mSeenMenus.end();
+}
+
+std::shared_ptr<TMenuBase> TProgramDriver::TopMenu() const
+{
+    const auto manager = mApplication ? mApplication->GetMenuManager() : nullptr;
+    return manager ? manager->GetTopMenu() : nullptr;
+}
+
+std::string TProgramDriver::TopMenuName() const
+{
+    const auto manager = mApplication ? mApplication->GetMenuManager() : nullptr;
+    if (!manager || manager->GetStack().empty())
+        return "(none)";
+    const TMenuInfo* info = manager->FindMenuById(manager->GetStack().back().mId);
+    return info ? info->mName : std::to_string(manager->GetStack().back().mId);
+}
+
+bool TProgramDriver::IsTopMenu(const std::string& name) const
+{
+    const auto top = TopMenu();
+    return top && top->IsLayoutLoaded() && TopMenuName() == name;
+}
+
+bool TProgramDriver::IsInStack(const std::string& name) const
+{
+    const auto manager = mApplication ? mApplication->GetMenuManager() : nullptr;
+    if (!manager)
+        return false;
+    const TMenuInfo* info = manager->FindMenuByName(name);
+    if (!info)
+        return false;
+    const auto& stack = manager->GetStack();
+    return std::any_of(stack.begin(), stack.end(), [&](const TMenuManager::TStackEntry& entry) {
+        return entry.mId == info->mId && entry.mMenu && entry.mMenu->IsLayoutLoaded();
+    });
+}
+
+std::shared_ptr<Vela::TButton> TProgramDriver::FindButton(const std::string& name) const
+{
+    const auto top = TopMenu();
+    return top ? top->FindButton(name) : nullptr;
+}
+
+std::string TProgramDriver::ClipText(const std::string& path) const
+{
+    const auto top = TopMenu();
+    if (!top || !top->GetScene() || !top->GetScene()->GetRoot())
+        return {};
+    const auto clip = top->GetScene()->GetRoot()->FindChild(path);
+    const auto text = clip ? Vela::GetTextRenderable(clip) : nullptr;
+    return text ? Vela::WideToUtf8(text->GetText()) : std::string();
+}
+
+void TProgramDriver::ClickButton(const std::string& name)
+{
+    int x = 0;
+    int y = 0;
+    if (!ButtonCentre(FindButton(name), x, y)) {
+        Fail("no button \"" + name + "\" on " + TopMenuName());
+        return;
+    }
+    Say("click " + name + " at " + std::to_string(x) + "," + std::to_string(y));
+    const Platform::HWND window = MainWindow();
+    mPendingInput.push_back([=] { Platform::InjectMouseMove(window, x, y); });
+    mPendingInput.push_back([=] { Platform::InjectMouseButton(window, 1, true, x, y); });
+    mPendingInput.push_back([=] { Platform::InjectMouseButton(window, 1, false, x, y); });
+}
+
+void TProgramDriver::DragSlider(const std::string& name, float value, float trackPixels)
+{
+    const auto button = FindButton(name);
+    int x = 0;
+    int y = 0;
+    if (!ButtonCentre(button, x, y)) {
+        Fail("no slider \"" + name + "\" on " + TopMenuName());
+        return;
+    }
+    const float distance = (value - button->GetSlideValue()) * trackPixels;
+    int targetX = 0;
+    int targetY = 0;
+    const auto widget = button->GetWidget();
+    const Vela::WidgetPoint position = widget->GetAbsolutePos();
+    const Vela::WidgetRect rect = widget->GetRect();
+    GameToWindow(position.x + rect.width / 2 + static_cast<int>(std::lround(distance)), position.y + rect.height / 2,
+                 targetX, targetY);
+    Say("drag " + name + " from " + std::to_string(x) + " to " + std::to_string(targetX));
+    const Platform::HWND window = MainWindow();
+    mPendingInput.push_back([=] { Platform::InjectMouseMove(window, x, y); });
+    mPendingInput.push_back([=] { Platform::InjectMouseButton(window, 1, true, x, y); });
+    // One move: the null renderer's knob is one pixel large, and a pointer
+    // that slips off it mid-drag ends the slide.
+    mPendingInput.push_back([=] { Platform::InjectMouseMove(window, targetX, targetY); });
+    mPendingInput.push_back([=] { Platform::InjectMouseButton(window, 1, false, targetX, targetY); });
+}
+
+void TProgramDriver::TypeText(const std::string& utf8)
+{
+    Say("type \"" + utf8 + "\"");
+    Platform::InjectText(MainWindow(), utf8);
+}
+
+void TProgramDriver::CloseWindow()
+{
+    Say("close the window");
+    Platform::InjectCloseRequest(MainWindow());
+}
+
+void TProgramDriver::Say(const std::string& line) const
+{
+    std::cout << line << std::endl;
+}
+
+void TProgramDriver::Fail(const std::string& reason)
+{
+    Say("FAILED: " + reason + "; top menu: " + TopMenuName());
+    mFailed = true;
+    if (mApplication)
+        mApplication->RequestQuitNow();
+}
+
+bool TProgramDriver::ButtonCentre(const std::shared_ptr<Vela::TButton>& button, int& x, int& y) const
+{
+    if (!button || !button->GetWidget())
+        return false;
+    const auto& widget = button->GetWidget();
+    const Vela::WidgetPoint position = widget->GetAbsolutePos();
+    const Vela::WidgetRect rect = widget->GetRect();
+    GameToWindow(position.x + rect.width / 2, position.y + rect.height / 2, x, y);
+    return true;
+}
+
+void TProgramDriver::GameToWindow(int gameX, int gameY, int& x, int& y) const
+{
+    const auto zoom = Vela::System::GetZoomManager();
+    if (!zoom) {
+        x = gameX;
+        y = gameY;
+        return;
+    }
+    // The inverse of the letterbox fit the frame is drawn with. The program
+    // truncates the pointer's game position, so the window pixel chosen is the
+    // first one inside the game pixel: even a one-pixel button of the null
+    // renderer is hit at any scale of at least 1.
+    const Vela::ZoomRect view = zoom->GetVisibleViewRect();
+    const Vela::ZoomRect screen = zoom->GetScreenArea();
+    const double scaleX = view.width > 0.0 ? screen.width / view.width : 1.0;
+    const double scaleY = view.height > 0.0 ? screen.height / view.height : 1.0;
+    x = static_cast<int>(std::ceil(screen.x + (gameX - view.x) * scaleX));
+    y = static_cast<int>(std::ceil(screen.y + (gameY - view.y) * scaleY));
+}
+
+void TProgramDriver::NoteScreens()
+{
+    const std::string top = TopMenuName();
+    if (top == mShownTop)
+        return;
+    mShownTop = top;
+    Say("screen: " + top);
+    if (!SawMenu(top))
+        mSeenMenus.push_back(top);
+}

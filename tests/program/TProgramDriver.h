@@ -1,0 +1,98 @@
+// Drives the real program through a script of steps, one look per drawn
+// frame. A step waits until its condition holds on the program's real state
+// (the menu manager's stack, the top menu's buttons, clip texts), then acts
+// through the platform's input injection (clicks at a button's centre in
+// window coordinates, typed text, slider drags). A step that waits longer
+// than its frame limit fails the run: the driver says what it waited for and
+// which menu was on top, and asks the program to quit.
+//
+// The transcript (screens reached, texts seen, steps done) goes to standard
+// output, one line each, so that the test reading it can follow the run.
+#pragma once
+
+#include "TDriverApplication.h"
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TMenuBase;
+
+namespace Vela {
+class TButton;
+}
+
+class TProgramDriver {
+public:
+    using Condition = std::function<bool(TProgramDriver&)>;
+    using Action = std::function<void(TProgramDriver&)>;
+
+    static constexpr int kStepFrameLimit = 600;
+
+    struct TStep {
+        std::string mWaitFor;
+        Condition mCondition;
+        Action mAction;
+        int mFrameLimit = kStepFrameLimit;
+    };
+
+    explicit TProgramDriver(std::chrono::steady_clock::time_point processStart);
+
+    void AddStep(TStep step) { mSteps.push_back(std::move(step)); }
+    // The per-frame observer of the driver application.
+    void OnFrame(TDriverApplication& application);
+
+    bool Failed() const { return mFailed; }
+    bool Finished() const { return mNextStep >= mSteps.size(); }
+    std::string CurrentWait() const;
+    // Wall-clock milliseconds from process start to the first drawn frame of
+    // the main menu; negative when it was never drawn.
+    long long StartupMilliseconds() const { return mStartupMs; }
+    bool SawMenu(const std::string& name) const;
+
+    // The real state, as the steps see it.
+    TDriverApplication& Application() { return *mApplication; }
+    std::shared_ptr<TMenuBase> TopMenu() const;
+    std::string TopMenuName() const;
+    bool IsTopMenu(const std::string& name) const;
+    bool IsInStack(const std::string& name) const;
+    std::shared_ptr<Vela::TButton> FindButton(const std::string& name) const;
+    // The shown text of a clip of the top menu's scene (UTF-8); empty when absent.
+    std::string ClipText(const std::string& path) const;
+    int FramesInStep() const { return mFramesInStep; }
+
+    // Input, through the same translation as real input.
+    void ClickButton(const std::string& name);
+    // Drags a slider's knob so that its value becomes about `value`; the
+    // knob's travel is `trackPixels` game pixels (the layout's min..max).
+    void DragSlider(const std::string& name, float value, float trackPixels);
+    void TypeText(const std::string& utf8);
+    // The window's close box.
+    void CloseWindow();
+    void Say(const std::string& line) const;
+    void Fail(const std::string& reason);
+
+private:
+    // The button's centre in window coordinates.
+    bool ButtonCentre(const std::shared_ptr<Vela::TButton>& button, int& x, int& y) const;
+    void GameToWindow(int gameX, int gameY, int& x, int& y) const;
+    void NoteScreens();
+
+    std::chrono::steady_clock::time_point mProcessStart;
+    TDriverApplication* mApplication = nullptr;
+    std::vector<TStep> mSteps;
+    // Input given one event per frame, as a hand would: the pointer arrives,
+    // then presses, then releases.
+    std::deque<std::function<void()>> mPendingInput;
+    std::size_t mNextStep = 0;
+    std::uint32_t mLastFrameMs = 0;
+    int mFramesInStep = 0;
+    bool mFailed = false;
+    long long mStartupMs = -1;
+    std::string mShownTop;
+    std::vector<std::string> mSeenMenus;
+};
