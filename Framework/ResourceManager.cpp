@@ -701,11 +701,10 @@ void ResourceManager::LoadImageFile(ImageRes& record, bool noAlphaFile)
             return;
         }
     }
-    // Without an alpha companion the path stays empty: the image keeps its own
-    // alpha (naming the image itself would make its red channel the alpha).
-    std::string alphaPath;
+    // Without an alpha companion the image is its own alpha file: font pictures
+    // are coverage maps whose grey becomes their alpha.
+    std::string alphaPath = record.mPath;
     if (!noAlphaFile) {
-        alphaPath = record.mPath;
         const std::size_t dot = alphaPath.rfind('.');
         const std::size_t separator = alphaPath.find_last_of("/\\");
         if (dot != std::string::npos && (separator == std::string::npos || dot > separator))

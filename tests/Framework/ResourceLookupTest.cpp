@@ -204,12 +204,12 @@ TEST_F(ResourceLookupTest, UnloadingAGroupOrEverything)
     EXPECT_FALSE(manager->FindImageRecord("images/Back")->mImage);
 }
 
-// Font pictures are asked for without an alpha companion: they keep their own
-// alpha. White glyph cells with a transparent background must not turn opaque
-// (the picture's red channel must not become its alpha).
-TEST_F(ResourceLookupTest, ImageWithoutAlphaCompanionKeepsItsOwnAlpha)
+// Font pictures are asked for without an alpha companion: the picture is its
+// own alpha file, so a coverage map drawn grey on black turns see-through
+// where it is black, whatever alpha the file itself carries.
+TEST_F(ResourceLookupTest, ImageWithoutAlphaCompanionTakesItsAlphaFromItsGrey)
 {
-    files.WritePng("fonts/_glyphs.png", 2, 2, 0x00FFFFFF);
+    files.WritePng("fonts/_glyphs.png", 2, 2, 0xFF000000);
     const std::shared_ptr<Image> glyphs = manager->GetImage("fonts/_glyphs", true);
     ASSERT_TRUE(glyphs);
     std::uint32_t pixels[4] = {};
