@@ -295,7 +295,8 @@ int main(int argc, char** argv)
 
     const ProgramRunner runner = [&driver](int count, char** list, int section) {
         Vela::System::SetApplicationFactory([&driver]() -> std::shared_ptr<Vela::IApplication> {
-            return TDriverApplication::Create([&driver](TDriverApplication& app) { driver.OnFrame(app); });
+            return TDriverApplication::Create([&driver](TDriverApplication& app) { driver.OnFrame(app); },
+                                              [&driver](const std::string& menu) { driver.NoteScreen(menu); });
         });
         return Vela::RunSystem(count, list, section);
     };

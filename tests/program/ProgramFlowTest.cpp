@@ -12,6 +12,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <regex>
 #include <sstream>
 
@@ -53,6 +54,20 @@ std::string ErrorLines(const std::string& log)
     return errors;
 }
 
+// The start-up time and peak memory the driver measured, shown in the test's
+// output and its XML report (measured, never asserted).
+void ReportMeasurements(const std::string& run, const std::string& output)
+{
+    for (const char* key : {"startup-ms", "peak-rss-kib"}) {
+        const std::regex pattern(std::string(key) + ": (-?[0-9]+)");
+        std::smatch match;
+        if (!std::regex_search(output, match, pattern))
+            continue;
+        std::cout << run << " " << key << ": " << match[1] << "\n";
+        ::testing::Test::RecordProperty(run + "-" + key, match[1].str());
+    }
+}
+
 class ProgramFlowTest : public ::testing::Test {
 protected:
     // Runs the driver on `pack` with the script; every run of one test shares the per-user folder.
@@ -90,6 +105,7 @@ TEST_F(ProgramFlowTest, FirstStartCreatesThePlayerKeepsTheSettingsAndTheSecondSt
 {
     const TProgramRunResult first = RunDriver("first", {"--desktop", kDesktop}, {"-null_renderer"});
     ExpectCleanRun(first);
+    ReportMeasurements("first start, null renderer", first.mOutput);
     const std::string& out = first.mOutput;
     for (const char* line : {"screen: ID_INTRO", "screen: ID_LOADING", "screen: ID_CREATE_PROFILE",
                              "cancel button: disabled", "screen: ID_CHOOSE_DIFFICULTY_DIALOG",
@@ -132,6 +148,7 @@ TEST_F(ProgramFlowTest, OpenGlMainMenuMatchesTheReferencePicture)
     const std::string shot = (mHome.Path() / "MainMenu.png").string();
     const TProgramRunResult run = RunDriver("quick", {"--screenshot", shot}, {"-gl"});
     ExpectCleanRun(run);
+    ReportMeasurements("first start, OpenGL", run.mOutput);
     TScreenImage actual;
     ASSERT_TRUE(actual.LoadPng(shot)) << run.mOutput;
     TScreenImage reference;

@@ -241,11 +241,15 @@ void TProgramDriver::GameToWindow(int gameX, int gameY, int& x, int& y) const
 
 void TProgramDriver::NoteScreens()
 {
-    const std::string top = TopMenuName();
-    if (top == mShownTop)
+    NoteScreen(TopMenuName());
+}
+
+void TProgramDriver::NoteScreen(const std::string& name)
+{
+    if (name == mShownTop)
         return;
-    mShownTop = top;
-    Say("screen: " + top);
-    if (!SawMenu(top))
-        mSeenMenus.push_back(top);
+    mShownTop = name;
+    Say("screen: " + name);
+    if (!SawMenu(name))
+        mSeenMenus.push_back(name);
 }

@@ -75,6 +75,8 @@ public:
     void CloseWindow();
     void Say(const std::string& line) const;
     void Fail(const std::string& reason);
+    // A screen entered, named by the menu manager as it happens.
+    void NoteScreen(const std::string& name);
 
 private:
     // The button's centre in window coordinates.
