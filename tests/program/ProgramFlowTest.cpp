@@ -11,7 +11,6 @@
 
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <regex>
 #include <sstream>
@@ -25,14 +24,6 @@ constexpr char kPlayer[] = "Nora";
 // A desktop larger than the game, so that the program may run in a window
 // and the settings offer the full-screen switch.
 constexpr char kDesktop[] = "1920x1080";
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // The stored integer of a profile key ("1.MusicVolume"), or -1.
 int StoredValue(const std::string& profile, const std::string& key)
@@ -88,7 +79,8 @@ protected:
         return run.Run();
     }
 
-    fs::path UserFile(const std::string& name) const { return mHome.Path() / kUserFolder / name; }
+    // A file the program wrote into its per-user folder; empty when missing.
+    std::string UserText(const std::string& name) const { return mHome.Read(kUserFolder + name); }
 
     static void ExpectCleanRun(const TProgramRunResult& result)
     {
@@ -117,25 +109,25 @@ TEST_F(ProgramFlowTest, FirstStartCreatesThePlayerKeepsTheSettingsAndTheSecondSt
     EXPECT_LT(out.find("screen: ID_INTRO"), out.find("screen: ID_MAIN"));
     EXPECT_LT(out.find("screen: ID_MAIN"), out.find("screen: ID_CREATE_PROFILE"));
 
-    const std::string profile = ReadFile(UserFile("Profile_01.xml"));
+    const std::string profile = UserText("Profile_01.xml");
     EXPECT_NE(profile.find("<second>Nora</second>"), std::string::npos) << profile;
     EXPECT_EQ(StoredValue(profile, "1.DifficultySelected"), 1) << profile;
     EXPECT_EQ(StoredValue(profile, "1.ExpertMode"), 1) << profile;
 
-    const std::string settings = ReadFile(UserFile("globalcfg.xml"));
+    const std::string settings = UserText("globalcfg.xml");
     EXPECT_NEAR(StoredValue(settings, "1.MusicVolume"), 25, 2) << settings;
     EXPECT_NEAR(StoredValue(settings, "1.SfxVolume"), 40, 2) << settings;
     // The first start ran full screen; the box switched it off.
     EXPECT_EQ(StoredValue(settings, "1.ScreenMode"), 0) << settings;
 
-    EXPECT_EQ(ErrorLines(ReadFile(UserFile("log.txt"))), "");
+    EXPECT_EQ(ErrorLines(UserText("log.txt")), "");
 
     const TProgramRunResult second = RunDriver("again", {"--desktop", kDesktop}, {"-null_renderer"});
     ExpectCleanRun(second);
     EXPECT_NE(second.mOutput.find("greeting: Good to see you, Nora!"), std::string::npos) << second.mOutput;
     EXPECT_EQ(second.mOutput.find("screen: ID_CREATE_PROFILE"), std::string::npos) << second.mOutput;
-    EXPECT_EQ(StoredValue(ReadFile(UserFile("globalcfg.xml")), "1.ScreenMode"), 0);
-    EXPECT_EQ(ErrorLines(ReadFile(UserFile("log.txt"))), "");
+    EXPECT_EQ(StoredValue(UserText("globalcfg.xml"), "1.ScreenMode"), 0);
+    EXPECT_EQ(ErrorLines(UserText("log.txt")), "");
 }
 
 // The main menu with the greeting, drawn by OpenGL on llvmpipe, against the
@@ -156,7 +148,7 @@ TEST_F(ProgramFlowTest, OpenGlMainMenuMatchesTheReferencePicture)
     const TImageDifference difference = CompareImages(actual, reference, 24);
     ASSERT_TRUE(difference.mSameSize) << actual.mWidth << "x" << actual.mHeight;
     EXPECT_LT(difference.DifferentFraction(), 0.02);
-    EXPECT_EQ(ErrorLines(ReadFile(UserFile("log.txt"))), "");
+    EXPECT_EQ(ErrorLines(UserText("log.txt")), "");
 }
 
 TEST_F(ProgramFlowTest, RealWindowUnderXvfbReachesTheMainMenu)
@@ -174,7 +166,7 @@ TEST_F(ProgramFlowTest, RealWindowUnderXvfbReachesTheMainMenu)
     const TProgramRunResult result = run.Run();
     ExpectCleanRun(result);
     EXPECT_NE(result.mOutput.find("greeting: Good to see you, Nora!"), std::string::npos) << result.mOutput;
-    EXPECT_EQ(ErrorLines(ReadFile(UserFile("log.txt"))), "");
+    EXPECT_EQ(ErrorLines(UserText("log.txt")), "");
 }
 
 // A pack with one entry taken out. Either the program stops with exit code 1
@@ -234,7 +226,7 @@ TEST_P(BadPackTest, NamesTheMissingFileOrCarriesOn)
     EXPECT_FALSE(result.mTimedOut) << result.mOutput;
     EXPECT_EQ(result.mSignal, 0) << result.mOutput;
     ASSERT_TRUE(result.mExited) << result.mOutput;
-    const std::string log = ReadFile(UserFile("log.txt"));
+    const std::string log = UserText("log.txt");
     EXPECT_NE(log.find(missing.mLogged), std::string::npos) << log;
     if (missing.mCarriesOn) {
         EXPECT_EQ(result.mExitCode, 0) << result.mOutput;
