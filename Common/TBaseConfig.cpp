@@ -3,10 +3,6 @@
 #include "Framework/Log.h"
 #include "Framework/Scene/Variable.h"
 
-namespace {
-const std::string kSectionSuffix = "Cfg";
-} // namespace
-
 bool TBaseConfig::Load(const std::shared_ptr<Vela::Variable>& section)
 {
     if (!section || !section->mFields) {

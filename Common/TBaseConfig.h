@@ -15,6 +15,9 @@ struct TBaseConfig {
     // False for a section without fields or whose "name" does not end in "Cfg".
     virtual bool Load(const std::shared_ptr<Vela::Variable>& section);
 
+    // What every section name ends in.
+    static inline const std::string kSectionSuffix = "Cfg";
+
     // The key of a section name: the name without its final "Cfg"; false when it has none.
     static bool SectionKey(const std::string& name, std::string& key);
 

@@ -21,7 +21,7 @@
 
 namespace {
 
-const std::string kSectionSuffix = "Cfg";
+const std::string& kSectionSuffix = TBaseConfig::kSectionSuffix;
 const std::string kElevatorPrefix = "Elevator";
 const std::string kCharacterPrefix = "Character";
 const std::string kItemPrefix = "Item";

@@ -8,6 +8,7 @@ namespace Vela {
 
 class IConfiguration {
 public:
+    virtual ~IConfiguration() = default;
     virtual void Save() = 0;
     virtual bool GetString(const std::string& key, std::string& value, const std::string& defaultValue) = 0;
     virtual bool GetInt(const std::string& key, int& value, int defaultValue) = 0;
@@ -15,10 +16,6 @@ public:
     virtual void SetString(const std::string& key, const std::string& value) = 0;
     virtual void SetInt(const std::string& key, int value) = 0;
     virtual void SetBool(const std::string& key, bool value) = 0;
-
-protected:
-    // The store is destroyed through its own shared pointer, never through this interface.
-    ~IConfiguration() = default;
 };
 
 } // namespace Vela

@@ -16,7 +16,7 @@ struct CursorState {
     int displayCount = 0;
 };
 
-CursorState& State()
+CursorState& Cursors()
 {
     static CursorState state;
     return state;
@@ -36,7 +36,7 @@ void Apply()
 {
     if (!SDL_WasInit(SDL_INIT_VIDEO))
         return;
-    const auto& state = State();
+    const auto& state = Cursors();
     const bool visible = IsCursorVisible();
     if (visible && state.current && state.current->GetSdlCursor())
         SDL_SetCursor(state.current->GetSdlCursor());
@@ -128,27 +128,27 @@ CursorPtr CreateColorCursor(const std::uint32_t* pixels, int width, int height, 
 
 CursorPtr SetCursor(CursorPtr cursor)
 {
-    CursorPtr previous = std::move(State().current);
-    State().current = std::move(cursor);
+    CursorPtr previous = std::move(Cursors().current);
+    Cursors().current = std::move(cursor);
     Apply();
     return previous;
 }
 
 CursorPtr GetCursor()
 {
-    return State().current;
+    return Cursors().current;
 }
 
 int ShowCursor(bool show)
 {
-    State().displayCount += show ? 1 : -1;
+    Cursors().displayCount += show ? 1 : -1;
     Apply();
-    return State().displayCount;
+    return Cursors().displayCount;
 }
 
 bool IsCursorVisible()
 {
-    return State().displayCount >= 0 && State().current != nullptr;
+    return Cursors().displayCount >= 0 && Cursors().current != nullptr;
 }
 
 bool GetCursorPos(POINT& point)
@@ -189,7 +189,7 @@ HWND WindowFromPoint(POINT point)
 
 void ResetCursorState()
 {
-    State() = CursorState{};
+    Cursors() = CursorState{};
 }
 
 } // namespace Platform

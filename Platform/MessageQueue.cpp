@@ -48,7 +48,7 @@ struct QueueState {
     std::uint32_t lastTime = 0;
 };
 
-QueueState& State()
+QueueState& Queue()
 {
     static QueueState state;
     return state;
@@ -68,7 +68,7 @@ constexpr std::uint8_t kToggled = 0x01;
 
 void SetKey(int vk, bool down)
 {
-    auto& keys = State().keys;
+    auto& keys = Queue().keys;
     if (vk <= 0 || vk >= kVirtualKeyCount)
         return;
     if (down && !(keys[vk] & kDown))
@@ -88,7 +88,7 @@ void TrackKey(const MSG& msg)
     const bool right = (msg.lParam & kKeyExtendedBit) != 0;
     const auto sided = [&](int left, int rightKey) {
         SetKey(right ? rightKey : left, down);
-        auto& keys = State().keys;
+        auto& keys = Queue().keys;
         SetKey(vk, ((keys[left] | keys[rightKey]) & kDown) != 0);
     };
     if (vk == VK_SHIFT)
@@ -104,13 +104,13 @@ void TrackKey(const MSG& msg)
 void NoteRetrieved(const MSG& msg)
 {
     TrackKey(msg);
-    State().lastExtraInfo = msg.extraInfo;
-    State().lastTime = msg.time;
+    Queue().lastExtraInfo = msg.extraInfo;
+    Queue().lastTime = msg.time;
 }
 
 void PumpSources()
 {
-    auto& state = State();
+    auto& state = Queue();
     // Copy: a source may add or remove sources while it runs.
     std::vector<std::function<void()>> sources;
     for (auto& entry : state.sources)
@@ -129,7 +129,7 @@ void PumpSources()
 
 bool TakePosted(MSG& msg, HWND hwnd, UINT filterMin, UINT filterMax, bool remove)
 {
-    auto& state = State();
+    auto& state = Queue();
     std::lock_guard<std::mutex> guard(state.lock);
     const auto found = std::find_if(state.posted.begin(), state.posted.end(),
                                     [&](const MSG& m) { return Matches(m, hwnd, filterMin, filterMax); });
@@ -143,7 +143,7 @@ bool TakePosted(MSG& msg, HWND hwnd, UINT filterMin, UINT filterMax, bool remove
 
 bool TakeQuit(MSG& msg, UINT filterMin, UINT filterMax, bool remove)
 {
-    auto& state = State();
+    auto& state = Queue();
     std::lock_guard<std::mutex> guard(state.lock);
     if (!state.quitPending)
         return false;
@@ -161,7 +161,7 @@ bool TakeQuit(MSG& msg, UINT filterMin, UINT filterMax, bool remove)
 bool TakeTimer(MSG& msg, HWND hwnd, UINT filterMin, UINT filterMax, bool remove)
 {
     const std::uint32_t now = GetTimeMs();
-    for (auto& timer : State().timers) {
+    for (auto& timer : Queue().timers) {
         if (static_cast<std::int32_t>(now - timer.due) < 0)
             continue;
         MSG candidate;
@@ -181,7 +181,7 @@ bool TakeTimer(MSG& msg, HWND hwnd, UINT filterMin, UINT filterMax, bool remove)
 
 RegisteredName* FindRegistered(UINT id)
 {
-    for (auto& reg : State().registered) {
+    for (auto& reg : Queue().registered) {
         if (reg.id == id)
             return &reg;
     }
@@ -203,14 +203,14 @@ MSG MakeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 void PostMessageRecord(const MSG& msg)
 {
-    auto& state = State();
+    auto& state = Queue();
     std::lock_guard<std::mutex> guard(state.lock);
     state.posted.push_back(msg);
 }
 
 void PostMessageFront(const MSG& msg)
 {
-    auto& state = State();
+    auto& state = Queue();
     std::lock_guard<std::mutex> guard(state.lock);
     state.posted.push_front(msg);
 }
@@ -235,7 +235,7 @@ bool PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 void PostQuitMessage(int exitCode)
 {
-    auto& state = State();
+    auto& state = Queue();
     std::lock_guard<std::mutex> guard(state.lock);
     state.quitPending = true;
     state.quitCode = exitCode;
@@ -257,8 +257,8 @@ bool GetMessage(MSG& msg, HWND hwnd, UINT filterMin, UINT filterMax)
 {
     while (!PeekMessage(msg, hwnd, filterMin, filterMax, PM_REMOVE)) {
         // On the virtual clock waiting must move time, or a timer would never come.
-        if (State().waiter && !IsVirtualClock())
-            State().waiter(1);
+        if (Queue().waiter && !IsVirtualClock())
+            Queue().waiter(1);
         else
             SleepMs(1);
     }
@@ -296,7 +296,7 @@ UINT RegisterWindowMessage(const std::string& name)
 {
     if (name.empty())
         return 0;
-    auto& registered = State().registered;
+    auto& registered = Queue().registered;
     for (const auto& reg : registered) {
         if (reg.name == name)
             return reg.id;
@@ -321,20 +321,20 @@ std::uintptr_t SetTimer(HWND hwnd, std::uintptr_t id, std::uint32_t periodMs)
     }
     const std::uint32_t period = std::max<std::uint32_t>(periodMs, 1);
     const std::uint32_t due = GetTimeMs() + period;
-    for (auto& timer : State().timers) {
+    for (auto& timer : Queue().timers) {
         if (timer.hwnd == hwnd && timer.id == id) {
             timer.period = period;
             timer.due = due;
             return id;
         }
     }
-    State().timers.push_back(TimerRecord{hwnd, id, period, due});
+    Queue().timers.push_back(TimerRecord{hwnd, id, period, due});
     return id;
 }
 
 bool KillTimer(HWND hwnd, std::uintptr_t id)
 {
-    auto& timers = State().timers;
+    auto& timers = Queue().timers;
     const auto found = std::find_if(timers.begin(), timers.end(),
                                     [&](const TimerRecord& t) { return t.hwnd == hwnd && t.id == id; });
     if (found == timers.end())
@@ -347,7 +347,7 @@ std::int16_t GetKeyState(int virtualKey)
 {
     if (virtualKey <= 0 || virtualKey >= kVirtualKeyCount)
         return 0;
-    const std::uint8_t key = State().keys[virtualKey];
+    const std::uint8_t key = Queue().keys[virtualKey];
     std::uint16_t result = (key & kDown) ? 0x8000 : 0;
     if (key & kToggled)
         result |= 1;
@@ -356,31 +356,31 @@ std::int16_t GetKeyState(int virtualKey)
 
 std::uintptr_t GetMessageExtraInfo()
 {
-    return State().lastExtraInfo;
+    return Queue().lastExtraInfo;
 }
 
 std::uint32_t GetMessageTime()
 {
-    return State().lastTime;
+    return Queue().lastTime;
 }
 
 void DiscardMessages()
 {
-    auto& state = State();
+    auto& state = Queue();
     std::lock_guard<std::mutex> guard(state.lock);
     state.posted.clear();
 }
 
 std::size_t GetQueuedMessageCount()
 {
-    auto& state = State();
+    auto& state = Queue();
     std::lock_guard<std::mutex> guard(state.lock);
     return state.posted.size();
 }
 
 void ResetMessageQueue()
 {
-    auto& state = State();
+    auto& state = Queue();
     {
         std::lock_guard<std::mutex> guard(state.lock);
         state.posted.clear();
@@ -397,7 +397,7 @@ void ResetMessageQueue()
 // Called by DestroyWindow through the window registry.
 void ForgetWindowMessages(HWND hwnd)
 {
-    auto& state = State();
+    auto& state = Queue();
     {
         std::lock_guard<std::mutex> guard(state.lock);
         state.posted.erase(std::remove_if(state.posted.begin(), state.posted.end(),
@@ -411,19 +411,19 @@ void ForgetWindowMessages(HWND hwnd)
 
 int AddMessageSource(std::function<void()> source)
 {
-    const int id = State().nextSourceId++;
-    State().sources[id] = std::move(source);
+    const int id = Queue().nextSourceId++;
+    Queue().sources[id] = std::move(source);
     return id;
 }
 
 void RemoveMessageSource(int id)
 {
-    State().sources.erase(id);
+    Queue().sources.erase(id);
 }
 
 void SetMessageWaiter(std::function<void(std::uint32_t)> waiter)
 {
-    State().waiter = std::move(waiter);
+    Queue().waiter = std::move(waiter);
 }
 
 } // namespace Platform

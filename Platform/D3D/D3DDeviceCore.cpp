@@ -480,13 +480,13 @@ HRESULT TD3DDeviceCore::CreateImage(TD3DImageData::Kind kind, std::uint32_t widt
 {
     if (!out || width == 0 || height == 0 || width > kMaxTextureSide || height > kMaxTextureSide)
         return D3DERR_INVALIDCALL;
-    const bool renderTarget = kind == TD3DImageData::Kind::RenderTarget;
-    if (renderTarget && (pool != D3DPOOL_DEFAULT || format != D3DFMT_A8R8G8B8))
+    const bool isRenderTarget = kind == TD3DImageData::Kind::RenderTarget;
+    if (isRenderTarget && (pool != D3DPOOL_DEFAULT || format != D3DFMT_A8R8G8B8))
         return D3DERR_INVALIDCALL;
     if (format == D3DFMT_DXT5 && kind != TD3DImageData::Kind::Texture)
         return D3DERR_INVALIDCALL;
     auto data = std::make_shared<TD3DImageData>(weak_from_this(), kind, width, height, format, pool, usage);
-    if (renderTarget) {
+    if (isRenderTarget) {
         if (!MakeCurrent() || !MakeFramebuffer(*data))
             return D3DERR_OUTOFVIDEOMEMORY;
         mDefaultPool.push_back(data);

@@ -8,10 +8,6 @@
 
 namespace Vela {
 
-namespace {
-bool IsPowerOfTwo(int value) { return value > 0 && (value & (value - 1)) == 0; }
-} // namespace
-
 void Image::Reset()
 {
     mResource = nullptr;

@@ -44,6 +44,11 @@ void PutU32(std::vector<std::uint8_t>& out, std::uint32_t value)
 
 } // namespace
 
+bool IsPowerOfTwo(int value)
+{
+    return value > 0 && (value & (value - 1)) == 0;
+}
+
 int NextPowerOfTwo(int value)
 {
     int p = 1;

@@ -14,6 +14,8 @@ namespace Vela {
 
 using PixelArray = std::unique_ptr<std::uint32_t[]>;
 
+bool IsPowerOfTwo(int value);
+
 // The smallest power of two not below `value` (at most 2^30): texture sides
 // for devices without non-power-of-two support.
 int NextPowerOfTwo(int value);

@@ -1,6 +1,7 @@
 #include "Renderer/Renderer/PvrtcDecoder.h"
 
 #include "Framework/Log.h"
+#include "Renderer/Renderer/ImageFileGlue.h"
 #include "Renderer/Renderer/TextureFileBytes.h"
 #include "Renderer/Renderer/TextureType.h"
 
@@ -29,11 +30,6 @@ int GridColumn(bool twoBpp, int x)
 int GridRow(int y)
 {
     return (y & 3) | ((~y & 2) << 1);
-}
-
-bool IsPowerOfTwo(int value)
-{
-    return value > 0 && (value & (value - 1)) == 0;
 }
 
 int FloorDiv(int value, int divisor)

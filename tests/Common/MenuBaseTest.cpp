@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "id=ID_SETTINGS_DIALOG;action=leave;kind=dialog", "id=ID_MAIN;action=leave",
                                   "id=ID_SELECT_LEVEL;action=enter"}},
                       SignalCase{"Back", "CloseButton", "", {}}),
-    [](const ::testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<SignalCase>& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(MenuBase, ButtonSignalsReachTheirHooks)
 {
@@ -204,7 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLayoutCase{"TruncatedXml", 40, "broken.xml", "<scene><root><clip name='a'>"},
                       BadLayoutCase{"NotAScene", 40, "broken.xml", "<menu/>"},
                       BadLayoutCase{"BinaryGarbage", 40, "broken.xml", "\xff\xfe\x01<\x80"}),
-    [](const ::testing::TestParamInfo<BadLayoutCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<BadLayoutCase>& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(MenuBase, EmptyLayoutPathLoadsNothingAndIsNoFailure)
 {

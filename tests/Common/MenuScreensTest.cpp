@@ -122,7 +122,7 @@ public:
     int quits = 0;
 };
 
-const char kMainLayout[] = "<scene><root><clip name='WelcomeText'/></root><variables>"
+const char kMainMenuLayout[] = "<scene><root><clip name='WelcomeText'/></root><variables>"
                            "<struct name='NewGameButton' text='#New'/>"
                            "<struct name='NewEndlessButton' text='#Endless'/>"
                            "<struct name='MoreGamesButton' text='#More'/>"
@@ -184,7 +184,7 @@ protected:
         context->profiles = MakeManager();
         TMenuContext::SetProvider([this](const std::shared_ptr<TApplication>&) { return context; });
         const std::map<int, std::pair<std::string, const char*>> layouts = {
-            {kMenuIdMain, {"main.xml", kMainLayout}},
+            {kMenuIdMain, {"main.xml", kMainMenuLayout}},
             {kMenuIdCreateProfile, {"create.xml", kCreateLayout}},
             {kMenuIdSettingsDialog, {"settings.xml", kSettingsLayout}},
             {kMenuIdLoading, {"loading.xml", kLoadingLayout}},

@@ -150,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"id=ID_SETTINGS_DIALOG;action=leave;kind=dialog"}, 1},
         StackCase{"UnknownAndLowerCaseNamesAreIgnored", {"c0"}, {"n:ID_NOWHERE", "m:id_settings_dialog", "n:"}, "0", {},
                   1}),
-    [](const ::testing::TestParamInfo<StackCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<StackCase>& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(MenuStack, OpenedMenusJoinTheScreenListAndCutOnesLeaveItAtTheNextUpdate)
 {
@@ -291,8 +291,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, StageCutscene,
                                                         "0 65537"},
                                            CutsceneCase{"FlagOnAScreenThatIsNoLevel", kPlain, "cut/s1.xml", false,
                                                         "0 65538"}),
-                         [](const ::testing::TestParamInfo<CutsceneCase>& info) {
-                             return std::string(info.param.name);
+                         [](const ::testing::TestParamInfo<CutsceneCase>& testInfo) {
+                             return std::string(testInfo.param.name);
                          });
 
 TEST_F(MenuStack, CutsceneScreenThatCannotPlayGoesOnToTheLevelScreen)
@@ -331,7 +331,7 @@ INSTANTIATE_TEST_SUITE_P(
                       VisibilityCase{"DialogsKeepTheScreenBelowVisible", {"c0", "d2", "d3"}, "111"},
                       VisibilityCase{"DialogThatHidesBelow", {"c0", "d2", "d15", "d3"}, "0011"},
                       VisibilityCase{"OnlyTheEntryBelowTheTopScreenIsTouched", {"c0", "c7", "c65537"}, "101"}),
-    [](const ::testing::TestParamInfo<VisibilityCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<VisibilityCase>& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(MenuStack, ScreenIsShownAgainAfterTheLoadingDialogCloses)
 {

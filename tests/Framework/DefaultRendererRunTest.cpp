@@ -75,6 +75,6 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"Dx8Word", {"-dx8"}, true, false, Ran::D3D8},
                       Case{"Dx9WithoutItsLibrary", {"-dx9"}, false, false, Ran::D3D8},
                       Case{"NoDeviceAtAll", {}, true, true, Ran::OpenGL}),
-    [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<Case>& testInfo) { return std::string(testInfo.param.name); });
 
 } // namespace

@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(QuitPath{"CloseBox", [](TestApplication&) { InjectCloseRequest(MainWindow()); }},
                       QuitPath{"EmptyScreenStack", [](TestApplication& app) { app.PopScreen(); }},
                       QuitPath{"QuitRequest", [](TestApplication& app) { app.RequestQuit(); }}),
-    [](const ::testing::TestParamInfo<QuitPath>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<QuitPath>& testInfo) { return testInfo.param.name; });
 
 TEST(FrameLoop, RunsHundredsOfFramesWithCappedScaledSteps)
 {

@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "<Dataroot>\n<Row><Id>A</Id><String>a</String></Row>\n<Row><Id>B</Id", {{"A", L"a"}},
                   "PropertiesParser:: on Line 3 in File 'mem.xml'"},
         TableCase{"a truncated workbook", "<Workbook><Worksheet>", {}, "PropertiesParser:: on Line 1 in File 'mem.xml'"}),
-    [](const testing::TestParamInfo<TableCase>& info) { return "Case" + std::to_string(info.index); });
+    [](const testing::TestParamInfo<TableCase>& testInfo) { return "Case" + std::to_string(testInfo.index); });
 
 class PropertiesParserFileTest : public testing::Test {
 protected:

@@ -178,5 +178,5 @@ INSTANTIATE_TEST_SUITE_P(
                     "<AtlasSet><Atlas><Image path=\"a.png\" X=\"1\" Y=\"1\"><ID id=\"A\"><X/></ID></Image></Atlas></AtlasSet>",
                     false},
         BrokenAtlas{"MetaWithAtlas", "<MetaAtlas><Atlas/></MetaAtlas>", false}),
-    [](const ::testing::TestParamInfo<BrokenAtlas>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<BrokenAtlas>& testInfo) { return std::string(testInfo.param.name); });
 #undef QUIT_IMAGE

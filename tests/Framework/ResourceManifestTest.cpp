@@ -201,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "ResourceManager::"},
         BrokenManifest{"XmlError", "<ResourceManifest><Resources id=\"A\"><Image path=\"a.png\" <</Resources>",
                        "ResourceManager::"}),
-    [](const ::testing::TestParamInfo<BrokenManifest>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<BrokenManifest>& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(ResourceManifestTest, MissingManifestIsAFailure)
 {

@@ -72,7 +72,7 @@ Clip::ClipPtr WithRect(const std::string& name, std::uint32_t argb)
     return clip;
 }
 
-std::vector<std::string> Names(const Clip::ClipPtr& parent)
+std::vector<std::string> ChildOrder(const Clip::ClipPtr& parent)
 {
     std::vector<std::string> names;
     for (const auto& child : parent->GetChildren())
@@ -110,15 +110,15 @@ TEST_F(SceneClipTest, ListOrderIsDrawingOrder)
     EXPECT_EQ(DrawnFills(root), (std::vector<std::uint32_t>{0xFF0000AA, 0xFF0000BB, 0xFF0000DD, 0xFF0000CC}));
 
     root->BringChildToFront(a);
-    EXPECT_EQ(Names(root), (std::vector<std::string>{"b", "c", "a"}));
+    EXPECT_EQ(ChildOrder(root), (std::vector<std::string>{"b", "c", "a"}));
     root->SendChildToBack(c);
-    EXPECT_EQ(Names(root), (std::vector<std::string>{"c", "b", "a"}));
+    EXPECT_EQ(ChildOrder(root), (std::vector<std::string>{"c", "b", "a"}));
     root->MoveChildAbove(c, b);
-    EXPECT_EQ(Names(root), (std::vector<std::string>{"b", "c", "a"}));
+    EXPECT_EQ(ChildOrder(root), (std::vector<std::string>{"b", "c", "a"}));
     root->MoveChildAbove(b, inner);
-    EXPECT_EQ(Names(root), (std::vector<std::string>{"c", "a", "b"}));
+    EXPECT_EQ(ChildOrder(root), (std::vector<std::string>{"c", "a", "b"}));
     root->MoveChildAbove(inner, a);
-    EXPECT_EQ(Names(root), (std::vector<std::string>{"c", "a", "b"}));
+    EXPECT_EQ(ChildOrder(root), (std::vector<std::string>{"c", "a", "b"}));
     EXPECT_EQ(DrawnFills(root), (std::vector<std::uint32_t>{0xFF0000CC, 0xFF0000AA, 0xFF0000BB, 0xFF0000DD}));
 }
 
@@ -360,7 +360,7 @@ TEST_F(SceneClipTest, ReplaceChildTakesThePlaceAndOptionallyTheTransform)
 
     auto kept = parent->ReplaceChild(source, "slot", true);
     ASSERT_TRUE(kept);
-    EXPECT_EQ(Names(parent), (std::vector<std::string>{"a", "slot", "c"}));
+    EXPECT_EQ(ChildOrder(parent), (std::vector<std::string>{"a", "slot", "c"}));
     EXPECT_EQ(kept->GetPosition().x, 7.0f);
     EXPECT_FALSE(old->GetParent());
     EXPECT_EQ(kept->GetParent(), parent);
@@ -389,16 +389,16 @@ TEST_F(SceneClipTest, AdditionsAndRemovals)
     EXPECT_FALSE(parent->AddContent(nullptr, "first"));
     auto last = parent->AddChildWithContent(nullptr, "last");
     auto middle = parent->AddChildWithContentAfter(first, nullptr, "middle");
-    EXPECT_EQ(Names(parent), (std::vector<std::string>{"first", "middle", "last"}));
+    EXPECT_EQ(ChildOrder(parent), (std::vector<std::string>{"first", "middle", "last"}));
     parent->AddChildCopyAfter(first, Clip::Create("copy"));
-    EXPECT_EQ(Names(parent), (std::vector<std::string>{"first", "copy", "middle", "last"}));
+    EXPECT_EQ(ChildOrder(parent), (std::vector<std::string>{"first", "copy", "middle", "last"}));
 
     EXPECT_TRUE(parent->RemoveChildByRenderable(std::dynamic_pointer_cast<TRenderable>(first->GetContent())));
     EXPECT_FALSE(first->GetParent());
     EXPECT_FALSE(parent->RemoveChildByName(""));
     EXPECT_TRUE(parent->RemoveChildByName("middle"));
     EXPECT_FALSE(parent->RemoveChild(middle));
-    EXPECT_EQ(Names(parent), (std::vector<std::string>{"copy", "last"}));
+    EXPECT_EQ(ChildOrder(parent), (std::vector<std::string>{"copy", "last"}));
 
     auto rotator = std::make_shared<TRotator>();
     parent->SetModifier(rotator);

@@ -93,7 +93,7 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"LinkToAMissingNode", "<node name='A'><neighbour name='Ghost' weight='1'/></node><node name='B'/>", "A",
                  "B", ~0u, ""},
         PathCase{"UnknownNode", kLine, "A", "Nowhere", ~0u, ""}),
-    [](const ::testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<PathCase>& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(SceneGraphTest, ReadingNodesAndLinks)
 {

@@ -25,12 +25,12 @@ using TestSupport::SceneWithRoot;
 
 namespace {
 
-std::vector<std::uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+std::vector<std::uint8_t> TextBytes(const std::string& text) { return {text.begin(), text.end()}; }
 
 std::shared_ptr<Scene> LoadText(const std::string& text, bool* result = nullptr)
 {
     auto scene = Scene::Create();
-    const bool loaded = scene->LoadFromMemory(Bytes(text), "test.xml");
+    const bool loaded = scene->LoadFromMemory(TextBytes(text), "test.xml");
     if (result)
         *result = loaded;
     return scene;
@@ -129,7 +129,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "Elements nested deeper than 100 levels"},
         StructureCase{"ImagesNestedTooDeep", SceneWithRoot(Nested("Image", 300)), false,
                       "Elements nested deeper than 100 levels"}),
-    [](const ::testing::TestParamInfo<StructureCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<StructureCase>& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(SceneLoaderTest, FailedLoadKeepsLibraryAndVariablesReadBefore)
 {
@@ -480,10 +480,10 @@ TEST_F(SceneLoaderTest, ImportsThatMultiplyEndAtTheClipBudget)
 TEST_F(SceneLoaderTest, ReloadingKeepsVariablesAndGraphs)
 {
     const auto scene = Scene::Create();
-    ASSERT_TRUE(scene->LoadFromMemory(Bytes("<scene><root><clip name='a'/><graph><node name='n'/></graph></root>"
+    ASSERT_TRUE(scene->LoadFromMemory(TextBytes("<scene><root><clip name='a'/><graph><node name='n'/></graph></root>"
                                             "<variables><var name='v' value='first'/></variables></scene>"),
                                       "one.xml"));
-    ASSERT_TRUE(scene->LoadFromMemory(Bytes("<scene><root><clip name='b'/></root>"
+    ASSERT_TRUE(scene->LoadFromMemory(TextBytes("<scene><root><clip name='b'/></root>"
                                             "<variables><var name='v' value='second'/></variables></scene>"),
                                       "two.xml"));
     EXPECT_FALSE(scene->GetClip("_root.a"));

@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadWave{"ChunkJumpsPastEnd", WaveFile({FmtChunk(1, 1, 8000, 8), Lying(WaveChunk{"junk", {1}}, 0xFFFFFFF0u)})},
                       BadWave{"ShortFormat", WaveFile({WaveChunk{"fmt ", {1, 0, 1}}})},
                       BadWave{"EmptyXor", WaveFile({WaveChunk{"xor ", {}}})}),
-    [](const ::testing::TestParamInfo<BadWave>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<BadWave>& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(SoundWaveReaderTest, EveryTruncationFailsCleanly)
 {

@@ -13,7 +13,7 @@ namespace {
 
 constexpr long kInvalid = -1;
 
-std::vector<uint8_t> Bytes(std::initializer_list<int> values)
+std::vector<uint8_t> ByteList(std::initializer_list<int> values)
 {
     std::vector<uint8_t> bytes;
     for (int v : values)
@@ -69,39 +69,39 @@ TEST_P(UTFReaderDecodeTest, ReadsCharactersInItsEncoding)
 INSTANTIATE_TEST_SUITE_P(
     Cases, UTFReaderDecodeTest,
     testing::Values(
-        DecodeCase{"UTF-8 mark is not a character", Bytes({0xEF, 0xBB, 0xBF, 'a', 'b'}), 2, false, {'a', 'b'}},
+        DecodeCase{"UTF-8 mark is not a character", ByteList({0xEF, 0xBB, 0xBF, 'a', 'b'}), 2, false, {'a', 'b'}},
         DecodeCase{"UTF-8 mark skipped in forced single-byte mode",
-                   Bytes({0xEF, 0xBB, 0xBF, 'a', 0xE9}), 1, true, {'a', 0xFFE9}},
-        DecodeCase{"single byte sign-extends", Bytes({0x41, 0x7F, 0x80, 0xE9}), 1, true, {0x41, 0x7F, 0xFF80, 0xFFE9}},
+                   ByteList({0xEF, 0xBB, 0xBF, 'a', 0xE9}), 1, true, {'a', 0xFFE9}},
+        DecodeCase{"single byte sign-extends", ByteList({0x41, 0x7F, 0x80, 0xE9}), 1, true, {0x41, 0x7F, 0xFF80, 0xFFE9}},
         DecodeCase{"UTF-8 mark selects UTF-8 over a single-byte request",
-                   Bytes({0xEF, 0xBB, 0xBF, 0xC3, 0xA9}), 1, false, {0xE9}},
-        DecodeCase{"big-endian mark", Bytes({0xFE, 0xFF, 0x00, 0x41, 0x04, 0x10}), 5, false, {0x41, 0x410}},
-        DecodeCase{"little-endian mark", Bytes({0xFF, 0xFE, 0x41, 0x00, 0x10, 0x04}), 2, false, {0x41, 0x410}},
-        DecodeCase{"UTF-16 without mark is little-endian", Bytes({0x00, 0x41, 0x41, 0x00}), 3, false, {0x4100, 0x41}},
-        DecodeCase{"UTF-16 surrogate pair is one code point", Bytes({0xFF, 0xFE, 0x3D, 0xD8, 0x00, 0xDE}), 3, false,
+                   ByteList({0xEF, 0xBB, 0xBF, 0xC3, 0xA9}), 1, false, {0xE9}},
+        DecodeCase{"big-endian mark", ByteList({0xFE, 0xFF, 0x00, 0x41, 0x04, 0x10}), 5, false, {0x41, 0x410}},
+        DecodeCase{"little-endian mark", ByteList({0xFF, 0xFE, 0x41, 0x00, 0x10, 0x04}), 2, false, {0x41, 0x410}},
+        DecodeCase{"UTF-16 without mark is little-endian", ByteList({0x00, 0x41, 0x41, 0x00}), 3, false, {0x4100, 0x41}},
+        DecodeCase{"UTF-16 surrogate pair is one code point", ByteList({0xFF, 0xFE, 0x3D, 0xD8, 0x00, 0xDE}), 3, false,
                    {0x1F600}},
-        DecodeCase{"UTF-16 big-endian surrogate pair", Bytes({0xFE, 0xFF, 0xD8, 0x3D, 0xDE, 0x00}), 5, false,
+        DecodeCase{"UTF-16 big-endian surrogate pair", ByteList({0xFE, 0xFF, 0xD8, 0x3D, 0xDE, 0x00}), 5, false,
                    {0x1F600}},
         DecodeCase{"UTF-16 lone high surrogate keeps the next unit",
-                   Bytes({0xFF, 0xFE, 0x00, 0xD8, 0x41, 0x00}), 3, false, {kInvalid, 0x41}},
-        DecodeCase{"UTF-16 lone low surrogate", Bytes({0xFF, 0xFE, 0x00, 0xDC, 0x41, 0x00}), 3, false,
+                   ByteList({0xFF, 0xFE, 0x00, 0xD8, 0x41, 0x00}), 3, false, {kInvalid, 0x41}},
+        DecodeCase{"UTF-16 lone low surrogate", ByteList({0xFF, 0xFE, 0x00, 0xDC, 0x41, 0x00}), 3, false,
                    {kInvalid, 0x41}},
-        DecodeCase{"UTF-16 high surrogate at the end", Bytes({0xFF, 0xFE, 0x00, 0xD8}), 3, false, {kInvalid}},
-        DecodeCase{"UTF-16 odd last byte is the end", Bytes({0xFF, 0xFE, 0x41, 0x00, 0x42}), 3, false, {0x41}},
-        DecodeCase{"two, three and four byte UTF-8", Bytes({0xC3, 0xA9, 0xE2, 0x82, 0xAC, 0xF0, 0x9F, 0x98, 0x80}),
+        DecodeCase{"UTF-16 high surrogate at the end", ByteList({0xFF, 0xFE, 0x00, 0xD8}), 3, false, {kInvalid}},
+        DecodeCase{"UTF-16 odd last byte is the end", ByteList({0xFF, 0xFE, 0x41, 0x00, 0x42}), 3, false, {0x41}},
+        DecodeCase{"two, three and four byte UTF-8", ByteList({0xC3, 0xA9, 0xE2, 0x82, 0xAC, 0xF0, 0x9F, 0x98, 0x80}),
                    2, false, {0xE9, 0x20AC, 0x1F600}},
-        DecodeCase{"overlong C0 80", Bytes({0xC0, 0x80, 'x'}), 2, false, {kInvalid, 'x'}},
-        DecodeCase{"overlong E0 80 AF", Bytes({0xE0, 0x80, 0xAF}), 2, false, {kInvalid}},
-        DecodeCase{"surrogate ED A0 80", Bytes({0xED, 0xA0, 0x80}), 2, false, {kInvalid}},
-        DecodeCase{"U+FFFE", Bytes({0xEF, 0xBF, 0xBE}), 2, false, {kInvalid}},
-        DecodeCase{"lone continuation byte", Bytes({0x80, 'x'}), 2, false, {kInvalid, 'x'}},
-        DecodeCase{"sequence cut by the end", Bytes({'a', 0xE2, 0x82}), 2, false, {'a', kInvalid}},
-        DecodeCase{"lead byte before ASCII keeps the ASCII", Bytes({0xC3, '<', 'b'}), 2, false, {kInvalid, '<', 'b'}},
-        DecodeCase{"above U+10FFFF", Bytes({0xF4, 0x90, 0x80, 0x80}), 2, false, {kInvalid}},
-        DecodeCase{"five-byte form", Bytes({0xF8, 0x88}), 2, false, {kInvalid, kInvalid}},
-        DecodeCase{"mark in the middle is a character", Bytes({'a', 0xEF, 0xBB, 0xBF}), 2, false, {'a', 0xFEFF}},
-        DecodeCase{"unknown encoding reads nothing", Bytes({'a'}), 9, true, {kInvalid}}),
-    [](const testing::TestParamInfo<DecodeCase>& info) { return "Case" + std::to_string(info.index); });
+        DecodeCase{"overlong C0 80", ByteList({0xC0, 0x80, 'x'}), 2, false, {kInvalid, 'x'}},
+        DecodeCase{"overlong E0 80 AF", ByteList({0xE0, 0x80, 0xAF}), 2, false, {kInvalid}},
+        DecodeCase{"surrogate ED A0 80", ByteList({0xED, 0xA0, 0x80}), 2, false, {kInvalid}},
+        DecodeCase{"U+FFFE", ByteList({0xEF, 0xBF, 0xBE}), 2, false, {kInvalid}},
+        DecodeCase{"lone continuation byte", ByteList({0x80, 'x'}), 2, false, {kInvalid, 'x'}},
+        DecodeCase{"sequence cut by the end", ByteList({'a', 0xE2, 0x82}), 2, false, {'a', kInvalid}},
+        DecodeCase{"lead byte before ASCII keeps the ASCII", ByteList({0xC3, '<', 'b'}), 2, false, {kInvalid, '<', 'b'}},
+        DecodeCase{"above U+10FFFF", ByteList({0xF4, 0x90, 0x80, 0x80}), 2, false, {kInvalid}},
+        DecodeCase{"five-byte form", ByteList({0xF8, 0x88}), 2, false, {kInvalid, kInvalid}},
+        DecodeCase{"mark in the middle is a character", ByteList({'a', 0xEF, 0xBB, 0xBF}), 2, false, {'a', 0xFEFF}},
+        DecodeCase{"unknown encoding reads nothing", ByteList({'a'}), 9, true, {kInvalid}}),
+    [](const testing::TestParamInfo<DecodeCase>& testInfo) { return "Case" + std::to_string(testInfo.index); });
 
 TEST(UTFReaderTest, DetectsTheMarkThatSelectsTheEncoding)
 {
@@ -110,11 +110,11 @@ TEST(UTFReaderTest, DetectsTheMarkThatSelectsTheEncoding)
         bool found;
         uint32_t encoding;
     } cases[] = {
-        {Bytes({0xEF, 0xBB, 0xBF}), true, 2},
-        {Bytes({0xFE, 0xFF, 0x00}), true, 5},
-        {Bytes({0xFF, 0xFE, 0x00}), true, 3},
-        {Bytes({'a', 'b', 'c'}), false, 1},
-        {Bytes({0xEF, 0xBB}), false, 1},
+        {ByteList({0xEF, 0xBB, 0xBF}), true, 2},
+        {ByteList({0xFE, 0xFF, 0x00}), true, 5},
+        {ByteList({0xFF, 0xFE, 0x00}), true, 3},
+        {ByteList({'a', 'b', 'c'}), false, 1},
+        {ByteList({0xEF, 0xBB}), false, 1},
     };
     for (const auto& c : cases) {
         UTFReader reader;

@@ -158,7 +158,7 @@ TEST_P(CaptureEnds, OnlyAWidgetThatStaysAliveGetsItsPendingReleases)
 INSTANTIATE_TEST_SUITE_P(Ways, CaptureEnds,
                          ::testing::Values(ReleaseCase{"removed", 0, false}, ReleaseCase{"disabled", 1, true},
                                            ReleaseCase{"detached", 2, true}),
-                         [](const ::testing::TestParamInfo<ReleaseCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ReleaseCase>& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(WidgetManagerTest, SingleRightClickNotifiesEveryTopLevelWidgetFrontToBack)
 {

@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RemovalCase{"next", 'b', 'c', {"a:update", "b:update", "d:update"}},
                       RemovalCase{"earlier", 'c', 'a', {"a:update", "b:update", "c:update", "d:update"}},
                       RemovalCase{"last", 'd', 'd', {"a:update", "b:update", "c:update", "d:update"}}),
-    [](const ::testing::TestParamInfo<RemovalCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<RemovalCase>& testInfo) { return std::string(testInfo.param.name); });
 
 TEST_F(WidgetTree, ReorderingDuringThePassUpdatesEveryChildOnce)
 {

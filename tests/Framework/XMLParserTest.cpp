@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"only a declaration", "<?xml version=\"1.0\"?>", false, ""},
         StreamCase{"nested self-closing elements", "<r><s k='v'/><t></t></r>", false,
                    "S:r S:s{k=v} E:s S:t E:t E:r"}),
-    [](const testing::TestParamInfo<StreamCase>& info) { return "Case" + std::to_string(info.index); });
+    [](const testing::TestParamInfo<StreamCase>& testInfo) { return "Case" + std::to_string(testInfo.index); });
 
 struct FailureCase {
     std::string input;

@@ -81,8 +81,8 @@ TEST_P(ZoomFit, ViewAreaAndClippingFollowTheWindow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, ZoomFit, ::testing::ValuesIn(kFits),
-                         [](const ::testing::TestParamInfo<FitCase>& info) {
-                             std::string name = info.param.name;
+                         [](const ::testing::TestParamInfo<FitCase>& testInfo) {
+                             std::string name = testInfo.param.name;
                              for (char& c : name)
                                  c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                              return name;

@@ -450,7 +450,7 @@ TEST_P(DataPackLayoutTest, LayoutHoldsEveryNameAndResolvesWhatItNames)
 }
 
 INSTANTIATE_TEST_SUITE_P(Menus, DataPackLayoutTest, ::testing::ValuesIn(LayoutCases()),
-                         [](const ::testing::TestParamInfo<LayoutCase>& info) {
-                             std::string name = info.param.mFile;
+                         [](const ::testing::TestParamInfo<LayoutCase>& testInfo) {
+                             std::string name = testInfo.param.mFile;
                              return name.substr(0, name.find('.'));
                          });

@@ -133,6 +133,6 @@ TEST_P(D3DDevice, CompressedTexturesLockWholeBlocks)
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, D3DDevice, ::testing::Values(9, 8),
-                         [](const ::testing::TestParamInfo<int>& info) { return "D3D" + std::to_string(info.param); });
+                         [](const ::testing::TestParamInfo<int>& testInfo) { return "D3D" + std::to_string(testInfo.param); });
 
 } // namespace

@@ -18,7 +18,7 @@ using namespace Platform;
 
 namespace {
 
-struct Seen {
+struct SeenInput {
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
@@ -39,7 +39,7 @@ protected:
         mWindow = CreateWindow(desc, [this](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
             if (message == WM_CREATE || message == WM_DESTROY)
                 return 0;
-            mSeen.push_back(Seen{message, wParam, lParam});
+            mSeen.push_back(SeenInput{message, wParam, lParam});
             if (message == WM_CLOSE)
                 return mCloseAnswer;
             return DefWindowProc(hwnd, message, wParam, lParam);
@@ -67,9 +67,9 @@ protected:
 
     // Only the messages of the given kinds, in order (window managers add
     // focus and paint messages of their own).
-    std::vector<Seen> Only(std::initializer_list<UINT> kinds) const
+    std::vector<SeenInput> Only(std::initializer_list<UINT> kinds) const
     {
-        std::vector<Seen> result;
+        std::vector<SeenInput> result;
         for (const auto& seen : mSeen) {
             for (UINT kind : kinds) {
                 if (seen.message == kind)
@@ -88,7 +88,7 @@ protected:
     }
 
     HWND mWindow = nullptr;
-    std::vector<Seen> mSeen;
+    std::vector<SeenInput> mSeen;
     LRESULT mCloseAnswer = -1;
 };
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-using namespace Vela::ImageLib;
+using namespace Vela;
 
 namespace {
 
@@ -175,19 +175,19 @@ std::vector<uint32_t> Expected(const std::vector<uint8_t>& indices, const std::v
     return out;
 }
 
-std::vector<uint32_t> Pixels(const Image& image)
+std::vector<uint32_t> Pixels(const ImageLib::Image& image)
 {
     return std::vector<uint32_t>(image.mPixels.get(), image.mPixels.get() + image.PixelCount());
 }
 
-std::unique_ptr<Image> Decode(const std::vector<uint8_t>& file, std::string& message)
+std::unique_ptr<ImageLib::Image> DecodeGif(const std::vector<uint8_t>& file, std::string& message)
 {
-    return DecodeGifImage(file.data(), file.size(), message);
+    return ImageLib::DecodeGifImage(file.data(), file.size(), message);
 }
 
 // Indices from a fixed formula with long repeats and changes, enough to fill
 // the 4096-entry table several times over at the larger sizes.
-std::vector<uint8_t> Pattern(int width, int height, int colours)
+std::vector<uint8_t> IndexPattern(int width, int height, int colours)
 {
     std::vector<uint8_t> out;
     for (int y = 0; y < height; ++y)
@@ -214,11 +214,11 @@ class GifRoundTripTest : public ::testing::TestWithParam<GifCase>
 TEST_P(GifRoundTripTest, DecodesWhatTheEncoderWrote)
 {
     const GifCase& c = GetParam();
-    const std::vector<uint8_t> indices = Pattern(c.width, c.height, int(kPalette.size()));
+    const std::vector<uint8_t> indices = IndexPattern(c.width, c.height, int(kPalette.size()));
     GifWriter gif(kPalette, c.globalTable);
     gif.AddImage(c.width, c.height, indices, -1, c.interlaced, c.clearWhenFull);
     std::string message;
-    auto image = Decode(gif.File(), message);
+    auto image = DecodeGif(gif.File(), message);
     ASSERT_TRUE(image) << message;
     EXPECT_TRUE(message.empty()) << message;
     EXPECT_EQ(image->mWidth, c.width);
@@ -234,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(Table, GifRoundTripTest,
                                            GifCase{"FullTableKeptWithoutClear", 300, 200, true, false, false},
                                            GifCase{"Interlaced", 13, 10, true, true, true},
                                            GifCase{"InterlacedFewRows", 5, 3, true, true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(GifReaderTest, InterlacedRowsArriveInPassOrder)
 {
@@ -259,7 +259,7 @@ TEST(GifReaderTest, InterlacedRowsArriveInPassOrder)
     ASSERT_EQ(file[descriptor], 0x2C);
     file[descriptor + 9] |= 0x40;
     std::string message;
-    auto image = Decode(file, message);
+    auto image = DecodeGif(file, message);
     ASSERT_TRUE(image) << message;
     for (int r = 0; r < 10; ++r)
         EXPECT_EQ(image->Row(order[r])[0], 0xFF000000u | uint32_t(r)) << "stored row " << r;
@@ -267,18 +267,18 @@ TEST(GifReaderTest, InterlacedRowsArriveInPassOrder)
 
 TEST(GifReaderTest, TransparentIndexGivesTransparentBlackOthersStayOpaque)
 {
-    const std::vector<uint8_t> indices = Pattern(9, 4, int(kPalette.size()));
+    const std::vector<uint8_t> indices = IndexPattern(9, 4, int(kPalette.size()));
     GifWriter gif(kPalette);
     gif.AddImage(9, 4, indices, 5);
     std::string message;
-    auto image = Decode(gif.File(), message);
+    auto image = DecodeGif(gif.File(), message);
     ASSERT_TRUE(image) << message;
     EXPECT_EQ(Pixels(*image), Expected(indices, kPalette, 5));
 }
 
 TEST(GifReaderTest, OnlyTheFirstFrameIsDecodedAndExtensionsBeforeItAreSkipped)
 {
-    const std::vector<uint8_t> first = Pattern(4, 4, 8), second(16, 3);
+    const std::vector<uint8_t> first = IndexPattern(4, 4, 8), second(16, 3);
     GifWriter gif(kPalette);
     // Comment and application extensions, then a stray byte, which is passed over.
     gif.AddRaw({0x21, 0xFE, 3, 'a', 'b', 'c', 0, 0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.',
@@ -286,7 +286,7 @@ TEST(GifReaderTest, OnlyTheFirstFrameIsDecodedAndExtensionsBeforeItAreSkipped)
     gif.AddImage(4, 4, first);
     gif.AddImage(4, 4, second, 3);
     std::string message;
-    auto image = Decode(gif.File(), message);
+    auto image = DecodeGif(gif.File(), message);
     ASSERT_TRUE(image) << message;
     EXPECT_EQ(Pixels(*image), Expected(first, kPalette));
 }
@@ -294,11 +294,11 @@ TEST(GifReaderTest, OnlyTheFirstFrameIsDecodedAndExtensionsBeforeItAreSkipped)
 TEST(GifReaderTest, IndicesBeyondTheColourTableAreOpaqueBlack)
 {
     // A two-entry table while the codes (minimum code size 2) carry indices up to 3.
-    const std::vector<uint8_t> indices = Pattern(6, 3, 4);
+    const std::vector<uint8_t> indices = IndexPattern(6, 3, 4);
     GifWriter gif({0xFF111111, 0xFF222222});
     gif.AddImage(6, 3, indices);
     std::string message;
-    auto image = Decode(gif.File(), message);
+    auto image = DecodeGif(gif.File(), message);
     ASSERT_TRUE(image) << message;
     for (std::size_t i = 0; i < indices.size(); ++i)
         EXPECT_EQ(image->mPixels[i], indices[i] == 0 ? 0xFF111111u : indices[i] == 1 ? 0xFF222222u : 0xFF000000u);
@@ -306,13 +306,13 @@ TEST(GifReaderTest, IndicesBeyondTheColourTableAreOpaqueBlack)
 
 TEST(GifReaderTest, DataEndingEarlyLeavesTheRestTransparentWithANotice)
 {
-    const std::vector<uint8_t> indices = Pattern(40, 30, 8);
+    const std::vector<uint8_t> indices = IndexPattern(40, 30, 8);
     GifWriter gif(kPalette);
     gif.AddImage(40, 30, indices);
     std::vector<uint8_t> file = gif.File();
     file.resize(file.size() / 2);
     std::string message;
-    auto image = Decode(file, message);
+    auto image = DecodeGif(file, message);
     ASSERT_TRUE(image);
     EXPECT_NE(message.find("ends before the last pixel"), std::string::npos) << message;
     EXPECT_EQ(image->Row(0)[0], kPalette[indices[0]]);
@@ -366,12 +366,12 @@ class BadGifTest : public ::testing::TestWithParam<BadGif>
 TEST_P(BadGifTest, GivesNoImageAndSaysWhy)
 {
     std::string message;
-    EXPECT_FALSE(Decode(GetParam().file, message));
+    EXPECT_FALSE(DecodeGif(GetParam().file, message));
     EXPECT_NE(message.find(GetParam().reason), std::string::npos) << message;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BadGifTest, ::testing::ValuesIn(BadGifFiles()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 // Image data that is not a valid code stream stops decoding at the bad code;
 // the pixels decoded so far are kept and the rest stays transparent.
@@ -397,7 +397,7 @@ TEST(GifReaderTest, InvalidCodesStopDecodingWithANotice)
         file.insert(file.end(), c.data.begin(), c.data.end());
         file.insert(file.end(), {0, 0x3B});
         std::string message;
-        auto image = Decode(file, message);
+        auto image = DecodeGif(file, message);
         ASSERT_TRUE(image) << c.name;
         EXPECT_NE(message.find(c.reason), std::string::npos) << c.name << ": " << message;
         EXPECT_EQ(image->Row(0)[3], 0u) << c.name;

@@ -13,7 +13,6 @@
 #include <vector>
 
 using namespace Vela;
-using namespace Vela::ImageLib;
 using TestSupport::ScratchFolder;
 
 namespace {
@@ -71,7 +70,7 @@ protected:
     // The colour of the single pixel GetImage decodes, or 0 for no image.
     uint32_t Colour(const std::string& name)
     {
-        std::unique_ptr<Image> image = GetImage(name);
+        std::unique_ptr<ImageLib::Image> image = ImageLib::GetImage(name);
         if (!image)
             return 0;
         EXPECT_EQ(image->PixelCount(), 1u);
@@ -129,7 +128,7 @@ TEST_F(ImageLibTest, EmptyAndDamagedFilesGiveNoImage)
     EXPECT_EQ(Colour("empty"), 0u);
     EXPECT_EQ(Colour("half.png"), 0u);
     std::vector<uint8_t> bytes{1, 2, 3};
-    EXPECT_TRUE(ReadFileBytes("empty.png", bytes));
+    EXPECT_TRUE(ImageLib::ReadFileBytes("empty.png", bytes));
     EXPECT_TRUE(bytes.empty());
 }
 
@@ -155,11 +154,11 @@ TEST(ImageTest, CreateGivesZeroedPixelsOnlyForSidesInTheLimit)
     {
         int width, height;
         bool made;
-    } cases[] = {{1, 1, true},  {kMaxImageSide, 2, true}, {0, 1, false},     {1, 0, false},
-                 {-1, 5, false}, {kMaxImageSide + 1, 1, false}, {1, 1 << 30, false}};
+    } cases[] = {{1, 1, true},  {ImageLib::kMaxImageSide, 2, true}, {0, 1, false},     {1, 0, false},
+                 {-1, 5, false}, {ImageLib::kMaxImageSide + 1, 1, false}, {1, 1 << 30, false}};
     for (const auto& c : cases) {
         std::string message;
-        std::unique_ptr<Image> image = Image::Create(c.width, c.height, message);
+        std::unique_ptr<ImageLib::Image> image = ImageLib::Image::Create(c.width, c.height, message);
         ASSERT_EQ(image != nullptr, c.made) << c.width << " x " << c.height;
         if (!image) {
             EXPECT_NE(message.find("outside"), std::string::npos) << message;

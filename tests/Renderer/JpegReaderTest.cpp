@@ -9,27 +9,27 @@
 #include <string>
 #include <vector>
 
-using namespace Vela::ImageLib;
+using namespace Vela;
 using TestSupport::EncodeJpeg;
 
 namespace {
 
-constexpr int kWidth = 40;
-constexpr int kHeight = 24;
+constexpr int kJpegWidth = 40;
+constexpr int kJpegHeight = 24;
 // JPEG is lossy: smooth test pictures come back within this per channel.
-constexpr int kTolerance = 6;
+constexpr int kJpegTolerance = 6;
 
-std::unique_ptr<Image> Decode(const std::vector<uint8_t>& file, std::string& message)
+std::unique_ptr<ImageLib::Image> Decode(const std::vector<uint8_t>& file, std::string& message)
 {
-    return DecodeJpegImage(file.data(), file.size(), message);
+    return ImageLib::DecodeJpegImage(file.data(), file.size(), message);
 }
 
 // Smooth gradients, interleaved per pixel, `components` samples each.
 std::vector<uint8_t> Gradient(int components)
 {
     std::vector<uint8_t> out;
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
+    for (int y = 0; y < kJpegHeight; ++y)
+        for (int x = 0; x < kJpegWidth; ++x)
             for (int c = 0; c < components; ++c)
                 out.push_back(uint8_t(c == 0 ? x * 6 : c == 1 ? y * 10 : 200 - x * 2 - y));
     return out;
@@ -40,15 +40,15 @@ int Channel(uint32_t pixel, int shift)
     return int(pixel >> shift & 0xFF);
 }
 
-void ExpectNear(const Image& image, const std::vector<uint8_t>& samples, int components)
+void ExpectNear(const ImageLib::Image& image, const std::vector<uint8_t>& samples, int components)
 {
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
+    for (int y = 0; y < kJpegHeight; ++y)
+        for (int x = 0; x < kJpegWidth; ++x) {
             const uint32_t pixel = image.Row(y)[x];
-            const uint8_t* s = &samples[std::size_t((y * kWidth + x) * components)];
+            const uint8_t* s = &samples[std::size_t((y * kJpegWidth + x) * components)];
             ASSERT_EQ(Channel(pixel, 24), 0xFF);
             for (int c = 0; c < 3; ++c)
-                ASSERT_NEAR(Channel(pixel, 16 - 8 * c), s[components == 1 ? 0 : c], kTolerance)
+                ASSERT_NEAR(Channel(pixel, 16 - 8 * c), s[components == 1 ? 0 : c], kJpegTolerance)
                     << "channel " << c << " at " << x << ", " << y;
         }
 }
@@ -58,11 +58,11 @@ TEST(JpegReaderTest, ColourFilesGiveOpaqueRedGreenBlue)
     for (bool progressive : {false, true}) {
         const std::vector<uint8_t> samples = Gradient(3);
         std::string message;
-        auto image = Decode(EncodeJpeg(samples.data(), kWidth, kHeight, 3, 100, progressive), message);
+        auto image = Decode(EncodeJpeg(samples.data(), kJpegWidth, kJpegHeight, 3, 100, progressive), message);
         ASSERT_TRUE(image) << message;
         EXPECT_TRUE(message.empty()) << message;
-        ASSERT_EQ(image->mWidth, kWidth);
-        ASSERT_EQ(image->mHeight, kHeight);
+        ASSERT_EQ(image->mWidth, kJpegWidth);
+        ASSERT_EQ(image->mHeight, kJpegHeight);
         ExpectNear(*image, samples, 3);
     }
 }
@@ -71,7 +71,7 @@ TEST(JpegReaderTest, GreyFilesGiveEqualRedGreenBlue)
 {
     const std::vector<uint8_t> samples = Gradient(1);
     std::string message;
-    auto image = Decode(EncodeJpeg(samples.data(), kWidth, kHeight, 1, 100), message);
+    auto image = Decode(EncodeJpeg(samples.data(), kJpegWidth, kJpegHeight, 1, 100), message);
     ASSERT_TRUE(image) << message;
     ExpectNear(*image, samples, 1);
     for (std::size_t i = 0; i < image->PixelCount(); ++i) {
@@ -86,22 +86,22 @@ TEST(JpegReaderTest, CmykFilesAreTurnedIntoRgb)
     // libjpeg writes CMYK with an Adobe marker, so the samples are inverted inks:
     // 255 is no ink. Cyan ink alone (C sample 0) gives cyan.
     std::vector<uint8_t> samples;
-    for (int i = 0; i < kWidth * kHeight; ++i)
+    for (int i = 0; i < kJpegWidth * kJpegHeight; ++i)
         samples.insert(samples.end(), {0, 255, 255, 255});
     std::string message;
-    auto image = Decode(EncodeJpeg(samples.data(), kWidth, kHeight, 4, 100), message);
+    auto image = Decode(EncodeJpeg(samples.data(), kJpegWidth, kJpegHeight, 4, 100), message);
     ASSERT_TRUE(image) << message;
-    const uint32_t p = image->Row(kHeight / 2)[kWidth / 2];
-    EXPECT_NEAR(Channel(p, 16), 0, kTolerance);
-    EXPECT_NEAR(Channel(p, 8), 255, kTolerance);
-    EXPECT_NEAR(Channel(p, 0), 255, kTolerance);
+    const uint32_t p = image->Row(kJpegHeight / 2)[kJpegWidth / 2];
+    EXPECT_NEAR(Channel(p, 16), 0, kJpegTolerance);
+    EXPECT_NEAR(Channel(p, 8), 255, kJpegTolerance);
+    EXPECT_NEAR(Channel(p, 0), 255, kJpegTolerance);
     EXPECT_EQ(Channel(p, 24), 0xFF);
 }
 
 TEST(JpegReaderTest, FileCutAfterItsHeadersStillGivesAnImageWithANotice)
 {
     const std::vector<uint8_t> samples = Gradient(3);
-    std::vector<uint8_t> file = EncodeJpeg(samples.data(), kWidth, kHeight, 3, 90);
+    std::vector<uint8_t> file = EncodeJpeg(samples.data(), kJpegWidth, kJpegHeight, 3, 90);
     // Keep the headers and the first three quarters of the scan data.
     std::size_t scan = 2;
     while (scan + 1 < file.size() && !(file[scan] == 0xFF && file[scan + 1] == 0xDA))
@@ -111,10 +111,10 @@ TEST(JpegReaderTest, FileCutAfterItsHeadersStillGivesAnImageWithANotice)
     std::string message;
     auto image = Decode(file, message);
     ASSERT_TRUE(image) << message;
-    EXPECT_EQ(image->mWidth, kWidth);
+    EXPECT_EQ(image->mWidth, kJpegWidth);
     EXPECT_NE(message.find("Premature end"), std::string::npos) << message;
     // The first rows were in the file and decode as usual.
-    EXPECT_NEAR(Channel(image->Row(0)[10], 16), samples[10 * 3], kTolerance);
+    EXPECT_NEAR(Channel(image->Row(0)[10], 16), samples[10 * 3], kJpegTolerance);
 }
 
 // The frame header (SOF0) with another size; its fields are big-endian.
@@ -135,7 +135,7 @@ std::vector<uint8_t> WithFrameSize(std::vector<uint8_t> file, int width, int hei
 TEST(JpegReaderTest, BadFilesGiveNoImageAndSayWhy)
 {
     const std::vector<uint8_t> samples = Gradient(3);
-    const std::vector<uint8_t> good = EncodeJpeg(samples.data(), kWidth, kHeight, 3, 90);
+    const std::vector<uint8_t> good = EncodeJpeg(samples.data(), kJpegWidth, kJpegHeight, 3, 90);
     const struct
     {
         const char* name;
@@ -145,9 +145,9 @@ TEST(JpegReaderTest, BadFilesGiveNoImageAndSayWhy)
         {"empty", {}, "Empty input"},
         {"not a JPEG", {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0}, "Not a JPEG"},
         {"cut inside the headers", std::vector<uint8_t>(good.begin(), good.begin() + 120), "JPEG"},
-        {"wider than the limit", WithFrameSize(good, 8193, kHeight), "exceeds the size limit"},
-        {"taller than the limit", WithFrameSize(good, kWidth, 60000), "exceeds the size limit"},
-        {"zero width", WithFrameSize(good, 0, kHeight), "JPEG"},
+        {"wider than the limit", WithFrameSize(good, 8193, kJpegHeight), "exceeds the size limit"},
+        {"taller than the limit", WithFrameSize(good, kJpegWidth, 60000), "exceeds the size limit"},
+        {"zero width", WithFrameSize(good, 0, kJpegHeight), "JPEG"},
     };
     for (const auto& c : cases) {
         std::string message;

@@ -66,7 +66,7 @@ std::vector<uint8_t> BmpFile(const BmpLayout& l, const std::function<bool(int, i
     return out;
 }
 
-bool Pattern(int x, int y)
+bool MaskPattern(int x, int y)
 {
     return (x * 3 + y * 5) % 7 < 3;
 }
@@ -87,7 +87,7 @@ TEST(MonochromeBmpMaskTest, BlackPixelsAreHitsInBothRowOrdersAndAnyStride)
             std::vector<uint32_t> bits;
             int w = 0, h = 0;
             std::string message;
-            const std::vector<uint8_t> file = BmpFile(layout, Pattern);
+            const std::vector<uint8_t> file = BmpFile(layout, MaskPattern);
             ASSERT_TRUE(DecodeMonochromeBmpMask(file.data(), file.size(), bits, w, h, message)) << message;
             const int rows = height < 0 ? -height : height;
             ASSERT_EQ(w, width);
@@ -95,7 +95,7 @@ TEST(MonochromeBmpMaskTest, BlackPixelsAreHitsInBothRowOrdersAndAnyStride)
             ASSERT_EQ(bits.size(), (std::size_t(width * rows) + 31) / 32);
             for (int y = 0; y < rows; ++y)
                 for (int x = 0; x < width; ++x)
-                    ASSERT_EQ(MaskBit(bits, x + y * width), Pattern(x, y))
+                    ASSERT_EQ(MaskBit(bits, x + y * width), MaskPattern(x, y))
                         << width << " x " << height << " at " << x << ", " << y;
             // Bits past the last pixel stay clear.
             for (std::size_t i = std::size_t(width * rows); i < bits.size() * 32; ++i)
@@ -133,7 +133,7 @@ TEST(MonochromeBmpMaskTest, RefusedFilesLeaveTheOutputsAlone)
         std::vector<uint32_t> bits{0xDEADBEEF};
         int w = 7, h = 9;
         std::string message;
-        std::vector<uint8_t> file = BmpFile(c.layout, Pattern);
+        std::vector<uint8_t> file = BmpFile(c.layout, MaskPattern);
         EXPECT_FALSE(DecodeMonochromeBmpMask(file.data(), file.size(), bits, w, h, message)) << c.name;
         EXPECT_NE(message.find(c.reason), std::string::npos) << c.name << ": " << message;
         EXPECT_EQ(bits, std::vector<uint32_t>{0xDEADBEEF}) << c.name;
@@ -149,7 +149,7 @@ TEST(MonochromeBmpMaskTest, LyingSizesAreRefused)
         BmpLayout layout;
         layout.width = 8192;
         layout.height = 1;
-        std::vector<uint8_t> file = BmpFile(layout, Pattern);
+        std::vector<uint8_t> file = BmpFile(layout, MaskPattern);
         for (int i = 0; i < 4; ++i)
             file[22 + std::size_t(i)] = uint8_t(uint32_t(height) >> (8 * i));
         std::vector<uint32_t> bits;
@@ -162,7 +162,7 @@ TEST(MonochromeBmpMaskTest, LyingSizesAreRefused)
 
 TEST(MonochromeBmpMaskTest, EveryCutOfTheHeadersIsRefused)
 {
-    const std::vector<uint8_t> file = BmpFile(BmpLayout{}, Pattern);
+    const std::vector<uint8_t> file = BmpFile(BmpLayout{}, MaskPattern);
     for (std::size_t size = 0; size < 54; ++size) {
         const std::vector<uint8_t> cut(file.begin(), file.begin() + std::ptrdiff_t(size));
         std::vector<uint32_t> bits;

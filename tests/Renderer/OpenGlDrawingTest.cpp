@@ -20,7 +20,7 @@ using TestSupport::GlTestWindow;
 
 namespace {
 
-constexpr int kTolerance = 1;
+constexpr int kDrawTolerance = 1;
 
 class GlDrawing : public ::testing::Test {
 protected:
@@ -158,7 +158,7 @@ TEST_F(GlDrawing, TexturedQuadShowsItsTexelsModulatedByTheColour)
         {32, 8, 0x800000},  {40, 16, 0x808080}, {47, 23, 0x808080}, {40, 8, 0x008000},
     };
     for (const auto& e : expected)
-        EXPECT_LE(ColorDistance(mGl.Rgb(e.x, e.y), e.rgb), kTolerance)
+        EXPECT_LE(ColorDistance(mGl.Rgb(e.x, e.y), e.rgb), kDrawTolerance)
             << e.x << "," << e.y << " " << std::hex << mGl.Rgb(e.x, e.y);
 }
 
@@ -186,7 +186,7 @@ TEST_F(GlDrawing, BlendModesMixWithWhatIsThere)
         Graphics g;
         g.SetDrawMode(c.drawMode);
         R().FillRect(8, 8, 16, 16, c.color);
-        EXPECT_LE(ColorDistance(mGl.Rgb(12, 12), c.expected), kTolerance) << std::hex << mGl.Rgb(12, 12);
+        EXPECT_LE(ColorDistance(mGl.Rgb(12, 12), c.expected), kDrawTolerance) << std::hex << mGl.Rgb(12, 12);
         EXPECT_EQ(mGl.Rgb(30, 30), c.background & 0xFFFFFFu);
     }
 }
@@ -295,7 +295,7 @@ TEST_F(GlDrawing, CombinerMixesItsTwoPartsByItsOperation)
         combiner->SetPixelSize(8, 8);
         R().ClearColorBuffer();
         R().DrawCombiner(combiner.get(), 4, 4, 0xFFFFFFFF);
-        EXPECT_LE(ColorDistance(mGl.Rgb(8, 8), c.expected), kTolerance) << std::hex << mGl.Rgb(8, 8);
+        EXPECT_LE(ColorDistance(mGl.Rgb(8, 8), c.expected), kDrawTolerance) << std::hex << mGl.Rgb(8, 8);
         EXPECT_EQ(mGl.Rgb(20, 20), 0u);
         EXPECT_EQ(combiner->GetStageCount(), 2);
     }

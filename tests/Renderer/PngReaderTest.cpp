@@ -11,15 +11,15 @@
 #include <string>
 #include <vector>
 
-using namespace Vela::ImageLib;
+using namespace Vela;
 using TestSupport::EncodePng;
 using TestSupport::PngSpec;
 
 namespace {
 
-std::unique_ptr<Image> Decode(const std::vector<uint8_t>& file, std::string& message)
+std::unique_ptr<ImageLib::Image> DecodePng(const std::vector<uint8_t>& file, std::string& message)
 {
-    return DecodePngImage(file.data(), file.size(), message);
+    return ImageLib::DecodePngImage(file.data(), file.size(), message);
 }
 
 // One case: a PNG written with the given layout, the samples produced per
@@ -63,8 +63,8 @@ std::vector<uint8_t> PackRows(int width, int height, int bitDepth, const PngCase
     return rows;
 }
 
-constexpr int kWidth = 11;
-constexpr int kHeight = 9;
+constexpr int kPngWidth = 11;
+constexpr int kPngHeight = 9;
 
 uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
 {
@@ -135,12 +135,12 @@ TEST_P(PngLayoutTest, ArrivesAsBlueGreenRedAlpha)
 {
     const PngCase& c = GetParam();
     PngSpec spec;
-    spec.width = kWidth;
-    spec.height = kHeight;
+    spec.width = kPngWidth;
+    spec.height = kPngHeight;
     spec.colourType = c.colourType;
     spec.bitDepth = c.bitDepth;
     spec.interlaced = c.interlaced;
-    spec.rows = PackRows(kWidth, kHeight, c.bitDepth, c);
+    spec.rows = PackRows(kPngWidth, kPngHeight, c.bitDepth, c);
     if (c.colourType == PNG_COLOR_TYPE_PALETTE) {
         spec.palette = kPalette;
         spec.transparency = kPaletteAlpha;
@@ -148,17 +148,17 @@ TEST_P(PngLayoutTest, ArrivesAsBlueGreenRedAlpha)
     const std::vector<uint8_t> file = EncodePng(spec);
     ASSERT_FALSE(file.empty());
     std::string message;
-    auto image = Decode(file, message);
+    auto image = DecodePng(file, message);
     ASSERT_TRUE(image) << message;
-    ASSERT_EQ(image->mWidth, kWidth);
-    ASSERT_EQ(image->mHeight, kHeight);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
+    ASSERT_EQ(image->mWidth, kPngWidth);
+    ASSERT_EQ(image->mHeight, kPngHeight);
+    for (int y = 0; y < kPngHeight; ++y)
+        for (int x = 0; x < kPngWidth; ++x)
             ASSERT_EQ(image->Row(y)[x], c.expected(x, y)) << "at " << x << ", " << y;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PngLayoutTest, ::testing::ValuesIn(PngCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 std::vector<uint8_t> SmallRgbaPng(int width = 6, int height = 5)
 {
@@ -211,7 +211,7 @@ TEST(PngReaderTest, BadFilesGiveNoImageAndSayWhy)
     };
     for (const auto& c : cases) {
         std::string message;
-        EXPECT_FALSE(Decode(c.file, message)) << c.name;
+        EXPECT_FALSE(DecodePng(c.file, message)) << c.name;
         EXPECT_NE(message.find(c.reason), std::string::npos) << c.name << ": " << message;
     }
 }
@@ -222,7 +222,7 @@ TEST(PngReaderTest, EveryCutOfAValidFileIsRefused)
     for (std::size_t size = 0; size < file.size(); ++size) {
         const std::vector<uint8_t> cut(file.begin(), file.begin() + std::ptrdiff_t(size));
         std::string message;
-        EXPECT_FALSE(Decode(cut, message)) << size;
+        EXPECT_FALSE(DecodePng(cut, message)) << size;
         EXPECT_NE(message.find("PNG"), std::string::npos) << size << ": " << message;
     }
 }

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 using namespace Vela;
-using Kind = RendererKind;
 
 namespace {
 
@@ -45,22 +44,22 @@ private:
 
 TEST(RendererSelectionTest, CommandLineWordsPutTheirRendererFirst)
 {
-    const Kind automatic[] = {Kind::Direct3D9, Kind::Direct3D8, Kind::OpenGL, Kind::Null};
+    const RendererKind automatic[] = {RendererKind::Direct3D9, RendererKind::Direct3D8, RendererKind::OpenGL, RendererKind::Null};
     const struct {
         std::vector<std::string> arguments;
-        std::vector<Kind> order;
+        std::vector<RendererKind> order;
     } cases[] = {
         {{}, {std::begin(automatic), std::end(automatic)}},
         {{"-windowed", "level3"}, {std::begin(automatic), std::end(automatic)}},
-        {{"-gl"}, {Kind::OpenGL, Kind::Direct3D9, Kind::Direct3D8, Kind::Null}},
-        {{"-dx8"}, {Kind::Direct3D8, Kind::Direct3D9, Kind::OpenGL, Kind::Null}},
+        {{"-gl"}, {RendererKind::OpenGL, RendererKind::Direct3D9, RendererKind::Direct3D8, RendererKind::Null}},
+        {{"-dx8"}, {RendererKind::Direct3D8, RendererKind::Direct3D9, RendererKind::OpenGL, RendererKind::Null}},
         {{"-dx9"}, {std::begin(automatic), std::end(automatic)}},
         {{"-gl -dx9"}, {std::begin(automatic), std::end(automatic)}}, // the later word wins
-        {{"-dx9", "-gl"}, {Kind::OpenGL, Kind::Direct3D9, Kind::Direct3D8, Kind::Null}},
+        {{"-dx9", "-gl"}, {RendererKind::OpenGL, RendererKind::Direct3D9, RendererKind::Direct3D8, RendererKind::Null}},
         {{"-GL"}, {std::begin(automatic), std::end(automatic)}},        // case-sensitive
         {{"-glx"}, {std::begin(automatic), std::end(automatic)}},       // whole words only
-        {{"-null_renderer"}, {Kind::Null}},
-        {{"-null_renderer -gl"}, {Kind::OpenGL, Kind::Direct3D9, Kind::Direct3D8, Kind::Null}},
+        {{"-null_renderer"}, {RendererKind::Null}},
+        {{"-null_renderer -gl"}, {RendererKind::OpenGL, RendererKind::Direct3D9, RendererKind::Direct3D8, RendererKind::Null}},
     };
     for (const auto& c : cases) {
         std::string joined;
@@ -78,7 +77,7 @@ TEST(RendererSelectionTest, WithoutDevicesTheNullRendererRuns)
         std::shared_ptr<Renderer> renderer = selection.Create();
         ASSERT_TRUE(renderer) << word;
         EXPECT_EQ(renderer->GetApiKind(), -1) << word;
-        EXPECT_EQ(selection.GetKind(), Kind::Null);
+        EXPECT_EQ(selection.GetKind(), RendererKind::Null);
         renderer = selection.Start(renderer, nullptr, 1024, 768);
         ASSERT_TRUE(renderer);
         EXPECT_EQ(renderer->GetApiKind(), -1);
@@ -95,15 +94,15 @@ TEST(RendererSelectionTest, AbsentOrFailingDevicesFallBackAlongTheOrder)
         };
     };
     RendererFactoryTable table;
-    table.Register(Kind::Direct3D9, [] { return std::shared_ptr<Renderer>(); }); // present but not creatable
-    table.Register(Kind::Direct3D8, device(0, false));                         // cannot start
-    table.Register(Kind::OpenGL, device(1, true));
+    table.Register(RendererKind::Direct3D9, [] { return std::shared_ptr<Renderer>(); }); // present but not creatable
+    table.Register(RendererKind::Direct3D8, device(0, false));                         // cannot start
+    table.Register(RendererKind::OpenGL, device(1, true));
 
     RendererSelection automatic(table, RendererOrderFromArguments({}));
     std::shared_ptr<Renderer> renderer = automatic.Create();
-    EXPECT_EQ(automatic.GetKind(), Kind::Direct3D8);
+    EXPECT_EQ(automatic.GetKind(), RendererKind::Direct3D8);
     renderer = automatic.Start(renderer, nullptr, 1024, 768);
-    EXPECT_EQ(automatic.GetKind(), Kind::OpenGL);
+    EXPECT_EQ(automatic.GetKind(), RendererKind::OpenGL);
     EXPECT_EQ(renderer->GetApiKind(), 1);
     ASSERT_EQ(made.size(), 2u);
     EXPECT_EQ(made[0]->inits, 1);
@@ -112,34 +111,34 @@ TEST(RendererSelectionTest, AbsentOrFailingDevicesFallBackAlongTheOrder)
     EXPECT_EQ(made[1]->shutdowns, 0);
 
     // A forced device that cannot start falls back too, ending at the null renderer.
-    table.Register(Kind::OpenGL, device(1, false));
+    table.Register(RendererKind::OpenGL, device(1, false));
     RendererSelection forced(table, RendererOrderFromArguments({"-gl"}));
     renderer = forced.Start(forced.Create(), nullptr, 1024, 768);
-    EXPECT_EQ(forced.GetKind(), Kind::Null);
+    EXPECT_EQ(forced.GetKind(), RendererKind::Null);
     EXPECT_EQ(renderer->GetApiKind(), -1);
 
     // A device that starts is kept even when forced below others.
-    table.Register(Kind::Direct3D8, device(0, true));
+    table.Register(RendererKind::Direct3D8, device(0, true));
     RendererSelection dx8(table, RendererOrderFromArguments({"-dx8"}));
     renderer = dx8.Start(nullptr, nullptr, 1024, 768);
-    EXPECT_EQ(dx8.GetKind(), Kind::Direct3D8);
+    EXPECT_EQ(dx8.GetKind(), RendererKind::Direct3D8);
     EXPECT_EQ(renderer->GetApiKind(), 0);
 
-    table.Unregister(Kind::Direct3D8);
-    EXPECT_FALSE(table.Has(Kind::Direct3D8));
+    table.Unregister(RendererKind::Direct3D8);
+    EXPECT_FALSE(table.Has(RendererKind::Direct3D8));
 }
 
 TEST(RendererSelectionTest, TheNullRendererCannotBeRemovedOrReplaced)
 {
     RendererFactoryTable table;
-    table.Unregister(Kind::Null);
-    table.Register(Kind::Null, [] { return std::shared_ptr<Renderer>(); });
-    EXPECT_TRUE(table.Has(Kind::Null));
-    const std::shared_ptr<Renderer> renderer = table.Create(Kind::Null);
+    table.Unregister(RendererKind::Null);
+    table.Register(RendererKind::Null, [] { return std::shared_ptr<Renderer>(); });
+    EXPECT_TRUE(table.Has(RendererKind::Null));
+    const std::shared_ptr<Renderer> renderer = table.Create(RendererKind::Null);
     ASSERT_TRUE(renderer);
     EXPECT_TRUE(renderer->Init(nullptr, 1, 1));
-    EXPECT_EQ(table.Create(Kind::OpenGL), nullptr) << "absent devices give nothing";
-    EXPECT_TRUE(GetRendererFactories().Has(Kind::Null));
+    EXPECT_EQ(table.Create(RendererKind::OpenGL), nullptr) << "absent devices give nothing";
+    EXPECT_TRUE(GetRendererFactories().Has(RendererKind::Null));
 }
 
 TEST(RendererLockTest, LocksAndUnlocksTheSameRenderer)

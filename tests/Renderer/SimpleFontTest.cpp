@@ -114,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenDescriptor{"HugeWidth", "Define CharList\n('A')\nDefine WidthList\n(99999999999)\n"},
         BrokenDescriptor{"LayerWithoutValues", "CreateLayer               Main;\nLayerSetImage Main 'a.png';\n"},
         BrokenDescriptor{"KerningPairsWithoutEnd", "Define KerningPairs\n('A','B')\n"}),
-    [](const ::testing::TestParamInfo<BrokenDescriptor>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<BrokenDescriptor>& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(SimpleFontDescriptorTest, ListsLongerThanTheCharacterListStayWithinIt)
 {

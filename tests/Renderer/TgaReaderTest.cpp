@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-using namespace Vela::ImageLib;
+using namespace Vela;
 
 namespace {
 
@@ -56,14 +56,14 @@ std::vector<uint8_t> Bgra(const std::vector<uint32_t>& pixels)
     return out;
 }
 
-std::vector<uint32_t> Pixels(const Image& image)
+std::vector<uint32_t> Pixels(const ImageLib::Image& image)
 {
     return std::vector<uint32_t>(image.mPixels.get(), image.mPixels.get() + image.PixelCount());
 }
 
-std::unique_ptr<Image> Decode(const std::vector<uint8_t>& file, std::string& message)
+std::unique_ptr<ImageLib::Image> Decode(const std::vector<uint8_t>& file, std::string& message)
 {
-    return DecodeTgaImage(file.data(), file.size(), message);
+    return ImageLib::DecodeTgaImage(file.data(), file.size(), message);
 }
 
 const std::vector<uint32_t> kPixels = {0xFF112233, 0x80445566, 0x00778899, 0xFFAABBCC, 0x01020304, 0xFEDCBA98};
@@ -159,7 +159,7 @@ TEST_P(BadTgaTest, GivesNoImageAndSaysWhy)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, BadTgaTest, ::testing::ValuesIn(BadTgaFiles()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
 TEST(TgaReaderTest, EveryCutOfAValidFileIsRefusedWithoutReadingPastIt)
 {

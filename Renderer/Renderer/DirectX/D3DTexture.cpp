@@ -4,6 +4,7 @@
 #include "Renderer/Renderer/DdsFile.h"
 #include "Renderer/Renderer/DirectX/D3DRenderer.h"
 #include "Renderer/Renderer/DxtDecoder.h"
+#include "Renderer/Renderer/ImageFileGlue.h"
 #include "Renderer/Renderer/RendererLock.h"
 
 #include <algorithm>
@@ -14,12 +15,6 @@ namespace Vela {
 
 using namespace Platform;
 
-namespace {
-
-bool IsPowerOfTwo(int value) { return value <= 1 || (value & (value - 1)) == 0; }
-
-} // namespace
-
 bool CheckTextureSize(int w, int h, bool nonPow2Allowed)
 {
     const std::shared_ptr<D3DRenderer> renderer = CurrentD3DRenderer();
@@ -28,7 +23,9 @@ bool CheckTextureSize(int w, int h, bool nonPow2Allowed)
     const int maxSide = renderer->GetMaxTextureSize();
     if (w > maxSide || h > maxSide)
         return false;
-    return nonPow2Allowed || (IsPowerOfTwo(w) && IsPowerOfTwo(h));
+    // An empty side passes: the device refuses it itself.
+    const auto sideOk = [](int side) { return side == 0 || IsPowerOfTwo(side); };
+    return nonPow2Allowed || (sideOk(w) && sideOk(h));
 }
 
 D3DTexture::~D3DTexture() { Unload(); }

@@ -2,6 +2,7 @@
 
 #include "Framework/Log.h"
 #include "Renderer/Renderer/DxtDecoder.h"
+#include "Renderer/Renderer/ImageFileGlue.h"
 #include "Renderer/Renderer/OpenGl/GlRenderer.h"
 #include "Renderer/Renderer/PvrFile.h"
 #include "Renderer/Renderer/RendererLock.h"
@@ -13,8 +14,6 @@
 namespace Vela {
 
 namespace {
-
-bool IsPowerOfTwo(int value) { return value > 0 && (value & (value - 1)) == 0; }
 
 // The uncompressed upload of a texture type: format, component type, bytes per pixel.
 struct PlainFormat {
