@@ -5,10 +5,14 @@
 // - Screen space follows Direct3D: pixel centres sit on whole coordinates, so
 //   a renderer that lowers its triangle vertices by half a pixel covers the
 //   same pixels as the OpenGL renderer does without a shift. The device adds
-//   the half pixel when it hands positions to OpenGL.
+//   the half pixel when it hands positions to OpenGL, exactly: without
+//   perspective it moves the vertices by half a pixel in their own units, so
+//   that OpenGL meets the very positions the OpenGL renderer gives it.
 // - Matrices are row-vector 4 x 4 (position * world * view * projection).
-// - Texture rows are stored top row first, also for render targets, so that
-//   texture coordinate v = 0 is the top of every texture.
+// - Texture coordinate v = 0 is the top row of every texture, render targets
+//   included, and read-backs deliver rows top first. Inside, render targets
+//   are drawn upright like the window, their rows in use from OpenGL's row 0,
+//   as the OpenGL renderer draws its own.
 // - Textures of the managed and system-memory pools keep a copy of their
 //   pixels on the CPU; locks work on that copy and the device uploads it when
 //   the texture is next drawn. Default-pool textures (render targets) exist

@@ -7,6 +7,7 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace Platform {
@@ -94,6 +95,49 @@ void Multiply(const float a[16], const float b[16], float out[16])
                 sum += a[r * 4 + k] * b[k * 4 + c];
             out[r * 4 + c] = sum;
         }
+}
+
+// The move of a vertex (x and y, in its own units) that moves it by (clipX,
+// clipY) in clip space through modelView * projection, or false when the
+// transform has perspective or collapses the plane. It is rounded to 1/65536
+// of a unit, so that half a pixel of vertices given in pixels comes out as
+// exactly 0.5 even where 1 / height has no exact float.
+bool VertexMoveFor(const float modelView[16], const float projection[16], double clipX, double clipY, float& moveX,
+                   float& moveY)
+{
+    double m[16];
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c) {
+            m[r * 4 + c] = 0.0;
+            for (int k = 0; k < 4; ++k)
+                m[r * 4 + c] += static_cast<double>(modelView[r * 4 + k]) * projection[k * 4 + c];
+        }
+    if (m[3] != 0.0 || m[7] != 0.0 || m[11] != 0.0 || m[15] != 1.0)
+        return false;
+    const double determinant = m[0] * m[5] - m[1] * m[4];
+    if (std::fabs(determinant) < 1e-12)
+        return false;
+    const auto rounded = [](double value) { return static_cast<float>(std::round(value * 65536.0) / 65536.0); };
+    moveX = rounded((clipX * m[5] - clipY * m[4]) / determinant);
+    moveY = rounded((clipY * m[0] - clipX * m[1]) / determinant);
+    return true;
+}
+
+// A texture as the stages sample it. A render target holds its rows upright
+// in OpenGL's order, bottom first, the last row in use in OpenGL's row 0 (see
+// TD3DImageData::rowsInUse): v turns round so that v = 0 stays its top row.
+void LoadTextureOrientation(const TD3DImageData& data)
+{
+    glMatrixMode(GL_TEXTURE);
+    if (data.kind != TD3DImageData::Kind::RenderTarget) {
+        glLoadIdentity();
+        return;
+    }
+    const int rows = data.rowsInUse > 0 ? data.rowsInUse : static_cast<int>(data.height);
+    const float top = static_cast<float>(rows) / static_cast<float>(data.height);
+    const float turn[16] = {1.0f, 0.0f, 0.0f, 0.0f, 0.0f, -1.0f, 0.0f, 0.0f,
+                            0.0f, 0.0f, 1.0f, 0.0f, 0.0f, top,   0.0f, 1.0f};
+    glLoadMatrixf(turn);
 }
 
 } // namespace
@@ -370,15 +414,52 @@ HRESULT TD3DDeviceCore::EndScene()
     return D3D_OK;
 }
 
-int TD3DDeviceCore::TargetHeight() const
+int TD3DDeviceCore::FramebufferHeight(const TD3DImageData* target) const
 {
-    if (renderTarget && renderTarget->kind == TD3DImageData::Kind::RenderTarget)
-        return static_cast<int>(renderTarget->height);
+    if (target && target->kind == TD3DImageData::Kind::RenderTarget)
+        return target->rowsInUse > 0 ? target->rowsInUse : static_cast<int>(target->height);
     int w = 0;
     int h = 0;
     if (!mContext || !mContext->GetDrawableSize(w, h))
         return static_cast<int>(parameters.BackBufferHeight);
     return h;
+}
+
+int TD3DDeviceCore::TargetHeight() const
+{
+    return FramebufferHeight(renderTarget.get());
+}
+
+void TD3DDeviceCore::ReserveTargetRows()
+{
+    if (!renderTarget || renderTarget->kind != TD3DImageData::Kind::RenderTarget)
+        return;
+    TD3DImageData& target = *renderTarget;
+    const int needed = std::min(static_cast<int>(viewport.Y + viewport.Height), static_cast<int>(target.height));
+    if (target.rowsInUse == 0) {
+        // Untouched since it was made: every row is still transparent black.
+        target.rowsInUse = std::max(needed, 1);
+        return;
+    }
+    if (needed <= target.rowsInUse)
+        return;
+    // A viewport reaching further down: the rows kept so far move up to make room.
+    const int added = needed - target.rowsInUse;
+    const auto w = static_cast<GLsizei>(target.width);
+    std::vector<std::uint8_t> kept(static_cast<size_t>(w) * static_cast<size_t>(target.rowsInUse) * 4);
+    mEntry->bindFramebuffer(GL_FRAMEBUFFER, target.glFramebuffer);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, w, target.rowsInUse, GL_BGRA, GL_UNSIGNED_BYTE, kept.data());
+    glBindTexture(GL_TEXTURE_2D, target.glTexture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, added, w, target.rowsInUse, GL_BGRA, GL_UNSIGNED_BYTE, kept.data());
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, w, added);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    target.rowsInUse = needed;
 }
 
 void TD3DDeviceCore::ApplyTarget()
@@ -389,8 +470,8 @@ void TD3DDeviceCore::ApplyTarget()
     const int y = static_cast<int>(viewport.Y);
     const int w = static_cast<int>(viewport.Width);
     const int h = static_cast<int>(viewport.Height);
-    // Render targets keep their top row first; the window's framebuffer counts rows from the bottom.
-    glViewport(x, offscreen ? y : TargetHeight() - y - h, w, h);
+    // OpenGL counts framebuffer rows from the bottom, render targets' as well as the window's.
+    glViewport(x, TargetHeight() - y - h, w, h);
     glDepthRange(viewport.MinZ, viewport.MaxZ);
 }
 
@@ -398,12 +479,11 @@ HRESULT TD3DDeviceCore::Clear(std::uint32_t flags, D3DCOLOR color, float z)
 {
     if (!MakeCurrent())
         return D3DERR_INVALIDCALL;
+    ReserveTargetRows();
     ApplyTarget();
-    const bool offscreen = renderTarget && renderTarget->kind == TD3DImageData::Kind::RenderTarget;
     const int h = static_cast<int>(viewport.Height);
     glEnable(GL_SCISSOR_TEST);
-    glScissor(static_cast<int>(viewport.X), offscreen ? static_cast<int>(viewport.Y)
-                                                      : TargetHeight() - static_cast<int>(viewport.Y) - h,
+    glScissor(static_cast<int>(viewport.X), TargetHeight() - static_cast<int>(viewport.Y) - h,
               static_cast<int>(viewport.Width), h);
     GLbitfield mask = 0;
     if (flags & D3DCLEAR_TARGET) {
@@ -568,13 +648,11 @@ void TD3DDeviceCore::ApplyRenderStates()
     if (rs[D3DRS_CULLMODE] == D3DCULL_NONE) {
         glDisable(GL_CULL_FACE);
     } else {
-        // Screen space runs downward; on the window OpenGL's runs upward, which
-        // turns the winding round, while render targets are drawn flipped twice.
-        const bool offscreen = renderTarget && renderTarget->kind == TD3DImageData::Kind::RenderTarget;
+        // Screen space runs downward and OpenGL's upward, which turns the winding round.
         const bool cullClockwise = rs[D3DRS_CULLMODE] == D3DCULL_CW;
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
-        glFrontFace((cullClockwise != offscreen) ? GL_CW : GL_CCW);
+        glFrontFace(cullClockwise ? GL_CW : GL_CCW);
     }
     glDisable(GL_LIGHTING);
     glDisable(GL_DEPTH_TEST);
@@ -595,6 +673,7 @@ void TD3DDeviceCore::ApplyStages(bool textured)
             continue;
         }
         glEnable(GL_TEXTURE_2D);
+        LoadTextureOrientation(*data);
         const auto& sampler = samplerStates[s];
         const auto filter = [](std::uint32_t value) { return value == D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST; };
         const auto wrap = [](std::uint32_t value) { return value == D3DTADDRESS_CLAMP ? GL_CLAMP_TO_EDGE : GL_REPEAT; };
@@ -609,27 +688,51 @@ void TD3DDeviceCore::ApplyStages(bool textured)
     mEntry->activeTexture(GL_TEXTURE0);
 }
 
-void TD3DDeviceCore::ApplyTransforms()
+bool TD3DDeviceCore::ApplyTransforms(float& moveX, float& moveY)
 {
-    const bool offscreen = renderTarget && renderTarget->kind == TD3DImageData::Kind::RenderTarget;
-    const float w = static_cast<float>(viewport.Width);
-    const float h = static_cast<float>(viewport.Height);
-    // Direct3D puts pixel centres on whole screen coordinates, OpenGL half a
-    // pixel further on: shift by half a pixel in clip space. Render targets
-    // are also turned upside down so that their first row is the top one.
-    D3DMATRIX adjust;
-    adjust.m[5] = offscreen ? -1.0f : 1.0f;
-    adjust.m[12] = 1.0f / w;
-    adjust.m[13] = offscreen ? 1.0f / h : -1.0f / h;
-    D3DMATRIX projected;
-    Multiply(projection.m, adjust.m, projected.m);
-    glMatrixMode(GL_PROJECTION);
-    // A row-vector matrix in rows is OpenGL's column-vector matrix in columns.
-    glLoadMatrixf(projected.m);
     D3DMATRIX modelView;
     Multiply(world.m, view.m, modelView.m);
     glMatrixMode(GL_MODELVIEW);
+    // A row-vector matrix in rows is OpenGL's column-vector matrix in columns.
     glLoadMatrixf(modelView.m);
+    glMatrixMode(GL_PROJECTION);
+    // Direct3D puts pixel centres on whole viewport coordinates, OpenGL half a
+    // pixel further on: everything moves half a pixel right and down, which is
+    // (1 / width, -1 / height) in clip space. Without perspective the vertices
+    // themselves move, by a half pixel that is exact in their own units: a
+    // renderer's own lowering by 0.5 is then undone without a rounding error
+    // and OpenGL sees the positions the OpenGL renderer gives it. That matters
+    // for quads on half pixels, whose edges lie on pixel centres and whose
+    // samples lie on texel edges, where the least error changes the pixels.
+    const double clipX = 1.0 / static_cast<double>(viewport.Width);
+    const double clipY = -1.0 / static_cast<double>(viewport.Height);
+    if (VertexMoveFor(modelView.m, projection.m, clipX, clipY, moveX, moveY)) {
+        glLoadMatrixf(projection.m);
+        return true;
+    }
+    D3DMATRIX adjust;
+    adjust.m[12] = static_cast<float>(clipX);
+    adjust.m[13] = static_cast<float>(clipY);
+    D3DMATRIX projected;
+    Multiply(projection.m, adjust.m, projected.m);
+    glLoadMatrixf(projected.m);
+    return false;
+}
+
+const std::uint8_t* TD3DDeviceCore::MovedVertices(const void* vertices, std::uint32_t vertexCount,
+                                                  std::uint32_t stride, float moveX, float moveY)
+{
+    const auto* bytes = static_cast<const std::uint8_t*>(vertices);
+    mMoved.assign(bytes, bytes + static_cast<size_t>(vertexCount) * stride);
+    for (std::uint32_t i = 0; i < vertexCount; ++i) {
+        std::uint8_t* position = mMoved.data() + static_cast<size_t>(i) * stride;
+        float xy[2];
+        std::memcpy(xy, position, sizeof xy);
+        xy[0] += moveX;
+        xy[1] += moveY;
+        std::memcpy(position, xy, sizeof xy);
+    }
+    return mMoved.data();
 }
 
 HRESULT TD3DDeviceCore::Draw(D3DPRIMITIVETYPE type, std::uint32_t count, const void* vertices, std::uint32_t stride)
@@ -638,13 +741,19 @@ HRESULT TD3DDeviceCore::Draw(D3DPRIMITIVETYPE type, std::uint32_t count, const v
         return D3DERR_INVALIDCALL;
     const bool textured = (vertexFormat & D3DFVF_TEX1) != 0;
     const bool coloured = (vertexFormat & D3DFVF_DIFFUSE) != 0;
-    const auto* bytes = static_cast<const std::uint8_t*>(vertices);
+    const bool lines = type == D3DPT_LINELIST;
+    const std::uint32_t vertexCount = count * (lines ? 2 : 3);
     ++counters.drawCalls;
     counters.primitives += static_cast<int>(count);
+    ReserveTargetRows();
     ApplyTarget();
     ApplyRenderStates();
     ApplyStages(textured);
-    ApplyTransforms();
+    float moveX = 0.0f;
+    float moveY = 0.0f;
+    const std::uint8_t* bytes = ApplyTransforms(moveX, moveY)
+                                    ? MovedVertices(vertices, vertexCount, stride, moveX, moveY)
+                                    : static_cast<const std::uint8_t*>(vertices);
     const auto glStride = static_cast<GLsizei>(stride);
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_FLOAT, glStride, bytes);
@@ -665,8 +774,7 @@ HRESULT TD3DDeviceCore::Draw(D3DPRIMITIVETYPE type, std::uint32_t count, const v
         }
     }
     mEntry->clientActiveTexture(GL_TEXTURE0);
-    const bool lines = type == D3DPT_LINELIST;
-    glDrawArrays(lines ? GL_LINES : GL_TRIANGLES, 0, static_cast<GLsizei>(count * (lines ? 2 : 3)));
+    glDrawArrays(lines ? GL_LINES : GL_TRIANGLES, 0, static_cast<GLsizei>(vertexCount));
     return glGetError() == GL_NO_ERROR ? D3D_OK : D3DERR_INVALIDCALL;
 }
 
@@ -694,21 +802,20 @@ HRESULT TD3DDeviceCore::ReadTarget(const std::shared_ptr<TD3DImageData>& source,
     mEntry->bindFramebuffer(GL_FRAMEBUFFER, offscreen ? source->glFramebuffer : 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     const auto w = static_cast<GLsizei>(source->width);
-    const auto h = static_cast<GLsizei>(source->height);
-    const int top = offscreen ? 0 : TargetHeight() - h;
-    glReadPixels(0, top, w, h, GL_BGRA, GL_UNSIGNED_BYTE, target->bytes.data());
+    // Rows of a render target below those in use were never drawn: transparent black.
+    const auto h = static_cast<GLsizei>(std::min(FramebufferHeight(source.get()), static_cast<int>(source->height)));
+    std::fill(target->bytes.begin(), target->bytes.end(), std::uint8_t{0});
+    glReadPixels(0, FramebufferHeight(source.get()) - h, w, h, GL_BGRA, GL_UNSIGNED_BYTE, target->bytes.data());
     const bool read = glGetError() == GL_NO_ERROR;
-    if (!offscreen) {
-        // The window's rows come bottom first.
-        const size_t pitch = static_cast<size_t>(w) * 4;
-        std::vector<std::uint8_t> row(pitch);
-        for (GLsizei r = 0; r < h / 2; ++r) {
-            std::uint8_t* a = target->bytes.data() + static_cast<size_t>(r) * pitch;
-            std::uint8_t* b = target->bytes.data() + static_cast<size_t>(h - 1 - r) * pitch;
-            std::memcpy(row.data(), a, pitch);
-            std::memcpy(a, b, pitch);
-            std::memcpy(b, row.data(), pitch);
-        }
+    // OpenGL's rows come bottom first.
+    const size_t pitch = static_cast<size_t>(w) * 4;
+    std::vector<std::uint8_t> row(pitch);
+    for (GLsizei r = 0; r < h / 2; ++r) {
+        std::uint8_t* a = target->bytes.data() + static_cast<size_t>(r) * pitch;
+        std::uint8_t* b = target->bytes.data() + static_cast<size_t>(h - 1 - r) * pitch;
+        std::memcpy(row.data(), a, pitch);
+        std::memcpy(a, b, pitch);
+        std::memcpy(b, row.data(), pitch);
     }
     ApplyTarget();
     return read ? D3D_OK : D3DERR_INVALIDCALL;

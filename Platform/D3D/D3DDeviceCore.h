@@ -43,6 +43,11 @@ public:
     std::vector<std::uint8_t> bytes;
     unsigned glTexture = 0;
     unsigned glFramebuffer = 0;
+    // Render targets: the rows from the top that drawing has reached, 0 before
+    // the first draw. They lie upright in OpenGL's rows 0 to rowsInUse - 1, so
+    // that a viewport of the rows in use starts at OpenGL's row 0 as the OpenGL
+    // renderer's own does, and the rasteriser meets the same numbers.
+    int rowsInUse = 0;
     // The CPU copy changed since the last upload.
     bool dirty = true;
     bool locked = false;
@@ -100,12 +105,22 @@ private:
     void DefaultStates();
     bool MakeCurrent();
     void DeleteQueued();
+    // Makes room in a render target for the rows of the viewport.
+    void ReserveTargetRows();
     void ApplyTarget();
     void ApplyRenderStates();
     void ApplyStages(bool textured);
-    void ApplyTransforms();
+    // Loads the matrices. True when the half pixel between Direct3D's and
+    // OpenGL's pixel centres is left to a move of the vertices by (moveX, moveY).
+    bool ApplyTransforms(float& moveX, float& moveY);
+    // A copy of the vertices with their x and y moved, valid until the next call.
+    const std::uint8_t* MovedVertices(const void* vertices, std::uint32_t vertexCount, std::uint32_t stride,
+                                      float moveX, float moveY);
     bool Upload(TD3DImageData& data);
     bool MakeFramebuffer(TD3DImageData& data);
+    // The OpenGL row above the top row of a render target (its rows in use),
+    // else the height of the window's framebuffer.
+    int FramebufferHeight(const TD3DImageData* target) const;
     int TargetHeight() const;
 
     std::unique_ptr<TGlContext> mContext;
@@ -115,6 +130,7 @@ private:
     std::vector<unsigned> mDeleteTextures;
     std::vector<unsigned> mDeleteFramebuffers;
     std::vector<std::weak_ptr<TD3DImageData>> mDefaultPool;
+    std::vector<std::uint8_t> mMoved;
 };
 
 } // namespace Platform

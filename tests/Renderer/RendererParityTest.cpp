@@ -1,11 +1,21 @@
 // The same scenes drawn through OpenGL, Direct3D 9 and Direct3D 8 (the
 // platform's stand-in, on Mesa) give the same pixels: every scene is drawn
-// once per renderer in a 64 x 48 window and read back. Colours may differ by
+// once per renderer in a small window (64 x 48, larger for text) and read back. Colours may differ by
 // at most 3 of 255 per channel (filtering and blending round differently);
 // lines sit on pixel centres under Direct3D and on pixel edges under OpenGL,
-// so a line pixel may also lie one pixel away from its counterpart.
+// so a line pixel may also lie one pixel away from its counterpart. The text
+// scenes draw with the fonts of the built data pack (font pages of odd sizes,
+// whose glyph rows lie at texture coordinates that are no exact binary
+// fractions) at the fractions of a pixel the menus give them: a glyph on a
+// half pixel has its edges on pixel centres and its samples on texel edges,
+// where the least difference in the arithmetic changes the pixels.
+#include "Framework/Pak.h"
+#include "Renderer/Renderer/Color.h"
 #include "Renderer/Renderer/Combiner.h"
+#include "Renderer/Renderer/Graphics.h"
 #include "Renderer/Renderer/Image.h"
+#include "Renderer/Renderer/Matrix3.h"
+#include "Renderer/Renderer/SimpleFont.h"
 #include "Renderer/Renderer/OpenGl/GlCombiner.h"
 #include "Renderer/Renderer/DirectX/D3DCombiner.h"
 #include "Support/D3DTestWindow.h"
@@ -27,6 +37,9 @@ namespace {
 constexpr int kWidth = 64;
 constexpr int kHeight = 48;
 constexpr int kTolerance = 3;
+// The text scenes need room for a menu line.
+constexpr int kTextWidth = 256;
+constexpr int kTextHeight = 112;
 
 enum class Kind { OpenGL, D3D9, D3D8 };
 
@@ -60,12 +73,69 @@ std::shared_ptr<Image> Solid(Renderer& r, std::uint32_t argb)
     return MakeImage(r, 8, 8, std::vector<std::uint32_t>(64, argb));
 }
 
+// The built data pack's main archive, mounted while the object lives.
+class PackArchive {
+public:
+    PackArchive()
+    {
+        mMounted = PakInit(nullptr) && PakMount(CORVELLE_PACK_DIR "/Game.pak", "/", false);
+        EXPECT_TRUE(mMounted) << "the pack is built into " CORVELLE_PACK_DIR;
+    }
+    ~PackArchive() { PakDeinit(); }
+    PackArchive(const PackArchive&) = delete;
+    PackArchive& operator=(const PackArchive&) = delete;
+
+private:
+    bool mMounted = false;
+};
+
+// One of the pack's fonts with its page loaded by the renderer under test.
+std::shared_ptr<SimpleFont> PackFont(Renderer& r, const char* descriptor, bool filtering = false)
+{
+    auto font = std::make_shared<SimpleFont>();
+    font->SetFiltering(filtering);
+    font->SetImageSource([&r](const std::string& path) -> std::shared_ptr<Image> {
+        std::shared_ptr<Image> page = r.CreateImage();
+        return page->LoadFromFile(path.c_str(), nullptr) ? page : nullptr;
+    });
+    EXPECT_TRUE(font->Load(nullptr, descriptor)) << descriptor;
+    return font;
+}
+
+// Main-menu texts: the greeting, a button caption over its shadow (offset
+// diagonally by two pixels), small print with filtering on and a magnified
+// word, placed at the fractions of a pixel that centred layout texts get
+// (whole and half pixels, the shadow's 1.414). In a window, fonts with
+// filtering off and a plain translation snap to whole pixels; in full screen
+// (and for the others) every glyph is drawn where it falls.
+void DrawMenuTexts(Renderer& r)
+{
+    PackArchive pack;
+    const auto regular = PackFont(r, "fonts/regular.txt");
+    const auto button = PackFont(r, "fonts/button.txt");
+    const auto small = PackFont(r, "fonts/small.txt", true);
+    // The whole area, as the application leaves it after each frame (the
+    // pixel-aligned text path clips to the renderer's rectangle).
+    r.ResetClipRect();
+    r.FillRect(0, 0, kTextWidth, kTextHeight, 0xFFD4EEE8);
+    Graphics g;
+    regular->DrawString(g, 3.5f, 20.5f, Matrix3(), L"Good to see you, Nora!", Color(0xFF264653u));
+    button->DrawString(g, 7.914f, 47.914f, Matrix3(), L"Start shift", Color(0x66000000u));
+    button->DrawString(g, 6.5f, 46.5f, Matrix3(), L"Start shift", Color(0xFFFFFFFFu));
+    small->DrawString(g, 130.3f, 45.7f, Matrix3(), L"Rate us \u00b7 Nurses", Color(0xFF1D6B62u));
+    Matrix3 zoom = Matrix3::MakeScale(1.5f, 1.5f);
+    zoom.Translate(9.25f, 98.6f);
+    regular->DrawString(g, 0.0f, 0.0f, zoom, L"Credits seek", Color(0xFF7A2E2Au));
+}
+
 template <class Window>
-std::vector<std::uint32_t> DrawWith(Window& window, const Scene& scene)
+std::vector<std::uint32_t> DrawWith(Window& window, const Scene& scene, bool fullScreen)
 {
     if (!window.Started())
         return {};
     Renderer& r = window.Renderer();
+    if (fullScreen)
+        r.SetDisplayMode(true, window.Width(), window.Height());
     r.SetRenderTarget(nullptr);
     r.SetClearColor(0xFF203040);
     if (!r.BeginFrame())
@@ -77,14 +147,23 @@ std::vector<std::uint32_t> DrawWith(Window& window, const Scene& scene)
     return result;
 }
 
-std::vector<std::uint32_t> Draw(Kind kind, const Scene& scene)
+struct Case {
+    const char* name;
+    Scene scene;
+    bool lines = false;
+    int width = kWidth;
+    int height = kHeight;
+    bool fullScreen = false;
+};
+
+std::vector<std::uint32_t> Draw(Kind kind, const Case& c)
 {
     if (kind == Kind::OpenGL) {
-        TestSupport::GlTestWindow window(kWidth, kHeight);
-        return DrawWith(window, scene);
+        TestSupport::GlTestWindow window(c.width, c.height);
+        return DrawWith(window, c.scene, c.fullScreen);
     }
-    TestSupport::D3DTestWindow window(kind == Kind::D3D9 ? 9 : 8, kWidth, kHeight);
-    return DrawWith(window, scene);
+    TestSupport::D3DTestWindow window(kind == Kind::D3D9 ? 9 : 8, c.width, c.height);
+    return DrawWith(window, c.scene, c.fullScreen);
 }
 
 bool Near(std::uint32_t a, std::uint32_t b) { return ColorDistance(a & 0xFFFFFFu, b & 0xFFFFFFu) <= kTolerance; }
@@ -137,12 +216,6 @@ Scene CombinerScene(int op)
         return std::vector<std::uint32_t>();
     };
 }
-
-struct Case {
-    const char* name;
-    Scene scene;
-    bool lines = false;
-};
 
 const std::vector<Case>& Cases()
 {
@@ -266,6 +339,33 @@ const std::vector<Case>& Cases()
              EXPECT_TRUE(target->ReadPixels(pixels.data(), pixels.size() * 4));
              return pixels;
          }},
+        {"pack font texts", [](Renderer& r) {
+             DrawMenuTexts(r);
+             return std::vector<std::uint32_t>();
+         }, false, kTextWidth, kTextHeight},
+        {"pack font texts in full screen", [](Renderer& r) {
+             DrawMenuTexts(r);
+             return std::vector<std::uint32_t>();
+         }, false, kTextWidth, kTextHeight, true},
+        {"pack font texts through a back render target", [](Renderer& r) {
+             // As the application draws a frame: into a target of the game's
+             // size, then the target into the window with linear filtering.
+             // The target's texture is taller than the picture (powers of
+             // two), as the game's 1024 x 768 lies in 1024 x 1024.
+             auto target = r.CreateImage();
+             EXPECT_TRUE(target->CreateRenderTarget(kTextWidth, kTextHeight));
+             r.EndFrame();
+             r.SetRenderTarget(target.get());
+             EXPECT_TRUE(r.BeginFrame());
+             DrawMenuTexts(r);
+             r.EndFrame();
+             r.SetRenderTarget(nullptr);
+             EXPECT_TRUE(r.BeginFrame());
+             Graphics g;
+             g.SetLinearFilter(true);
+             r.DrawImage(target.get(), 0, 0, 0xFFFFFFFF);
+             return std::vector<std::uint32_t>();
+         }, false, kTextWidth, kTextHeight, true},
     };
     return cases;
 }
@@ -275,11 +375,11 @@ class RendererParity : public ::testing::TestWithParam<std::tuple<size_t, Kind>>
 TEST_P(RendererParity, DrawsThePixelsOfOpenGl)
 {
     const Case& c = Cases()[std::get<0>(GetParam())];
-    const std::vector<std::uint32_t> expected = Draw(Kind::OpenGL, c.scene);
-    const std::vector<std::uint32_t> got = Draw(std::get<1>(GetParam()), c.scene);
+    const std::vector<std::uint32_t> expected = Draw(Kind::OpenGL, c);
+    const std::vector<std::uint32_t> got = Draw(std::get<1>(GetParam()), c);
     ASSERT_FALSE(expected.empty());
     ASSERT_EQ(got.size(), expected.size());
-    const int width = expected.size() == static_cast<size_t>(kWidth * kHeight) ? kWidth : 20;
+    const int width = expected.size() == static_cast<size_t>(c.width * c.height) ? c.width : 20;
     std::string first;
     EXPECT_EQ(CountMismatches(got, expected, width, c.lines, first), 0) << "first at " << first;
 }
@@ -294,7 +394,8 @@ std::string Name(const ::testing::TestParamInfo<std::tuple<size_t, Kind>>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, RendererParity,
-                         ::testing::Combine(::testing::Range<size_t>(0, 16), ::testing::Values(Kind::D3D9, Kind::D3D8)),
+                         ::testing::Combine(::testing::Range<size_t>(0, Cases().size()),
+                                            ::testing::Values(Kind::D3D9, Kind::D3D8)),
                          Name);
 
 } // namespace

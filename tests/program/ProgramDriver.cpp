@@ -19,8 +19,10 @@
 // --desktop pretends a desktop of that size (the off-screen driver's own is
 // the game's size, which leaves no room for a window).
 // --screenshot writes the main menu with the greeting as a PNG (renderers
-// with a back render target, such as -gl). The reference picture of the
-// program tests is made this way:
+// with a back render target: -gl, -dx9 and -dx8). Before it, the pointer
+// leaves the buttons and the menu's sparkles start again from a fixed seed,
+// so that the picture is the same in every run and with every renderer. The
+// reference picture of the program tests is made this way:
 //   corvelle_driver --pack build/dev/pack --script quick
 //       --screenshot tests/data/program/MainMenuGreeting.png -- -gl
 // run with XDG_DATA_HOME set to an empty folder and SDL_VIDEODRIVER=offscreen.
@@ -34,6 +36,11 @@
 #include "Common/Menus/TMenuCreateProfileDialog.h"
 #include "Common/ProgramEntry.h"
 #include "Framework/IMainLoop.h"
+#include "Framework/Random.h"
+#include "Framework/Scene/ParticleControler.h"
+#include "Framework/Scene/Particles/kpeParticleSystem.h"
+#include "Framework/Scene/Scene.h"
+#include "Framework/Scene/SceneServices.h"
 #include "Framework/System.h"
 #include "Framework/Widgets/TButton.h"
 #include "Game/TInfirmaryGameDescription.h"
@@ -70,6 +77,13 @@ constexpr int kStartupFrameLimit = 20000;
 constexpr float kSliderTrack = 320.0f;
 constexpr float kMusicVolume = 0.25f;
 constexpr float kSoundVolume = 0.4f;
+// The main menu's sparkles: the clip and the particle id of its layout.
+constexpr char kSparklesClip[] = "Sparkles";
+constexpr char kSparklesId[] = "PARTICLE_MENU_SPARKLE";
+constexpr std::uint32_t kSparklesSeed = 30;
+// A point of the main menu where no button lies.
+constexpr int kRestingPointerX = 8;
+constexpr int kRestingPointerY = 8;
 
 bool ParseOptions(int argc, char** argv, TOptions& options)
 {
@@ -169,9 +183,37 @@ void TakeScreenshot(TProgramDriver& driver, const std::string& path)
     driver.Say("screenshot: " + path);
 }
 
+// The sparkles begin again, with a new system of the layout's particle file
+// fired from a fixed seed: the frames that follow hold the same particles in
+// every run, whatever came before (the loading thread's pace, earlier draws
+// of random numbers).
+void RestartSparkles(TProgramDriver& driver)
+{
+    const auto top = driver.TopMenu();
+    const auto scene = top ? top->GetScene() : nullptr;
+    const auto clip = scene && scene->GetRoot() ? scene->GetRoot()->FindChild(kSparklesClip) : nullptr;
+    const auto sparkles = clip ? std::dynamic_pointer_cast<Vela::TParticleControler>(clip->GetContent()) : nullptr;
+    const auto fresh = Vela::SceneCreateParticleSystem(kSparklesId);
+    if (!clip || !sparkles || !sparkles->GetSystem() || !fresh) {
+        driver.Fail("the main menu has no sparkles to start again");
+        return;
+    }
+    fresh->SetInfinite(sparkles->GetSystem()->IsInfinite());
+    clip->SetContent(std::make_shared<Vela::TParticleControler>(fresh, sparkles->IsFollowing()));
+    Vela::SeedFastRandom(kSparklesSeed);
+    fresh->Fire();
+    driver.Say("sparkles started again");
+}
+
 void AddScreenshot(TProgramDriver& driver, const std::string& path)
 {
-    // Button fades and the first scene states settle in a few frames.
+    driver.AddStep({"the main menu, to rest the pointer and start the sparkles again",
+                    [](TProgramDriver& d) { return d.IsTopMenu("ID_MAIN"); },
+                    [](TProgramDriver& d) {
+                        d.MovePointer(kRestingPointerX, kRestingPointerY);
+                        RestartSparkles(d);
+                    }});
+    // Button fades settle and the sparkles rise in a few frames.
     driver.AddStep({"30 quiet frames on the main menu",
                     [](TProgramDriver& d) { return d.IsTopMenu("ID_MAIN") && d.FramesInStep() >= 30; },
                     [path](TProgramDriver& d) { TakeScreenshot(d, path); }});

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -66,12 +67,21 @@ protected:
                                 const std::vector<std::string>& gameArguments,
                                 const std::string& pack = CORVELLE_PACK_DIR) const
     {
+        return RunDriverIn(mHome.Path(), script, extraOptions, gameArguments, pack);
+    }
+
+    // The same with the per-user folders under `home`.
+    static TProgramRunResult RunDriverIn(const fs::path& home, const std::string& script,
+                                         const std::vector<std::string>& extraOptions,
+                                         const std::vector<std::string>& gameArguments,
+                                         const std::string& pack = CORVELLE_PACK_DIR)
+    {
         TProgramRun run;
         run.mArguments = {CORVELLE_DRIVER, "--pack", pack, "--script", script, "--name", kPlayer};
         run.mArguments.insert(run.mArguments.end(), extraOptions.begin(), extraOptions.end());
         run.mArguments.push_back("--");
         run.mArguments.insert(run.mArguments.end(), gameArguments.begin(), gameArguments.end());
-        run.mEnvironment = {{"XDG_DATA_HOME", mHome.Path().string()},
+        run.mEnvironment = {{"XDG_DATA_HOME", home.string()},
                             {"SDL_VIDEODRIVER", std::string("offscreen")},
                             {"SDL_AUDIODRIVER", std::string("dummy")},
                             // The single-instance lock then lives in the scratch per-user folder.
@@ -149,6 +159,36 @@ TEST_F(ProgramFlowTest, OpenGlMainMenuMatchesTheReferencePicture)
     ASSERT_TRUE(difference.mSameSize) << actual.mWidth << "x" << actual.mHeight;
     EXPECT_LT(difference.DifferentFraction(), 0.02);
     EXPECT_EQ(ErrorLines(UserText("log.txt")), "");
+}
+
+// The main menu with the greeting drawn by OpenGL, Direct3D 9 and Direct3D 8
+// (the stand-in on Mesa), each on a first start of its own: the three frames
+// agree pixel for pixel within the renderers' parity tolerance, 3 of 255 per
+// channel. The menu's centred texts fall on half pixels in full screen, where
+// a glyph's edges lie on pixel centres; its sparkles are blended quads at any
+// fraction of a pixel. The driver rests the pointer and starts the sparkles
+// again from a fixed seed before the picture is taken.
+TEST_F(ProgramFlowTest, MainMenuIsTheSameThroughEveryRenderer)
+{
+    constexpr int kParityTolerance = 3;
+    std::map<std::string, TScreenImage> frames;
+    for (const std::string renderer : {"gl", "dx9", "dx8"}) {
+        const fs::path home = mHome.Path() / renderer;
+        fs::create_directories(home);
+        const std::string shot = (home / "MainMenu.png").string();
+        const TProgramRunResult run = RunDriverIn(home, "quick", {"--screenshot", shot}, {"-" + renderer});
+        ExpectCleanRun(run);
+        EXPECT_NE(run.mOutput.find("sparkles started again"), std::string::npos) << run.mOutput;
+        ASSERT_TRUE(frames[renderer].LoadPng(shot)) << run.mOutput;
+        EXPECT_EQ(ErrorLines(mHome.Read(renderer + "/" + kUserFolder + "log.txt")), "") << renderer;
+    }
+    for (const std::string renderer : {"dx9", "dx8"}) {
+        const TImageDifference difference = CompareImages(frames["gl"], frames[renderer], kParityTolerance);
+        ASSERT_TRUE(difference.mSameSize) << renderer;
+        EXPECT_EQ(difference.mDifferentPixels, 0u)
+            << "-" << renderer << " differs from -gl in " << difference.mDifferentPixels
+            << " pixels; compare the two with the driver's --screenshot";
+    }
 }
 
 TEST_F(ProgramFlowTest, RealWindowUnderXvfbReachesTheMainMenu)

@@ -156,6 +156,16 @@ void TProgramDriver::ClickButton(const std::string& name)
     mPendingInput.push_back([=] { Platform::InjectMouseButton(window, 1, false, x, y); });
 }
 
+void TProgramDriver::MovePointer(int gameX, int gameY)
+{
+    int x = 0;
+    int y = 0;
+    GameToWindow(gameX, gameY, x, y);
+    Say("move the pointer to " + std::to_string(x) + "," + std::to_string(y));
+    const Platform::HWND window = MainWindow();
+    mPendingInput.push_back([=] { Platform::InjectMouseMove(window, x, y); });
+}
+
 void TProgramDriver::DragSlider(const std::string& name, float value, float trackPixels)
 {
     const auto button = FindButton(name);

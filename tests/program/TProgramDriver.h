@@ -67,6 +67,8 @@ public:
 
     // Input, through the same translation as real input.
     void ClickButton(const std::string& name);
+    // Moves the pointer to a point of the game area, without a click.
+    void MovePointer(int gameX, int gameY);
     // Drags a slider's knob so that its value becomes about `value`; the
     // knob's travel is `trackPixels` game pixels (the layout's min..max).
     void DragSlider(const std::string& name, float value, float trackPixels);
