@@ -382,10 +382,8 @@ bool VelaAppBase::LoadResourceManifest(const std::string& path)
         return true;
     const std::string reason = mResourceManager ? mResourceManager->GetErrorText() : "no resource manager";
     LOG_ERROR("resource manifest \"%s\" could not be loaded: %s", path.c_str(), reason.c_str());
-    ShowMessage("The game data could not be read (" + path + "). Please reinstall the game.");
     mStartFailed = true;
-    mExitCode = 1;
-    mQuit = true;
+    EndWithMessage("The game data could not be read (" + path + "). Please reinstall the game.");
     return false;
 }
 
@@ -428,9 +426,7 @@ bool VelaAppBase::ReportLoadFailure()
     if (reason.empty())
         return false;
     mLoadFailureReported = true;
-    ShowMessage("The game data could not be read (" + reason + "). Please reinstall the game.");
-    mExitCode = 1;
-    mQuit = true;
+    EndWithMessage("The game data could not be read (" + reason + "). Please reinstall the game.");
     return true;
 }
 
@@ -540,6 +536,13 @@ void VelaAppBase::ShowMessage(const std::string& text)
         os->ShowMessage(text);
     else
         LOG_WARNING("message: %s", text.c_str());
+}
+
+void VelaAppBase::EndWithMessage(const std::string& text)
+{
+    ShowMessage(text);
+    mExitCode = 1;
+    mQuit = true;
 }
 
 void VelaAppBase::Shutdown()
