@@ -335,6 +335,13 @@ void ExpectPrivateRegularFile(const fs::path& path)
     EXPECT_EQ(status.permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write) << path;
 }
 
+// A profile whose name reads but whose values are cut short.
+const char kDamagedProfile[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\r\n<!DOCTYPE boost_serialization>\r\n"
+    "<boost_serialization signature=\"serialization::archive\" version=\"5\">\r\n<name>a1b2</name>\r\n"
+    "<profile class_id=\"0\" tracking_level=\"0\" version=\"0\">\r\n\t<Name>a1b2</Name>\r\n"
+    "\t<Vars class_id=\"1\" tracking_level=\"0\" version=\"0\">\r\n\t\t<count>zz</count>";
+
 const THostileCase kHostileCases[] = {
     {"PlantedLinksFifosAndLeftovers",
      [](const fs::path& home) {
@@ -398,6 +405,23 @@ const THostileCase kHostileCases[] = {
          EXPECT_EQ(ReadAll(home / "plain"), "x");
          for (const char* name : {"globalcfg.xml", "Profile_01.xml", "log.txt", "Corvelle"})
              EXPECT_FALSE(fs::exists(fs::path(CORVELLE_PACK_DIR) / name)) << name;
+     }},
+    // A saved profile that cannot be read: the report says what happens to
+    // its file, and the file is indeed left as it was.
+    {"DamagedProfile",
+     [](const fs::path& home) {
+         MakeUserFolder(home);
+         std::ofstream(UserFolderIn(home) / "Profile_01.xml") << kDamagedProfile;
+     },
+     {},
+     "damaged",
+     {"-null_renderer"},
+     0,
+     {"damaged-profile message: A saved nurse could not be read. Its file stays untouched", "close the window"},
+     {},
+     [](const fs::path& home) {
+         EXPECT_EQ(ReadAll(UserFolderIn(home) / "Profile_01.xml"), kDamagedProfile);
+         EXPECT_TRUE(fs::exists(UserFolderIn(home) / "Profile_02.xml"));
      }},
     {"NoVideo",
      [](const fs::path&) {},
