@@ -1,11 +1,11 @@
 #include "Framework/ProfileFile.h"
 
+#include "Framework/ArchiveErrorText.h"
 #include "Framework/Log.h"
 #include "Framework/PlayerProfile.h"
 #include "Framework/TextEncoding.h"
 #include "Platform/SafeFile.h"
 
-#include <boost/archive/archive_exception.hpp>
 #include <boost/archive/xml_wiarchive.hpp>
 #include <boost/archive/xml_woarchive.hpp>
 #include <boost/serialization/map.hpp>
@@ -168,19 +168,6 @@ private:
     std::string& mReason;
     size_t mPos = 0;
 };
-
-// The archive library appends the text of whatever errno holds to a stream
-// error, which has nothing to do with the file (often an earlier, harmless
-// failure elsewhere); the reason keeps only the archive's own words.
-std::string ArchiveErrorText(const std::exception& error)
-{
-    const std::string text = error.what();
-    const auto* archiveError = dynamic_cast<const boost::archive::archive_exception*>(&error);
-    if (!archiveError || (archiveError->code != boost::archive::archive_exception::input_stream_error &&
-                          archiveError->code != boost::archive::archive_exception::output_stream_error))
-        return text;
-    return text.substr(0, text.find('-'));
-}
 
 ProfileFileStatus ParseArchive(const std::string& bytes,
                                const std::function<bool(boost::archive::xml_wiarchive&, LayoutCheck&)>& readItems,

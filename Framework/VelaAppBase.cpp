@@ -740,6 +740,12 @@ void VelaAppBase::UpdateViewTransform(Widget* screen)
 
 bool VelaAppBase::SaveScreenshot()
 {
+    // Without a per-user folder nothing is written (never into the working folder).
+    const std::string folder = WideToUtf8(GetAppDataFolder());
+    if (folder.empty()) {
+        LOG_WARNING("no per-user folder: no screenshot");
+        return false;
+    }
     if (!mBackRenderTarget) {
         LOG_WARNING("no back render target: no screenshot");
         return false;
@@ -755,7 +761,7 @@ bool VelaAppBase::SaveScreenshot()
         LOG_WARNING("the back render target could not be read: no screenshot");
         return false;
     }
-    const std::string path = WideToUtf8(GetAppDataFolder()) + kScreenshotName;
+    const std::string path = folder + kScreenshotName;
     return WriteBmp24(pixels.data(), width, height, width * 4, path.c_str(), true);
 }
 
