@@ -459,7 +459,7 @@ TEST_P(HostileFolderTest, EndsByItselfAndWritesOnlyWhereItShould)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostileFolderTest, ::testing::ValuesIn(kHostileCases),
-                         [](const ::testing::TestParamInfo<THostileCase>& info) { return info.param.mName; });
+                         [](const ::testing::TestParamInfo<THostileCase>& testCase) { return testCase.param.mName; });
 
 // A second copy started while the first runs is refused before it touches
 // the first copy's logs or settings.
