@@ -3,10 +3,13 @@
 // reader's size limit, so that the bounded reading is reached without corpus
 // files of megabytes.
 //
-// Input form: the marker byte, a selector byte (its value modulo 3 picks one
-// byte below, at or one byte above the limit), then a pattern that is repeated
-// to that size. The file is written into a scratch folder mounted at the root
-// of the file layer (made once per process, removed at exit).
+// Input form: the marker byte, a selector byte (0: one byte below the limit,
+// 1: at the limit, anything else: one byte above it), then a pattern that is
+// repeated over the first 4 kB; the rest of the file is zero bytes (a sparse
+// file, so that the many inputs above the limit, which the readers refuse
+// from the size alone, cost almost nothing). The file is written into a
+// scratch folder mounted at the root of the file layer (made once per
+// process, removed at exit).
 #pragma once
 
 #include "Framework/Pak.h"
@@ -54,13 +57,17 @@ private:
 inline bool WriteLargeFile(const std::uint8_t* data, std::size_t size, std::uint64_t limit, const std::string& name)
 {
     static ScratchMount mount;
-    const std::uint64_t target = limit - 1 + data[1] % 3;
+    constexpr std::uint64_t kPatternSpan = 4 * 1024;
+    const std::uint64_t target = data[1] == 0 ? limit - 1 : data[1] == 1 ? limit : limit + 1;
     const std::string pattern(reinterpret_cast<const char*>(data + 2), size - 2);
+    const std::uint64_t span = std::min(target, kPatternSpan);
     std::string content;
-    content.reserve(static_cast<std::size_t>(target));
-    while (content.size() < target)
-        content.append(pattern, 0, static_cast<std::size_t>(std::min<std::uint64_t>(pattern.size(), target - content.size())));
-    std::ofstream(mount.Folder() / name, std::ios::binary | std::ios::trunc) << content;
+    content.reserve(static_cast<std::size_t>(span));
+    while (content.size() < span)
+        content.append(pattern, 0, static_cast<std::size_t>(std::min<std::uint64_t>(pattern.size(), span - content.size())));
+    const std::filesystem::path path = mount.Folder() / name;
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+    std::filesystem::resize_file(path, target);
     return target > limit;
 }
 
