@@ -3,6 +3,7 @@
 #include "Framework/Paths.h"
 #include "Framework/TextEncoding.h"
 #include "Platform/Clock.h"
+#include "Platform/SafeFile.h"
 
 #include <cstdarg>
 #include <cstdint>
@@ -53,10 +54,15 @@ void AppendGameplayLogLine(const char* text)
     const unsigned minutes = elapsed / 60000u;
     const unsigned seconds = (elapsed / 1000u) % 60u;
     const unsigned hundredths = (elapsed / 10u) % 100u;
-    const std::string path = Vela::WideToUtf8(Vela::GetAppDataFolder()) + kGameplayLogName;
-    std::FILE* file = std::fopen(path.c_str(), "a");
+    const std::string folder = Vela::WideToUtf8(Vela::GetAppDataFolder());
+    // Without a per-user folder nothing is written (never into the working folder).
+    if (folder.empty())
+        return;
+    std::string error;
+    std::FILE* file = Vela::OpenPrivateFile(folder + kGameplayLogName, false, error);
     if (!file)
         return;
+    std::fseek(file, 0, SEEK_END);
     std::fprintf(file, "[%3u:%02u.%02u]:%s: %s\n", minutes, seconds, hundredths, " ", text);
     std::fclose(file);
 }

@@ -4,6 +4,6 @@
 #include <cstddef>
 #include <string>
 
-// The file's bytes, at most maxBytes of them (more are logged and left out).
-// False when the file does not exist (silently) or cannot be read (logged).
+// The file's bytes. False when the file does not exist (silently), cannot be
+// read or holds more than maxBytes (logged, nothing is kept).
 bool ReadPakText(const std::string& path, std::size_t maxBytes, std::string& text);

@@ -17,7 +17,7 @@ namespace {
 
 constexpr char kGameIni[] = "game.ini";
 constexpr char kUtf8Mark[] = "\xEF\xBB\xBF";
-// "game.ini" holds one short name; a larger file is not one and is not read whole.
+// "game.ini" holds one short name; a larger file is not one and is refused.
 constexpr std::size_t kMaxFirstLineFileBytes = 64 * 1024;
 
 int ReportDamagedInstallation()

@@ -229,22 +229,30 @@ void TApplication::LoadStringTables()
     const TGameDescription* description = GetCurrentGameDescription();
     if (!description)
         return;
-    std::set<std::string> found;
+    std::set<std::string> read;
     std::set<std::string> required;
     for (const TStringTableFile& file : GetStringTableFiles(*description, GetStringTableLanguage())) {
         if (file.mReportFailure)
             required.insert(file.mTable);
         if (!Vela::PakExists(file.mPath.c_str()))
             continue;
-        found.insert(file.mTable);
-        LoadProperties(file.mPath, file.mReportFailure);
+        if (LoadProperties(file.mPath, file.mReportFailure))
+            read.insert(file.mTable);
     }
-    // A missing table is skipped, but not silently: its texts show as keys.
+    // A missing or damaged required table is skipped, but the player is told:
+    // its texts show as their keys (a missing or damaged language archive
+    // ends here too).
+    std::string unread;
     for (const std::string& table : required) {
-        if (found.count(table) == 0)
-            LOG_WARNING("string table \"%s\" is missing from the game's archives; its texts show as their keys",
-                        table.c_str());
+        if (read.count(table) != 0)
+            continue;
+        LOG_ERROR("string table \"%s\" is missing from the game's archives or damaged; its texts show as their keys",
+                  table.c_str());
+        unread += (unread.empty() ? "\"" : ", \"") + table + "\"";
     }
+    if (!unread.empty())
+        ShowMessage("The game's texts could not be read (string table " + unread +
+                    "): the game goes on, but shows codes in their place. Please reinstall the game.");
 }
 
 void TApplication::MakeWindowTitle(std::wstring& title)

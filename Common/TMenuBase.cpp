@@ -108,8 +108,9 @@ void TMenuBase::OnInit()
     if (!mScene)
         mScene = Scene::Create();
     if (!mScene->Load(mLayout)) {
-        LOG_ERROR("Menu layout '%s' could not be loaded (%s); the menu stays empty", mLayout.c_str(),
-                  mScene->GetLastError().c_str());
+        LOG_ERROR("Menu layout '%s' could not be loaded (%s)", mLayout.c_str(), mScene->GetLastError().c_str());
+        if (const auto manager = GetMenuManager())
+            manager->CloseMenuWithoutLayout(this);
         return;
     }
     mLayoutLoaded = true;

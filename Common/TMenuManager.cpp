@@ -1,5 +1,6 @@
 #include "Common/TMenuManager.h"
 
+#include "Common/TApplication.h"
 #include "Common/TCutscenePlayer.h"
 #include "Common/TGameDescription.h"
 #include "Common/TMenuBase.h"
@@ -255,8 +256,33 @@ void TMenuManager::Push(TMenuHost& host, int id, bool dialog, const std::shared_
 {
     host.AddMenuScreen(menu);
     mStack.push_back({id, dialog, menu});
+    if (menu->WasAddedToManager() && !menu->IsLayoutLoaded()) {
+        CloseMenuWithoutLayout(menu.get());
+        return;
+    }
     if (callback)
         callback(menu);
+}
+
+void TMenuManager::CloseMenuWithoutLayout(const TMenuBase* menu)
+{
+    const auto entry = std::find_if(mStack.begin(), mStack.end(),
+                                    [menu](const TStackEntry& e) { return e.mMenu.get() == menu; });
+    if (entry == mStack.end())
+        return;
+    const std::string layout = menu->GetName();
+    LOG_ERROR("Menu '%s' is closed: its layout '%s' could not be loaded", NameOf(entry->mId).c_str(), layout.c_str());
+    Report("id=" + NameOf(entry->mId) + ";action=leave");
+    CutFrom(static_cast<std::size_t>(entry - mStack.begin()));
+    const std::shared_ptr<TMenuHost> host = mApplication.lock();
+    const std::shared_ptr<TApplication> application = host ? host->GetMenuApplication() : nullptr;
+    const std::string text = "Part of the game data could not be read (" + layout + "). Please reinstall the game.";
+    if (application && mStack.empty())
+        application->EndWithMessage(text);
+    else if (application)
+        application->ShowMessage(text);
+    else if (host && mStack.empty())
+        host->RequestExit();
 }
 
 void TMenuManager::ShowDialog(int id, const MenuCallback& callback)

@@ -89,6 +89,13 @@ public:
 
     void SetEventSink(EventSink sink) { mEventSink = std::move(sink); }
 
+    // A menu whose layout could not be loaded has nothing to show and no
+    // button to leave by, yet would take all input: it is closed (with what
+    // it covered above it) and the player is told; when nothing is left to go
+    // back to, the run ends with the message. A menu not on the stack yet is
+    // closed as soon as it is pushed.
+    void CloseMenuWithoutLayout(const TMenuBase* menu);
+
 private:
     // The application, with -3 replaced by the next screen id; empty when the
     // application is gone or the request was -4 (the exit request, made here).

@@ -5,7 +5,7 @@
 namespace {
 
 // Far beyond any trophy table; keeps a damaged archive entry from taking all memory.
-constexpr std::size_t kMaxTrophyFileBytes = 16 * 1024 * 1024;
+constexpr std::size_t kMaxTrophyFileBytes = 1024 * 1024;
 
 } // namespace
 

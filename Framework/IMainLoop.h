@@ -14,7 +14,11 @@ class IMainLoop {
 public:
     virtual ~IMainLoop() = default;
 
-    // False when the program must not run (another copy runs already).
+    // False when another copy runs already and this one must not: decided
+    // before the program touches its logs or settings. userFolder: the
+    // per-user folder (empty when there is none).
+    virtual bool TakeSingleInstance(const std::string& /*userFolder*/) { return true; }
+    // False when the program cannot run (no main window).
     virtual bool Init() { return true; }
     virtual void Run() = 0;
     virtual void Shutdown() = 0;

@@ -8,6 +8,7 @@
 #include "Framework/Paths.h"
 #include "Framework/StringUtils.h"
 #include "Framework/TextEncoding.h"
+#include "Platform/SafeFile.h"
 
 #include <utf8.h>
 
@@ -100,15 +101,18 @@ bool WriteAll(std::FILE* file, const std::string& bytes)
 
 // Opens a log file for the next line: anew with its head on the first line of
 // the run (or when the file went missing), else positioned `backUp` bytes
-// before its end. Empty when the file cannot be opened.
-FilePtr OpenForLine(const std::string& path, bool first, const char* appendMode, long backUp, const char* head)
+// before its end. Empty when the file cannot be opened. The files are the
+// user's own (0600) and never written through a link planted in their place.
+FilePtr OpenForLine(const std::string& path, bool first, long backUp, const char* head)
 {
+    std::string error;
     if (!first) {
-        FilePtr file(std::fopen(path.c_str(), appendMode), std::fclose);
-        if (file && std::fseek(file.get(), -backUp, SEEK_END) == 0)
+        FilePtr file(OpenPrivateFile(path, false, error), std::fclose);
+        if (file && std::fseek(file.get(), 0, SEEK_END) == 0 && std::ftell(file.get()) >= backUp &&
+            std::fseek(file.get(), -backUp, SEEK_END) == 0)
             return file;
     }
-    FilePtr file(std::fopen(path.c_str(), "wb"), std::fclose);
+    FilePtr file(OpenPrivateFile(path, true, error), std::fclose);
     if (file && !WriteAll(file.get(), head))
         return FilePtr(nullptr, std::fclose);
     return file;
@@ -188,10 +192,10 @@ private:
         const LogElapsed elapsed = SplitLogElapsed(line.mTime >= mStart ? line.mTime - mStart : 0);
         const std::string base = mFolder + "/";
 
-        if (FilePtr text = OpenForLine(base + "log.txt", !mTextStarted, "ab", 0, kByteOrderMark))
+        if (FilePtr text = OpenForLine(base + "log.txt", !mTextStarted, 0, kByteOrderMark))
             mTextStarted = WriteAll(text.get(), TextLine(line, elapsed)) || mTextStarted;
         const long trailer = static_cast<long>(sizeof kHtmlTrailer - 1);
-        if (FilePtr html = OpenForLine(base + "log.html", !mHtmlStarted, "r+b", trailer, kHtmlHead))
+        if (FilePtr html = OpenForLine(base + "log.html", !mHtmlStarted, trailer, kHtmlHead))
             mHtmlStarted = WriteAll(html.get(), HtmlRow(line, elapsed)) || mHtmlStarted;
     }
 

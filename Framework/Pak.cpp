@@ -125,11 +125,18 @@ std::string ResolveIgnoringCase(const std::string& path)
     return resolved;
 }
 
-// Folders answer to PHYSFS_exists and even open in some archives, but are not files.
+// Folders answer to PHYSFS_exists and even open in some archives, but are not
+// files. Nor is a FIFO or a device in a mounted folder: opening one would
+// block the reader for ever.
 bool IsFile(const std::string& name)
 {
     PHYSFS_Stat stat;
-    return PHYSFS_stat(name.c_str(), &stat) && stat.filetype != PHYSFS_FILETYPE_DIRECTORY;
+    if (!PHYSFS_stat(name.c_str(), &stat) || stat.filetype == PHYSFS_FILETYPE_DIRECTORY)
+        return false;
+    if (stat.filetype == PHYSFS_FILETYPE_REGULAR)
+        return true;
+    LOG_ERROR("'%s' is not a regular file; not read", name.c_str());
+    return false;
 }
 
 // PhysicsFS must not be called while stopped: its locks are gone then.
@@ -315,6 +322,68 @@ int PakExists(const char* path)
     if (!AcceptablePath(path))
         return 0;
     return LookUp(path, IsFile) ? 1 : 0;
+}
+
+bool PakReadAll(PakFile* file, uint64_t maxBytes, std::vector<uint8_t>& bytes, std::string& error)
+{
+    bytes.clear();
+    if (file == nullptr) {
+        error = "no file";
+        return false;
+    }
+    const PHYSFS_sint64 length = PHYSFS_fileLength(file);
+    if (length < 0) {
+        error = std::string("size unknown: ") + LastPhysfsError();
+        return false;
+    }
+    if (static_cast<uint64_t>(length) > maxBytes) {
+        error = StrFormat("%lld bytes, more than the %llu a file of its kind may hold", static_cast<long long>(length),
+                          static_cast<unsigned long long>(maxBytes));
+        return false;
+    }
+    if (PHYSFS_tell(file) != 0 && !PHYSFS_seek(file, 0)) {
+        error = std::string("cannot go back to its start: ") + LastPhysfsError();
+        return false;
+    }
+    // The declared size only sizes the buffer; the reading itself is bounded
+    // too, so an entry that inflates beyond its declaration is refused as well.
+    bytes.reserve(static_cast<std::size_t>(length));
+    uint8_t chunk[16384];
+    for (;;) {
+        const PHYSFS_sint64 got = PHYSFS_readBytes(file, chunk, sizeof chunk);
+        if (got < 0) {
+            error = std::string("read failed: ") + LastPhysfsError();
+            bytes.clear();
+            return false;
+        }
+        if (got == 0)
+            return true;
+        if (bytes.size() + static_cast<uint64_t>(got) > maxBytes) {
+            error = StrFormat("more than the %llu bytes a file of its kind may hold",
+                              static_cast<unsigned long long>(maxBytes));
+            bytes.clear();
+            bytes.shrink_to_fit();
+            return false;
+        }
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+}
+
+PakLoadResult PakLoadFile(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>& bytes)
+{
+    bytes.clear();
+    if (!PakExists(path.c_str()))
+        return PakLoadResult::Missing;
+    PakFile* file = PakOpen(path.c_str());
+    if (file == nullptr)
+        return PakLoadResult::Refused;
+    std::string error;
+    const bool read = PakReadAll(file, maxBytes, bytes, error);
+    PakClose(file);
+    if (read)
+        return PakLoadResult::Loaded;
+    LOG_ERROR("'%s' refused: %s", path.c_str(), error.c_str());
+    return PakLoadResult::Refused;
 }
 
 } // namespace Vela

@@ -19,6 +19,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct PHYSFS_File;
 
@@ -50,5 +52,27 @@ int PakEof(PakFile* file);
 int PakClose(PakFile* file);
 // 1 when the file exists in the mounted file system, else 0.
 int PakExists(const char* path);
+
+// Largest files each kind of reader takes from the pack. A damaged or hostile
+// archive can declare an entry that inflates to gigabytes; each reader
+// refuses anything beyond what its kind of file ever needs (particle files,
+// game.ini and the trophy file have their limits beside their readers).
+constexpr uint64_t kPakMaxFontDescriptor = 1u << 20;
+constexpr uint64_t kPakMaxManifest = 4u << 20;          // resource manifests and atlas descriptions
+constexpr uint64_t kPakMaxStringTable = 4u << 20;
+constexpr uint64_t kPakMaxScene = 8u << 20;             // layouts, scenes, level files, music sets
+
+enum class PakLoadResult { Loaded, Missing, Refused };
+
+// Reads the whole open file, at most maxBytes: a file whose size (for an
+// archive entry, its declared inflated size) is larger is refused before any
+// byte is read, and the reading stops as soon as more bytes arrive than that.
+// False with the reason in `error` when refused or unreadable.
+bool PakReadAll(PakFile* file, uint64_t maxBytes, std::vector<uint8_t>& bytes, std::string& error);
+
+// Opens, reads (as PakReadAll) and closes the named file. Missing is an
+// ordinary answer and logs nothing; a refused file is logged with its name
+// and the reason.
+PakLoadResult PakLoadFile(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>& bytes);
 
 } // namespace Vela

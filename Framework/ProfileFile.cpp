@@ -1,5 +1,6 @@
 #include "Framework/ProfileFile.h"
 
+#include "Framework/ArchiveErrorText.h"
 #include "Framework/Log.h"
 #include "Framework/PlayerProfile.h"
 #include "Framework/TextEncoding.h"
@@ -13,8 +14,6 @@
 #include <boost/serialization/utility.hpp>
 #include <utf8.h>
 
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -181,7 +180,7 @@ ProfileFileStatus ParseArchive(const std::string& bytes,
     try {
         archive = std::make_unique<boost::archive::xml_wiarchive>(stream, kArchiveFlags);
     } catch (const std::exception& error) {
-        reason = std::string("bad archive header: ") + error.what();
+        reason = "bad archive header: " + ArchiveErrorText(error);
         return ProfileFileStatus::BadHeader;
     }
     ProfileFileStatus status = ProfileFileStatus::Ok;
@@ -190,7 +189,7 @@ ProfileFileStatus ParseArchive(const std::string& bytes,
         if (!readItems(*archive, layout))
             status = ProfileFileStatus::BadContent;
     } catch (const std::exception& error) {
-        reason = std::string("bad archive content: ") + error.what();
+        reason = "bad archive content: " + ArchiveErrorText(error);
         status = ProfileFileStatus::BadContent;
     }
     // Closing the archive reads the end tag; nothing after the items is needed,
@@ -201,28 +200,18 @@ ProfileFileStatus ParseArchive(const std::string& bytes,
 
 ProfileFileStatus ReadFileBytes(const std::string& path, std::string& bytes, std::string& reason)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file.is_open()) {
-        std::error_code error;
-        if (!std::filesystem::exists(path, error))
-            return ProfileFileStatus::Missing;
-        reason = "cannot open the file";
-        return ProfileFileStatus::Unreadable;
+    // Only a regular file is read: a FIFO in its place would block the start for ever.
+    switch (ReadRegularFile(path, ProfileFile::kMaxFileSize, bytes, reason)) {
+    case RegularFileRead::Ok:
+        return ProfileFileStatus::Ok;
+    case RegularFileRead::Missing:
+        return ProfileFileStatus::Missing;
+    case RegularFileRead::Refused:
+        return ProfileFileStatus::BadHeader;
+    case RegularFileRead::Failed:
+        break;
     }
-    bytes.clear();
-    char buffer[16384];
-    while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
-        bytes.append(buffer, static_cast<size_t>(file.gcount()));
-        if (bytes.size() > ProfileFile::kMaxFileSize) {
-            reason = "the file is larger than any profile";
-            return ProfileFileStatus::BadHeader;
-        }
-    }
-    if (file.bad()) {
-        reason = "cannot read the file";
-        return ProfileFileStatus::Unreadable;
-    }
-    return ProfileFileStatus::Ok;
+    return ProfileFileStatus::Unreadable;
 }
 
 template <class Result>
@@ -257,7 +246,7 @@ bool ProfileFile::Format(const PlayerProfile& profile, std::string& bytes)
         archive << boost::serialization::make_nvp("name", name);
         archive << boost::serialization::make_nvp("profile", profile);
     } catch (const std::exception& error) {
-        LOG_ERROR("Profile archive cannot be written: %s", error.what());
+        LOG_ERROR("Profile archive cannot be written: %s", ArchiveErrorText(error).c_str());
         return false;
     }
     std::wstring text = stream.str();

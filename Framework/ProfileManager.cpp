@@ -3,7 +3,9 @@
 #include "Framework/CurrentPlayerProfile.h"
 #include "Framework/Log.h"
 #include "Framework/Paths.h"
+#include "Framework/OSServices.h"
 #include "Framework/ProfileFile.h"
+#include "Framework/System.h"
 #include "Framework/TextEncoding.h"
 #include "Platform/SafeFile.h"
 
@@ -129,6 +131,11 @@ void ProfileManager::SetBool(const std::string& key, bool value)
 
 void ProfileManager::LoadGlobalProfile()
 {
+    if (!mFolder.empty()) {
+        const int removed = RemoveStaleTemporaryFiles(mFolder, ".xml");
+        if (removed > 0)
+            LOG_INFO("%d temporary files of interrupted saves removed", removed);
+    }
     ScanProfiles();
     const ProfileFileStatus status = LoadProfileFile(mGlobalProfile, kGlobalFileBase);
     if (status == ProfileFileStatus::Ok)
@@ -225,6 +232,13 @@ bool ProfileManager::ReadProfileName(const std::string& fileName, std::wstring& 
         LOG_ERROR("Refused profile file name '%s'", fileName.c_str());
         return false;
     }
+    const auto unsaved = mUnsaved.find(fileName.substr(0, fileName.size() - GetProfileFileName("").size()));
+    if (unsaved != mUnsaved.end()) {
+        name = unsaved->second->GetName();
+        return true;
+    }
+    if (mFolder.empty())
+        return false;
     switch (ProfileFile::ReadName(GetPath(fileName), name)) {
     case ProfileFileStatus::Ok:
         return true;
@@ -246,6 +260,13 @@ ProfileFileStatus ProfileManager::LoadProfileFile(std::shared_ptr<PlayerProfile>
         LOG_ERROR("Refused profile file name '%s'", fileName.c_str());
         return ProfileFileStatus::Unreadable;
     }
+    const auto unsaved = mUnsaved.find(fileBase);
+    if (unsaved != mUnsaved.end()) {
+        profile = std::make_shared<PlayerProfile>(*unsaved->second);
+        return ProfileFileStatus::Ok;
+    }
+    if (mFolder.empty())
+        return ProfileFileStatus::Missing;
     auto loaded = MakeProfile(L"Player", fileBase);
     const ProfileFileStatus status = ProfileFile::Read(GetPath(fileName), *loaded);
     if (status == ProfileFileStatus::Ok)
@@ -264,7 +285,32 @@ bool ProfileManager::SaveProfileAs(const PlayerProfile& profile, const std::stri
         LOG_ERROR("Profile not saved: refused file base '%s'", fileBase.c_str());
         return false;
     }
-    return ProfileFile::Write(GetPath(GetProfileFileName(fileBase)), profile);
+    if (!mFolder.empty() && ProfileFile::Write(GetPath(GetProfileFileName(fileBase)), profile)) {
+        mUnsaved.erase(fileBase);
+        return true;
+    }
+    auto kept = std::make_shared<PlayerProfile>(profile);
+    kept->SetFileBase(fileBase);
+    mUnsaved[fileBase] = kept;
+    ReportSaveFailure();
+    return false;
+}
+
+// Once per run: the player learns that nothing is kept, and plays on. Without
+// a per-user folder the program told the player so at its start already.
+void ProfileManager::ReportSaveFailure()
+{
+    if (mSaveFailureReported)
+        return;
+    mSaveFailureReported = true;
+    if (mFolder.empty()) {
+        LOG_WARNING("Settings and profiles are not saved: there is no per-user folder");
+        return;
+    }
+    LOG_ERROR("Settings and profiles cannot be saved in '%s'; the game goes on without saving", mFolder.c_str());
+    if (const auto os = System::GetOsServices())
+        os->ShowMessage("Your settings and progress cannot be saved in " + mFolder +
+                        " (see log.txt there). You can play on, but nothing will be kept after the game ends.");
 }
 
 bool ProfileManager::SaveProfile(const PlayerProfile& profile)
@@ -300,16 +346,15 @@ bool ProfileManager::CreateProfile(const std::wstring& name)
     // A file in a free slot is one the scan could not list (unreadable name, or a
     // name an earlier slot already holds); it is kept, not overwritten.
     const std::string fileName = GetSlotFileName(slot);
-    if (FileExists(GetPath(fileName))) {
+    if (!mFolder.empty() && FileExists(GetPath(fileName))) {
         SetAside(fileName);
         if (FileExists(GetPath(fileName)))
             return false;
     }
     const auto profile = MakeProfile(name, GetSlotFileBase(slot));
-    if (!SaveProfile(*profile)) {
+    // A profile that cannot be written is kept for this run (see SaveProfileAs).
+    if (!SaveProfile(*profile))
         LOG_ERROR("Saving new profile failed. Filename: %s", profile->GetFileBase().c_str());
-        return false;
-    }
     ScanProfiles();
     return true;
 }
@@ -320,8 +365,11 @@ bool ProfileManager::DeleteProfile(const std::wstring& name, const std::string& 
     if (!entry)
         return false;
     const std::string fileBase = GetSlotFileBase(entry->mSlot);
+    mUnsaved.erase(fileBase);
     // A file that is already gone is fine; any other failure leaves it listed after the scan.
     for (const std::string& fileName : {GetProfileFileName(fileBase), fileBase + companionExtension}) {
+        if (mFolder.empty())
+            break;
         std::error_code error;
         if (IsPlainFileName(fileName) && !std::filesystem::remove(GetPath(fileName), error) && error)
             LOG_WARNING("Cannot delete '%s': %s", fileName.c_str(), error.message().c_str());

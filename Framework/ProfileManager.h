@@ -16,6 +16,7 @@
 #include "Framework/PlayerProfile.h"
 #include "Framework/ProfileEntry.h"
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -80,8 +81,14 @@ private:
     std::string GetPath(const std::string& fileName) const;
     ProfileFileStatus LoadProfileFile(std::shared_ptr<PlayerProfile>& profile, const std::string& fileBase);
     void SetAside(const std::string& fileName);
+    void ReportSaveFailure();
 
     std::vector<ProfileEntry> mProfiles;
+    // Profiles whose last save failed (no per-user folder, a read-only one, a
+    // full disk), by file base: the run goes on with them as if they were
+    // stored, and a later save that succeeds writes them out.
+    std::map<std::string, std::shared_ptr<PlayerProfile>> mUnsaved;
+    bool mSaveFailureReported = false;
     std::shared_ptr<PlayerProfile> mGlobalProfile;
     int mKeySection = 0;
     std::string mFolder;

@@ -20,7 +20,7 @@ PropertiesParser::PropertiesParser(AddStringFunction addString) : mAddString(std
 bool PropertiesParser::Load(const std::string& fileName)
 {
     mParser = std::make_unique<XMLParser>();
-    return Read(mParser->OpenFile(fileName, UTFReader::EncodingUtf8, false));
+    return Read(mParser->OpenFile(fileName, UTFReader::EncodingUtf8, false, kPakMaxStringTable));
 }
 
 bool PropertiesParser::LoadBuffer(std::vector<uint8_t> bytes, const std::string& name)

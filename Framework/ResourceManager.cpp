@@ -171,7 +171,7 @@ bool ResourceManager::HadError() const
 bool ResourceManager::LoadManifest(const std::string& fileName)
 {
     XMLParser parser;
-    if (!parser.OpenFile(fileName, UTFReader::EncodingSingleByte, true)) {
+    if (!parser.OpenFile(fileName, UTFReader::EncodingSingleByte, true, kPakMaxManifest)) {
         SetError("Resource file not found: " + fileName);
         return false;
     }

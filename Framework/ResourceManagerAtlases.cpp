@@ -204,7 +204,7 @@ bool ResourceManager::LoadGroupAtlases(const std::string& name)
 bool ResourceManager::ReadAtlasFile(const std::string& path)
 {
     XMLParser parser;
-    if (!parser.OpenFile(path, UTFReader::EncodingSingleByte, true))
+    if (!parser.OpenFile(path, UTFReader::EncodingSingleByte, true, kPakMaxManifest))
         return false;
     AtlasFileReader reader(parser, mAtlasTextureFolder + GetFileName(path, true));
     const AtlasFileReader::Placer place = [this](const std::string& imagePath, const std::vector<std::string>& ids,

@@ -202,13 +202,27 @@ int System::Run(int argumentCount, char** arguments, int profileKeySection)
     }
 
     const std::string userFolder = MakeUserFolder(mApp->GetCompanyName(), mApp->GetProductName());
-    if (userFolder.empty())
-        LOG_ERROR("no private per-user folder: settings and profiles go to the working folder");
-    else
+    // A copy that is refused must not touch the running copy's logs or
+    // settings: the lines so far are kept in memory until the folder is set.
+    if (!mMainLoop->TakeSingleInstance(userFolder)) {
+        const int exitCode = mApp->GetExitCode();
+        Shutdown();
+        PakDeinit();
+        return exitCode;
+    }
+    if (userFolder.empty()) {
+        // Never written elsewhere (the program's folder, the working folder):
+        // the run goes on without saving.
+        LOG_ERROR("no private per-user folder: settings, profiles and logs are not saved");
+        if (mOsServices)
+            mOsServices->ShowMessage("The game found no private folder of yours to keep its settings and your progress "
+                                     "in. You can play, but nothing will be saved.");
+    } else {
         SetAppDataFolder(Utf8ToWide(userFolder));
+    }
 
     mZoomManager = mApp->CreateZoomManager();
-    mProfileManager = std::make_shared<ProfileManager>(profileKeySection);
+    mProfileManager = std::make_shared<ProfileManager>(profileKeySection, userFolder);
     mProfileManager->LoadGlobalProfile();
 
     mOsServices->BeginTimerPeriod();
@@ -220,11 +234,13 @@ int System::Run(int argumentCount, char** arguments, int profileKeySection)
     std::vector<char*> argumentPointers;
     for (std::string& argument : mArguments)
         argumentPointers.push_back(argument.data());
+    bool started = true;
     if (mApp->ParseArgs(static_cast<int>(argumentPointers.size()), argumentPointers.data())) {
-        if (mMainLoop->Init())
+        started = mMainLoop->Init();
+        if (started)
             mMainLoop->Run();
     }
-    const int exitCode = mApp->GetExitCode();
+    const int exitCode = started ? mApp->GetExitCode() : kExitNoWindow;
     Shutdown();
     PakDeinit();
     return exitCode;

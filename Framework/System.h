@@ -49,6 +49,8 @@ public:
 
     // Exit codes of Run.
     static constexpr int kExitNoApplication = -1;
+    // The main loop could not start: no main window (the player was told).
+    static constexpr int kExitNoWindow = 1;
 
     System();
     virtual ~System();

@@ -382,10 +382,8 @@ bool VelaAppBase::LoadResourceManifest(const std::string& path)
         return true;
     const std::string reason = mResourceManager ? mResourceManager->GetErrorText() : "no resource manager";
     LOG_ERROR("resource manifest \"%s\" could not be loaded: %s", path.c_str(), reason.c_str());
-    ShowMessage("The game data could not be read (" + path + "). Please reinstall the game.");
     mStartFailed = true;
-    mExitCode = 1;
-    mQuit = true;
+    EndWithMessage("The game data could not be read (" + path + "). Please reinstall the game.");
     return false;
 }
 
@@ -428,9 +426,7 @@ bool VelaAppBase::ReportLoadFailure()
     if (reason.empty())
         return false;
     mLoadFailureReported = true;
-    ShowMessage("The game data could not be read (" + reason + "). Please reinstall the game.");
-    mExitCode = 1;
-    mQuit = true;
+    EndWithMessage("The game data could not be read (" + reason + "). Please reinstall the game.");
     return true;
 }
 
@@ -540,6 +536,13 @@ void VelaAppBase::ShowMessage(const std::string& text)
         os->ShowMessage(text);
     else
         LOG_WARNING("message: %s", text.c_str());
+}
+
+void VelaAppBase::EndWithMessage(const std::string& text)
+{
+    ShowMessage(text);
+    mExitCode = 1;
+    mQuit = true;
 }
 
 void VelaAppBase::Shutdown()
@@ -737,6 +740,12 @@ void VelaAppBase::UpdateViewTransform(Widget* screen)
 
 bool VelaAppBase::SaveScreenshot()
 {
+    // Without a per-user folder nothing is written (never into the working folder).
+    const std::string folder = WideToUtf8(GetAppDataFolder());
+    if (folder.empty()) {
+        LOG_WARNING("no per-user folder: no screenshot");
+        return false;
+    }
     if (!mBackRenderTarget) {
         LOG_WARNING("no back render target: no screenshot");
         return false;
@@ -752,7 +761,7 @@ bool VelaAppBase::SaveScreenshot()
         LOG_WARNING("the back render target could not be read: no screenshot");
         return false;
     }
-    const std::string path = WideToUtf8(GetAppDataFolder()) + kScreenshotName;
+    const std::string path = folder + kScreenshotName;
     return WriteBmp24(pixels.data(), width, height, width * 4, path.c_str(), true);
 }
 

@@ -96,6 +96,8 @@ public:
     virtual void WriteSettings();
     virtual void ReadSettings();
     virtual void ShowMessage(const std::string& text);
+    // Shows the message and ends the run with exit code 1: nothing can go on.
+    void EndWithMessage(const std::string& text);
     // The widget is kept alive until the end of the frame being drawn.
     virtual void QueueDeferredDelete(std::shared_ptr<Widget> widget);
     virtual void OnShutdown() {}

@@ -91,14 +91,16 @@ void WinMainLoop::ReadWindowSettings()
     }
 }
 
-bool WinMainLoop::TakeSingleInstance()
+bool WinMainLoop::TakeSingleInstance(const std::string& userFolder)
 {
     auto app = App();
+    if (!app)
+        return true;
     const std::string name = "Notify" + app->GetProductName();
     mNotifyMessage = RegisterWindowMessage(name);
     std::string folder = GetRuntimeFolder();
     if (folder.empty())
-        folder = WideToUtf8(GetAppDataFolder());
+        folder = userFolder;
     switch (mSingleInstance.Acquire(folder, name)) {
     case TSingleInstance::Result::Owned:
         return true;
@@ -126,8 +128,6 @@ bool WinMainLoop::Init()
     mScreenWidth = os ? os->GetScreenWidth() : Platform::GetScreenWidth();
     mScreenHeight = os ? os->GetScreenHeight() : Platform::GetScreenHeight();
     mScreenBits = GetScreenBitsPerPixel();
-    if (!TakeSingleInstance())
-        return false;
 
     mMustUseFullscreen = MustUseFullscreen();
     if (!mMustUseFullscreen && mWindowed) {
@@ -144,6 +144,9 @@ bool WinMainLoop::Init()
     CreateMainWindow();
     if (!mWindow) {
         LOG_ERROR("the main window could not be created");
+        if (os)
+            os->ShowMessage("The game window could not be opened, so the game cannot start. "
+                            "The file log.txt in the folder of your settings says why.");
         return false;
     }
     InitRenderer();

@@ -45,6 +45,7 @@ public:
     WinMainLoop();
     ~WinMainLoop() override;
 
+    bool TakeSingleInstance(const std::string& userFolder) override;
     bool Init() override;
     void Run() override;
     void Shutdown() override;
@@ -82,7 +83,7 @@ private:
     void Queue(Platform::HWND window, Platform::UINT message, Platform::WPARAM wParam, Platform::LPARAM lParam);
     void HandleQueued(const QueuedWindowMessage& record);
     void ReadWindowSettings();
-    bool TakeSingleInstance();
+
     void PlaceWindowed(int width, int height);
     void PlaceFullscreen();
     void SetWindowIcon();

@@ -72,14 +72,18 @@ void DecodeEntity(const std::string& name, std::wstring& text)
 
 } // namespace
 
-bool XMLParser::OpenFile(const std::string& fileName, uint32_t encoding, bool forceEncoding)
+bool XMLParser::OpenFile(const std::string& fileName, uint32_t encoding, bool forceEncoding, uint64_t maxBytes)
 {
-    PakFile* file = PakOpen(fileName.c_str());
-    if (!file)
+    std::vector<uint8_t> bytes;
+    switch (PakLoadFile(fileName, maxBytes, bytes)) {
+    case PakLoadResult::Missing:
         return FailToOpen("cannot open file", fileName);
-    const bool attached = mReader.Attach(file, encoding);
-    PakClose(file);
-    return Begin(attached, encoding, forceEncoding, fileName);
+    case PakLoadResult::Refused:
+        return FailToOpen("cannot read file", fileName);
+    case PakLoadResult::Loaded:
+        break;
+    }
+    return OpenBuffer(std::move(bytes), encoding, forceEncoding, fileName);
 }
 
 bool XMLParser::OpenBuffer(std::vector<uint8_t> bytes, uint32_t encoding, bool forceEncoding, const std::string& name)

@@ -20,6 +20,7 @@
 // failure.
 #pragma once
 
+#include "Framework/Pak.h"
 #include "Framework/UTFReader.h"
 #include "Framework/XMLElement.h"
 
@@ -38,8 +39,9 @@ public:
 
     // Reads the whole file through the file layer. A byte-order mark may
     // change the encoding unless it is forced. False, with the failed flag
-    // set, when the file cannot be opened or read.
-    bool OpenFile(const std::string& fileName, uint32_t encoding, bool forceEncoding);
+    // set, when the file cannot be opened or read, or holds more than
+    // maxBytes (the limit of its kind, kPakMax... in Pak.h).
+    bool OpenFile(const std::string& fileName, uint32_t encoding, bool forceEncoding, uint64_t maxBytes);
     // Parses the bytes (taken over) under the given name, which is used in
     // messages only. A byte-order mark may change the encoding unless it is
     // forced. False when the data is too large to be read.

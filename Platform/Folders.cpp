@@ -2,10 +2,6 @@
 
 #include "Platform/PlatformLog.h"
 
-#include <SDL2/SDL_error.h>
-#include <SDL2/SDL_filesystem.h>
-#include <SDL2/SDL_stdinc.h>
-
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -77,13 +73,15 @@ std::string GetPrefFolder(const std::string& organisation, const std::string& ap
             return {};
         }
     }
-    char* path = SDL_GetPrefPath(organisation.c_str(), application.c_str());
-    if (!path) {
-        PLATFORM_LOG_ERROR("no per-user folder: %s", SDL_GetError());
+    // Built here rather than by SDL, which takes an empty or relative
+    // $XDG_DATA_HOME as it stands (a folder at the root, or inside the
+    // working folder); the XDG rule ignores both.
+    const std::string data = GetUserDataFolder();
+    if (data.empty()) {
+        PLATFORM_LOG_ERROR("no per-user folder: neither $XDG_DATA_HOME nor $HOME is an absolute path");
         return {};
     }
-    std::string folder(path);
-    SDL_free(path);
+    std::string folder = data + "/" + organisation + "/" + application;
     if (!MakePrivateFolder(folder))
         return {};
     if (folder.back() != '/')

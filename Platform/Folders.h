@@ -17,7 +17,8 @@ std::string GetPrefFolder(const std::string& organisation, const std::string& ap
 // Creates the folder and its missing parents owner-only and checks it as above.
 bool MakePrivateFolder(const std::string& path);
 
-// $XDG_DATA_HOME, else $HOME/.local/share; no trailing separator; empty when unknown.
+// $XDG_DATA_HOME, else $HOME/.local/share; no trailing separator; empty when
+// unknown. An empty or relative $XDG_DATA_HOME is ignored, as the XDG rule says.
 std::string GetUserDataFolder();
 // $XDG_RUNTIME_DIR when it is set and private, else empty.
 std::string GetRuntimeFolder();

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -96,6 +97,117 @@ std::string SetFileAside(const std::string& path, std::string& error)
         return {};
     }
     return target;
+}
+
+RegularFileRead ReadRegularFile(const std::string& path, std::size_t maxBytes, std::string& bytes, std::string& error)
+{
+    bytes.clear();
+    // Non-blocking: opening a FIFO for reading would otherwise wait for a writer.
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        const int openError = errno;
+        if (openError == ENOENT)
+            return RegularFileRead::Missing;
+        error = std::strerror(openError);
+        return openError == ELOOP ? RegularFileRead::Refused : RegularFileRead::Failed;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const bool folder = S_ISDIR(info.st_mode);
+        close(fd);
+        error = folder ? "a folder" : "not a regular file";
+        return folder ? RegularFileRead::Failed : RegularFileRead::Refused;
+    }
+    if (static_cast<unsigned long long>(info.st_size) > maxBytes) {
+        close(fd);
+        error = "larger than any file of its kind (" + std::to_string(info.st_size) + " bytes)";
+        return RegularFileRead::Refused;
+    }
+    char chunk[16384];
+    for (;;) {
+        const ssize_t got = read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            error = std::strerror(errno);
+            close(fd);
+            bytes.clear();
+            return RegularFileRead::Failed;
+        }
+        if (got == 0)
+            break;
+        if (bytes.size() + static_cast<std::size_t>(got) > maxBytes) {
+            close(fd);
+            bytes.clear();
+            error = "larger than any file of its kind";
+            return RegularFileRead::Refused;
+        }
+        bytes.append(chunk, static_cast<std::size_t>(got));
+    }
+    close(fd);
+    return RegularFileRead::Ok;
+}
+
+std::FILE* OpenPrivateFile(const std::string& path, bool truncate, std::string& error)
+{
+    struct stat info;
+    if (lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        if (S_ISDIR(info.st_mode)) {
+            error = "a folder stands in its place";
+            return nullptr;
+        }
+        if (unlink(path.c_str()) != 0) {
+            error = std::string("cannot remove what stands in its place: ") + std::strerror(errno);
+            return nullptr;
+        }
+    }
+    const int flags = O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | (truncate ? O_TRUNC : 0);
+    const int fd = open(path.c_str(), flags, 0600);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return nullptr;
+    }
+    // Created between the check and the open by someone else: not ours to write.
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid()) {
+        close(fd);
+        error = "not a regular file of this user";
+        return nullptr;
+    }
+    if ((info.st_mode & 077) != 0 && fchmod(fd, 0600) != 0) {
+        error = std::string("cannot make it owner-only: ") + std::strerror(errno);
+        close(fd);
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    std::FILE* file = fdopen(fd, "r+b");
+    if (!file) {
+        error = std::strerror(errno);
+        close(fd);
+    }
+    return file;
+}
+
+int RemoveStaleTemporaryFiles(const std::string& folder, const std::string& suffix)
+{
+    DIR* listing = opendir(folder.c_str());
+    if (!listing)
+        return 0;
+    constexpr std::size_t kPatternLength = 7; // ".XXXXXX"
+    int removed = 0;
+    while (const dirent* entry = readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name.size() <= suffix.size() + kPatternLength)
+            continue;
+        const std::size_t pattern = name.size() - kPatternLength;
+        if (name[pattern] != '.' || name.compare(pattern - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        const std::string path = folder + (folder.back() == '/' ? "" : "/") + name;
+        struct stat info;
+        if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && unlink(path.c_str()) == 0)
+            ++removed;
+    }
+    closedir(listing);
+    return removed;
 }
 
 } // namespace Vela

@@ -2,6 +2,8 @@
 // unreadable files out of the way instead of deleting them.
 #pragma once
 
+#include <cstddef>
+#include <cstdio>
 #include <string>
 
 namespace Vela {
@@ -15,5 +17,25 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
 // taken) and answers the new path; empty, with the reason in the error text, when
 // the file could not be moved.
 std::string SetFileAside(const std::string& path, std::string& error);
+
+enum class RegularFileRead { Ok, Missing, Refused, Failed };
+
+// Reads a whole file of at most maxBytes. Only a regular file is read: the
+// final name is never followed as a link, and a FIFO or device is refused
+// without waiting for a writer. Refused (not a regular file, or too large)
+// and Failed give the reason in the error text; Missing gives none.
+RegularFileRead ReadRegularFile(const std::string& path, std::size_t maxBytes, std::string& bytes, std::string& error);
+
+// Opens a per-user file for reading and writing, owner-only (0600), never
+// through a link: a link, FIFO or other non-regular file in its place is
+// removed first, so that nothing planted there is written through. truncate:
+// the file starts empty; otherwise its contents are kept. Null, with the
+// reason in the error text, when it cannot be opened.
+std::FILE* OpenPrivateFile(const std::string& path, bool truncate, std::string& error);
+
+// Removes the temporary files that saves interrupted by a crash or a kill left
+// beside the files of the folder: names "<file><suffix>.XXXXXX" (six
+// characters of the temporary-name pattern). Answers how many were removed.
+int RemoveStaleTemporaryFiles(const std::string& folder, const std::string& suffix);
 
 } // namespace Vela

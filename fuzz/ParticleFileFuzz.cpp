@@ -5,6 +5,7 @@
 #include "Framework/Scene/Particles/kpeParticleSystem.h"
 #include "Renderer/Renderer/Graphics.h"
 #include "Renderer/Renderer/NullImage.h"
+#include "FuzzLargeFile.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -14,6 +15,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    if (FuzzLargeFile::IsLargeFileInput(data, size)) {
+        const bool tooLarge =
+            FuzzLargeFile::WriteLargeFile(data, size, KPE::kpeParticleFile::kMaxFileSize, "particles.bin");
+        KPE::kpeParticleSystem system;
+        if (system.Load("particles.bin", false) && tooLarge)
+            __builtin_trap();
+        return 0;
+    }
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     KPE::TKpeParticleSystemInfo info;
     std::string reason;

@@ -2,6 +2,7 @@
 // without crashing or hanging, keep the definitions it read, and report a
 // failure with an error text.
 #include "Framework/ResourceManager.h"
+#include "FuzzLargeFile.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +11,13 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     auto manager = std::make_shared<Vela::ResourceManager>();
+    if (FuzzLargeFile::IsLargeFileInput(data, size)) {
+        const bool tooLarge = FuzzLargeFile::WriteLargeFile(data, size, Vela::kPakMaxManifest, "manifest.xml");
+        const bool loaded = manager->LoadManifest("manifest.xml");
+        if ((loaded && tooLarge) || (!loaded && manager->GetErrorText().empty()))
+            std::abort();
+        return 0;
+    }
     const bool read = manager->LoadManifestBuffer(std::vector<std::uint8_t>(data, data + size), "fuzz.xml");
     if (!read && manager->GetErrorText().empty())
         std::abort();

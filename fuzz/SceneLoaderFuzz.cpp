@@ -12,6 +12,7 @@
 #include "Renderer/Renderer/NullImage.h"
 #include "Renderer/Renderer/NullRenderer.h"
 #include "Renderer/Renderer/RendererAccess.h"
+#include "FuzzLargeFile.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -67,6 +68,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     Setup();
     const auto scene = Vela::Scene::Create();
+    if (FuzzLargeFile::IsLargeFileInput(data, size)) {
+        const bool tooLarge = FuzzLargeFile::WriteLargeFile(data, size, Vela::kPakMaxScene, "scene.xml");
+        if (scene->Load("scene.xml") && tooLarge)
+            __builtin_trap();
+        return 0;
+    }
     const bool loaded = scene->LoadFromMemory(std::vector<std::uint8_t>(data, data + size), "fuzz.xml");
     if (!loaded && scene->GetLastError().empty())
         __builtin_trap();

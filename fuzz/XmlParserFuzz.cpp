@@ -3,6 +3,7 @@
 // whether attributes are ignored and which reader runs; the rest is the file.
 #include "Framework/PropertiesParser.h"
 #include "Framework/XMLParser.h"
+#include "FuzzLargeFile.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -51,6 +52,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
     if (size == 0)
         return 0;
+    if (FuzzLargeFile::IsLargeFileInput(data, size)) {
+        const bool tooLarge = FuzzLargeFile::WriteLargeFile(data, size, Vela::kPakMaxStringTable, "table.xml");
+        Vela::PropertiesParser parser([](const std::string&, const std::wstring&) {});
+        if (parser.Load("table.xml") && tooLarge)
+            __builtin_trap();
+        return 0;
+    }
     const uint8_t options = data[0];
     std::vector<uint8_t> bytes(data + 1, data + size);
     if (options & 0x80)

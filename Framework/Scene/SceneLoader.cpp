@@ -157,7 +157,7 @@ bool Scene::Load(const std::string& path)
     std::string normalized = path;
     NormalizePath(normalized);
     return LoadFrom(normalized, [&normalized](XMLParser& parser) {
-        return parser.OpenFile(normalized, UTFReader::EncodingSingleByte, true);
+        return parser.OpenFile(normalized, UTFReader::EncodingSingleByte, true, kPakMaxScene);
     });
 }
 
@@ -311,7 +311,7 @@ bool Scene::IncludeFile(const std::string& path)
         if (!entry.Accepted())
             Fail("%s", entry.Refusal().c_str());
         mParser = std::make_shared<XMLParser>();
-        if (!mParser->OpenFile(normalized, UTFReader::EncodingSingleByte, true))
+        if (!mParser->OpenFile(normalized, UTFReader::EncodingSingleByte, true, kPakMaxScene))
             Fail("Nie mogę otworzyć pliku %s", path.c_str());
         if (ReadDocumentStart(true)) {
             ReadElements(mLibrary);

@@ -100,15 +100,15 @@ float SimpleFont::GetCharOffsetY(wchar_t character)
 bool SimpleFont::Load(FontRes*, const std::string& descriptorPath)
 {
     mAscent = mAscentPadding = mLineSpacingOffset = mPointSize = mHeight = 0;
-    PakFile* file = PakOpen(descriptorPath.c_str());
-    if (!file) {
+    std::vector<uint8_t> bytes;
+    const PakLoadResult loaded = PakLoadFile(descriptorPath, kPakMaxFontDescriptor, bytes);
+    if (loaded == PakLoadResult::Missing)
         LOG_WARNING("font descriptor %s not found", descriptorPath.c_str());
+    if (loaded != PakLoadResult::Loaded)
         return false;
-    }
     mDescriptorPath = descriptorPath;
     mReader = std::make_unique<UTFReader>();
-    const bool attached = mReader->Attach(file, UTFReader::EncodingUtf8);
-    PakClose(file);
+    const bool attached = mReader->AttachBuffer(std::move(bytes), UTFReader::EncodingUtf8);
     mGlyphs.clear();
     mGlyphList.clear();
     mImageName.clear();

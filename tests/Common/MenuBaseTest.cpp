@@ -175,27 +175,33 @@ struct BadLayoutCase {
 
 class MenuBadLayout : public MenuBase, public ::testing::WithParamInterface<BadLayoutCase> {};
 
-TEST_P(MenuBadLayout, LeavesAnEmptyMenuAndLogsWhy)
+// A menu whose layout cannot be loaded has nothing to show and no button to
+// leave by, yet would take every key: it closes at once, as a screen (back to
+// the one beneath) and as a dialog; with nothing beneath it the run ends.
+TEST_P(MenuBadLayout, ClosesTheMenuAndLogsWhy)
 {
     const BadLayoutCase& item = GetParam();
     if (*item.file)
         WriteSceneFile(files, item.file, item.text);
-    const auto menu = Open(item.id);
-    ASSERT_TRUE(menu);
-    EXPECT_FALSE(menu->IsLayoutLoaded());
-    const auto root = menu->GetScene()->GetRoot();
-    EXPECT_TRUE(!root || root->GetChildren().empty());
-    EXPECT_TRUE(menu->GetButtons().empty());
+    Open(kMenuIdMain);
+    const auto main = bed.manager->GetTopMenu();
+    bed.manager->ChangeMenu(item.id);
+    bed.Step();
+    EXPECT_EQ(bed.Stack(), "0");
+    EXPECT_EQ(bed.manager->GetTopMenu(), main);
     const std::string expected = "Menu layout '" + std::string(item.id == 41 ? "missing.xml" : "broken.xml") +
                                  "' could not be loaded";
     EXPECT_NE(LogText().find(expected), std::string::npos) << LogText();
+    bed.manager->ShowDialog(item.id);
+    bed.Step();
+    EXPECT_EQ(bed.Stack(), "0");
 
-    // The empty menu still works: it updates, draws nothing, takes keys and can be left.
-    menu->UpdateF(0.016f);
-    menu->KeyDown(27);
-    EXPECT_EQ(menu->hooks, std::vector<std::string>{"key:27"});
-    bed.manager->ChangeMenu(kMenuIdMain);
-    EXPECT_EQ(bed.Stack(), std::to_string(item.id) + " 0");
+    const int exitsBefore = bed.host->exitRequests;
+    bed.manager->ChangeMenu(TMenuManager::kIdBack);
+    bed.manager->ChangeMenu(item.id);
+    bed.Step();
+    EXPECT_EQ(bed.Stack(), "");
+    EXPECT_EQ(bed.host->exitRequests, exitsBefore + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -274,7 +280,7 @@ TEST_F(MenuBase, HidingTheMenuHidesItsButtonsAndShowingBringsThemBack)
     EXPECT_FALSE(bed.host->GetWidgetManager()->HasChild(widget.get()));
 }
 
-TEST_F(MenuBase, DrawsItsSceneOnlyWhileVisibleAndLoaded)
+TEST_F(MenuBase, DrawsItsSceneOnlyWhileVisible)
 {
     InstalledRenderer<RecordingRenderer> renderer;
     const auto count = [&] {
@@ -289,8 +295,6 @@ TEST_F(MenuBase, DrawsItsSceneOnlyWhileVisibleAndLoaded)
     Open(kMenuIdSelectLevel);
     EXPECT_EQ(count(), 1u);
     bed.manager->GetTopMenu()->SetVisible(false);
-    EXPECT_EQ(count(), 0u);
-    Open(41);
     EXPECT_EQ(count(), 0u);
 }
 

@@ -880,7 +880,10 @@ TEST_F(MenuScreens, LoadingBarFollowsTheProgress)
     EXPECT_EQ(bed.Stack(), "d15");
 }
 
-TEST_F(MenuScreens, MissingLayoutOrButtonsLeaveAWorkingMenu)
+// Every screen's own start copes with a layout that is missing (no clip, no
+// button to look up), and the menu then closes instead of taking all input;
+// with nothing beneath it the run ends.
+TEST_F(MenuScreens, MissingLayoutClosesEveryScreenWithoutAFault)
 {
     auto registry = std::make_shared<TMenuRegistry>();
     RegisterMenuScreens(*registry);
@@ -888,16 +891,14 @@ TEST_F(MenuScreens, MissingLayoutOrButtonsLeaveAWorkingMenu)
         row.mLayout = "missing.xml";
     bed.MakeManager(registry);
     MakeCurrent(L"Gus")->SetDifficultySelected(true);
+    const int exitsBefore = bed.host->exitRequests;
     for (const int id : {kMenuIdMain, kMenuIdCreateProfile, kMenuIdSettingsDialog, kMenuIdLoading}) {
         SCOPED_TRACE(id);
         bed.manager->ShowDialog(id);
         bed.Step();
-        const auto menu = Top();
-        ASSERT_TRUE(menu);
-        menu->UpdateF(0.016f);
-        menu->OnKeyDown(13);
-        EXPECT_FALSE(menu->FindButton("YesButton"));
+        EXPECT_EQ(bed.Stack(), "");
     }
+    EXPECT_EQ(bed.host->exitRequests, exitsBefore + 4);
 }
 
 } // namespace

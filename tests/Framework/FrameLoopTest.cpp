@@ -428,7 +428,7 @@ TEST(FrameLoop, ASecondCopyIsRefusedAndRaisesTheFirst)
             if (frame == 2) {
                 ShowWindow(MainWindow(), SW_MINIMIZE);
                 Vela::WinMainLoop second;
-                secondStarted = second.Init();
+                secondStarted = second.TakeSingleInstance(shell.UserFolder());
             }
             if (frame == 4) {
                 firstRaised = GetActiveWindow() == MainWindow() && !IsIconic(MainWindow());

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 using namespace Vela;
 using TestSupport::ScratchFolder;
 
@@ -62,6 +64,30 @@ protected:
     std::atomic<uint64_t> mNow{0};
     std::wstring mSavedFolder;
 };
+
+// Files planted under the logs' names: a link is replaced, never written
+// through; a FIFO is replaced without blocking; the logs are owner-only
+// whatever the umask.
+TEST_F(LogTest, PlantedLinksAndFifosAreReplacedAndTheLogsAreOwnerOnly)
+{
+    ScratchFolder elsewhere;
+    elsewhere.Write("victim.txt", "precious");
+    std::filesystem::create_symlink(elsewhere.Path() / "victim.txt", mFolder.Path() / "log.txt");
+    ASSERT_EQ(mkfifo((mFolder.Path() / "log.html").c_str(), 0666), 0);
+    const mode_t oldMask = umask(0);
+    LogMessage("a.cpp", 1, "f", LogInfo, "first");
+    LogMessage("a.cpp", 2, "f", LogInfo, "second");
+    umask(oldMask);
+    EXPECT_EQ(elsewhere.Read("victim.txt"), "precious");
+    for (const char* name : {"log.txt", "log.html"}) {
+        struct stat info;
+        ASSERT_EQ(lstat((mFolder.Path() / name).c_str(), &info), 0) << name;
+        EXPECT_TRUE(S_ISREG(info.st_mode)) << name;
+        EXPECT_EQ(info.st_mode & 0777, 0600u) << name;
+    }
+    EXPECT_EQ(Count(Text(), "]:I: "), 2u);
+    EXPECT_EQ(Count(Html(), "second"), 1u);
+}
 
 TEST_F(LogTest, FirstLineRewritesTheTextLogWithAByteOrderMarkLaterLinesAppend)
 {

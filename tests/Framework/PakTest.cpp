@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 using namespace Vela;
 using TestSupport::ScratchFolder;
 using TestSupport::ZipWriter;
@@ -343,6 +345,59 @@ TEST_F(PakStreamTest, OpeningAMissingFileDropsThePreviousContent)
     EXPECT_EQ(buffer.sgetc(), std::char_traits<char>::eof());
     ipakstream none;
     EXPECT_EQ(none.sgetc(), std::char_traits<char>::eof());
+}
+
+} // namespace
+
+namespace {
+
+// Whole-file reads are bounded by the reader's limit: an archive entry whose
+// inflated size is beyond it is refused before a byte is inflated (a few kB
+// in the archive may stand for gigabytes), one at the limit is read.
+TEST_F(PakTest, WholeFileReadsAreBoundedByTheLimitOfTheirKind)
+{
+    const std::string blanks(64 * 1024, ' ');
+    const std::string archive = Archive("bomb.zip", {{"big.txt", blanks}, {"fits.txt", "abc"}}, true);
+    ASSERT_LT(std::filesystem::file_size(archive), blanks.size() / 8) << "the entry is stored compressed";
+    ASSERT_TRUE(PakMount(archive.c_str(), nullptr, false));
+    struct Case {
+        const char* path;
+        uint64_t limit;
+        PakLoadResult expected;
+        std::size_t size;
+    } const cases[] = {
+        {"big.txt", blanks.size() - 1, PakLoadResult::Refused, 0},
+        {"big.txt", blanks.size(), PakLoadResult::Loaded, blanks.size()},
+        {"fits.txt", 3, PakLoadResult::Loaded, 3},
+        {"fits.txt", 2, PakLoadResult::Refused, 0},
+        {"none.txt", 100, PakLoadResult::Missing, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.limit));
+        std::vector<uint8_t> bytes{1, 2};
+        EXPECT_EQ(PakLoadFile(c.path, c.limit, bytes), c.expected);
+        EXPECT_EQ(bytes.size(), c.size);
+    }
+    PakFile* file = PakOpen("big.txt");
+    ASSERT_NE(file, nullptr);
+    std::vector<uint8_t> bytes;
+    std::string error;
+    EXPECT_FALSE(PakReadAll(file, 1000, bytes, error));
+    EXPECT_NE(error.find("65536 bytes, more than the 1000"), std::string::npos) << error;
+    EXPECT_EQ(PakTell(file), 0) << "nothing was inflated";
+    PakClose(file);
+}
+
+// A FIFO or a device in a mounted folder is no file: opening one would block
+// the reader until a writer came.
+TEST_F(PakTest, FifosAndDevicesInMountedFoldersAreNotOpened)
+{
+    ASSERT_EQ(mkfifo((mScratch.Path() / "game.ini").c_str(), 0600), 0);
+    ASSERT_TRUE(PakMount(mScratch.Path().c_str(), nullptr, false));
+    EXPECT_EQ(PakOpen("game.ini"), nullptr);
+    EXPECT_EQ(PakExists("game.ini"), 0);
+    std::vector<uint8_t> bytes;
+    EXPECT_NE(PakLoadFile("game.ini", 100, bytes), PakLoadResult::Loaded);
 }
 
 } // namespace

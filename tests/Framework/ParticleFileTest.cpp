@@ -15,6 +15,8 @@
 #include <boost/archive/binary_oarchive.hpp>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -299,8 +301,11 @@ TEST(ParticleFileTest, DamagedFilesFailWithAReasonAndLeaveTheInfo)
     for (const auto& item : damaged) {
         TKpeParticleSystemInfo info = ParticleInfo("nEmission = 3");
         std::string reason;
+        // The archive library would append this stale system error to its stream errors.
+        errno = EEXIST;
         EXPECT_FALSE(Decode(item.second, info, reason)) << item.first;
         EXPECT_FALSE(reason.empty()) << item.first;
+        EXPECT_EQ(reason.find(std::strerror(EEXIST)), std::string::npos) << item.first << ": " << reason;
         EXPECT_EQ(info.nEmission, 3.0f) << item.first;
     }
 }

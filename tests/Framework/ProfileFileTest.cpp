@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include <sys/stat.h>
+
 using namespace Vela;
 using TestSupport::ScratchFolder;
 
@@ -260,4 +266,38 @@ TEST(ProfileFileTest, FilesAreWrittenAndReadFromDisk)
 
     std::filesystem::create_directory(folder.PathOf("folder.xml"));
     EXPECT_EQ(ProfileFile::ReadName(folder.PathOf("folder.xml"), name), ProfileFileStatus::Unreadable);
+}
+
+// A FIFO, a link or a device where a profile should be is refused at once
+// (a FIFO would block the start for ever waiting for a writer).
+TEST(ProfileFileTest, OnlyRegularFilesAreReadAndNothingBlocks)
+{
+    ScratchFolder folder;
+    PlayerProfile profile(1);
+    profile.SetName(L"Ann");
+    ASSERT_TRUE(ProfileFile::Write(folder.PathOf("Profile_01.xml"), profile));
+    ASSERT_EQ(mkfifo(folder.PathOf("Profile_02.xml").c_str(), 0600), 0);
+    std::filesystem::create_symlink(folder.PathOf("Profile_01.xml"), folder.PathOf("Profile_03.xml"));
+    std::filesystem::create_symlink("/dev/zero", folder.PathOf("Profile_04.xml"));
+    for (const char* name : {"Profile_02.xml", "Profile_03.xml", "Profile_04.xml"}) {
+        std::wstring read;
+        EXPECT_EQ(ProfileFile::ReadName(folder.PathOf(name), read), ProfileFileStatus::BadHeader) << name;
+        PlayerProfile loaded(1);
+        EXPECT_EQ(ProfileFile::Read(folder.PathOf(name), loaded), ProfileFileStatus::BadHeader) << name;
+    }
+}
+
+// The archive library appends whatever errno happens to hold to its stream
+// errors; the reason names the file's fault only.
+TEST(ProfileFileTest, ReasonsCarryNoUnrelatedSystemError)
+{
+    const std::string cut = ArchiveText("5", kOneEntryBody).substr(0, 200);
+    for (const int stale : {EEXIST, ENOENT}) {
+        errno = stale;
+        PlayerProfile profile(1);
+        std::string reason;
+        EXPECT_EQ(ProfileFile::Parse(cut, profile, reason), ProfileFileStatus::BadContent);
+        EXPECT_NE(reason.find("input stream error"), std::string::npos) << reason;
+        EXPECT_EQ(reason.find(std::strerror(stale)), std::string::npos) << reason;
+    }
 }

@@ -260,17 +260,52 @@ TEST_F(ProfileStoreTest, AnUnreadableGlobalProfileIsKeptAsideAndDefaultsApply)
     }
 }
 
-TEST_F(ProfileStoreTest, AMissingFolderGivesDefaultsAndFailedSaves)
+// A store that cannot write (a folder that is gone or read-only, or no
+// per-user folder at all) fails every save, yet the player goes on: a created
+// profile is listed and loads with its last values for the rest of the run.
+// Nothing is written anywhere else (never into the working folder).
+TEST_F(ProfileStoreTest, AStoreThatCannotWriteFailsItsSavesAndTheRunGoesOn)
 {
-    ProfileManager store(1, mFolder.Folder() + "not/there");
-    store.LoadGlobalProfile();
-    EXPECT_EQ(store.GetProfileCount(), 0);
-    EXPECT_TRUE(store.GetGlobalProfile()->GetVars().empty());
-    store.SetInt("ScreenMode", 1);
-    store.Save();
-    EXPECT_FALSE(store.SaveProfile(*store.GetGlobalProfile()));
-    EXPECT_FALSE(store.CreateProfile(L"Ann"));
+    const std::string workingFolder = std::filesystem::current_path().string();
+    std::filesystem::current_path(mFolder.Folder());
+    for (const std::string& folder : {mFolder.Folder() + "not/there", std::string()}) {
+        SCOPED_TRACE(folder);
+        ProfileManager store(1, folder);
+        store.LoadGlobalProfile();
+        EXPECT_EQ(store.GetProfileCount(), 0);
+        EXPECT_TRUE(store.GetGlobalProfile()->GetVars().empty());
+        store.SetInt("ScreenMode", 1);
+        store.Save();
+        EXPECT_FALSE(store.SaveProfile(*store.GetGlobalProfile()));
+        ASSERT_TRUE(store.CreateProfile(L"Ann"));
+        EXPECT_EQ(ListedNames(store), std::vector<std::wstring>{L"Ann"});
+        std::shared_ptr<PlayerProfile> loaded;
+        ASSERT_TRUE(store.LoadProfileByName(loaded, L"Ann"));
+        loaded->SetInt("Level", 4);
+        EXPECT_FALSE(store.SaveProfile(*loaded));
+        ASSERT_TRUE(store.LoadProfileByName(loaded, L"Ann"));
+        int level = 0;
+        EXPECT_TRUE(loaded->GetInt("Level", level, 0));
+        EXPECT_EQ(level, 4);
+        EXPECT_TRUE(store.DeleteProfile(L"Ann", ".locsave"));
+        EXPECT_EQ(store.GetProfileCount(), 0);
+    }
+    std::filesystem::current_path(workingFolder);
     EXPECT_TRUE(mFolder.List().empty());
+}
+
+// Saves killed between writing their temporary file and the rename leave
+// "<file>.XXXXXX" behind; the next start removes them, and a kill during the
+// very first save (only the temporary file exists) lists no profile at all.
+TEST_F(ProfileStoreTest, TemporaryFilesOfInterruptedSavesAreRemovedAtStart)
+{
+    mFolder.Write("Profile_01.xml.a1B2c3", ProfileBytes(L"Ann").substr(0, 90));
+    mFolder.Write("globalcfg.xml.Zz9Yy8", "<?xml");
+    mFolder.Write("notes.txt.Qq1Ww2", "not ours");
+    mFolder.Write("Profile_02.xml.tmp", "not a temporary name");
+    mStore->LoadGlobalProfile();
+    EXPECT_EQ(mStore->GetProfileCount(), 0);
+    EXPECT_EQ(mFolder.List(), (std::vector<std::string>{"Profile_02.xml.tmp", "notes.txt.Qq1Ww2"}));
 }
 
 TEST_F(ProfileStoreTest, AFailedSaveLeavesTheOldFileAndNoTemporaryFile)

@@ -264,11 +264,11 @@ TEST(XMLParserTest, OpensFilesThroughTheFileLayer)
     TestSupport::TestDataFiles files;
     ASSERT_TRUE(files.IsMounted());
     XMLParser parser;
-    EXPECT_FALSE(parser.OpenFile("strings/Missing.xml", 2, false));
+    EXPECT_FALSE(parser.OpenFile("strings/Missing.xml", 2, false, Vela::kPakMaxStringTable));
     EXPECT_TRUE(parser.HasFailed());
     EXPECT_EQ(parser.GetFileName(), "");
     EXPECT_EQ(parser.GetErrorText(), "cannot open file 'strings/Missing.xml'");
-    ASSERT_TRUE(parser.OpenFile("Strings/RowList.XML", 2, false));
+    ASSERT_TRUE(parser.OpenFile("Strings/RowList.XML", 2, false, Vela::kPakMaxStringTable));
     EXPECT_FALSE(parser.HasFailed());
     EXPECT_EQ(parser.GetFileName(), "Strings/RowList.XML");
     EXPECT_EQ(parser.GetErrorText(), "");

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <cstdlib>
 #include <sys/stat.h>
 
@@ -62,6 +64,40 @@ TEST(Folders, PerUserFolderNamesCannotClimbOut)
         EXPECT_EQ(GetPrefFolder("Corvelle", title), "") << title;
     EXPECT_EQ(GetPrefFolder("..", "Ward"), "");
     EXPECT_FALSE(std::filesystem::exists(home.Path() / "b"));
+}
+
+// The XDG rule: an empty or relative $XDG_DATA_HOME is ignored in favour of
+// ~/.local/share; a value naming a file, a link or an overlong path gives no
+// folder at all (never one elsewhere).
+TEST(Folders, PerUserFolderFollowsTheXdgRuleAndRefusesUnusablePlaces)
+{
+    TestSupport::ScratchFolder home;
+    std::filesystem::create_directories(home.Path() / "real");
+    std::filesystem::create_symlink(home.Path() / "real", home.Path() / "link");
+    { std::ofstream(home.Path() / "plain-file") << "x"; }
+    TScopedEnv homeVariable("HOME", home.Path().string());
+    const std::string fallback = home.Path().string() + "/.local/share/Corvelle/Ward/";
+    struct Case {
+        std::string data;
+        std::string expected;
+    } const cases[] = {
+        {"", fallback},
+        {"relative/data", fallback},
+        {home.Path().string() + "/plain-file", ""},
+        // A link above the program's own folder is the user's own set-up.
+        {home.Path().string() + "/link", home.Path().string() + "/link/Corvelle/Ward/"},
+        {"/" + std::string(5000, 'x'), ""},
+    };
+    for (const Case& c : cases) {
+        TScopedEnv data("XDG_DATA_HOME", c.data);
+        EXPECT_EQ(GetPrefFolder("Corvelle", "Ward"), c.expected) << c.data.substr(0, 80);
+    }
+    // The application's own folder being a link is refused, not followed.
+    std::filesystem::create_directories(home.Path() / "other" / "Corvelle");
+    std::filesystem::create_symlink(home.Path() / "real", home.Path() / "other" / "Corvelle" / "Ward");
+    TScopedEnv data("XDG_DATA_HOME", (home.Path() / "other").string());
+    EXPECT_EQ(GetPrefFolder("Corvelle", "Ward"), "");
+    EXPECT_FALSE(std::filesystem::exists("relative"));
 }
 
 TEST(Folders, AnExistingOpenFolderIsTightened)

@@ -262,6 +262,42 @@ TEST_P(D3DRendering, ResetsKeepRenderTargetsAndDrawing)
     EXPECT_EQ(Device().GetDefaultPoolCount(), 0);
 }
 
+// The program draws its back render target onto the screen every frame, so
+// the target's texture is still bound to a stage when the player switches
+// full screen on or off: the reset must unbind it like every other
+// default-pool resource, and the target draws again afterwards.
+TEST_P(D3DRendering, ModeSwitchAfterDrawingTheBackTargetToTheScreenResets)
+{
+    ASSERT_TRUE(mWindow.Started());
+    auto target = R().CreateImage();
+    ASSERT_TRUE(target->CreateRenderTarget(20, 10));
+    for (const bool fullscreen : {true, false, true, false}) {
+        SCOPED_TRACE(fullscreen);
+        ASSERT_TRUE(R().SetRenderTarget(target.get()));
+        ASSERT_TRUE(R().BeginFrame());
+        R().FillRect(0, 0, 20, 10, 0xFF00FF00u);
+        ASSERT_TRUE(R().EndFrame());
+        R().SetRenderTarget(nullptr);
+        ASSERT_TRUE(R().BeginFrame());
+        R().DrawImage(target.get(), 0, 0, 0xFFFFFFFFu);
+        ASSERT_TRUE(R().EndFrame());
+
+        const int resetsBefore = Device().GetCounters().resets;
+        R().SetDisplayMode(fullscreen, 64, 48);
+        EXPECT_EQ(Device().GetCounters().resets, resetsBefore + 1);
+        EXPECT_EQ(Device().GetPresentParameters().Windowed, !fullscreen);
+        EXPECT_EQ(Device().GetDefaultPoolCount(), 1);
+    }
+    ASSERT_TRUE(R().SetRenderTarget(target.get()));
+    ASSERT_TRUE(R().BeginFrame());
+    R().FillRect(0, 0, 20, 10, 0xFF0000FFu);
+    ASSERT_TRUE(R().EndFrame());
+    R().SetRenderTarget(nullptr);
+    std::vector<std::uint32_t> pixels(20 * 10);
+    ASSERT_TRUE(target->ReadPixels(pixels.data(), pixels.size() * 4));
+    EXPECT_EQ(pixels[5 * 20 + 5] & 0xFFFFFFu, 0x0000FFu);
+}
+
 // A full-screen reset that fails is tried again windowed; the kept
 // parameters still say full screen, so the next reset tries full screen again.
 TEST_P(D3DRendering, FailedFullScreenResetIsRetriedWindowed)

@@ -271,7 +271,17 @@ void AddExit(TProgramDriver& driver)
 
 bool BuildScript(TProgramDriver& driver, const TOptions& options)
 {
-    if (options.mScript == "start") {
+    // A damaged saved profile: the dialog that reports it, then the first start.
+    if (options.mScript == "damaged") {
+        driver.AddStep({"the damaged-profile report",
+                        [](TProgramDriver& d) { return d.IsTopMenu("ID_REPORT_PROFILE_CORRUPTION_DIALOG"); },
+                        [](TProgramDriver& d) {
+                            d.Say("damaged-profile message: " + d.ClipText("Message"));
+                            d.ClickButton("OKButton");
+                        },
+                        kStartupFrameLimit});
+    }
+    if (options.mScript == "start" || options.mScript == "damaged") {
         AddProfileCreation(driver, options.mName, kStartupFrameLimit);
         driver.AddStep({"the main menu back on top", [](TProgramDriver& d) { return d.TopMenuName() == "ID_MAIN"; },
                         [](TProgramDriver& d) { d.CloseWindow(); }});
@@ -307,7 +317,7 @@ int main(int argc, char** argv)
         return 1;
     TOptions options;
     if (!ParseOptions(argc, argv, options)) {
-        std::cerr << "usage: corvelle_driver --pack <folder> --script <first|again|quick|start> [--name <player>]"
+        std::cerr << "usage: corvelle_driver --pack <folder> --script <first|again|quick|start|damaged> [--name <player>]"
                      " [--screenshot <file.png>] [--desktop <W>x<H>] [-- <game arguments>]\n";
         return 2;
     }

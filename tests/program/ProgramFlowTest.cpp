@@ -6,15 +6,20 @@
 #include "ScreenImage.h"
 
 #include "Support/ScratchFolder.h"
+#include "Platform/SingleInstance.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <regex>
 #include <sstream>
+
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -65,7 +70,8 @@ protected:
     // Runs the driver on `pack` with the script; every run of one test shares the per-user folder.
     TProgramRunResult RunDriver(const std::string& script, const std::vector<std::string>& extraOptions,
                                 const std::vector<std::string>& gameArguments,
-                                const std::string& pack = CORVELLE_PACK_DIR) const
+                                const std::string& pack = CORVELLE_PACK_DIR,
+                                const std::map<std::string, std::optional<std::string>>& environment = {}) const
     {
         return RunDriverIn(mHome.Path(), script, extraOptions, gameArguments, pack);
     }
@@ -86,6 +92,8 @@ protected:
                             {"SDL_AUDIODRIVER", std::string("dummy")},
                             // The single-instance lock then lives in the scratch per-user folder.
                             {"XDG_RUNTIME_DIR", std::nullopt}};
+        for (const auto& [name, value] : environment)
+            run.mEnvironment[name] = value;
         return run.Run();
     }
 
@@ -216,15 +224,19 @@ TEST_F(ProgramFlowTest, RealWindowUnderXvfbReachesTheMainMenu)
 // the window.
 struct TMissingEntry {
     const char* mArchive;  // "Game" or "Game_en"
-    const char* mEntry;    // path inside the archive
+    const char* mEntry;    // path inside the archive; "" for the whole archive
     const char* mRenderer; // images are only read by a real renderer
     bool mCarriesOn;
     const char* mLogged;   // text the log must hold
+    // Instead of leaving the entry out: replace it by this many blanks (a
+    // file that inflates far beyond what its reader takes, from a few kB in
+    // the archive). For the whole archive: replace it by damaged bytes.
+    std::size_t mReplacementBytes = 0;
 };
 
 std::ostream& operator<<(std::ostream& out, const TMissingEntry& entry)
 {
-    return out << entry.mArchive << ":" << entry.mEntry;
+    return out << entry.mArchive << ":" << entry.mEntry << " " << entry.mReplacementBytes;
 }
 
 class BadPackTest : public ProgramFlowTest, public ::testing::WithParamInterface<TMissingEntry> {
@@ -237,6 +249,12 @@ protected:
         for (const char* file : {"Game.pak", "Game_en.pak", "game.ini"})
             fs::copy_file(fs::path(CORVELLE_PACK_DIR) / file, pack / file);
         const std::string archive = std::string(missing.mArchive) + ".pak";
+        if (std::string(missing.mEntry).empty()) {
+            fs::remove(pack / archive);
+            if (missing.mReplacementBytes > 0)
+                std::ofstream(pack / archive, std::ios::binary) << std::string(missing.mReplacementBytes, '\x5A');
+            return pack.string();
+        }
         const fs::path data = fs::path(CORVELLE_SOURCE_DIR) / "data" / missing.mArchive;
         const std::vector<fs::path> folders = std::string(missing.mArchive) == "Game"
                                                   ? std::vector<fs::path>{data, CORVELLE_PACK_GENERATED}
@@ -248,7 +266,10 @@ protected:
         for (std::size_t i = 0; i < folders.size(); ++i) {
             const fs::path copy = sources / std::to_string(i);
             fs::copy(folders[i], copy, fs::copy_options::recursive);
-            fs::remove(copy / missing.mEntry);
+            if (missing.mReplacementBytes > 0 && fs::exists(copy / missing.mEntry))
+                std::ofstream(copy / missing.mEntry, std::ios::binary) << std::string(missing.mReplacementBytes, ' ');
+            else
+                fs::remove(copy / missing.mEntry);
             build.mArguments.push_back(copy.string());
         }
         fs::remove(pack / archive);
@@ -281,15 +302,234 @@ TEST_P(BadPackTest, NamesTheMissingFileOrCarriesOn)
 INSTANTIATE_TEST_SUITE_P(
     MissingEntries, BadPackTest,
     ::testing::Values(
-        // A layout that cannot be read leaves its menu empty; the dialogs above it still work.
-        TMissingEntry{"Game", "properties/menu/MenuMain.xml", "-null_renderer", true,
+        // A menu without its layout would take all input with nothing to
+        // show: it closes, and with nothing to go back to the run ends.
+        TMissingEntry{"Game", "properties/menu/MenuMain.xml", "-null_renderer", false,
                       "Menu layout 'properties/menu/MenuMain.xml' could not be loaded"},
-        // A missing string table is skipped: texts show as their keys.
+        // A missing string table is skipped (texts show as their keys), and the player is told.
         TMissingEntry{"Game_en", "properties/localized/Text.xml", "-null_renderer", true,
-                      "string table \"Text\" is missing"},
+                      "The game's texts could not be read (string table \"Text\")"},
+        TMissingEntry{"Game_en", "", "-null_renderer", true,
+                      "The game's texts could not be read (string table \"Text\")"},
+        TMissingEntry{"Game_en", "", "-null_renderer", true,
+                      "The game's texts could not be read (string table \"Text\")", 3000},
+        // Entries far larger than any file of their kind are refused unread.
+        TMissingEntry{"Game_en", "properties/localized/Text.xml", "-null_renderer", true,
+                      "a file of its kind may hold", 5u << 20},
+        TMissingEntry{"Game", "fonts/regular.txt", "-null_renderer", false, "a file of its kind may hold", 2u << 20},
+        TMissingEntry{"Game", "properties/ResourceManifest.xml", "-null_renderer", false,
+                      "a file of its kind may hold", 5u << 20},
+        TMissingEntry{"Game", "properties/menu/MenuMain.xml", "-null_renderer", false,
+                      "a file of its kind may hold", 9u << 20},
         TMissingEntry{"Game", "fonts/regular.txt", "-null_renderer", false, "fonts/regular.txt"},
         TMissingEntry{"Game", "images/menu/background.png", "-gl", false, "images/menu/background.png"},
         TMissingEntry{"Game", "properties/ResourceManifest.xml", "-null_renderer", false,
                       "properties/ResourceManifest.xml"}));
+
+// Hostile files and folders around the program: planted links and FIFOs in
+// the per-user folder, leftovers of killed saves, a copy already running,
+// per-user folders that cannot be used, no video at all. Each run ends by
+// itself with the expected code, writes nothing through a planted link or
+// into the program's folder, and tells the player what went wrong.
+struct THostileCase {
+    const char* mName;
+    // Prepares the scratch home (the per-user folder is home/kUserFolder).
+    std::function<void(const fs::path& home)> mPrepare;
+    std::map<std::string, std::optional<std::string>> mEnvironment; // home/ is put before values starting with '@'
+    const char* mScript;
+    std::vector<std::string> mGameArguments;
+    int mExitCode;
+    std::vector<std::string> mOutputHas;   // texts the transcript (and stderr) must hold
+    std::vector<std::string> mOutputLacks; // texts it must not hold
+    // Further checks of the home after the run.
+    std::function<void(const fs::path& home)> mCheck;
+};
+
+std::ostream& operator<<(std::ostream& out, const THostileCase& hostile)
+{
+    return out << hostile.mName;
+}
+
+fs::path UserFolderIn(const fs::path& home)
+{
+    return home / kUserFolder;
+}
+
+void MakeUserFolder(const fs::path& home)
+{
+    fs::create_directories(UserFolderIn(home));
+    fs::permissions(home / "Corvelle", fs::perms::owner_all);
+    fs::permissions(UserFolderIn(home), fs::perms::owner_all);
+}
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void ExpectPrivateRegularFile(const fs::path& path)
+{
+    const fs::file_status status = fs::symlink_status(path);
+    EXPECT_EQ(status.type(), fs::file_type::regular) << path;
+    EXPECT_EQ(status.permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write) << path;
+}
+
+// A profile whose name reads but whose values are cut short.
+const char kDamagedProfile[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\r\n<!DOCTYPE boost_serialization>\r\n"
+    "<boost_serialization signature=\"serialization::archive\" version=\"5\">\r\n<name>a1b2</name>\r\n"
+    "<profile class_id=\"0\" tracking_level=\"0\" version=\"0\">\r\n\t<Name>a1b2</Name>\r\n"
+    "\t<Vars class_id=\"1\" tracking_level=\"0\" version=\"0\">\r\n\t\t<count>zz</count>";
+
+const THostileCase kHostileCases[] = {
+    {"PlantedLinksFifosAndLeftovers",
+     [](const fs::path& home) {
+         MakeUserFolder(home);
+         std::ofstream(home / "victim.txt") << "precious";
+         fs::create_symlink(home / "victim.txt", UserFolderIn(home) / "log.txt");
+         ASSERT_EQ(mkfifo((UserFolderIn(home) / "log.html").c_str(), 0666), 0);
+         ASSERT_EQ(mkfifo((UserFolderIn(home) / "globalcfg.xml").c_str(), 0666), 0);
+         std::ofstream(UserFolderIn(home) / "Profile_01.xml.k3Jq9Z") << "<?xml version=\"1.0\"";
+         std::ofstream(UserFolderIn(home) / "globalcfg.xml.Tt5Rr2") << "<?xml";
+     },
+     {},
+     "start",
+     {"-null_renderer"},
+     0,
+     {"close the window"},
+     {"ID_REPORT_PROFILE_CORRUPTION_DIALOG"},
+     [](const fs::path& home) {
+         EXPECT_EQ(ReadAll(home / "victim.txt"), "precious");
+         ExpectPrivateRegularFile(UserFolderIn(home) / "log.txt");
+         ExpectPrivateRegularFile(UserFolderIn(home) / "log.html");
+         ExpectPrivateRegularFile(UserFolderIn(home) / "Profile_01.xml");
+         EXPECT_FALSE(fs::exists(UserFolderIn(home) / "Profile_01.xml.k3Jq9Z"));
+         EXPECT_FALSE(fs::exists(UserFolderIn(home) / "globalcfg.xml.Tt5Rr2"));
+     }},
+    // An empty or relative XDG_DATA_HOME is ignored: ~/.local/share is used.
+    {"EmptyDataHome",
+     [](const fs::path& home) { fs::create_directories(home / "h"); },
+     {{"XDG_DATA_HOME", std::string()}, {"HOME", std::string("@h")}},
+     "start",
+     {"-null_renderer"},
+     0,
+     {"close the window"},
+     {},
+     [](const fs::path& home) {
+         EXPECT_TRUE(fs::exists(home / "h/.local/share" / kUserFolder / "Profile_01.xml"));
+     }},
+    {"RelativeDataHome",
+     [](const fs::path& home) { fs::create_directories(home / "h"); },
+     {{"XDG_DATA_HOME", std::string("relative/data")}, {"HOME", std::string("@h")}},
+     "start",
+     {"-null_renderer"},
+     0,
+     {"close the window"},
+     {},
+     [](const fs::path& home) {
+         EXPECT_TRUE(fs::exists(home / "h/.local/share" / kUserFolder / "Profile_01.xml"));
+         EXPECT_FALSE(fs::exists(fs::path(CORVELLE_PACK_DIR) / "relative"));
+     }},
+    // No usable per-user folder: the player is told and plays on; nothing is
+    // saved, and nothing lands in the program's folder.
+    {"DataHomeIsAFile",
+     [](const fs::path& home) { std::ofstream(home / "plain") << "x"; },
+     {{"XDG_DATA_HOME", std::string("@plain")}, {"HOME", std::string("@plain")}},
+     "start",
+     {"-null_renderer"},
+     0,
+     {"close the window", "found no private folder"},
+     {},
+     [](const fs::path& home) {
+         EXPECT_EQ(ReadAll(home / "plain"), "x");
+         for (const char* name : {"globalcfg.xml", "Profile_01.xml", "log.txt", "Corvelle"})
+             EXPECT_FALSE(fs::exists(fs::path(CORVELLE_PACK_DIR) / name)) << name;
+     }},
+    // A saved profile that cannot be read: the report says what happens to
+    // its file, and the file is indeed left as it was.
+    {"DamagedProfile",
+     [](const fs::path& home) {
+         MakeUserFolder(home);
+         std::ofstream(UserFolderIn(home) / "Profile_01.xml") << kDamagedProfile;
+     },
+     {},
+     "damaged",
+     {"-null_renderer"},
+     0,
+     {"damaged-profile message: A saved nurse could not be read. Its file stays untouched", "close the window"},
+     {},
+     [](const fs::path& home) {
+         EXPECT_EQ(ReadAll(UserFolderIn(home) / "Profile_01.xml"), kDamagedProfile);
+         EXPECT_TRUE(fs::exists(UserFolderIn(home) / "Profile_02.xml"));
+     }},
+    {"NoVideo",
+     [](const fs::path&) {},
+     {{"SDL_VIDEODRIVER", std::string("no-such-video")}},
+     "start",
+     {"-null_renderer"},
+     1,
+     {"game window could not be opened"},
+     {},
+     [](const fs::path&) {}},
+};
+
+class HostileFolderTest : public ProgramFlowTest, public ::testing::WithParamInterface<THostileCase> {};
+
+TEST_P(HostileFolderTest, EndsByItselfAndWritesOnlyWhereItShould)
+{
+    const THostileCase& hostile = GetParam();
+    hostile.mPrepare(mHome.Path());
+    std::map<std::string, std::optional<std::string>> environment;
+    for (const auto& [name, value] : hostile.mEnvironment)
+        environment[name] = value && !value->empty() && value->front() == '@'
+                                ? std::optional<std::string>((mHome.Path() / value->substr(1)).string())
+                                : value;
+    const TProgramRunResult result = RunDriver(hostile.mScript, {}, hostile.mGameArguments, CORVELLE_PACK_DIR,
+                                               environment);
+    EXPECT_FALSE(result.mTimedOut) << result.mOutput;
+    EXPECT_EQ(result.mSignal, 0) << result.mOutput;
+    ASSERT_TRUE(result.mExited) << result.mOutput;
+    EXPECT_EQ(result.mExitCode, hostile.mExitCode) << result.mOutput;
+    for (const std::string& text : hostile.mOutputHas)
+        EXPECT_NE(result.mOutput.find(text), std::string::npos) << "missing \"" << text << "\" in:\n" << result.mOutput;
+    for (const std::string& text : hostile.mOutputLacks)
+        EXPECT_EQ(result.mOutput.find(text), std::string::npos) << "unexpected \"" << text << "\" in:\n" << result.mOutput;
+    hostile.mCheck(mHome.Path());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, HostileFolderTest, ::testing::ValuesIn(kHostileCases),
+                         [](const ::testing::TestParamInfo<THostileCase>& testCase) { return testCase.param.mName; });
+
+// A second copy started while the first runs is refused before it touches
+// the first copy's logs or settings.
+TEST_F(ProgramFlowTest, ASecondCopyLeavesTheRunningCopysLogsAlone)
+{
+    MakeUserFolder(mHome.Path());
+    const fs::path user = UserFolderIn(mHome.Path());
+    std::ofstream(user / "log.txt") << "the running copy's lines\n";
+    std::ofstream(user / "globalcfg.xml") << "the running copy's settings";
+    Platform::TSingleInstance running;
+    ASSERT_EQ(running.Acquire(user.string(), "NotifyInfirmary Scurry"), Platform::TSingleInstance::Result::Owned);
+    const TProgramRunResult second = RunDriver("start", {}, {"-null_renderer"});
+    EXPECT_TRUE(second.mExited) << second.mOutput;
+    EXPECT_EQ(second.mExitCode == 0 || second.mExitCode == 4, true) << second.mOutput;
+    EXPECT_NE(second.mOutput.find("another copy"), std::string::npos) << second.mOutput;
+    EXPECT_EQ(UserText("log.txt"), "the running copy's lines\n");
+    EXPECT_EQ(UserText("globalcfg.xml"), "the running copy's settings");
+}
+
+// The default renderer (the Direct3D 9 stand-in) switches full screen off and
+// on: every device reset succeeds, the back render target drawn to the screen
+// every frame included.
+TEST_F(ProgramFlowTest, DefaultRendererSwitchesFullScreenWithoutAFailedReset)
+{
+    const TProgramRunResult run = RunDriver("first", {"--desktop", kDesktop}, {});
+    ExpectCleanRun(run);
+    EXPECT_NE(run.mOutput.find("full screen: off"), std::string::npos) << run.mOutput;
+    const std::string log = UserText("log.txt");
+    EXPECT_EQ(log.find("device reset"), std::string::npos) << log;
+    EXPECT_EQ(ErrorLines(log), "");
+}
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "Framework/Scene/Particles/kpeParticleFile.h"
 
+#include "Framework/ArchiveErrorText.h"
 #include "Framework/Scene/Particles/kpeParticleSerialization.h"
 
 #include <boost/archive/archive_exception.hpp>
@@ -154,7 +155,7 @@ bool Guarded(const std::function<void()>& read, std::string& reason)
         read();
         return true;
     } catch (const std::exception& error) {
-        reason = error.what();
+        reason = Vela::ArchiveErrorText(error);
     } catch (...) {
         reason = "unknown error";
     }

@@ -1,7 +1,7 @@
 #include "Framework/Scene/Particles/kpeParticleSystem.h"
 
 #include "Framework/Log.h"
-#include "Framework/PakStream.h"
+#include "Framework/Pak.h"
 #include "Framework/Paths.h"
 #include "Framework/Random.h"
 #include "Framework/Scene/Particles/kpeParticleFile.h"
@@ -120,16 +120,13 @@ bool kpeParticleSystem::Load(const std::string& path, bool loadTexture)
     const std::string folder = Vela::GetFileDir(path);
     // A file at the top of the file layer has no folder to prefix.
     mFolder = folder.empty() ? std::string() : folder + "\\";
-    Vela::ipakstream stream;
-    if (!stream.Open(Vela::Utf8ToWide(path))) {
-        LOG_ERROR("Particle file '%s' cannot be opened", path.c_str());
+    std::vector<std::uint8_t> content;
+    const Vela::PakLoadResult loaded = Vela::PakLoadFile(path, kpeParticleFile::kMaxFileSize, content);
+    if (loaded != Vela::PakLoadResult::Loaded) {
+        LOG_ERROR("Particle file '%s' cannot be read", path.c_str());
         return false;
     }
-    if (stream.Size() > kpeParticleFile::kMaxFileSize) {
-        LOG_ERROR("Particle file '%s' is larger than any particle file (%u bytes)", path.c_str(), stream.Size());
-        return false;
-    }
-    const std::string bytes{std::istreambuf_iterator<char>(&stream), std::istreambuf_iterator<char>()};
+    const std::string bytes(content.begin(), content.end());
     TKpeParticleSystemInfo info;
     std::string reason;
     std::vector<std::string> adjustments;

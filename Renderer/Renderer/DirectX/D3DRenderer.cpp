@@ -566,6 +566,13 @@ void D3DRenderer::ResetDevice()
         texture->OnDeviceLost();
         ++i;
     }
+    // A texture still bound to a stage is a live default-pool resource when it
+    // is a render target (the back render target is drawn to the screen every
+    // frame): the device refuses to reset while it is bound.
+    for (int s = 0; s < GetStageCount(); ++s) {
+        mStages[s].texture.reset();
+        mDevice->SetTexture(static_cast<std::uint32_t>(s), nullptr);
+    }
     const HRESULT result = mDevice->Reset(&mPresent);
     if (D3DFailed(result) && !mPresent.Windowed) {
         LOG_WARNING("Direct3D %d full-screen reset failed (0x%08X); trying windowed", mVersion,
@@ -579,8 +586,6 @@ void D3DRenderer::ResetDevice()
     } else if (D3DFailed(result)) {
         LOG_ERROR("Direct3D %d device reset failed (0x%08X)", mVersion, static_cast<unsigned>(result));
     }
-    for (int s = 0; s < GetStageCount(); ++s)
-        mStages[s].texture.reset();
     for (const std::weak_ptr<D3DTexture>& entry : mRenderTargets)
         if (const std::shared_ptr<D3DTexture> texture = entry.lock())
             texture->OnDeviceReset();
