@@ -5,14 +5,13 @@
 // the time per item is the cost per character per frame. Run both in one
 // process, interleaved:
 //   WardWalkBench --benchmark_enable_random_interleaving=true --benchmark_repetitions=5
-#include "Common/IGame.h"
 #include "Common/TCharacterConfig.h"
-#include "Common/TGameBase.h"
 #include "Common/World/CharacterAnimation.h"
 #include "Common/World/TCharacter.h"
 #include "Framework/Scene/Clip.h"
 #include "Framework/Scene/Graph.h"
 #include "Framework/Scene/Scene.h"
+#include "tests/Support/WorldTestSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -60,39 +59,12 @@ std::vector<std::uint8_t> WardScene()
     return {text.begin(), text.end()};
 }
 
-class BenchScreen : public TGameBase {
-public:
-    void Show(const std::shared_ptr<Vela::Scene>& scene) { mScene = scene; }
-};
-
-class BenchGame : public IGame {
-public:
-    std::shared_ptr<TGameBase> GetOwnerScreen() override { return screen; }
-    std::shared_ptr<TConfig> GetConfig() override { return nullptr; }
-    std::shared_ptr<TPlayerCharacter> GetPlayer() override { return nullptr; }
-    std::shared_ptr<TTutorial> GetTutorial() override { return nullptr; }
-    std::shared_ptr<Vela::TCommandManager> GetCommandManager() override { return nullptr; }
-    std::shared_ptr<TElevator> GetElevator(int) override { return nullptr; }
-    void SetHandler(int, std::shared_ptr<void>) override {}
-    void ReleaseObject(std::shared_ptr<void>) override {}
-    void ShowInGameMenu() override {}
-    void RestartLevel() override {}
-    void AddPoints(int) override {}
-    void AddHearts(int) override {}
-    void RequestUpgradeShop() override {}
-    void RequestShiftEnd() override {}
-
-    std::shared_ptr<BenchScreen> screen;
-};
-
 class Ward {
 public:
     Ward()
     {
         mScene->LoadFromMemory(WardScene(), "ward.xml");
-        mGame->screen = std::make_shared<BenchScreen>();
-        mGame->screen->Init(mGame->screen, nullptr, std::string(), {});
-        mGame->screen->Show(mScene);
+        mGame = TestSupport::WorldGame::Make(mScene);
         mGraph = mScene->GetGraphs().front();
         auto config = std::make_shared<TCharacterConfig>();
         config->mSpeed = 120.0f;
@@ -133,7 +105,7 @@ private:
     std::shared_ptr<Vela::TGraphNode> Node(int index) const { return mGraph->GetNodes()[static_cast<std::size_t>(index % kNodes)]; }
 
     std::shared_ptr<Vela::Scene> mScene = Vela::Scene::Create();
-    std::shared_ptr<BenchGame> mGame = std::make_shared<BenchGame>();
+    std::shared_ptr<TestSupport::WorldGame> mGame;
     std::shared_ptr<Vela::TGraph> mGraph;
     std::vector<std::shared_ptr<TCharacter>> mCharacters;
     int mTrips = 0;

@@ -6,7 +6,7 @@
 
 #include "Common/TGameBase.h"
 #include "Framework/Scene/Scene.h"
-#include "Support/FakeGame.h"
+#include "tests/Support/FakeGame.h"
 
 #include <memory>
 #include <string>
