@@ -5,6 +5,7 @@
 #include "Common/TCharacterConfig.h"
 #include "Common/World/CharacterAnimation.h"
 #include "Common/World/THitMap.h"
+#include "Framework/Log.h"
 #include "Framework/Scene/Clip.h"
 #include "Framework/Scene/ClipHelpers.h"
 #include "Framework/Widgets/cImageHitMap.h"
@@ -32,8 +33,10 @@ bool TCharacter::Init(const std::shared_ptr<TCharacter>& self, const std::shared
     mHitWidth = 0.0f;
     mHitHeight = 0.0f;
     mBoxHitTest = false;
-    if (!clip)
+    if (!clip) {
+        LOG_WARNING("a character without a clip shows and walks nowhere");
         return true;
+    }
     for (const ClipPtr& child : clip->GetChildren())
         if (child && child->GetName().compare(0, 4, kAnimationPrefix) == 0)
             mAnimations[child->GetName()] = child;
@@ -81,10 +84,23 @@ bool TCharacter::ShowAnimation(int state, int direction)
 
 bool TCharacter::ShowAnimationOr(int state, int direction, int fallbackState)
 {
-    const bool shown = ShowAnimation(state, direction);
-    if (shown || fallbackState == 0)
-        return shown;
-    return ShowAnimation(fallbackState, direction);
+    bool shown = ShowAnimation(state, direction);
+    if (!shown && fallbackState != 0)
+        shown = ShowAnimation(fallbackState, direction);
+    if (!shown)
+        ReportMissingAnimation(state, direction);
+    return shown;
+}
+
+void TCharacter::ReportMissingAnimation(int state, int direction)
+{
+    // Once per state and direction: setters run every frame while walking.
+    const int key = state * 16 + (direction & 15);
+    if (!mReportedMissing.insert(key).second)
+        return;
+    LOG_WARNING("\"%s\" has no animation clip for state %d (%s) facing %s; it shows nothing",
+                mClip ? mClip->GetName().c_str() : "", state, GetAnimationStateName(state).c_str(),
+                GetDirectionName(direction).c_str());
 }
 
 void TCharacter::ShowAnimationClip(const ClipPtr& clip)

@@ -25,6 +25,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,7 @@ private:
     bool CanRide(const std::deque<NodePtr>& path) const;
     void StartWalk(const NodePtr& target, ArrivalFunction function);
     void PutClipAt(float x, float y);
+    void ReportMissingAnimation(int state, int direction);
 
     std::weak_ptr<IGame> mOwner;
     std::shared_ptr<TCharacterConfig> mConfig;
@@ -188,4 +190,6 @@ private:
     NodePtr mDeferredTarget;
     ArrivalFunction mDeferredArrival;
     bool mHasDeferredWalk = false;
+    // State and direction pairs whose missing clip was logged.
+    std::set<int> mReportedMissing;
 };

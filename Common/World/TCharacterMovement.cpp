@@ -74,6 +74,11 @@ TCharacter::NodePtr TCharacter::GetNextNode() const
 
 bool TCharacter::CanRide(const std::deque<NodePtr>& path) const
 {
+    // A walk that starts inside a shaft has no landing to call the car from.
+    if (!path.empty() && IsElevatorShaftNode(path.front())) {
+        LOG_WARNING("a walk cannot start on the shaft node \"%s\"", path.front()->mName.c_str());
+        return false;
+    }
     const auto owner = mOwner.lock();
     std::shared_ptr<TElevator> elevator;
     for (std::size_t i = 0; i < path.size(); ++i) {

@@ -309,6 +309,10 @@ TEST(Walk, AShaftWithoutElevatorIsOutOfReach)
     LiftFixture f;
     f.nurse->WalkTo(f.At("OtherS"), f.Arrive("shaft end"));
     EXPECT_FALSE(f.nurse->IsWalking()) << "no elevator 1, and a walk may not end in a shaft";
+    f.nurse->PlaceAtNode(f.At("S0"));
+    f.nurse->WalkTo(f.At("Landing0"), f.Arrive("from the shaft"));
+    EXPECT_FALSE(f.nurse->IsWalking()) << "no landing to call the car from";
+    f.nurse->PlaceAtNode(f.At("Landing0"));
     f.game->elevators.clear();
     f.nurse->WalkTo(f.At("Far"), f.Arrive("far"));
     EXPECT_FALSE(f.nurse->IsWalking());
