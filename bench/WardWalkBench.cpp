@@ -102,7 +102,10 @@ public:
     }
 
 private:
-    std::shared_ptr<Vela::TGraphNode> Node(int index) const { return mGraph->GetNodes()[static_cast<std::size_t>(index % kNodes)]; }
+    std::shared_ptr<Vela::TGraphNode> Node(int index) const
+    {
+        return mGraph->GetNodes()[static_cast<std::size_t>(index % kNodes)];
+    }
 
     std::shared_ptr<Vela::Scene> mScene = Vela::Scene::Create();
     std::shared_ptr<TestSupport::WorldGame> mGame;

@@ -93,7 +93,8 @@ void TCustomer::MoveToWaitPoint()
     Trace(0, this, "Moving to room");
     const auto slot = mReceptionSlot.lock();
     if (!slot) {
-        LOG_WARNING("customer \"%s\" has no reception place to move on from", GetClip() ? GetClip()->GetName().c_str() : "");
+        LOG_WARNING("customer \"%s\" has no reception place to move on from",
+                    GetClip() ? GetClip()->GetName().c_str() : "");
         return;
     }
     PlaceAtNode(slot->mWaitNode);

@@ -177,7 +177,8 @@ const TElevatorConfig& TElevator::Config()
 
 bool TElevator::HasFloor(int number) const
 {
-    return std::any_of(mFloors.begin(), mFloors.end(), [number](const TFloor& floor) { return floor.mNumber == number; });
+    return std::any_of(mFloors.begin(), mFloors.end(),
+                       [number](const TFloor& floor) { return floor.mNumber == number; });
 }
 
 void TElevator::Queue(bool ride, int floor, ElevatorCallback completion)
@@ -233,7 +234,9 @@ bool TElevator::MoveFloorDoors(bool open)
 bool TElevator::HasRequestAt(int floor, bool ride) const
 {
     return std::any_of(mRequests.begin(), mRequests.end(),
-                       [floor, ride](const TRequest& request) { return request.mFloor == floor && request.mRide == ride; });
+                       [floor, ride](const TRequest& request) {
+                           return request.mFloor == floor && request.mRide == ride;
+                       });
 }
 
 bool TElevator::HasRequestBeyond(int floor, bool up) const
@@ -359,7 +362,8 @@ int TElevator::Enter(const ClipPtr& clip, int count)
 {
     if (!clip || !HasFreeSlots(count) || mState != kAtFloor)
         return -1;
-    if (std::any_of(mCarSlots.begin(), mCarSlots.end(), [&clip](const TCarSlot& slot) { return slot.mOccupant == clip; }))
+    if (std::any_of(mCarSlots.begin(), mCarSlots.end(),
+                    [&clip](const TCarSlot& slot) { return slot.mOccupant == clip; }))
         return -1;
     auto first = std::find_if(mCarSlots.begin(), mCarSlots.end(), [](const TCarSlot& slot) { return !slot.mOccupant; });
     // Every refusal is decided before anything moves, so a refused entry

@@ -43,7 +43,10 @@ struct ElevatorFixture {
         game->config = LevelConfigFixtures::LoadConfig(game->screen->GetScene());
         elevator = TElevator::Create("ElevatorShaft00", game);
     }
-    ClipPtr Rider(const std::string& name) const { return game->screen->GetScene()->GetClip("_root.Characters." + name); }
+    ClipPtr Rider(const std::string& name) const
+    {
+        return game->screen->GetScene()->GetClip("_root.Characters." + name);
+    }
     float CarY() const { return elevator->GetCarClip()->GetPosition().y; }
     // Updates until the predicate holds; false after `limit` updates.
     template <class Predicate>
@@ -309,8 +312,8 @@ TEST(Elevator, SpeedsComeFromTheRecordOfTheShaftNumber)
                           {"ElevatorShaft123", 0}, {"Lift", 0}};
     for (const Case& c : names) {
         SCOPED_TRACE(c.name);
-        const auto game = TestSupport::WorldGame::Make(TestSupport::WorldScene(ShaftXml(1, c.name),
-                                                                               std::string("<struct name=\"") + c.name + "\"/>"));
+        const std::string variable = std::string("<struct name=\"") + c.name + "\"/>";
+        const auto game = TestSupport::WorldGame::Make(TestSupport::WorldScene(ShaftXml(1, c.name), variable));
         EXPECT_EQ(TElevator::Create(c.name, game)->GetShaftNumber(), c.number);
     }
     // A fast record moves the car 200 units in one update; without a record the defaults apply.

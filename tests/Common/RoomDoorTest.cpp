@@ -114,7 +114,8 @@ TEST(SlidingDoor, SpeedStateJumpsAndLocks)
 
 TEST(SlidingDoor, ADoorWithoutMarkersNeverMoves)
 {
-    const auto scene = TestSupport::WorldScene("<clip name=\"Gate\"><clip name=\"Image\"/><clip name=\"Open\"/></clip>");
+    const auto scene =
+        TestSupport::WorldScene("<clip name=\"Gate\"><clip name=\"Image\"/><clip name=\"Open\"/></clip>");
     const auto door = TSlidingDoor::Create(scene->GetClip("_root.Gate"), nullptr, TDoorBase::kClosed);
     bool called = false;
     door->Open([&called] { called = true; });

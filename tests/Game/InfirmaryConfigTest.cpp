@@ -98,7 +98,8 @@ TEST(InfirmaryConfig, RoomSections)
 
 TEST(InfirmaryConfig, TheSurgeryRoomIsAPlainRoom)
 {
-    const auto config = Load(R"(<struct name="SurgeryRoomCfg" Type="nonsense"/><struct name="Room01Cfg" Clip="Room01"/>)");
+    const auto config =
+        Load(R"(<struct name="SurgeryRoomCfg" Type="nonsense"/><struct name="Room01Cfg" Clip="Room01"/>)");
     const auto surgery = config->FindRoomConfig("SurgeryRoom");
     ASSERT_TRUE(surgery);
     EXPECT_FALSE(std::dynamic_pointer_cast<TInfirmaryRoomConfig>(surgery)) << "none of the ward's fields is read";
@@ -126,7 +127,8 @@ TEST(InfirmaryConfig, PatientSections)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto config = Load("<struct name=\"PatientOldCfg\" " + base + c.fields + "/>");
-        const auto patient = std::dynamic_pointer_cast<TInfirmaryPatientConfig>(config->FindCustomerConfig("PatientOld"));
+        const auto patient =
+            std::dynamic_pointer_cast<TInfirmaryPatientConfig>(config->FindCustomerConfig("PatientOld"));
         ASSERT_EQ(patient != nullptr, c.loads);
         if (!patient)
             continue;
