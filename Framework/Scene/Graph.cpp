@@ -1,7 +1,7 @@
 #include "Framework/Scene/Graph.h"
 
+#include <algorithm>
 #include <cmath>
-#include <unordered_map>
 
 namespace Vela {
 
@@ -9,6 +9,7 @@ bool TGraph::AddNode(const NodePtr& node)
 {
     if (!node || node->mName.empty() || mNodesByName.count(node->mName))
         return false;
+    node->mIndex = static_cast<int>(mNodes.size());
     mNodes.push_back(node);
     mNodesByName[node->mName] = node;
     return true;
@@ -53,6 +54,37 @@ TGraph::NodeList TGraph::GetNodesById(const std::string& id, std::uint32_t mask)
     return out;
 }
 
+namespace {
+
+// The working state of one search, indexed by node index.
+struct PathScratch {
+    struct Open {
+        float distance;
+        int node;
+        // The smallest distance first; equal distances in node order.
+        bool operator>(const Open& other) const
+        {
+            return distance != other.distance ? distance > other.distance : node > other.node;
+        }
+    };
+    std::vector<float> distance;
+    std::vector<int> previous;
+    std::vector<unsigned char> closed;
+    std::vector<Open> heap;
+    std::vector<int> reversed;
+
+    void Reset(std::size_t nodes)
+    {
+        distance.assign(nodes, 1e20f);
+        previous.assign(nodes, -1);
+        closed.assign(nodes, 0);
+        heap.clear();
+        reversed.clear();
+    }
+};
+
+} // namespace
+
 void TGraph::FindPath(NodeList& out, const NodePtr& start, const NodePtr& goal, std::uint32_t mask) const
 {
     if (!start || !goal || start == goal)
@@ -60,71 +92,64 @@ void TGraph::FindPath(NodeList& out, const NodePtr& start, const NodePtr& goal, 
     const std::uint32_t allowed = start->mGroup & goal->mGroup & mask;
     if (allowed == 0)
         return;
-    constexpr float kUnreached = 1e20f;
-    struct Entry {
-        const TGraphNode* node;
-        float distance;
-        int previous;
+    const auto belongs = [this](const NodePtr& node) {
+        return node->mIndex >= 0 && static_cast<std::size_t>(node->mIndex) < mNodes.size() &&
+               mNodes[static_cast<std::size_t>(node->mIndex)] == node;
     };
-    // The open set in node order (start and goal always in it), as positions in `entries`.
-    std::vector<Entry> entries;
-    std::unordered_map<const TGraphNode*, int> slots;
-    for (const NodePtr& node : mNodes)
-        if ((node->mGroup & allowed) != 0 || node == start || node == goal) {
-            slots[node.get()] = static_cast<int>(entries.size());
-            entries.push_back({node.get(), node == start ? 0.0f : kUnreached, -1});
-        }
-    if (!slots.count(start.get()) || !slots.count(goal.get()))
+    if (!belongs(start) || !belongs(goal))
         return;
-    const int goalSlot = slots[goal.get()];
-    std::vector<int> open(entries.size());
-    for (std::size_t i = 0; i < open.size(); ++i)
-        open[i] = static_cast<int>(i);
-
-    // Ends when the goal is picked (it never leaves the open set otherwise) or nothing more is reachable.
-    for (;;) {
-        std::size_t pick = open.size();
-        float best = kUnreached;
-        for (std::size_t i = 0; i < open.size(); ++i)
-            if (entries[open[i]].distance < best) {
-                best = entries[open[i]].distance;
-                pick = i;
-            }
-        if (pick == open.size())
-            return;
-        const int current = open[pick];
-        if (current == goalSlot)
+    thread_local PathScratch scratch;
+    scratch.Reset(mNodes.size());
+    const auto greater = [](const PathScratch::Open& a, const PathScratch::Open& b) { return a > b; };
+    // A node takes part when it shares a bit with the allowed groups; start and goal always do.
+    const auto open = [&](int index) {
+        const TGraphNode& node = *mNodes[static_cast<std::size_t>(index)];
+        return (node.mGroup & allowed) != 0 || index == start->mIndex || index == goal->mIndex;
+    };
+    scratch.distance[static_cast<std::size_t>(start->mIndex)] = 0.0f;
+    scratch.heap.push_back({0.0f, start->mIndex});
+    bool found = false;
+    while (!scratch.heap.empty()) {
+        std::pop_heap(scratch.heap.begin(), scratch.heap.end(), greater);
+        const PathScratch::Open current = scratch.heap.back();
+        scratch.heap.pop_back();
+        const auto at = static_cast<std::size_t>(current.node);
+        if (scratch.closed[at] || current.distance != scratch.distance[at])
+            continue;
+        if (current.node == goal->mIndex) {
+            found = true;
             break;
-        open.erase(open.begin() + static_cast<std::ptrdiff_t>(pick));
-        for (const auto& link : entries[current].node->mNeighbours) {
+        }
+        scratch.closed[at] = 1;
+        for (const auto& link : mNodes[at]->mNeighbours) {
             const NodePtr target = TargetOf(*link);
-            if (!target || (target->mGroup & link->mGroup & allowed) == 0)
+            if (!target || (target->mGroup & link->mGroup & allowed) == 0 || !belongs(target) ||
+                !open(target->mIndex))
                 continue;
-            auto slot = slots.find(target.get());
-            if (slot == slots.end())
+            const auto to = static_cast<std::size_t>(target->mIndex);
+            const float candidate = link->mCost + current.distance;
+            if (scratch.closed[to] || scratch.distance[to] <= candidate)
                 continue;
-            Entry& entry = entries[slot->second];
-            const float candidate = link->mCost + best;
-            if (entry.distance > candidate) {
-                entry.distance = candidate;
-                entry.previous = current;
-            }
+            scratch.distance[to] = candidate;
+            scratch.previous[to] = current.node;
+            scratch.heap.push_back({candidate, target->mIndex});
+            std::push_heap(scratch.heap.begin(), scratch.heap.end(), greater);
         }
     }
-
-    std::vector<int> reversed;
-    for (int walk = goalSlot; walk >= 0; walk = entries[walk].previous) {
-        reversed.push_back(walk);
-        if (entries[walk].node == start.get())
+    if (!found)
+        return;
+    for (int walk = goal->mIndex; walk >= 0; walk = scratch.previous[static_cast<std::size_t>(walk)]) {
+        scratch.reversed.push_back(walk);
+        if (walk == start->mIndex)
             break;
         // A predecessor chain always ends at the start; the bound guards against a cycle.
-        if (reversed.size() > entries.size())
+        if (scratch.reversed.size() > mNodes.size())
             return;
     }
-    if (entries[reversed.back()].node != start.get())
+    if (scratch.reversed.back() != start->mIndex)
         return;
-    for (auto it = reversed.rbegin(); it != reversed.rend(); ++it)
-        out.push_back(FindNode(entries[*it].node->mName));
+    for (auto it = scratch.reversed.rbegin(); it != scratch.reversed.rend(); ++it)
+        out.push_back(mNodes[static_cast<std::size_t>(*it)]);
 }
 
 TGraph::NodeList TGraph::GetPath(const NodePtr& start, const NodePtr& goal, std::uint32_t mask) const

@@ -30,6 +30,9 @@ struct TGraphNode {
     float mY = 0.0f;
     std::uint32_t mGroup = 0xFFFFFFFFu;
     std::vector<std::shared_ptr<TGraphNeighbour>> mNeighbours;
+    // The node's place in its graph's node list, set when it is added; the
+    // path search keeps its working state in arrays indexed by it.
+    int mIndex = -1;
 };
 
 class TGraph {
@@ -49,7 +52,10 @@ public:
     void FindNodes(NodeList& out, const std::string& id, std::uint32_t mask) const;
     NodeList GetNodesById(const std::string& id, std::uint32_t mask) const;
     // Appends the cheapest path from start to goal (both included); nothing
-    // when there is none, or when start is goal.
+    // when there is none, or when start is goal. Among paths of equal cost the
+    // search settles nodes in node order. Its working arrays are kept per
+    // thread and reused, so a search allocates nothing once they have grown
+    // to the graph's size.
     void FindPath(NodeList& out, const NodePtr& start, const NodePtr& goal, std::uint32_t mask) const;
     NodeList GetPath(const NodePtr& start, const NodePtr& goal, std::uint32_t mask) const;
 

@@ -1,0 +1,20 @@
+#include "Common/World/GameScene.h"
+
+#include "Common/IGame.h"
+#include "Common/TGameBase.h"
+#include "Framework/Scene/Scene.h"
+
+std::shared_ptr<Vela::Scene> GetGameScene(const std::shared_ptr<IGame>& game)
+{
+    if (!game)
+        return nullptr;
+    const std::shared_ptr<TGameBase> screen = game->GetOwnerScreen();
+    return screen ? screen->GetScene() : nullptr;
+}
+
+std::shared_ptr<Vela::TGraph> GetFirstGraph(const std::shared_ptr<Vela::Scene>& scene)
+{
+    if (!scene || scene->GetGraphs().empty())
+        return nullptr;
+    return scene->GetGraphs().front();
+}

@@ -1,0 +1,7 @@
+// Marks an object that raises requests; every character is one.
+#pragma once
+
+class TRequestSource {
+public:
+    virtual ~TRequestSource() = default;
+};

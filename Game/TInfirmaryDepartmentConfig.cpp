@@ -1,0 +1,32 @@
+#include "Game/TInfirmaryDepartmentConfig.h"
+
+#include "Common/ConfigText.h"
+#include "Framework/Log.h"
+#include "Framework/Scene/Variable.h"
+#include "Framework/StringUtils.h"
+
+bool TInfirmaryDepartmentConfig::Load(const std::shared_ptr<Vela::Variable>& section)
+{
+    if (!TBaseConfig::Load(section))
+        return false;
+    mPoints = ReadSectionInt(*section, "Points", 0, mName);
+    std::string rooms;
+    section->GetString("Rooms", rooms, "");
+    std::vector<std::string> items;
+    if (!rooms.empty())
+        Vela::SplitString(rooms, items, ",", true);
+    if (items.empty()) {
+        LOG_WARNING("Department \"%s\" names no rooms; left out", mName.c_str());
+        return false;
+    }
+    mRoomNumbers.clear();
+    for (const std::string& item : items) {
+        int number = 0;
+        if (!ReadWholeInt(item, number)) {
+            LOG_WARNING("Department \"%s\": room \"%s\" is not a number; left out", mName.c_str(), item.c_str());
+            return false;
+        }
+        mRoomNumbers.push_back(number);
+    }
+    return true;
+}
