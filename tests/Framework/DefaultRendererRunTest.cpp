@@ -31,7 +31,7 @@ Ran KindOf(Vela::Renderer* renderer)
     return Ran::Other;
 }
 
-struct Case {
+struct RunCase {
     const char* name;
     std::vector<std::string> arguments;
     bool d3d9;
@@ -39,7 +39,7 @@ struct Case {
     Ran expected;
 };
 
-class DefaultRendererRun : public ::testing::TestWithParam<Case> {
+class DefaultRendererRun : public ::testing::TestWithParam<RunCase> {
 protected:
     void TearDown() override
     {
@@ -50,7 +50,7 @@ protected:
 
 TEST_P(DefaultRendererRun, RunsFramesOnTheChosenRenderer)
 {
-    const Case& c = GetParam();
+    const RunCase& c = GetParam();
     Platform::SetDeviceLibraryAvailable("d3d9.dll", c.d3d9);
     Platform::SetDeviceCreationFails(c.deviceFails);
     TestSupport::ShellHarness shell;
@@ -71,10 +71,10 @@ TEST_P(DefaultRendererRun, RunsFramesOnTheChosenRenderer)
 
 INSTANTIATE_TEST_SUITE_P(
     Choices, DefaultRendererRun,
-    ::testing::Values(Case{"NoWord", {}, true, false, Ran::D3D9},
-                      Case{"Dx8Word", {"-dx8"}, true, false, Ran::D3D8},
-                      Case{"Dx9WithoutItsLibrary", {"-dx9"}, false, false, Ran::D3D8},
-                      Case{"NoDeviceAtAll", {}, true, true, Ran::OpenGL}),
-    [](const ::testing::TestParamInfo<Case>& testInfo) { return std::string(testInfo.param.name); });
+    ::testing::Values(RunCase{"NoWord", {}, true, false, Ran::D3D9},
+                      RunCase{"Dx8Word", {"-dx8"}, true, false, Ran::D3D8},
+                      RunCase{"Dx9WithoutItsLibrary", {"-dx9"}, false, false, Ran::D3D8},
+                      RunCase{"NoDeviceAtAll", {}, true, true, Ran::OpenGL}),
+    [](const ::testing::TestParamInfo<RunCase>& testInfo) { return std::string(testInfo.param.name); });
 
 } // namespace

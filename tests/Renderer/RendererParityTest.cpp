@@ -147,7 +147,7 @@ std::vector<std::uint32_t> DrawWith(Window& window, const Scene& scene, bool ful
     return result;
 }
 
-struct Case {
+struct SceneCase {
     const char* name;
     Scene scene;
     bool lines = false;
@@ -156,7 +156,7 @@ struct Case {
     bool fullScreen = false;
 };
 
-std::vector<std::uint32_t> Draw(Kind kind, const Case& c)
+std::vector<std::uint32_t> Draw(Kind kind, const SceneCase& c)
 {
     if (kind == Kind::OpenGL) {
         TestSupport::GlTestWindow window(c.width, c.height);
@@ -217,9 +217,9 @@ Scene CombinerScene(int op)
     };
 }
 
-const std::vector<Case>& Cases()
+const std::vector<SceneCase>& Cases()
 {
-    static const std::vector<Case> cases = {
+    static const std::vector<SceneCase> cases = {
         {"rectangles", [](Renderer& r) {
              r.FillRect(3, 4, 20, 10, 0xFFFF0000);
              r.FillRect(30, 2, 1, 40, 0xFF00FF00);
@@ -374,7 +374,7 @@ class RendererParity : public ::testing::TestWithParam<std::tuple<size_t, Kind>>
 
 TEST_P(RendererParity, DrawsThePixelsOfOpenGl)
 {
-    const Case& c = Cases()[std::get<0>(GetParam())];
+    const SceneCase& c = Cases()[std::get<0>(GetParam())];
     const std::vector<std::uint32_t> expected = Draw(Kind::OpenGL, c);
     const std::vector<std::uint32_t> got = Draw(std::get<1>(GetParam()), c);
     ASSERT_FALSE(expected.empty());

@@ -73,14 +73,15 @@ protected:
                                 const std::string& pack = CORVELLE_PACK_DIR,
                                 const std::map<std::string, std::optional<std::string>>& environment = {}) const
     {
-        return RunDriverIn(mHome.Path(), script, extraOptions, gameArguments, pack);
+        return RunDriverIn(mHome.Path(), script, extraOptions, gameArguments, pack, environment);
     }
 
     // The same with the per-user folders under `home`.
     static TProgramRunResult RunDriverIn(const fs::path& home, const std::string& script,
                                          const std::vector<std::string>& extraOptions,
                                          const std::vector<std::string>& gameArguments,
-                                         const std::string& pack = CORVELLE_PACK_DIR)
+                                         const std::string& pack = CORVELLE_PACK_DIR,
+                                         const std::map<std::string, std::optional<std::string>>& environment = {})
     {
         TProgramRun run;
         run.mArguments = {CORVELLE_DRIVER, "--pack", pack, "--script", script, "--name", kPlayer};
