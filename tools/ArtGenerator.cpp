@@ -236,6 +236,9 @@ void Draw(Canvas& canvas, const PackAssets::ImageAsset& asset)
     case PackAssets::Shape::Glow:
         DrawGlow(canvas, asset);
         return;
+    case PackAssets::Shape::Solid:
+        canvas.Paint([&](float, float) { return Unpack(asset.mFill); });
+        return;
     case PackAssets::Shape::Arrow:
     case PackAssets::Shape::Hand:
         DrawCursor(canvas, asset);

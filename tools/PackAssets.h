@@ -20,6 +20,7 @@ enum class Shape {
     Arrow,    // pointer cursor, tip at the top-left pixel
     Hand,     // pointing hand cursor, finger tip near the top-left
     Emblem,   // gradient background with a large rounded cross in the middle (slides)
+    Solid,    // every pixel the fill colour (full-screen washes the code tints)
 };
 
 enum class Mark { None, Check, Cross };
@@ -81,6 +82,7 @@ inline constexpr ImageAsset kImages[] = {
     {"images/cursors/hand.png", 32, 32, Shape::Hand, 0xFFFFFFFF, kInk, 0, Mark::None},
     {"images/intro/slide_ward.png", 1024, 768, Shape::Emblem, 0xFFEAF7F4, kTeal, 0, Mark::None},
     {"images/intro/slide_shift.png", 1024, 768, Shape::Emblem, 0xFFFFF1E6, kAccent, 0, Mark::None},
+    {"images/common/white.png", 16, 16, Shape::Solid, 0xFFFFFFFF, 0, 0, Mark::None},
     {"images/loading/bar_back.png", 420, 26, Shape::Box, 0xFFFFFFFF, kTealDark, 13, Mark::None},
     {"images/loading/bar_fill.png", 420, 26, Shape::Box, kAccent, kAccentDark, 13, Mark::None},
     {"particles/spark.png", 32, 32, Shape::Glow, 0xFFFFFFFF, 0, 0, Mark::None},
