@@ -44,11 +44,11 @@ public:
 
     bool CheckSize(int w, int h) const;
     // Takes the buffer (the caller's pointer becomes empty) as the pending pixels.
-    bool AdoptPixels(PixelArray& pixels, int w, int h);
+    bool AdoptPixels(PixelArray& pixels, int w, int h) override;
     // A w x h block at (x, y), turned a quarter when `rotated`; into the
     // pending pixels, else into the device texture. Refused for render targets.
-    bool WritePixels(const std::uint32_t* pixels, int w, int h, int x, int y, bool rotated);
-    bool ReadPixels(int x, int y, int w, int h, std::uint32_t* out);
+    bool WritePixels(const std::uint32_t* pixels, int w, int h, int x, int y, bool rotated) override;
+    bool ReadPixels(int x, int y, int w, int h, std::uint32_t* out) override;
     void ReleaseDeviceObjects();
     void ReleaseAndUnregister();
     void OnDeviceLost();
@@ -56,8 +56,8 @@ public:
     bool CreateRenderTargetTexture(int w, int h);
     bool MakeRenderTarget(int w, int h);
 
-    bool HasPixels() const { return mPixels != nullptr; }
-    bool IsRenderTarget() const { return mRenderTargetFlag; }
+    bool HasPixels() const override { return mPixels != nullptr; }
+    bool IsRenderTarget() const override { return mRenderTargetFlag; }
     bool MarkCounted(int frameNumber);
     const std::shared_ptr<Platform::TD3DTexture>& GetDeviceTexture() const { return mDeviceTexture; }
     D3DFrameBuffer& GetFrameBuffer() { return mFrameBuffer; }

@@ -142,6 +142,15 @@ bool GlTexture::AdoptPixels(PixelArray& pixels, int w, int h)
     return true;
 }
 
+bool GlTexture::WritePixels(const std::uint32_t* pixels, int w, int h, int x, int y, bool rotated)
+{
+    RendererLock lock;
+    if (!pixels || !HasPixels())
+        return false;
+    return CopyPixelBlock(reinterpret_cast<std::uint32_t*>(GetPixels()), mWidth, mHeight, mWidth * 4, pixels, w, h, x, y,
+                          rotated);
+}
+
 bool GlTexture::LoadFromFile(const std::string& path, int w, int h)
 {
     // A caller that knows the size expects (an atlas) has it checked first; 0 means not known.

@@ -44,12 +44,14 @@ public:
     void CreateBlank(int w, int h) override { MakeBlank(w, h); }
     bool MakeBlank(int w, int h);
     // Takes w x h pixels in R, G, B, A byte order; the caller's array is emptied.
-    bool AdoptPixels(PixelArray& pixels, int w, int h);
+    bool AdoptPixels(PixelArray& pixels, int w, int h) override;
+    // Into the CPU pixels only: an uploaded texture takes no more pixels.
+    bool WritePixels(const std::uint32_t* pixels, int w, int h, int x, int y, bool rotated) override;
     bool LoadPvr(const std::string& path, int w, int h) override;
     bool LoadPvrFile(const std::string& path);
     bool LoadFromFile(const std::string& path, int w, int h) override;
     // 0xAARRGGBB pixels, w per row, top row first; false for a rectangle outside the texture.
-    bool ReadPixels(int x, int y, int w, int h, std::uint32_t* out);
+    bool ReadPixels(int x, int y, int w, int h, std::uint32_t* out) override;
     void ReleaseDeviceTexture();
     void ReleaseAll();
     // A power-of-two texture attached to its own framebuffer.
@@ -57,9 +59,9 @@ public:
 
     GLuint GetName() const { return mName; }
     std::uint8_t* GetPixels() { return mPixels.empty() ? nullptr : mPixels.data(); }
-    bool HasPixels() const { return !mPixels.empty(); }
+    bool HasPixels() const override { return !mPixels.empty(); }
     bool HasAlpha() const { return mHasAlpha; }
-    bool IsRenderTarget() const { return mRenderTarget; }
+    bool IsRenderTarget() const override { return mRenderTarget; }
     void SetRenderTargetBound(bool bound) { mRenderTargetBound = bound; }
     bool IsRenderTargetBound() const { return mRenderTargetBound; }
     GlFramebuffer& GetFramebuffer() { return mFramebuffer; }
