@@ -86,7 +86,7 @@ inline constexpr ImageAsset kImages[] = {
     {"images/loading/bar_back.png", 420, 26, Shape::Box, 0xFFFFFFFF, kTealDark, 13, Mark::None},
     {"images/loading/bar_fill.png", 420, 26, Shape::Box, kAccent, kAccentDark, 13, Mark::None},
     {"particles/spark.png", 32, 32, Shape::Glow, 0xFFFFFFFF, 0, 0, Mark::None},
-    {"icon/icon.png", 64, 64, Shape::Emblem, 0xFFEAF7F4, kTeal, 0, Mark::None},
+    {"icon/icon.ico", 64, 64, Shape::Emblem, 0xFFEAF7F4, kTeal, 0, Mark::None},
 };
 
 enum class Tone {
