@@ -500,6 +500,41 @@ TEST_P(DataPackLayoutTest, LayoutHoldsEveryNameAndResolvesWhatItNames)
     });
 }
 
+// Buttons side by side in one group (host clips of one parent) never cover
+// each other, or a click meant for one lands on its neighbour.
+TEST_P(DataPackLayoutTest, ButtonsOfOneGroupDoNotOverlap)
+{
+    const std::shared_ptr<Scene> scene = Scene::Create();
+    scene->SetParticleManager(std::make_shared<KPE::kpeParticleManager>());
+    ASSERT_TRUE(scene->Load(std::string("properties/menu/") + GetParam().mFile)) << scene->GetLastError();
+    struct Placed {
+        std::string mName;
+        Clip::ClipPtr mGroup;
+        float mLeft, mTop, mRight, mBottom;
+    };
+    std::vector<Placed> placed;
+    for (const auto& [name, variable] : scene->GetVariableMap()) {
+        const Clip::ClipPtr host =
+            variable && variable->mFields ? scene->GetClip("_root." + Field(*variable, "clip")) : nullptr;
+        const std::shared_ptr<Image> image = host ? Manager().GetImage(Field(*variable, "normal")) : nullptr;
+        if (!image)
+            continue;
+        const VelaVector2 centre = host->GetWorldPosition();
+        const float halfWidth = static_cast<float>(image->GetWidthInt()) / 2.0f;
+        const float halfHeight = static_cast<float>(image->GetHeightInt()) / 2.0f;
+        placed.push_back({name, host->GetParent(), centre.x - halfWidth, centre.y - halfHeight,
+                          centre.x + halfWidth, centre.y + halfHeight});
+    }
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        for (std::size_t j = i + 1; j < placed.size(); ++j) {
+            const Placed& a = placed[i];
+            const Placed& b = placed[j];
+            const bool overlap = a.mLeft < b.mRight && b.mLeft < a.mRight && a.mTop < b.mBottom && b.mTop < a.mBottom;
+            EXPECT_FALSE(a.mGroup == b.mGroup && overlap) << a.mName << " and " << b.mName;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Menus, DataPackLayoutTest, ::testing::ValuesIn(LayoutCases()),
                          [](const ::testing::TestParamInfo<LayoutCase>& info) {
                              std::string name = info.param.mFile;
