@@ -404,6 +404,58 @@ TEST_F(MenuScreens, MainMenuButtonsFollowThePlatformViews)
     mSystem->mMainLoop.reset();
 }
 
+// Player accounts of a platform: every sign-in waits until the test answers it.
+class AccountProfiles : public TProfileManager {
+public:
+    int GetProfileKind() const override { return 2; }
+    bool SignIn(const SignInCompletion& completion) override
+    {
+        pending.push_back(completion);
+        return true;
+    }
+    std::vector<SignInCompletion> pending;
+};
+
+// With player accounts the main menu first has a player signed in: the
+// sign-in dialog waits for the platform, and its success asks the new
+// player's difficulty and enables the platform buttons; later clicks sign in
+// again quietly and go on.
+TEST_F(MenuScreens, MainMenuWithPlayerAccountsSignsThePlayerInFirst)
+{
+    auto accounts = std::make_shared<AccountProfiles>();
+    accounts->Init(accounts, mApplication, [](const std::shared_ptr<TApplication>& application, const std::wstring& id) {
+        auto profile = std::make_shared<TGameProfile>();
+        profile->Init(profile, application, id);
+        return profile;
+    });
+    context->profiles = accounts;
+    bed.manager->ChangeMenu(kMenuIdMain);
+    bed.Step();
+    EXPECT_EQ(bed.Stack(), "0 d22");
+    ASSERT_EQ(accounts->pending.size(), 1u) << "the dialog asked the platform";
+    const auto main = std::dynamic_pointer_cast<TMenuMain>(bed.manager->GetStack().front().mMenu);
+    ASSERT_TRUE(main);
+
+    const auto player = accounts->CreateNamedProfile(L"Gil");
+    accounts->SelectProfile(player->GetId());
+    accounts->pending[0](true, player);
+    bed.Step();
+    EXPECT_EQ(bed.Stack(), "0 d17") << "the signed-in player answers the difficulty";
+    EXPECT_TRUE(main->FindButton("LeaderboardsButton")->IsEnabled());
+    EXPECT_TRUE(main->FindButton("LeaderboardsButton")->IsVisible());
+    EXPECT_FALSE(main->FindButton("ProfileNameButton")->IsVisible());
+
+    Click(Top(), "NormalButton");
+    bed.Step();
+    ASSERT_EQ(bed.Stack(), "0");
+    Click(main, "NewGameButton");
+    bed.Step();
+    EXPECT_EQ(accounts->pending.size(), 2u) << "a quiet sign-in with the click";
+    EXPECT_EQ(bed.Stack(), "0 7");
+    accounts->pending[1](false, nullptr);
+    EXPECT_FALSE(main->FindButton("LeaderboardsButton")->IsEnabled());
+}
+
 TEST_F(MenuScreens, MainMenuAsksTheDifficultyOnlyUntilAnswered)
 {
     MakeCurrent(L"Ben");
