@@ -38,7 +38,10 @@ public:
     // A zeroed 32-bit texture of w x h.
     virtual void CreateBlank(int w, int h) = 0;
     virtual bool LoadPvr(const std::string& path, int w, int h) = 0;
-    virtual bool LoadFromFile(const std::string& path, int w, int h) = 0;
+    // The image file as the texture's pixels, waiting for upload: a size the
+    // caller knows (an atlas; 0 when not known) is checked first, and the
+    // decoded picture must be a size the device takes.
+    virtual bool LoadFromFile(const std::string& path, int w, int h);
     // Pixels waiting on the CPU for upload.
     virtual bool HasPixels() const { return false; }
     virtual bool IsRenderTarget() const { return false; }
@@ -55,6 +58,14 @@ public:
     int GetTag() const { return mTag; }
 
 protected:
+    // Textures keep R, G, B, A bytes (else 0xAARRGGBB words).
+    virtual bool StoresRgbaBytes() const { return false; }
+    virtual bool SizeAllowed(int, int) const { return true; }
+    // Drops the pixels and the device texture before a new load.
+    virtual void DropContent() {}
+    // After a load from a file: the upload queued or made; false when it failed.
+    virtual bool OnFileLoaded() { return true; }
+
     int mRequiredGeneration = 0;
     int mGeneration = 0;
     int mWidth = 1;

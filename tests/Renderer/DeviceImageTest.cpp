@@ -171,5 +171,21 @@ TEST_P(DeviceImages, AtlasPiecesAreWrittenIntoTheirAtlasTexture)
     }
 }
 
+// Texture files (atlas textures) load through the one texture loader: the
+// decoded picture must be a size the device takes.
+TEST_P(DeviceImages, TextureFilesMustFitTheDevice)
+{
+    WritePng(mFolder, "small.png", 4, 2);
+    WritePng(mFolder, "long.png", 128, 2); // a power of two, but above the largest side
+    const auto small = mDevice.R().CreateTexture();
+    ASSERT_TRUE(small->Load("small.png", 0, 0, 1));
+    EXPECT_EQ(small->GetWidth(), 4);
+    std::vector<std::uint32_t> pixels(8);
+    ASSERT_TRUE(small->ReadPixels(0, 0, 4, 2, pixels.data()));
+    EXPECT_EQ(pixels, Pattern(4, 2));
+    EXPECT_FALSE(mDevice.R().CreateTexture()->Load("long.png", 0, 0, 1));
+    EXPECT_FALSE(mDevice.R().CreateTexture()->Load("small.png", 8, 100, 1)) << "the size the caller expects is refused";
+}
+
 INSTANTIATE_TEST_SUITE_P(Devices, DeviceImages, ::testing::Values("gl", "dx9", "dx8"),
                          [](const ::testing::TestParamInfo<std::string>& device) { return device.param; });

@@ -39,7 +39,6 @@ public:
     void CreateBlank(int w, int h) override;
     // The ".dds" file of the path: level 0 into a device texture.
     bool LoadPvr(const std::string& path, int w, int h) override;
-    bool LoadFromFile(const std::string& path, int w, int h) override;
     void Unload();
 
     bool CheckSize(int w, int h) const;
@@ -61,6 +60,12 @@ public:
     bool MarkCounted(int frameNumber);
     const std::shared_ptr<Platform::TD3DTexture>& GetDeviceTexture() const { return mDeviceTexture; }
     D3DFrameBuffer& GetFrameBuffer() { return mFrameBuffer; }
+
+protected:
+    bool SizeAllowed(int w, int h) const override { return CheckSize(w, h); }
+    void DropContent() override { Unload(); }
+    // Uploaded at once.
+    bool OnFileLoaded() override;
 
 private:
     bool ReadSurface(Platform::TD3DSurface& surface, int x, int y, int w, int h, std::uint32_t* out);

@@ -151,21 +151,8 @@ bool GlTexture::WritePixels(const std::uint32_t* pixels, int w, int h, int x, in
                           rotated);
 }
 
-bool GlTexture::LoadFromFile(const std::string& path, int w, int h)
+bool GlTexture::OnFileLoaded()
 {
-    // A caller that knows the size expects (an atlas) has it checked first; 0 means not known.
-    if (w > 0 && h > 0 && !SizeAllowed(w, h))
-        return false;
-    RendererLock lock;
-    FreePixels();
-    if (mName != 0)
-        ReleaseAll();
-    PixelArray pixels;
-    int width = 0;
-    int height = 0;
-    if (!LoadImagePixels(path.c_str(), pixels, width, height, true) || !pixels || !AdoptPixels(pixels, width, height))
-        return false;
-    mType = TextureRgba8888;
     if (const std::shared_ptr<GlRenderer> renderer = Owner())
         renderer->RegisterTexture(mSelf);
     return true;

@@ -49,7 +49,6 @@ public:
     bool WritePixels(const std::uint32_t* pixels, int w, int h, int x, int y, bool rotated) override;
     bool LoadPvr(const std::string& path, int w, int h) override;
     bool LoadPvrFile(const std::string& path);
-    bool LoadFromFile(const std::string& path, int w, int h) override;
     // 0xAARRGGBB pixels, w per row, top row first; false for a rectangle outside the texture.
     bool ReadPixels(int x, int y, int w, int h, std::uint32_t* out) override;
     void ReleaseDeviceTexture();
@@ -71,9 +70,15 @@ public:
     // True once per frame number: the frame statistics count a texture once.
     bool MarkCounted(int frameNumber);
 
-private:
+protected:
+    bool StoresRgbaBytes() const override { return true; }
     // The texture may take w x h on this renderer (maximum side, powers of two when needed).
-    bool SizeAllowed(int w, int h) const;
+    bool SizeAllowed(int w, int h) const override;
+    void DropContent() override { ReleaseAll(); }
+    // Queued for upload at the end of the frame, or at its first use.
+    bool OnFileLoaded() override;
+
+private:
     void FreePixels();
     // Releases what the texture holds and keeps w x h pixels (zeros without a source).
     void ReplacePixels(const std::uint8_t* source, int w, int h);
