@@ -66,10 +66,12 @@ public:
     // At application exit: saves and closes the current profile's session.
     void Shutdown();
 
-    // 1 on touch-style input, else 0.
-    int GetProfileKind() const;
-    // Profiles are local: no sign-in exists, the completion is never called.
-    bool SignIn(const SignInCompletion& completion);
+    // 1 on touch-style input, else 0; a platform with player accounts answers 2.
+    virtual int GetProfileKind() const;
+    // Profiles are local here: no sign-in exists, the completion is never
+    // called. A platform with player accounts signs the player in and answers
+    // through the completion.
+    virtual bool SignIn(const SignInCompletion& completion);
 
 private:
     std::shared_ptr<TGameProfile> MakeProfile(const std::wstring& id) const;

@@ -41,10 +41,10 @@ bool DSoundManager::Init()
     mBasePans.fill(0);
     for (auto& instance : mPlayingSounds)
         instance.reset();
+    // Without a device the manager still answers every call and plays nothing;
+    // the answer tells the caller that sound did not start.
     mDirectSound = mOpener();
-    if (!mDirectSound)
-        LOG_WARNING("no audio device: sound effects stay silent");
-    return true;
+    return mDirectSound != nullptr;
 }
 
 bool DSoundManager::Initialized()

@@ -21,6 +21,7 @@
 #include "Framework/Widgets/ICursorManager.h"
 #include "Framework/Widgets/IZoomManager.h"
 #include "Framework/Widgets/InputManager.h"
+#include "Framework/Widgets/TapEffect.h"
 #include "Framework/Widgets/VelaAppInputListener.h"
 #include "Framework/Widgets/WidgManInputListener.h"
 #include "Framework/Widgets/WidgetManager.h"
@@ -120,6 +121,8 @@ bool VelaAppBase::Initialize(const std::shared_ptr<VelaAppBase>& self)
     mHeight = 768;
     RendererAccess::SetGameSize(mWidth, mHeight);
     mWidgetManager = std::make_shared<WidgetManager>(this);
+    if (const auto input = System::GetInputManager(); input && input->HasTouch())
+        mTapEffect = std::make_shared<TapEffect>();
     // Asked at every draw: the fonts exist only once the manifests are loaded.
     mWidgetManager->SetDefaultFontSource([] {
         const auto service = std::dynamic_pointer_cast<ResourceManagerService>(System::GetResourceManager());
@@ -372,6 +375,8 @@ void VelaAppBase::StartInputAndSettings()
     if (auto input = System::GetInputManager()) {
         input->AddListener(std::make_shared<WidgManInputListener>(mWidgetManager));
         input->AddListener(std::make_shared<VelaAppInputListener>(this));
+        if (mTapEffect)
+            input->AddListener(mTapEffect);
     }
     mWidgetManager->SetScreenArea(area, area);
 }
@@ -604,6 +609,8 @@ void VelaAppBase::UpdateFrame(float dt)
         mWidgetManager->UpdateFrame();
         mWidgetManager->UpdateFrameTimed(dt);
     }
+    if (mTapEffect)
+        mTapEffect->Update(dt);
     if (auto music = System::GetMusic())
         music->Update(dt);
     if (auto sound = System::GetSound())
@@ -698,6 +705,8 @@ void VelaAppBase::RenderFrame()
     auto cursor = System::GetCursorManager();
     if (input && cursor && input->IsMouseInClient())
         cursor->DrawCursor(g);
+    if (mTapEffect)
+        mTapEffect->Draw(g);
     auto os = System::GetOsServices();
     if (!mUseBackRenderTarget && renderer->IsFullscreen() && os) {
         g.SetDrawMode(0);

@@ -35,6 +35,7 @@ class PlayerProfile;
 class ProfileManager;
 class Renderer;
 class SoundInstance;
+class TapEffect;
 class VelaAppBase;
 
 // The application, for framework code that has no shared pointer to it.
@@ -90,6 +91,8 @@ public:
     // ScreenManager.
     bool ShowLoadingScreen(int totalCost) override;
     std::shared_ptr<WidgetManager> GetWidgetManager() override { return mWidgetManager; }
+    // The burst shown where a finger taps; only when the input manager has touch.
+    const std::shared_ptr<TapEffect>& GetTapEffect() const { return mTapEffect; }
     void UpdateFrame(float dt) override;
 
     virtual void OnFullscreenChanged(bool) {}
@@ -195,6 +198,7 @@ protected:
     bool mMinimized = false;
     bool mRunning = true;
     std::shared_ptr<WidgetManager> mWidgetManager;
+    std::shared_ptr<TapEffect> mTapEffect;
     int mLoadingTotal = 0;
     int mLoadingDone = 0;
     float mLastFrameSeconds = 0.0f;

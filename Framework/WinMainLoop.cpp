@@ -178,7 +178,7 @@ bool WinMainLoop::Init()
     SetFocus(mWindow);
     if (auto sound = System::GetSound()) {
         if (!sound->Init())
-            LOG_WARNING("the sound manager did not start; the game runs silent");
+            LOG_WARNING("no audio device: the game runs silent");
     }
     app->Start();
     ShowAndActivate();

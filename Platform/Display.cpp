@@ -87,8 +87,13 @@ int GetSystemMetrics(int index)
     case SM_CYCURSOR: return kCursorSize;
     case SM_MOUSEPRESENT: return 1;
     case SM_DIGITIZER:
-        if (StartVideo() && SDL_GetNumTouchDevices() > 0)
-            return NID_READY | NID_INTEGRATED_TOUCH;
+        // Touch screens only: a touch pad drives the pointer like a mouse.
+        if (StartVideo()) {
+            for (int i = 0; i < SDL_GetNumTouchDevices(); ++i) {
+                if (SDL_GetTouchDeviceType(SDL_GetTouchDevice(i)) == SDL_TOUCH_DEVICE_DIRECT)
+                    return NID_READY | NID_INTEGRATED_TOUCH;
+            }
+        }
         return 0;
     default: return 0;
     }

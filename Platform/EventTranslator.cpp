@@ -222,6 +222,11 @@ void TranslateWheel(const SDL_MouseWheelEvent& wheel)
 
 void TranslateFinger(const SDL_TouchFingerEvent& finger)
 {
+    // A touch pad's fingers lie on the pad, not on the window, and already
+    // move the pointer: only fingers on a screen are touch contacts.
+    const SDL_TouchDeviceType type = SDL_GetTouchDeviceType(finger.touchId);
+    if (type == SDL_TOUCH_DEVICE_INDIRECT_ABSOLUTE || type == SDL_TOUCH_DEVICE_INDIRECT_RELATIVE)
+        return;
     auto& device = Device();
     const HWND hwnd = TargetWindow(finger.windowID);
     RECT client;

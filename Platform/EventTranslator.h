@@ -14,7 +14,8 @@
 //                         high word of wParam, screen position in lParam
 //   mouse from touch   -> as above with extra info kTouchMouseSignature
 //   finger down/up/move-> WM_TOUCH, wParam 1 contact, lParam a handle for
-//                         GetTouchInputInfo (positions in hundredths of a pixel)
+//                         GetTouchInputInfo (positions in hundredths of a pixel);
+//                         fingers on a touch pad are left to the pointer
 //   window events      -> WM_SHOWWINDOW, WM_PAINT, WM_MOVE, WM_SIZE (SIZE_MINIMIZED
 //                         1, SIZE_MAXIMIZED 2, SIZE_RESTORED 0), WM_ACTIVATEAPP +
 //                         WM_SETFOCUS / WM_ACTIVATEAPP + WM_KILLFOCUS, WM_MOUSELEAVE,

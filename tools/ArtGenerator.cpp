@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <vector>
 
 namespace {
@@ -101,6 +102,7 @@ public:
         }
     }
 
+    // A ".ico" path gets an icon file holding the picture as its one PNG entry.
     bool Save(const std::filesystem::path& path) const
     {
         std::vector<std::uint8_t> bytes;
@@ -113,7 +115,45 @@ public:
         image.width = static_cast<png_uint_32>(mWidth);
         image.height = static_cast<png_uint_32>(mHeight);
         image.format = PNG_FORMAT_RGBA;
-        return png_image_write_to_file(&image, path.c_str(), 0, bytes.data(), 0, nullptr) != 0;
+        if (path.extension() != ".ico")
+            return png_image_write_to_file(&image, path.c_str(), 0, bytes.data(), 0, nullptr) != 0;
+        png_alloc_size_t size = 0;
+        if (!png_image_write_to_memory(&image, nullptr, &size, 0, bytes.data(), 0, nullptr))
+            return false;
+        std::vector<std::uint8_t> png(size);
+        if (!png_image_write_to_memory(&image, png.data(), &size, 0, bytes.data(), 0, nullptr))
+            return false;
+        return WriteIcon(path, png);
+    }
+
+    // Icon directory (reserved 0, type 1, one entry), the entry (side, side,
+    // no palette, reserved, 1 plane, 32 bits, data size, data offset 22), then the PNG.
+    bool WriteIcon(const std::filesystem::path& path, const std::vector<std::uint8_t>& png) const
+    {
+        std::vector<std::uint8_t> file;
+        const auto put16 = [&file](unsigned value) {
+            file.push_back(static_cast<std::uint8_t>(value));
+            file.push_back(static_cast<std::uint8_t>(value >> 8));
+        };
+        const auto put32 = [&put16](std::size_t value) {
+            put16(static_cast<unsigned>(value & 0xFFFF));
+            put16(static_cast<unsigned>(value >> 16));
+        };
+        put16(0);
+        put16(1);
+        put16(1);
+        file.push_back(static_cast<std::uint8_t>(mWidth >= 256 ? 0 : mWidth));
+        file.push_back(static_cast<std::uint8_t>(mHeight >= 256 ? 0 : mHeight));
+        file.push_back(0);
+        file.push_back(0);
+        put16(1);
+        put16(32);
+        put32(png.size());
+        put32(22);
+        file.insert(file.end(), png.begin(), png.end());
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+        return static_cast<bool>(out);
     }
 
     int Width() const { return mWidth; }
@@ -235,6 +275,9 @@ void Draw(Canvas& canvas, const PackAssets::ImageAsset& asset)
         return;
     case PackAssets::Shape::Glow:
         DrawGlow(canvas, asset);
+        return;
+    case PackAssets::Shape::Solid:
+        canvas.Paint([&](float, float) { return Unpack(asset.mFill); });
         return;
     case PackAssets::Shape::Arrow:
     case PackAssets::Shape::Hand:

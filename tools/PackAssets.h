@@ -20,6 +20,7 @@ enum class Shape {
     Arrow,    // pointer cursor, tip at the top-left pixel
     Hand,     // pointing hand cursor, finger tip near the top-left
     Emblem,   // gradient background with a large rounded cross in the middle (slides)
+    Solid,    // every pixel the fill colour (full-screen washes the code tints)
 };
 
 enum class Mark { None, Check, Cross };
@@ -63,9 +64,9 @@ inline constexpr ImageAsset kImages[] = {
     {"images/buttons/check_on.png", 40, 40, Shape::Box, 0xFFFFFFFF, kTealDark, 8, Mark::Check},
     {"images/buttons/check_off_disabled.png", 40, 40, Shape::Box, kGrey, kGreyDark, 8, Mark::None},
     {"images/buttons/check_on_disabled.png", 40, 40, Shape::Box, kGrey, kGreyDark, 8, Mark::Check},
-    {"images/buttons/slot_normal.png", 460, 52, Shape::Box, 0xFFFFFFFF, kTealLight, 14, Mark::None},
-    {"images/buttons/slot_over.png", 460, 52, Shape::Box, 0xFFEAF7F4, kTeal, 14, Mark::None},
-    {"images/buttons/slot_check.png", 460, 52, Shape::Box, kTealLight, kTealDark, 14, Mark::None},
+    {"images/buttons/slot_normal.png", 460, 32, Shape::Box, 0xFFFFFFFF, kTealLight, 10, Mark::None},
+    {"images/buttons/slot_over.png", 460, 32, Shape::Box, 0xFFEAF7F4, kTeal, 10, Mark::None},
+    {"images/buttons/slot_check.png", 460, 32, Shape::Box, kTealLight, kTealDark, 10, Mark::None},
     {"images/buttons/level_normal.png", 120, 64, Shape::Box, kTeal, kTealDark, 16, Mark::None},
     {"images/buttons/level_check.png", 120, 64, Shape::Box, kAccent, kAccentDark, 16, Mark::None},
     {"images/buttons/level_disabled.png", 120, 64, Shape::Box, kGrey, kGreyDark, 16, Mark::None},
@@ -81,10 +82,11 @@ inline constexpr ImageAsset kImages[] = {
     {"images/cursors/hand.png", 32, 32, Shape::Hand, 0xFFFFFFFF, kInk, 0, Mark::None},
     {"images/intro/slide_ward.png", 1024, 768, Shape::Emblem, 0xFFEAF7F4, kTeal, 0, Mark::None},
     {"images/intro/slide_shift.png", 1024, 768, Shape::Emblem, 0xFFFFF1E6, kAccent, 0, Mark::None},
+    {"images/common/white.png", 16, 16, Shape::Solid, 0xFFFFFFFF, 0, 0, Mark::None},
     {"images/loading/bar_back.png", 420, 26, Shape::Box, 0xFFFFFFFF, kTealDark, 13, Mark::None},
     {"images/loading/bar_fill.png", 420, 26, Shape::Box, kAccent, kAccentDark, 13, Mark::None},
     {"particles/spark.png", 32, 32, Shape::Glow, 0xFFFFFFFF, 0, 0, Mark::None},
-    {"icon/icon.png", 64, 64, Shape::Emblem, 0xFFEAF7F4, kTeal, 0, Mark::None},
+    {"icon/icon.ico", 64, 64, Shape::Emblem, 0xFFEAF7F4, kTeal, 0, Mark::None},
 };
 
 enum class Tone {

@@ -38,6 +38,8 @@ public:
 
     SlidePtr GetCurrentSlide() const;
     const std::vector<SlidePtr>& GetSlides() const { return mSlides; }
+    // Seconds since the current slide began.
+    float GetSlideTime() const { return mSlideTime; }
     void NextSlide();
 
 private:

@@ -3,6 +3,7 @@
 #include "Common/Menus/MenuHelpers.h"
 #include "Common/Menus/TMenuContext.h"
 #include "Common/Menus/TMenuCreateProfileDialog.h"
+#include "Common/Menus/TMenuSignInDialog.h"
 #include "Common/TGameProfile.h"
 #include "Common/TProfileManager.h"
 #include "Framework/IMainLoop.h"
@@ -26,6 +27,11 @@ std::wstring PlayerName(TMenuContext& context)
     return name.empty() ? L" " : name;
 }
 
+Vela::IMainLoop* MainLoop()
+{
+    return Vela::System::GetMainLoop().get();
+}
+
 // This platform has no newsletter page of its own: the main loop keeps that
 // the offer was shown.
 bool NewsletterShown()
@@ -46,6 +52,7 @@ void TMenuMain::Init(const std::shared_ptr<TMenuBase>& self, const std::shared_p
                      const std::string& layout, RecreateFunction recreate)
 {
     TMenuBase::Init(self, application, layout, std::move(recreate));
+    mSelf = std::dynamic_pointer_cast<TMenuMain>(self);
     mNewGamePending = false;
     mFirstShowDone = false;
 }
@@ -59,7 +66,8 @@ void TMenuMain::OnInit()
     const auto context = TMenuContext::For(*this);
     if (!context)
         return;
-    RefreshPlayerTexts(*context);
+    RefreshProfileNameButton(*context);
+    RefreshWelcomeText(*context);
     const auto profiles = context->GetProfileManager();
     if (profiles && !profiles->GetDamagedProfileIds().empty()) {
         // The first-show steps wait until the notice closes and the menu is enabled again.
@@ -75,7 +83,8 @@ void TMenuMain::AddedToManager(Vela::WidgetManager* manager)
     const auto context = TMenuContext::For(*this);
     if (!context)
         return;
-    RefreshPlayerTexts(*context);
+    RefreshProfileNameButton(*context);
+    RefreshWelcomeText(*context);
     ResetSession(*context);
 }
 
@@ -97,10 +106,15 @@ void TMenuMain::OnFirstShow()
         }
         AskDifficulty(*context);
     } else {
-        EnsureSignedIn(*context);
+        EnsureSignedIn(*context, true);
     }
     context->SelectMusicSet("Menu");
     RefreshOptionalButtons();
+    ReportActive(true);
+    if (const auto moreGames = FindButton("MoreGamesButton")) {
+        const auto loop = MainLoop();
+        moreGames->SetEnabled(loop && loop->HasMoreGames());
+    }
     // The scene and its particles take their first state before the first frame is drawn.
     UpdateF(0.0f);
 }
@@ -113,23 +127,24 @@ void TMenuMain::SetDisabled(bool disabled)
     const auto context = TMenuContext::For(*this);
     if (!context)
         return;
-    RefreshPlayerTexts(*context);
+    RefreshProfileNameButton(*context);
+    RefreshWelcomeText(*context);
     RefreshAccountButtons(*context);
-    if (disabled)
-        return;
-    OnFirstShow();
-    RefreshOptionalButtons();
-    if (!mNewGamePending) {
-        ResetSession(*context);
+    if (!disabled) {
+        OnFirstShow();
+        if (mNewGamePending) {
+            mNewGamePending = false;
+            if (CurrentGameProfile(context.get())) {
+                if (auto manager = GetMenuManager())
+                    manager->ChangeMenu(kMenuIdSelectLevel);
+            }
+        } else {
+            ResetSession(*context);
+        }
         AskDifficulty(*context);
-        return;
+        RefreshOptionalButtons();
     }
-    mNewGamePending = false;
-    if (CurrentGameProfile(context.get())) {
-        if (auto manager = GetMenuManager())
-            manager->ChangeMenu(kMenuIdSelectLevel);
-    }
-    AskDifficulty(*context);
+    ReportActive(!disabled);
 }
 
 void TMenuMain::Update()
@@ -178,8 +193,12 @@ void TMenuMain::CollectResourceGroups(NameList& groups, NameList& atlasGroups)
 
 void TMenuMain::OnButtonClick(const ButtonPtr& button)
 {
+    const auto loop = MainLoop();
+    // A platform view in front takes the clicks.
+    if (loop && (loop->IsLeaderboardViewActive() || loop->IsAchievementViewActive()))
+        return;
     const auto context = TMenuContext::For(*this);
-    if (!context || EnsureSignedIn(*context))
+    if (!context || EnsureSignedIn(*context, true))
         return;
     const std::string& name = button->GetName();
     if (name == "NewGameButton" || name == "NewEndlessButton") {
@@ -197,12 +216,15 @@ void TMenuMain::OnButtonClick(const ButtonPtr& button)
         return;
     }
     if (name == "MoreGamesButton") {
-        context->OpenLink(context->GetText("URL_MORE_GAMES"));
+        if (loop && loop->HasMoreGamesView())
+            loop->ShowMoreGamesView();
+        else
+            context->OpenLink(context->GetText("URL_MORE_GAMES"));
         context->ReportEvent("MORE_GAMES", "");
         return;
     }
     if (name == "NewsletterButton" || name == "NewsletterLiteButton") {
-        if (const auto loop = Vela::System::GetMainLoop())
+        if (loop)
             loop->MarkNewsletterSignedUp();
         context->ReportEvent("NEWSLETTER", "");
         return;
@@ -212,9 +234,15 @@ void TMenuMain::OnButtonClick(const ButtonPtr& button)
         const std::string body = context->GetText("TELLAFRIEND_TEXT");
         context->ReportEvent("TELL_A_FRIEND", "");
         context->OpenMailDraft(subject, body);
+        return;
     }
-    // The extras question has no dialog on this platform, so its link is never
-    // opened; leaderboards and achievements have no service here.
+    if (name == "LeaderboardsButton" && loop) {
+        loop->ShowLeaderboards();
+        return;
+    }
+    if (name == "AchievementsButton" && loop)
+        loop->ShowAchievements();
+    // The extras question has no dialog on this platform, so its link is never opened.
 }
 
 void TMenuMain::OnButtonEnter(const ButtonPtr& button)
@@ -265,20 +293,28 @@ void TMenuMain::RefreshAccountButtons(TMenuContext& context)
     }
 }
 
-void TMenuMain::RefreshPlayerTexts(TMenuContext& context)
+void TMenuMain::RefreshProfileNameButton(TMenuContext& context)
 {
-    const std::wstring name = PlayerName(context);
     if (const auto button = FindButton("ProfileNameButton"))
-        button->SetLiteralText(name);
+        button->SetLiteralText(PlayerName(context));
+}
+
+void TMenuMain::RefreshWelcomeText(TMenuContext& context)
+{
     const auto welcome = FindLayoutClip(*this, "WelcomeText");
     if (!welcome)
         return;
-    std::string greeting;
-    context.TryGetText("COMMON_WELCOME", greeting);
-    std::wstring text = Vela::Utf8ToWide(greeting);
-    const auto marker = text.find(L"%1");
-    if (marker != std::wstring::npos)
-        text.replace(marker, 2, name);
+    // Nobody to greet yet (the first start's name dialog is open over the
+    // menu): a greeting with a blank for a name would read as a fault.
+    std::wstring text;
+    if (CurrentGameProfile(&context)) {
+        std::string greeting;
+        context.TryGetText("COMMON_WELCOME", greeting);
+        text = Vela::Utf8ToWide(greeting);
+        const auto marker = text.find(L"%1");
+        if (marker != std::wstring::npos)
+            text.replace(marker, 2, PlayerName(context));
+    }
     Vela::SetClipTextWithShadowsW(welcome, text);
 }
 
@@ -303,13 +339,54 @@ void TMenuMain::ResetSession(TMenuContext& context)
     context.SelectMusicSet("Menu");
 }
 
-bool TMenuMain::EnsureSignedIn(TMenuContext& context)
+bool TMenuMain::EnsureSignedIn(TMenuContext& context, bool profileRequired)
 {
     const auto profiles = context.GetProfileManager();
     if (!profiles || profiles->GetProfileKind() != kPlatformAccounts)
         return false;
-    if (CurrentGameProfile(&context))
-        return false;
-    OpenDialog(*this, kMenuIdSignIn);
-    return true;
+    // The answers hold the menu weakly: a late answer after it closed is dropped.
+    const std::weak_ptr<TMenuMain> weak = mSelf;
+    if (profileRequired && !profiles->GetCurrentProfile()) {
+        const auto dialog = std::dynamic_pointer_cast<TMenuSignInDialog>(OpenDialog(*this, kMenuIdSignIn));
+        if (dialog) {
+            dialog->SetOnSuccess([weak] {
+                if (const auto menu = weak.lock())
+                    menu->OnSignInDialogClosed(true);
+            });
+            dialog->SetOnFailure([weak] {
+                if (const auto menu = weak.lock())
+                    menu->OnSignInDialogClosed(false);
+            });
+        }
+        return true;
+    }
+    profiles->SignIn([weak](bool success, const std::shared_ptr<TProfile>& profile) {
+        if (const auto menu = weak.lock())
+            menu->OnSignInResult(success, profile);
+    });
+    return false;
+}
+
+void TMenuMain::OnSignInDialogClosed(bool success)
+{
+    const auto context = TMenuContext::For(*this);
+    const auto profiles = context ? context->GetProfileManager() : nullptr;
+    OnSignInResult(success, profiles ? profiles->GetCurrentProfile() : nullptr);
+}
+
+void TMenuMain::OnSignInResult(bool success, const std::shared_ptr<TProfile>& profile)
+{
+    const auto player = std::dynamic_pointer_cast<TGameProfile>(profile);
+    if (player && !player->IsDifficultySelected())
+        OpenDialog(*this, kMenuIdChooseDifficultyDialog);
+    for (const char* name : {"LeaderboardsButton", "AchievementsButton"}) {
+        if (const auto button = FindButton(name))
+            button->SetEnabled(success);
+    }
+}
+
+void TMenuMain::ReportActive(bool active)
+{
+    if (const auto loop = MainLoop())
+        loop->SetMainMenuShown(active);
 }

@@ -1,8 +1,11 @@
 // The hub screen. It greets the current player, makes sure a profile exists
 // (the first profile cannot be cancelled) and that its difficulty question is
 // answered, starts a career or endless game (through the profile list when no
-// profile is current), and opens the desktop links and the prepared mail.
-// Buttons without code here navigate through their layout attributes.
+// profile is current), and opens the desktop links, the prepared mail and the
+// platform's leaderboards and achievements. While no player exists there is
+// nobody to greet, so the greeting stays empty. With platform accounts every
+// click first makes sure a player is signed in. Buttons without code here
+// navigate through their layout attributes.
 //
 // The menu runs a particle manager of its own: it is handed to the scene
 // before the layout is read, so the layout's emitters run on it, and it is
@@ -18,6 +21,7 @@ class kpeParticleManager;
 }
 
 class TMenuContext;
+class TProfile;
 
 class TMenuMain : public TMenuBase {
 public:
@@ -46,15 +50,24 @@ public:
 private:
     void AskDifficulty(TMenuContext& context);
     void RefreshAccountButtons(TMenuContext& context);
-    void RefreshPlayerTexts(TMenuContext& context);
+    void RefreshProfileNameButton(TMenuContext& context);
+    void RefreshWelcomeText(TMenuContext& context);
     // The newsletter and sequel buttons stay hidden once their offer was shown.
     void RefreshOptionalButtons();
     void ResetSession(TMenuContext& context);
     // In the platform-account mode: opens the sign-in dialog when a profile is
-    // required and none is current; true when the caller must stop.
-    bool EnsureSignedIn(TMenuContext& context);
+    // required and none is current (true: the caller must stop), else asks the
+    // platform to sign the player in and goes on.
+    bool EnsureSignedIn(TMenuContext& context, bool profileRequired);
+    void OnSignInDialogClosed(bool success);
+    // The difficulty question for a signed-in player who has not answered it,
+    // and the platform buttons usable exactly after a successful sign-in.
+    void OnSignInResult(bool success, const std::shared_ptr<TProfile>& profile);
+    // Tells the main loop whether the main menu is the enabled screen.
+    void ReportActive(bool active);
 
     std::shared_ptr<KPE::kpeParticleManager> mParticleManager;
+    std::weak_ptr<TMenuMain> mSelf;
     bool mNewGamePending = false;
     bool mFirstShowDone = false;
 };

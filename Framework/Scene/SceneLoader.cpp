@@ -611,6 +611,7 @@ void Scene::ReadImportElement(const XMLElement& element, const ClipPtr& containe
         copy->SetName(attributes.name);
         copy->SetDrawCenter(attributes.drawCenter, attributes.centerColor);
         copy->SetVisible(attributes.visible);
+        copy->SetColorARGB(attributes.color);
         copy->SetGroup(attributes.group);
         ApplyTransformAttributes(*copy, attributes);
         container->AddChild(copy);

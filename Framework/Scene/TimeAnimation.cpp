@@ -1,6 +1,7 @@
 #include "Framework/Scene/TimeAnimation.h"
 
 #include "Framework/Log.h"
+#include "Framework/Random.h"
 #include "Framework/Scene/Clip.h"
 #include "Framework/Scene/ImageExRenderable.h"
 #include "Framework/Scene/RenderableString2.h"
@@ -339,7 +340,7 @@ void TTimeAnimation::ProcessNamedFrames()
 void TTimeAnimation::RunNamedFrame(TNamedFrame& namedFrame)
 {
     if (namedFrame.hasDelay)
-        namedFrame.countdown = namedFrame.random ? std::rand() % namedFrame.delay + namedFrame.delay / 2
+        namedFrame.countdown = namedFrame.random ? Rand15() % namedFrame.delay + namedFrame.delay / 2
                                                  : namedFrame.delay;
     // Commands and callbacks may add labels, which moves the occurrence; keep copies.
     const std::string name = namedFrame.name;

@@ -163,8 +163,16 @@ bool InputManager::RaisesTouchEvents(bool primary) const
     }
 }
 
+void InputManager::Wheel(float x, float y, int delta)
+{
+    if (mTouchMode != 0)
+        return;
+    Broadcast([x, y, delta](InputListenerInterface& listener) { listener.MouseWheel(x, y, delta); });
+}
+
 void InputManager::TouchDown(int id, float x, float y, bool primary)
 {
+    NoteTapStart(id, x, y);
     if (EmulatesMouse(primary))
         PressButton(x, y, kLeft);
     if (!RaisesTouchEvents(primary))
@@ -186,6 +194,7 @@ void InputManager::TouchDown(int id, float x, float y, bool primary)
 
 void InputManager::TouchMoved(int id, float x, float y, bool primary)
 {
+    NoteTapMove(id, x, y);
     if (EmulatesMouse(primary))
         SetPointer(x, y);
     if (!RaisesTouchEvents(primary) || mTouches.count(id) == 0)
@@ -197,15 +206,40 @@ void InputManager::TouchUp(int id, float x, float y, bool primary)
 {
     if (EmulatesMouse(primary))
         ReleaseButton(x, y, kLeft);
-    if (!RaisesTouchEvents(primary) || mTouches.erase(id) == 0)
+    if (RaisesTouchEvents(primary) && mTouches.erase(id) != 0)
+        Broadcast([id, x, y, primary](InputListenerInterface& listener) { listener.TouchEnd(id, x, y, primary); });
+    NoteTapEnd(id, x, y);
+}
+
+void InputManager::NoteTapStart(int id, float x, float y)
+{
+    mTapStarts[id] = {x, y};
+}
+
+void InputManager::NoteTapMove(int id, float x, float y)
+{
+    const auto start = mTapStarts.find(id);
+    if (start == mTapStarts.end())
         return;
-    Broadcast([id, x, y, primary](InputListenerInterface& listener) { listener.TouchEnd(id, x, y, primary); });
+    const float dx = x - start->second.x;
+    const float dy = y - start->second.y;
+    if (dx * dx + dy * dy > kTapSlop * kTapSlop)
+        mTapStarts.erase(start);
+}
+
+void InputManager::NoteTapEnd(int id, float x, float y)
+{
+    NoteTapMove(id, x, y);
+    if (mTapStarts.erase(id) == 0)
+        return;
+    Broadcast([x, y](InputListenerInterface& listener) { listener.Tap(x, y); });
 }
 
 void InputManager::CancelAllTouches()
 {
     const auto touches = mTouches;
     mTouches.clear();
+    mTapStarts.clear();
     for (const auto& entry : touches) {
         const Touch& touch = entry.second;
         Broadcast([&touch](InputListenerInterface& listener) {

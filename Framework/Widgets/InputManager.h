@@ -10,6 +10,11 @@
 // ignored; mode 1 raises no touch events, mode 2 raises them for the other
 // contacts only, any other mode for every contact.
 //
+// The wheel is mouse input: it is ignored in touch mode like the buttons.
+// Every contact, whatever the mode, that lifts within kTapSlop pixels of where
+// it went down raises a Tap there (a contact cancelled or moved farther away
+// raises none).
+//
 // The platform subclass turns window messages into the protected entry points.
 #pragma once
 
@@ -36,6 +41,8 @@ public:
     static constexpr int kLeft = 1;
     static constexpr int kRight = -1;
     static constexpr int kMiddle = 3;
+    // How far (window pixels) a contact may wander and still be a tap.
+    static constexpr float kTapSlop = 12.0f;
 
     struct Touch {
         int id = 0;
@@ -95,6 +102,7 @@ protected:
     void Moved(float x, float y);
     void ButtonDown(float x, float y, int code);
     void ButtonUp(float x, float y, int code);
+    void Wheel(float x, float y, int delta);
     void TouchDown(int id, float x, float y, bool primary);
     void TouchMoved(int id, float x, float y, bool primary);
     void TouchUp(int id, float x, float y, bool primary);
@@ -113,6 +121,9 @@ private:
     // Whether touch events of this contact reach the listeners in the current mode.
     bool RaisesTouchEvents(bool primary) const;
     bool EmulatesMouse(bool primary) const { return primary && mTouchMode != 0; }
+    void NoteTapStart(int id, float x, float y);
+    void NoteTapMove(int id, float x, float y);
+    void NoteTapEnd(int id, float x, float y);
 
     std::weak_ptr<InputManager> mSelf;
     std::vector<std::shared_ptr<InputListenerInterface>> mListeners;
@@ -122,6 +133,8 @@ private:
     std::uint32_t mButtons = 0;
     std::array<std::uint8_t, kKeyCount> mKeys{};
     std::map<int, Touch> mTouches;
+    // Where each contact that may still be a tap went down.
+    std::map<int, VelaVector2> mTapStarts;
     int mTouchMode = 0;
     bool mSuspended = false;
 };

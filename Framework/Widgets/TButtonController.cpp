@@ -357,10 +357,9 @@ TButtonController::ButtonPtr TButtonController::CreateButton(const std::string& 
     std::shared_ptr<Image> normalImage;
     if (!normal.empty()) {
         normalImage = SceneGetImage(normal);
-        if (!normalImage) {
-            LOG_ERROR("button \"%s\": image \"%s\" not found", name.c_str(), normal.c_str());
-            return nullptr;
-        }
+        // The button still exists for the menu's code; without a size of its own it is never hit.
+        if (!normalImage)
+            LOG_WARNING("button \"%s\": image \"%s\" not found; it shows nothing", name.c_str(), normal.c_str());
     }
 
     const Clip::ClipPtr& root = mScene->GetRoot();
@@ -442,11 +441,11 @@ TButtonController::ButtonPtr TButtonController::CreateButton(const std::string& 
     widget->SetDrawnByClip(true);
     widget->SetFiltering(f.Flag("filtering", true));
 
-    if (normalImage) {
+    if (!normal.empty()) {
         widget->SetUseHitMap(!f.Flag("disable_hit_map", touch));
-        if (width < 0.0f)
+        if (normalImage && width < 0.0f)
             width = static_cast<float>(normalImage->GetWidthInt());
-        if (height < 0.0f)
+        if (normalImage && height < 0.0f)
             height = static_cast<float>(normalImage->GetHeightInt());
         if (over.empty())
             widget->SetOverImage(normal);

@@ -99,6 +99,15 @@ void WidgManInputListener::MouseMove(float x, float y)
     mLastWindowPos = {x, y};
 }
 
+void WidgManInputListener::MouseWheel(float x, float y, int delta)
+{
+    auto manager = mManager.lock();
+    if (!manager)
+        return;
+    const WidgetPoint at = ToGame(x, y);
+    manager->MouseWheel(at.x, at.y, delta);
+}
+
 void WidgManInputListener::MouseLeaveWindow()
 {
     if (auto manager = mManager.lock())

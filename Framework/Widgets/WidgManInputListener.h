@@ -28,6 +28,7 @@ public:
     void MouseDown(float x, float y, int code) override;
     void MouseUp(float x, float y, int code) override;
     void MouseMove(float x, float y) override;
+    void MouseWheel(float x, float y, int delta) override;
     void MouseLeaveWindow() override;
 
     VelaVector2 GetLastWindowPos() const { return mLastWindowPos; }

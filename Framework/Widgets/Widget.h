@@ -86,6 +86,8 @@ public:
     virtual void MouseUp(int x, int y, int code);
     virtual void MouseUpAt(int, int) {}
     virtual void MouseDrag(int, int) {}
+    // A turn of the wheel over the widget: 120 a notch, positive away from the user.
+    virtual void MouseWheel(int) {}
     virtual bool IsPointVisible(int, int) { return true; }
     virtual void SetWantsHandCursor(bool wants) { mWantsHandCursor = wants; }
     virtual bool WantsHandCursor() const { return mWantsHandCursor; }

@@ -324,6 +324,16 @@ bool WidgetManager::MouseUp(int x, int y, int code)
     return MouseMove(x, y);
 }
 
+bool WidgetManager::MouseWheel(int x, int y, int delta)
+{
+    int localX = 0;
+    int localY = 0;
+    Widget* target = mCaptured ? mCaptured : GetWidgetAt(x, y, localX, localY);
+    if (target)
+        target->MouseWheel(delta);
+    return true;
+}
+
 bool WidgetManager::MouseExit()
 {
     mPointerInWindow = false;

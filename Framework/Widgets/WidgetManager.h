@@ -6,6 +6,7 @@
 // - capture: the widget that got a press keeps receiving drags and gets the
 //   releases of its buttons wherever the pointer is; a press on another widget
 //   first sends it the releases still owed;
+// - wheel: the captured widget, else the widget under the pointer;
 // - focus: keys and characters go to the focus widget only; a press on a
 //   widget that wants focus moves the focus there.
 // Focus, hover and capture are plain pointers; every widget that is disabled
@@ -62,6 +63,7 @@ public:
     bool MouseDown(int x, int y, int code);
     bool MouseUp(int x, int y, int code);
     bool MouseExit();
+    bool MouseWheel(int x, int y, int delta);
     bool KeyDown(int key);
     bool KeyUp(int key);
     bool KeyChar(wchar_t character);

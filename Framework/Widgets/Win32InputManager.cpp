@@ -73,13 +73,13 @@ bool Win32InputManager::HandleMessage(UINT message, LPARAM lParam, WPARAM wParam
         break;
     default:
         if (message >= WM_MOUSEMOVE && message <= WM_MOUSEWHEEL)
-            HandleMouse(message, lParam, window);
+            HandleMouse(message, lParam, wParam, window);
         break;
     }
     return true;
 }
 
-void Win32InputManager::HandleMouse(UINT message, LPARAM lParam, HWND window)
+void Win32InputManager::HandleMouse(UINT message, LPARAM lParam, WPARAM wParam, HWND window)
 {
     if (IsTouchMode() && (GetMessageExtraInfo() & kTouchMouseSignature) == kTouchMouseSignature)
         return;
@@ -96,6 +96,13 @@ void Win32InputManager::HandleMouse(UINT message, LPARAM lParam, HWND window)
             ReleaseCapture();
     };
     switch (message) {
+    case WM_MOUSEWHEEL: {
+        // The wheel message carries the pointer in screen coordinates.
+        POINT point{GetXLParam(lParam), GetYLParam(lParam)};
+        ScreenToClient(MainWindow(window), point);
+        Wheel(static_cast<float>(point.x), static_cast<float>(point.y), GetWheelDeltaWParam(wParam));
+        break;
+    }
     case WM_MOUSEMOVE: Moved(x, y); break;
     case WM_LBUTTONDOWN: press(kLeft); break;
     case WM_RBUTTONDOWN: press(kRight); break;
@@ -103,7 +110,7 @@ void Win32InputManager::HandleMouse(UINT message, LPARAM lParam, HWND window)
     case WM_LBUTTONUP: release(kLeft); break;
     case WM_RBUTTONUP: release(kRight); break;
     case WM_MBUTTONUP: release(kMiddle); break;
-    default: break; // double clicks and the wheel are not used
+    default: break; // double clicks are not used
     }
 }
 

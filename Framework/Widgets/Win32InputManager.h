@@ -39,7 +39,7 @@ public:
 private:
     // The window the OS services report, else the one the message came to.
     Platform::HWND MainWindow(Platform::HWND fallback) const;
-    void HandleMouse(Platform::UINT message, Platform::LPARAM lParam, Platform::HWND window);
+    void HandleMouse(Platform::UINT message, Platform::LPARAM lParam, Platform::WPARAM wParam, Platform::HWND window);
     void HandleTouch(Platform::LPARAM lParam, Platform::WPARAM wParam, Platform::HWND window);
 
     bool mTouchFunctions;

@@ -3,6 +3,7 @@
 #include "Framework/Log.h"
 #include "Framework/Pak.h"
 #include "Renderer/Renderer/GifReader.h"
+#include "Renderer/Renderer/IcoReader.h"
 #include "Renderer/Renderer/JpegReader.h"
 #include "Renderer/Renderer/PngReader.h"
 #include "Renderer/Renderer/TgaReader.h"
@@ -30,6 +31,7 @@ const ReaderEntry kReaders[] = {
     {".jpg", ReadJpegImage},
     {".png", ReadPngImage},
     {".gif", ReadGifImage},
+    {".ico", ReadIcoImage},
 };
 
 bool SameIgnoringCase(const std::string& a, const char* b)

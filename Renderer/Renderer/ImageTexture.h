@@ -5,8 +5,10 @@
 // draw needs them (Realize).
 #pragma once
 
+#include "Renderer/Renderer/ImageFileGlue.h"
 #include "Renderer/Renderer/TextureType.h"
 
+#include <cstdint>
 #include <string>
 
 namespace Vela {
@@ -36,12 +38,34 @@ public:
     // A zeroed 32-bit texture of w x h.
     virtual void CreateBlank(int w, int h) = 0;
     virtual bool LoadPvr(const std::string& path, int w, int h) = 0;
-    virtual bool LoadFromFile(const std::string& path, int w, int h) = 0;
+    // The image file as the texture's pixels, waiting for upload: a size the
+    // caller knows (an atlas; 0 when not known) is checked first, and the
+    // decoded picture must be a size the device takes.
+    virtual bool LoadFromFile(const std::string& path, int w, int h);
+    // Pixels waiting on the CPU for upload.
+    virtual bool HasPixels() const { return false; }
+    virtual bool IsRenderTarget() const { return false; }
+    // Takes a decoded w x h buffer in the texture's byte order as its pixels
+    // (the caller's pointer becomes empty); false when the size is refused.
+    virtual bool AdoptPixels(PixelArray&, int, int) { return false; }
+    // Copies a w x h block in the texture's byte order to (x, y), turned a
+    // quarter turn when rotated; false when it does not fit or cannot be written.
+    virtual bool WritePixels(const std::uint32_t*, int, int, int, int, bool) { return false; }
+    // A block of the texture as 0xAARRGGBB words.
+    virtual bool ReadPixels(int, int, int, int, std::uint32_t*) { return false; }
 
     bool IsCurrent() const { return mGeneration >= mRequiredGeneration; }
     int GetTag() const { return mTag; }
 
 protected:
+    // Textures keep R, G, B, A bytes (else 0xAARRGGBB words).
+    virtual bool StoresRgbaBytes() const { return false; }
+    virtual bool SizeAllowed(int, int) const { return true; }
+    // Drops the pixels and the device texture before a new load.
+    virtual void DropContent() {}
+    // After a load from a file: the upload queued or made; false when it failed.
+    virtual bool OnFileLoaded() { return true; }
+
     int mRequiredGeneration = 0;
     int mGeneration = 0;
     int mWidth = 1;

@@ -7,7 +7,6 @@ namespace Vela {
 
 class NullCombiner : public Combiner {
 public:
-    void Reset() override {}
     bool Apply(int) override { return true; }
 };
 

@@ -28,6 +28,7 @@
 #include "Framework/Scene/ClipHelpers.h"
 #include "Framework/Scene/ImageExRenderable.h"
 #include "Framework/Scene/ParticleControler.h"
+#include "Framework/Scene/RenderableString2.h"
 #include "Framework/Scene/Particles/kpeParticleManager.h"
 #include "Framework/Scene/Particles/kpeParticleSystem.h"
 #include "Framework/Scene/Scene.h"
@@ -122,12 +123,32 @@ public:
     int quits = 0;
 };
 
-const char kMainMenuLayout[] = "<scene><root><clip name='WelcomeText'/></root><variables>"
+// The desktop's main loop, with the platform hooks the main menu asks noted or set by the test.
+class DesktopLoop : public Vela::IMainLoop {
+public:
+    void Run() override {}
+    void Shutdown() override {}
+    bool IsFullscreen() override { return false; }
+    bool HasMoreGames() override { return moreGames; }
+    bool IsLeaderboardViewActive() override { return leaderboardsInFront; }
+    void ShowLeaderboards() override { shown.push_back("leaderboards"); }
+    void ShowAchievements() override { shown.push_back("achievements"); }
+    void SetMainMenuShown(bool active) override { mainMenuActive.push_back(active); }
+
+    bool moreGames = true;
+    bool leaderboardsInFront = false;
+    std::vector<std::string> shown;
+    std::vector<bool> mainMenuActive;
+};
+
+const char kMainMenuLayout[] = "<scene><root><text name='WelcomeText' sText=''/></root><variables>"
                            "<struct name='NewGameButton' text='#New'/>"
                            "<struct name='NewEndlessButton' text='#Endless'/>"
                            "<struct name='MoreGamesButton' text='#More'/>"
                            "<struct name='TellAFriendButton' text='#Tell'/>"
                            "<struct name='ProfileNameButton' text='#Name' dialog='ID_CHOOSE_PROFILE'/>"
+                           "<struct name='LeaderboardsButton' text='#Boards'/>"
+                           "<struct name='AchievementsButton' text='#Trophies'/>"
                            "</variables></scene>";
 const char kCreateLayout[] = "<scene><root><clip name='Dialog'><clip name='Info'/><clip name='Warning'/></clip>"
                              "</root><variables>"
@@ -316,6 +337,125 @@ TEST_F(MenuScreens, FirstStartMakesAProfileThenAsksTheDifficulty)
     EXPECT_EQ(Top()->FindButton("ProfileNameButton")->GetText(), L"Anna");
 }
 
+// While nobody has a profile there is nobody to greet: the first start's
+// name dialog opens over an empty greeting, and the name comes with the profile.
+TEST_F(MenuScreens, MainMenuGreetsOnlyAPlayerThatExists)
+{
+    context->texts = {{"COMMON_WELCOME", "Hello, %1!"}};
+    bed.manager->ChangeMenu(kMenuIdMain);
+    bed.Step();
+    ASSERT_EQ(bed.Stack(), "0 d9");
+    const auto main = bed.manager->GetStack().front().mMenu;
+    ASSERT_TRUE(std::dynamic_pointer_cast<TMenuMain>(main));
+    const auto greeting = Vela::GetTextRenderable(main->GetScene()->GetClip("_root.WelcomeText"));
+    ASSERT_TRUE(greeting);
+    EXPECT_EQ(greeting->GetText(), L"");
+
+    auto dialog = std::dynamic_pointer_cast<TMenuCreateProfileDialog>(Top());
+    ASSERT_TRUE(dialog);
+    dialog->GetEdit()->SetText(L"Anna", true);
+    Click(dialog, "CreateButton");
+    bed.Step();
+    EXPECT_EQ(greeting->GetText(), L"Hello, Anna!");
+}
+
+TEST_F(MenuScreens, MainMenuTellsTheMainLoopWhenItIsTheActiveScreen)
+{
+    auto loop = std::make_shared<DesktopLoop>();
+    mSystem->mMainLoop = loop;
+    MakeCurrent(L"Eve")->SetDifficultySelected(true);
+    bed.manager->ChangeMenu(kMenuIdMain);
+    bed.Step();
+    ASSERT_FALSE(loop->mainMenuActive.empty());
+    EXPECT_TRUE(loop->mainMenuActive.back());
+    bed.manager->ShowDialog(kMenuIdSettingsDialog);
+    bed.Step();
+    EXPECT_FALSE(loop->mainMenuActive.back());
+    bed.manager->ShowDialog(TMenuManager::kIdBack);
+    bed.Step();
+    EXPECT_TRUE(loop->mainMenuActive.back());
+    mSystem->mMainLoop.reset();
+}
+
+// The more-games button follows the platform's offer, and a platform view in
+// front of the menu takes its clicks.
+TEST_F(MenuScreens, MainMenuButtonsFollowThePlatformViews)
+{
+    auto loop = std::make_shared<DesktopLoop>();
+    loop->moreGames = false;
+    mSystem->mMainLoop = loop;
+    MakeCurrent(L"Fay")->SetDifficultySelected(true);
+    context->texts = {{"URL_MORE_GAMES", "https://example.org/more"}};
+    bed.manager->ChangeMenu(kMenuIdMain);
+    bed.Step();
+    EXPECT_FALSE(Top()->FindButton("MoreGamesButton")->IsEnabled());
+
+    loop->leaderboardsInFront = true;
+    Top()->OnButtonClick(Top()->FindButton("TellAFriendButton"));
+    Top()->OnButtonClick(Top()->FindButton("NewGameButton"));
+    bed.Step();
+    EXPECT_TRUE(context->links.empty());
+    EXPECT_EQ(bed.Stack(), "0");
+
+    loop->leaderboardsInFront = false;
+    Top()->OnButtonClick(Top()->FindButton("LeaderboardsButton"));
+    Top()->OnButtonClick(Top()->FindButton("AchievementsButton"));
+    EXPECT_EQ(loop->shown, (std::vector<std::string>{"leaderboards", "achievements"}));
+    mSystem->mMainLoop.reset();
+}
+
+// Player accounts of a platform: every sign-in waits until the test answers it.
+class AccountProfiles : public TProfileManager {
+public:
+    int GetProfileKind() const override { return 2; }
+    bool SignIn(const SignInCompletion& completion) override
+    {
+        pending.push_back(completion);
+        return true;
+    }
+    std::vector<SignInCompletion> pending;
+};
+
+// With player accounts the main menu first has a player signed in: the
+// sign-in dialog waits for the platform, and its success asks the new
+// player's difficulty and enables the platform buttons; later clicks sign in
+// again quietly and go on.
+TEST_F(MenuScreens, MainMenuWithPlayerAccountsSignsThePlayerInFirst)
+{
+    auto accounts = std::make_shared<AccountProfiles>();
+    accounts->Init(accounts, mApplication, [](const std::shared_ptr<TApplication>& application, const std::wstring& id) {
+        auto profile = std::make_shared<TGameProfile>();
+        profile->Init(profile, application, id);
+        return profile;
+    });
+    context->profiles = accounts;
+    bed.manager->ChangeMenu(kMenuIdMain);
+    bed.Step();
+    EXPECT_EQ(bed.Stack(), "0 d22");
+    ASSERT_EQ(accounts->pending.size(), 1u) << "the dialog asked the platform";
+    const auto main = std::dynamic_pointer_cast<TMenuMain>(bed.manager->GetStack().front().mMenu);
+    ASSERT_TRUE(main);
+
+    const auto player = accounts->CreateNamedProfile(L"Gil");
+    accounts->SelectProfile(player->GetId());
+    accounts->pending[0](true, player);
+    bed.Step();
+    EXPECT_EQ(bed.Stack(), "0 d17") << "the signed-in player answers the difficulty";
+    EXPECT_TRUE(main->FindButton("LeaderboardsButton")->IsEnabled());
+    EXPECT_TRUE(main->FindButton("LeaderboardsButton")->IsVisible());
+    EXPECT_FALSE(main->FindButton("ProfileNameButton")->IsVisible());
+
+    Click(Top(), "NormalButton");
+    bed.Step();
+    ASSERT_EQ(bed.Stack(), "0");
+    Click(main, "NewGameButton");
+    bed.Step();
+    EXPECT_EQ(accounts->pending.size(), 2u) << "a quiet sign-in with the click";
+    EXPECT_EQ(bed.Stack(), "0 7");
+    accounts->pending[1](false, nullptr);
+    EXPECT_FALSE(main->FindButton("LeaderboardsButton")->IsEnabled());
+}
+
 TEST_F(MenuScreens, MainMenuAsksTheDifficultyOnlyUntilAnswered)
 {
     MakeCurrent(L"Ben");
@@ -388,12 +528,6 @@ const char kGroupedMainLayout[] =
 const char kMenuSparkle[] = "nEmission = 20\nfLifetime = -1\nfParticleLifeMin = 10\nfParticleLifeMax = 10\n"
                             "fSizeStart = 1\nfSizeEnd = 1\nm_colors[0] = 1 1 1 1\nm_colors[1] = 1 1 1 1\n";
 
-class DesktopLoop : public Vela::IMainLoop {
-public:
-    void Run() override {}
-    void Shutdown() override {}
-    bool IsFullscreen() override { return false; }
-};
 
 // Fills a rectangle where it lies, so that its place among the draws shows.
 class FilledWidget : public Vela::Widget {

@@ -238,6 +238,22 @@ TEST_F(AppBase, StoredSettingsReachTheSoundMusicAndCursors)
     EXPECT_EQ(system->mInputManager->GetListenerCount(), 2u);
 }
 
+// The tap effect exists only with touch input, as the input manager's third
+// listener, after the widgets' and the application's own.
+TEST_F(AppBase, TouchInputGetsTheTapEffectAfterTheOtherListeners)
+{
+    app->StartInputAndSettings();
+    EXPECT_FALSE(app->GetTapEffect());
+
+    app.reset();
+    auto touch = std::make_shared<Vela::Win32InputManager>(false, true);
+    system->mInputManager = touch;
+    app = TestApplication::Create(log);
+    app->StartInputAndSettings();
+    ASSERT_TRUE(app->GetTapEffect());
+    EXPECT_EQ(touch->GetListenerCount(), 3u);
+}
+
 TEST_F(AppBase, AutomaticMutesNeverReachTheStoredSetting)
 {
     app->SetActive(false);

@@ -34,6 +34,8 @@ public:
     void MouseDown(float x, float y, int code) override { Add("down " + std::to_string(code) + At(x, y)); }
     void MouseUp(float x, float y, int code) override { Add("up " + std::to_string(code) + At(x, y)); }
     void MouseMove(float x, float y) override { Add("move" + At(x, y)); }
+    void MouseWheel(float x, float y, int delta) override { Add("wheel " + std::to_string(delta) + At(x, y)); }
+    void Tap(float x, float y) override { Add("tap" + At(x, y)); }
     void MouseEnterWindow() override { Add("enter"); }
     void MouseLeaveWindow() override { Add("leave"); }
     void TouchBegin(int id, float x, float y, bool p) override { Add(Touch("touch+", id, x, y, p)); }
@@ -70,6 +72,8 @@ protected:
         options.touch = touch;
         options.windowWidth = 320;
         options.windowHeight = 200;
+        // One set of services at a time: the last one's end would tear down the new one's.
+        mServices.reset();
         mServices = std::make_unique<WidgetServices>(options);
         mRecorder = std::make_shared<Recorder>();
         Input().AddListener(mRecorder);
@@ -141,7 +145,6 @@ TEST_F(InputManagerTest, OddKeyAndCharacterMessagesAreHandledWithoutEffect)
     EXPECT_TRUE(Input().HandleMessage(WM_KEYDOWN, 0, 300, Window()));
     EXPECT_TRUE(Input().HandleMessage(WM_KEYUP, 0, static_cast<WPARAM>(-1), Window()));
     EXPECT_TRUE(Input().HandleMessage(WM_UNICHAR, 0, UNICODE_NOCHAR, Window()));
-    EXPECT_TRUE(Input().HandleMessage(WM_MOUSEWHEEL, MakePointLParam(5, 5), MakeWParam(0, 120), Window()));
     EXPECT_TRUE(Input().HandleMessage(WM_LBUTTONDBLCLK, MakePointLParam(5, 5), 0, Window()));
     EXPECT_TRUE(Input().HandleMessage(WM_PAINT, 0, 0, Window()));
     EXPECT_TRUE(Events().empty());
@@ -298,6 +301,46 @@ TEST(InputManagerCreation, AMachineWithAMouseKeepsItsMouseInput)
     EXPECT_FALSE(input->IsTouchMode());
 }
 
+TEST_F(InputManagerTest, WheelNotchesArriveAtThePointer)
+{
+    Start();
+    InjectMouseMove(Window(), 30, 40);
+    InjectMouseWheel(Window(), 1);
+    InjectMouseWheel(Window(), -3);
+    // Sideways scrolling has no listener event.
+    InjectMouseWheel(Window(), 0, 2);
+    Pump();
+    EXPECT_EQ(Events(), (Lines{"move @30,40", "wheel 120 @30,40", "wheel -360 @30,40"}));
+}
+
+// A finger that lifts near where it went down is a tap, in every touch mode;
+// one that slides away, or is cancelled by a reset, is none.
+TEST_F(InputManagerTest, ContactsLiftedWhereTheyBeganAreTaps)
+{
+    for (const int mode : {0, 1, 3}) {
+        SCOPED_TRACE(mode);
+        Start(true);
+        Input().SetTouchMode(mode);
+        InjectFinger(Window(), 1, 0, 0.5f, 0.5f);   // (160, 100)
+        InjectFinger(Window(), 1, 1, 0.52f, 0.52f); // 6 px away: still a tap
+        InjectFinger(Window(), 1, 2, 0.52f, 0.52f);
+        InjectFinger(Window(), 2, 0, 0.25f, 0.25f); // slides 40 px away and back
+        InjectFinger(Window(), 2, 1, 0.375f, 0.25f);
+        InjectFinger(Window(), 2, 2, 0.25f, 0.25f);
+        InjectFinger(Window(), 3, 0, 0.75f, 0.75f);
+        Pump();
+        Input().Reset();
+        InjectFinger(Window(), 3, 2, 0.75f, 0.75f);
+        Pump();
+        Lines taps;
+        for (const std::string& event : Events()) {
+            if (event.rfind("tap", 0) == 0)
+                taps.push_back(event);
+        }
+        EXPECT_EQ(taps, Lines{"tap @166,104"});
+    }
+}
+
 TEST_F(InputManagerTest, RealMouseInputIsDiscardedInTouchMode)
 {
     Start(true);
@@ -305,6 +348,7 @@ TEST_F(InputManagerTest, RealMouseInputIsDiscardedInTouchMode)
     InjectMouseMove(Window(), 30, 30);
     InjectMouseButton(Window(), 1, true, 30, 30);
     InjectMouseButton(Window(), 1, false, 30, 30);
+    InjectMouseWheel(Window(), 1);
     Pump();
     EXPECT_TRUE(Events().empty());
     EXPECT_EQ(Input().GetButtons(), 0u);

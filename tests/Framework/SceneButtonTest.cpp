@@ -111,6 +111,8 @@ TEST_F(SceneButtonTest, SizesComeFromTheElementTheImageOrTheCaption)
         {"text='MENU_OK'", 40, 20},
         {"", 64, 64},
         {"text='#abc' font='NO_SUCH_FONT'", 64, 64},
+        // The button exists for the menu's code, but with no size it is never hit.
+        {"normal='NO_SUCH_IMAGE'", -1, -1},
     };
     for (const Case& c : cases) {
         mHarness.Load("", std::string("<struct name='SizeButton' ") + c.attributes + "/>");
@@ -118,6 +120,9 @@ TEST_F(SceneButtonTest, SizesComeFromTheElementTheImageOrTheCaption)
         ASSERT_NE(button, nullptr) << c.attributes;
         EXPECT_EQ(button->mWidget->GetWidth(), c.width) << c.attributes;
         EXPECT_EQ(button->mWidget->GetHeight(), c.height) << c.attributes;
+        if (c.width < 0) {
+            EXPECT_FALSE(button->mWidget->Contains(button->mWidget->GetX(), button->mWidget->GetY()));
+        }
     }
 }
 
@@ -252,7 +257,6 @@ TEST_F(SceneButtonTest, TouchScreensUseThePushImageForHover)
 TEST_F(SceneButtonTest, BadDescriptionsGiveNoButtonAndLeaveTheOthers)
 {
     const char* const bad[] = {
-        "normal='NO_SUCH_IMAGE'",
         "width='99999'",
         "height='20000'",
         "x='nan'",

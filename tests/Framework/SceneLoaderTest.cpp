@@ -445,7 +445,8 @@ TEST_F(SceneLoaderTest, ImportCopiesALibraryClipWithPlacementOnTop)
 {
     const auto scene = LoadText("<scene><library><clip name='Template' transx='10' scale='2'>"
                                 "<clip name='part'/></clip></library>"
-                                "<root><import id='Template' name='copy' transx='5' visible='0' group='11'/>"
+                                "<root><import id='Template' name='copy' transx='5' visible='0' group='11'"
+                                " color='0x8000FF00'/><import id='Template' name='plain'/>"
                                 "<import id='Missing' name='none'/><import id='' name='empty'/></root></scene>");
     const auto copy = scene->GetClip("_root.copy");
     ASSERT_TRUE(copy) << scene->GetLastError();
@@ -453,6 +454,8 @@ TEST_F(SceneLoaderTest, ImportCopiesALibraryClipWithPlacementOnTop)
     EXPECT_EQ(copy->GetScale().x, 2.0f);
     EXPECT_FALSE(copy->IsVisible());
     EXPECT_EQ(copy->GetGroup(), 3u);
+    EXPECT_EQ(copy->GetOwnColor().ToARGB(), 0x8000FF00u) << "the import's colour";
+    EXPECT_EQ(scene->GetClip("_root.plain")->GetOwnColor().ToARGB(), 0xFFFFFFFFu) << "opaque white by default";
     EXPECT_TRUE(scene->GetClip("_root.copy.part"));
     EXPECT_NE(scene->GetClip("_root.copy.part"), scene->GetClip("_library.Template.part"));
     EXPECT_EQ(scene->GetClip("_library.Template")->GetPosition().x, 10.0f);

@@ -1,6 +1,7 @@
 // Keyframe timelines read from small scene files: frame stepping, key
 // interpolation and the property appliers, named frames with their commands,
 // delays and callbacks, copies of animated clips, and damaged timeline data.
+#include "Framework/Random.h"
 #include "Framework/Scene/Clip.h"
 #include "Framework/Scene/ImageExRenderable.h"
 #include "Framework/Scene/RenderableString2.h"
@@ -314,6 +315,17 @@ TEST_F(SceneTimelineTest, DelayedLabelsRepeatAfterTheirFirstRun)
         varied = varied || gap != steps[1] - steps[0];
     }
     EXPECT_TRUE(varied);
+
+    // The random delays come from the program's seeded generator: a seed replays them.
+    std::vector<int> replayed[2];
+    for (std::vector<int>& run : replayed) {
+        Vela::SeedRand15(7);
+        ASSERT_TRUE(Load(Animation(Key(0, Rotation(0)), Label("tick", 0, "delay='30' random_delay='true'"))));
+        Timeline()->SetNamedFrameCallback("tick", [&] { run.push_back(step); });
+        for (step = 0; step < 600; ++step)
+            Timeline()->AdvanceFrames(1);
+    }
+    EXPECT_EQ(replayed[0], replayed[1]);
 
     ASSERT_TRUE(Load(Animation(Key(0, Rotation(0)), Label("tick", 0, "delay='0'"))));
     steps.clear();

@@ -272,7 +272,7 @@ TEST(SoundManagerSilentTest, WithoutADeviceEverythingAnswersAndNothingPlays)
     TestSupport::MountedScratchFolder files;
     files.Write("fx/tone.wav", SimpleWave(1, 44100, 16, SampleBytes(SineTone(10, 1, 44100, 441.0, 100.0))));
     Vela::DSoundManager manager([] { return std::shared_ptr<Platform::AudioDevice>(); });
-    EXPECT_TRUE(manager.Init());
+    EXPECT_FALSE(manager.Init()) << "no device: the start failed, the manager stays silent";
     EXPECT_FALSE(manager.Initialized());
     EXPECT_TRUE(manager.LoadSound(7, "fx/tone"));
     EXPECT_TRUE(manager.LoadSound(8, "fx/missing"));

@@ -129,6 +129,18 @@ TEST_F(WidgetInput, TouchHasNoHoverOfItsOwn)
     EXPECT_EQ(mManager->GetPointer(), (Vela::WidgetPoint{-65536, -65536}));
 }
 
+TEST_F(WidgetInput, WheelReachesTheWidgetUnderThePointer)
+{
+    Start(2048, 1536, false);
+    // Twice the game's size: window (840, 680) is game (420, 340), on the widget.
+    InjectMouseMove(Window(), 840, 680);
+    InjectMouseWheel(Window(), -1);
+    InjectMouseMove(Window(), 100, 100);
+    InjectMouseWheel(Window(), 2);
+    Pump();
+    EXPECT_EQ(Take(), (Lines{"W:enter", "W:move 8,6", "W:wheel -120", "W:leave"}));
+}
+
 TEST_F(WidgetInput, ListenerOutlivingItsManagerDoesNothing)
 {
     Start(1024, 768, false);

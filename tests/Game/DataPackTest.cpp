@@ -5,10 +5,13 @@
 // not) carry, and every picture, font, sound and text key the layouts name.
 #include "Support/ResourceFiles.h"
 
+#include "Common/TGameDescription.h"
+
 #include "Framework/Pak.h"
 #include "Framework/ResourceManager.h"
 #include "Framework/ResourceSoundLoader.h"
 #include "Framework/Scene/Clip.h"
+#include "Framework/Scene/ImageExRenderable.h"
 #include "Framework/Scene/ParticleControler.h"
 #include "Framework/Scene/RenderableString2.h"
 #include "Framework/Scene/Scene.h"
@@ -134,6 +137,15 @@ protected:
 
 std::unique_ptr<DataPackTest::Pack> DataPackTest::sPack;
 
+namespace {
+void VisitClips(const Clip::ClipPtr& clip, const std::function<void(const Clip&)>& visit)
+{
+    visit(*clip);
+    for (std::size_t i = 0; i < clip->GetChildCount(); ++i)
+        VisitClips(clip->GetChildAt(static_cast<int>(i)), visit);
+}
+} // namespace
+
 } // namespace
 
 TEST_F(DataPackTest, GameIniNamesTheGameOnItsFirstLine)
@@ -176,6 +188,52 @@ TEST_F(DataPackTest, IdsTheCodeAsksForAreDefined)
     }
     for (const char* id : {"MUSIC_MENU", "MUSIC_CUTSCENE"})
         EXPECT_TRUE(PakExists(Manager().GetMusicFileOrThrow(id).c_str())) << id;
+}
+
+// The main loop loads the icon the game description names, as a picture of
+// the pack (the extension is the description's, the reader picks the file).
+TEST_F(DataPackTest, WindowIconTheDescriptionNamesLoads)
+{
+    const TGameDescription* description = FindGameDescription("Infirmary Scurry");
+    ASSERT_NE(description, nullptr);
+    ASSERT_FALSE(description->mIconPath.empty());
+    PixelArray pixels;
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(LoadImagePixels(description->mIconPath.c_str(), pixels, width, height, false) && pixels)
+        << description->mIconPath;
+    EXPECT_EQ(width, 64);
+    EXPECT_EQ(height, 64);
+}
+
+// Clips the code fades or tints through the clip helpers, which tint pictures
+// and texts only: each must hold such a content, and nothing else that would
+// stay untouched by the fade (a filled rectangle keeps its colour).
+TEST_F(DataPackTest, ClipsTheCodeTintsHoldTintableContents)
+{
+    const struct {
+        const char* mLayout;
+        const char* mClip;
+    } tinted[] = {
+        {"MenuIntro.xml", "Fader"},      // faded from black to clear and back over each slide
+        {"MenuIntro.xml", "Background"}, // tinted with each slide's background colour
+    };
+    for (const auto& entry : tinted) {
+        const std::shared_ptr<Scene> scene = Scene::Create();
+        ASSERT_TRUE(scene->Load(std::string("properties/menu/") + entry.mLayout)) << scene->GetLastError();
+        const Clip::ClipPtr clip = scene->GetClip(std::string("_root.") + entry.mClip);
+        ASSERT_TRUE(clip) << entry.mLayout << " " << entry.mClip;
+        int tintable = 0;
+        VisitClips(clip, [&](const Clip& visited) {
+            if (!visited.GetContent())
+                return;
+            const bool takesTint = std::dynamic_pointer_cast<TImageExRenderable>(visited.GetContent()) ||
+                                   std::dynamic_pointer_cast<TRenderableString2>(visited.GetContent());
+            tintable += takesTint;
+            EXPECT_TRUE(takesTint) << entry.mLayout << ": " << visited.GetFullPath() << " ignores a tint";
+        });
+        EXPECT_GT(tintable, 0) << entry.mLayout << " " << entry.mClip << " holds nothing a tint changes";
+    }
 }
 
 TEST_F(DataPackTest, FontsCarryLettersDigitsAndPunctuation)
@@ -261,13 +319,6 @@ std::string Field(const Variable& variable, const char* name)
     std::string value;
     variable.GetString(name, value, "");
     return value;
-}
-
-void VisitClips(const Clip::ClipPtr& clip, const std::function<void(const Clip&)>& visit)
-{
-    visit(*clip);
-    for (std::size_t i = 0; i < clip->GetChildCount(); ++i)
-        VisitClips(clip->GetChildAt(static_cast<int>(i)), visit);
 }
 
 std::vector<std::string> Numbered(const std::string& before, const std::string& after, int count, bool twoDigits)
@@ -447,6 +498,41 @@ TEST_P(DataPackLayoutTest, LayoutHoldsEveryNameAndResolvesWhatItNames)
             return;
         EXPECT_TRUE(HasText(text->GetTextKey())) << clip.GetName() << ": " << text->GetTextKey();
     });
+}
+
+// Buttons side by side in one group (host clips of one parent) never cover
+// each other, or a click meant for one lands on its neighbour.
+TEST_P(DataPackLayoutTest, ButtonsOfOneGroupDoNotOverlap)
+{
+    const std::shared_ptr<Scene> scene = Scene::Create();
+    scene->SetParticleManager(std::make_shared<KPE::kpeParticleManager>());
+    ASSERT_TRUE(scene->Load(std::string("properties/menu/") + GetParam().mFile)) << scene->GetLastError();
+    struct Placed {
+        std::string mName;
+        Clip::ClipPtr mGroup;
+        float mLeft, mTop, mRight, mBottom;
+    };
+    std::vector<Placed> placed;
+    for (const auto& [name, variable] : scene->GetVariableMap()) {
+        const Clip::ClipPtr host =
+            variable && variable->mFields ? scene->GetClip("_root." + Field(*variable, "clip")) : nullptr;
+        const std::shared_ptr<Image> image = host ? Manager().GetImage(Field(*variable, "normal")) : nullptr;
+        if (!image)
+            continue;
+        const VelaVector2 centre = host->GetWorldPosition();
+        const float halfWidth = static_cast<float>(image->GetWidthInt()) / 2.0f;
+        const float halfHeight = static_cast<float>(image->GetHeightInt()) / 2.0f;
+        placed.push_back({name, host->GetParent(), centre.x - halfWidth, centre.y - halfHeight,
+                          centre.x + halfWidth, centre.y + halfHeight});
+    }
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+        for (std::size_t j = i + 1; j < placed.size(); ++j) {
+            const Placed& a = placed[i];
+            const Placed& b = placed[j];
+            const bool overlap = a.mLeft < b.mRight && b.mLeft < a.mRight && a.mTop < b.mBottom && b.mTop < a.mBottom;
+            EXPECT_FALSE(a.mGroup == b.mGroup && overlap) << a.mName << " and " << b.mName;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Menus, DataPackLayoutTest, ::testing::ValuesIn(LayoutCases()),

@@ -1,6 +1,6 @@
 // A widget for tests that writes what happens to it into a shared log as
 // "<name>:<event>" lines (init, update, updateF, draw, enter, leave, move x,y,
-// down x,y,code, up x,y,code, drag x,y, key+ k, key- k, char c, focus+,
+// down x,y,code, up x,y,code, drag x,y, wheel d, key+ k, key- k, char c, focus+,
 // focus-, overlay p, rightclick, order), and can refuse points or run a hook
 // from its update.
 #pragma once
@@ -42,6 +42,7 @@ public:
     void MouseDown(int x, int y, int code) override;
     void MouseUp(int x, int y, int code) override;
     void MouseDrag(int x, int y) override { Add("drag " + Point(x, y)); }
+    void MouseWheel(int delta) override { Add("wheel " + std::to_string(delta)); }
     bool IsPointVisible(int x, int y) override { return !refuse || !refuse(x, y); }
     void CollectResourceGroups(NameList& groups, NameList& atlases) override;
     void CollectInitialResourceGroups(NameList& groups, NameList& atlases) override;

@@ -3,7 +3,8 @@
 // transcript, the start-up time and the peak memory.
 //
 //   corvelle_driver --pack <folder> --script <first|again|quick|start>
-//                   [--name <player>] [--screenshot <file.png>] [--desktop <W>x<H>]
+//                   [--name <player>] [--screenshot <file.png>] [--intro-screenshot <file.png>]
+//                   [--desktop <W>x<H>]
 //                   [-- <game arguments>]
 //
 // Scripts:
@@ -26,6 +27,8 @@
 //   corvelle_driver --pack build/dev/pack --script quick
 //       --screenshot tests/data/program/MainMenuGreeting.png -- -gl
 // run with XDG_DATA_HOME set to an empty folder and SDL_VIDEODRIVER=offscreen.
+// --intro-screenshot writes the first intro slide halfway through its hold,
+// when the fader leaves it fully visible.
 //
 // Exit code: the program's own; 3 when a step timed out; 4 when the program
 // ended with 0 before the script was done.
@@ -34,6 +37,7 @@
 #include "TProgramDriver.h"
 
 #include "Common/Menus/TMenuCreateProfileDialog.h"
+#include "Common/Menus/TMenuIntro.h"
 #include "Common/ProgramEntry.h"
 #include "Framework/IMainLoop.h"
 #include "Framework/Random.h"
@@ -67,6 +71,7 @@ struct TOptions {
     std::string mScript;
     std::string mName = "Nora";
     std::string mScreenshot;
+    std::string mIntroScreenshot;
     int mDesktopWidth = 0;
     int mDesktopHeight = 0;
     std::vector<std::string> mGameArguments;
@@ -104,6 +109,8 @@ bool ParseOptions(int argc, char** argv, TOptions& options)
             options.mName = value;
         else if (argument == "--screenshot")
             options.mScreenshot = std::filesystem::absolute(value).string(); // the program changes folder
+        else if (argument == "--intro-screenshot")
+            options.mIntroScreenshot = std::filesystem::absolute(value).string();
         else if (argument == "--desktop") {
             if (std::sscanf(value.c_str(), "%dx%d", &options.mDesktopWidth, &options.mDesktopHeight) != 2 ||
                 options.mDesktopWidth <= 0 || options.mDesktopHeight <= 0)
@@ -122,6 +129,23 @@ TProgramDriver::Condition SliderAt(const std::string& name, float target)
         const auto slider = d.FindButton(name);
         return slider && std::fabs(slider->GetSlideValue() - target) < 0.02f;
     };
+}
+
+void TakeScreenshot(TProgramDriver& driver, const std::string& path);
+
+// The first slide in the middle of its hold, with the intro on top.
+void AddIntroScreenshot(TProgramDriver& driver, const std::string& path)
+{
+    driver.AddStep({"the first intro slide fully shown",
+                    [](TProgramDriver& d) {
+                        const auto intro = std::dynamic_pointer_cast<TMenuIntro>(d.TopMenu());
+                        if (!intro || intro->GetSlides().empty() || intro->GetCurrentSlide() != intro->GetSlides()[0])
+                            return false;
+                        const auto& slide = *intro->GetSlides()[0];
+                        const float middle = slide.mFadeIn + slide.mHold / 2.0f;
+                        return std::fabs(intro->GetSlideTime() - middle) < slide.mHold / 4.0f;
+                    },
+                    [path](TProgramDriver& d) { TakeScreenshot(d, path); }, kStartupFrameLimit});
 }
 
 void AddStartup(TProgramDriver& driver)
@@ -290,6 +314,8 @@ bool BuildScript(TProgramDriver& driver, const TOptions& options)
     const bool firstStart = options.mScript == "first" || options.mScript == "quick";
     if (!firstStart && options.mScript != "again")
         return false;
+    if (!options.mIntroScreenshot.empty())
+        AddIntroScreenshot(driver, options.mIntroScreenshot);
     AddStartup(driver);
     if (firstStart)
         AddProfileCreation(driver, options.mName, TProgramDriver::kStepFrameLimit);
@@ -318,7 +344,7 @@ int main(int argc, char** argv)
     TOptions options;
     if (!ParseOptions(argc, argv, options)) {
         std::cerr << "usage: corvelle_driver --pack <folder> --script <first|again|quick|start|damaged> [--name <player>]"
-                     " [--screenshot <file.png>] [--desktop <W>x<H>] [-- <game arguments>]\n";
+                     " [--screenshot <file.png>] [--intro-screenshot <file.png>] [--desktop <W>x<H>] [-- <game arguments>]\n";
         return 2;
     }
     TProgramDriver driver(processStart);

@@ -149,24 +149,42 @@ TEST_F(ProgramFlowTest, FirstStartCreatesThePlayerKeepsTheSettingsAndTheSecondSt
     EXPECT_EQ(ErrorLines(UserText("log.txt")), "");
 }
 
-// The main menu with the greeting, drawn by OpenGL on llvmpipe, against the
-// stored picture (regenerate it with the driver's --screenshot, see
-// ProgramDriver.cpp). Tolerances: a channel may differ by 24, and 2% of the
-// pixels may differ more (rasteriser versions); a missing text, button or
-// picture changes far more than that.
-TEST_F(ProgramFlowTest, OpenGlMainMenuMatchesTheReferencePicture)
+// The OpenGL program on llvmpipe, with two screenshots in one run:
+// - the first intro slide in the middle of its hold: the fader leaves the
+//   slide's picture fully visible, so the frame is that picture but for the
+//   caption and the skip button (a fader the intro cannot tint leaves a white
+//   or black screen, which differs in most pixels);
+// - the main menu with the greeting, against the stored picture (regenerate it
+//   with the driver's --screenshot, see ProgramDriver.cpp). A channel may
+//   differ by 24, and 2% of the pixels more (rasteriser versions); a missing
+//   text, button or picture changes far more than that.
+TEST_F(ProgramFlowTest, OpenGlIntroAndMainMenuShowTheirPictures)
 {
-    const std::string shot = (mHome.Path() / "MainMenu.png").string();
-    const TProgramRunResult run = RunDriver("quick", {"--screenshot", shot}, {"-gl"});
+    const std::string intro = (mHome.Path() / "IntroSlide.png").string();
+    const std::string menu = (mHome.Path() / "MainMenu.png").string();
+    const TProgramRunResult run =
+        RunDriver("quick", {"--intro-screenshot", intro, "--screenshot", menu}, {"-gl"});
     ExpectCleanRun(run);
     ReportMeasurements("first start, OpenGL", run.mOutput);
-    TScreenImage actual;
-    ASSERT_TRUE(actual.LoadPng(shot)) << run.mOutput;
-    TScreenImage reference;
-    ASSERT_TRUE(reference.LoadPng(CORVELLE_TEST_DATA "/program/MainMenuGreeting.png"));
-    const TImageDifference difference = CompareImages(actual, reference, 24);
-    ASSERT_TRUE(difference.mSameSize) << actual.mWidth << "x" << actual.mHeight;
-    EXPECT_LT(difference.DifferentFraction(), 0.02);
+    const struct {
+        const std::string& mShot;
+        std::string mExpected;
+        int mTolerance;
+        double mDifferentFraction;
+    } pictures[] = {
+        {intro, CORVELLE_PACK_GENERATED "/images/intro/slide_ward.png", 8, 0.05},
+        {menu, CORVELLE_TEST_DATA "/program/MainMenuGreeting.png", 24, 0.02},
+    };
+    for (const auto& picture : pictures) {
+        SCOPED_TRACE(picture.mShot);
+        TScreenImage actual;
+        ASSERT_TRUE(actual.LoadPng(picture.mShot)) << run.mOutput;
+        TScreenImage expected;
+        ASSERT_TRUE(expected.LoadPng(picture.mExpected));
+        const TImageDifference difference = CompareImages(actual, expected, picture.mTolerance);
+        ASSERT_TRUE(difference.mSameSize) << actual.mWidth << "x" << actual.mHeight;
+        EXPECT_LT(difference.DifferentFraction(), picture.mDifferentFraction);
+    }
     EXPECT_EQ(ErrorLines(UserText("log.txt")), "");
 }
 

@@ -10,15 +10,7 @@ namespace Vela {
 
 class D3DCombiner : public Combiner {
 public:
-    void Reset() override {}
     bool Apply(int stage) override;
-
-    // Alpha of the result: 0 the stages before, 1 the second part's texture, 2 their product.
-    void SetAlphaMode(int mode) { mAlphaMode = mode; }
-    int GetAlphaMode() const { return mAlphaMode; }
-
-private:
-    int mAlphaMode = 2;
 };
 
 } // namespace Vela

@@ -1,11 +1,11 @@
-// A drawable image of the Direct3D renderers. It decodes its files into the
-// pending pixels of its own texture (or into its atlas texture at its
-// placement), pads to powers of two when the device needs it, and makes
-// render targets; the texture is uploaded at its first use.
+// A drawable image of the Direct3D renderers. Loading, padding and pixels are
+// the shared device-image work; its textures keep 0xAARRGGBB words pending
+// until their first use uploads them, and an atlas texture takes pieces even
+// after upload (they are written into the device texture). It also makes
+// render targets.
 #pragma once
 
-#include "Renderer/Renderer/Image.h"
-#include "Renderer/Renderer/ImageFileGlue.h"
+#include "Renderer/Renderer/DeviceImage.h"
 
 #include <memory>
 
@@ -13,7 +13,7 @@ namespace Vela {
 
 class D3DTexture;
 
-class D3DImage : public Image {
+class D3DImage : public DeviceImage {
 public:
     D3DImage() = default;
     ~D3DImage() override = default;
@@ -24,24 +24,23 @@ public:
     // The image's texture on the stage, modulated, filtered linearly and
     // blended by source alpha; the next stage is left without texture.
     bool Apply(int stage) override;
-    std::shared_ptr<ImageTexture> CreateBlankTexture(int w, int h) override;
     std::shared_ptr<ImageTexture> GetTexture() override;
     bool SetTexture(std::shared_ptr<ImageTexture> texture) override;
-    bool IsTextureValid() override { return mTextureValid; }
-    bool LoadFromFile(const char* colorPath, const char* alphaPath) override;
     bool CreateRenderTarget(int w, int h) override;
-    // pixels are 0xAARRGGBB words; the caller keeps them.
-    bool CreateFromPixels(const std::uint32_t* pixels, int w, int h) override;
-    bool ReadTexturePixels(int x, int y, int w, int h, std::uint32_t* out) override;
-    bool HasDeviceTexture() override { return mTexture != nullptr; }
 
     // A fresh texture from the renderer in place of the image's own; empty without a renderer.
     std::shared_ptr<D3DTexture> NewTexture();
     // The texture, realized first so that pending pixels reach the device.
     std::shared_ptr<D3DTexture> GetD3DTexture();
 
+protected:
+    std::shared_ptr<Renderer> DeviceRenderer() override;
+    const char* DeviceName() const override { return "Direct3D"; }
+    bool StoresRgbaBytes() const override { return false; }
+    std::shared_ptr<ImageTexture> MakeTexture() override;
+    bool AtlasTakesPieces(ImageTexture&) override { return true; }
+
 private:
-    std::shared_ptr<D3DTexture> mTexture;
     std::weak_ptr<D3DImage> mSelf;
 };
 

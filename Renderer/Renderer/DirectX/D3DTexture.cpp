@@ -157,29 +157,8 @@ bool D3DTexture::LoadPvr(const std::string& path, int w, int h)
     return true;
 }
 
-bool D3DTexture::LoadFromFile(const std::string& path, int w, int h)
+bool D3DTexture::OnFileLoaded()
 {
-    if (!CheckSize(w, h))
-        return false;
-    {
-        RendererLock lock;
-        FreePixels();
-        if (IsRealized())
-            Unload();
-    }
-    PixelArray pixels;
-    int width = 0;
-    int height = 0;
-    if (!LoadImagePixels(path.c_str(), pixels, width, height, false) || !pixels || width <= 0 || height <= 0) {
-        LOG_ERROR("texture file %s could not be decoded", path.c_str());
-        return false;
-    }
-    RendererLock lock;
-    mPixels = std::move(pixels);
-    mWidth = width;
-    mHeight = height;
-    mByteSize = width * height * 4;
-    mType = TextureRgba8888;
     Realize();
     return IsRealized();
 }

@@ -39,16 +39,15 @@ public:
     void CreateBlank(int w, int h) override;
     // The ".dds" file of the path: level 0 into a device texture.
     bool LoadPvr(const std::string& path, int w, int h) override;
-    bool LoadFromFile(const std::string& path, int w, int h) override;
     void Unload();
 
     bool CheckSize(int w, int h) const;
     // Takes the buffer (the caller's pointer becomes empty) as the pending pixels.
-    bool AdoptPixels(PixelArray& pixels, int w, int h);
+    bool AdoptPixels(PixelArray& pixels, int w, int h) override;
     // A w x h block at (x, y), turned a quarter when `rotated`; into the
     // pending pixels, else into the device texture. Refused for render targets.
-    bool WritePixels(const std::uint32_t* pixels, int w, int h, int x, int y, bool rotated);
-    bool ReadPixels(int x, int y, int w, int h, std::uint32_t* out);
+    bool WritePixels(const std::uint32_t* pixels, int w, int h, int x, int y, bool rotated) override;
+    bool ReadPixels(int x, int y, int w, int h, std::uint32_t* out) override;
     void ReleaseDeviceObjects();
     void ReleaseAndUnregister();
     void OnDeviceLost();
@@ -56,11 +55,17 @@ public:
     bool CreateRenderTargetTexture(int w, int h);
     bool MakeRenderTarget(int w, int h);
 
-    bool HasPixels() const { return mPixels != nullptr; }
-    bool IsRenderTarget() const { return mRenderTargetFlag; }
+    bool HasPixels() const override { return mPixels != nullptr; }
+    bool IsRenderTarget() const override { return mRenderTargetFlag; }
     bool MarkCounted(int frameNumber);
     const std::shared_ptr<Platform::TD3DTexture>& GetDeviceTexture() const { return mDeviceTexture; }
     D3DFrameBuffer& GetFrameBuffer() { return mFrameBuffer; }
+
+protected:
+    bool SizeAllowed(int w, int h) const override { return CheckSize(w, h); }
+    void DropContent() override { Unload(); }
+    // Uploaded at once.
+    bool OnFileLoaded() override;
 
 private:
     bool ReadSurface(Platform::TD3DSurface& surface, int x, int y, int w, int h, std::uint32_t* out);

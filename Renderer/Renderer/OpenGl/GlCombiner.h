@@ -9,14 +9,7 @@ namespace Vela {
 
 class GlCombiner : public Combiner {
 public:
-    void Reset() override {}
     bool Apply(int stage) override;
-    void SetAlphaMode(int mode) { mAlphaMode = mode; }
-    int GetAlphaMode() const { return mAlphaMode; }
-
-private:
-    // Alpha mode 0 keeps the incoming alpha, 1 takes the texture's, 2 multiplies them.
-    int mAlphaMode = 2;
 };
 
 } // namespace Vela

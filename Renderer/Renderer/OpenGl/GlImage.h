@@ -1,11 +1,11 @@
-// A drawable image of the OpenGL renderer. It decodes its files into the CPU
-// copy of its own texture (or into its atlas texture at its placement), pads
-// to powers of two when the driver needs it, and makes render targets: a
-// power-of-two texture rendered bottom-up, shown through a flipped quad.
+// A drawable image of the OpenGL renderer. Loading, padding and pixels are the
+// shared device-image work; its textures keep R, G, B, A bytes on the CPU until
+// uploaded, an atlas texture takes pieces only until it is uploaded, and a
+// loaded texture is queued for upload. Render targets are power-of-two
+// textures rendered bottom-up, shown through a flipped quad.
 #pragma once
 
-#include "Renderer/Renderer/Image.h"
-#include "Renderer/Renderer/ImageFileGlue.h"
+#include "Renderer/Renderer/DeviceImage.h"
 
 #include <memory>
 
@@ -13,7 +13,7 @@ namespace Vela {
 
 class GlTexture;
 
-class GlImage : public Image {
+class GlImage : public DeviceImage {
 public:
     GlImage() = default;
     ~GlImage() override = default;
@@ -24,26 +24,22 @@ public:
     void Reset() override;
     // Binds the image's texture on the stage.
     bool Apply(int stage) override;
-    std::shared_ptr<ImageTexture> CreateBlankTexture(int w, int h) override;
     std::shared_ptr<ImageTexture> GetTexture() override;
     bool SetTexture(std::shared_ptr<ImageTexture> texture) override;
-    bool IsTextureValid() override { return mTextureValid; }
-    bool LoadFromFile(const char* colorPath, const char* alphaPath) override;
     bool CreateRenderTarget(int w, int h) override;
-    // pixels are 0xAARRGGBB words.
-    bool CreateFromPixels(const std::uint32_t* pixels, int w, int h) override;
-    bool ReadTexturePixels(int x, int y, int w, int h, std::uint32_t* out) override;
-    bool HasDeviceTexture() override { return mTexture != nullptr; }
 
-    std::shared_ptr<ImageTexture> CreateTextureObject();
-    GlTexture* GetGlTexture() const { return mTexture.get(); }
+    std::shared_ptr<ImageTexture> CreateTextureObject() { return ReplaceTexture(); }
+    GlTexture* GetGlTexture() const;
+
+protected:
+    std::shared_ptr<Renderer> DeviceRenderer() override;
+    const char* DeviceName() const override { return "OpenGL"; }
+    bool StoresRgbaBytes() const override { return true; }
+    std::shared_ptr<ImageTexture> MakeTexture() override;
+    bool AtlasTakesPieces(ImageTexture& atlas) override { return !atlas.IsRealized(); }
+    void OnTextureFilled(int generation) override;
 
 private:
-    // The texture size for an image of w x h: padded to powers of two without driver support.
-    static void TextureSizeFor(int w, int h, int& textureWidth, int& textureHeight);
-    bool PlaceInAtlas(PixelArray& pixels, int w, int h);
-
-    std::shared_ptr<GlTexture> mTexture;
     std::weak_ptr<GlImage> mSelf;
 };
 

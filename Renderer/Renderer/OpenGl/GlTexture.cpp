@@ -141,21 +141,17 @@ bool GlTexture::AdoptPixels(PixelArray& pixels, int w, int h)
     return true;
 }
 
-bool GlTexture::LoadFromFile(const std::string& path, int w, int h)
+bool GlTexture::WritePixels(const std::uint32_t* pixels, int w, int h, int x, int y, bool rotated)
 {
-    // A caller that knows the size expects (an atlas) has it checked first; 0 means not known.
-    if (w > 0 && h > 0 && !SizeAllowed(w, h))
-        return false;
     RendererLock lock;
-    FreePixels();
-    if (mName != 0)
-        ReleaseAll();
-    PixelArray pixels;
-    int width = 0;
-    int height = 0;
-    if (!LoadImagePixels(path.c_str(), pixels, width, height, true) || !pixels || !AdoptPixels(pixels, width, height))
+    if (!pixels || !HasPixels())
         return false;
-    mType = TextureRgba8888;
+    return CopyPixelBlock(reinterpret_cast<std::uint32_t*>(GetPixels()), mWidth, mHeight, mWidth * 4, pixels, w, h, x, y,
+                          rotated);
+}
+
+bool GlTexture::OnFileLoaded()
+{
     if (const std::shared_ptr<GlRenderer> renderer = Owner())
         renderer->RegisterTexture(mSelf);
     return true;

@@ -44,12 +44,13 @@ public:
     void CreateBlank(int w, int h) override { MakeBlank(w, h); }
     bool MakeBlank(int w, int h);
     // Takes w x h pixels in R, G, B, A byte order; the caller's array is emptied.
-    bool AdoptPixels(PixelArray& pixels, int w, int h);
+    bool AdoptPixels(PixelArray& pixels, int w, int h) override;
+    // Into the CPU pixels only: an uploaded texture takes no more pixels.
+    bool WritePixels(const std::uint32_t* pixels, int w, int h, int x, int y, bool rotated) override;
     bool LoadPvr(const std::string& path, int w, int h) override;
     bool LoadPvrFile(const std::string& path);
-    bool LoadFromFile(const std::string& path, int w, int h) override;
     // 0xAARRGGBB pixels, w per row, top row first; false for a rectangle outside the texture.
-    bool ReadPixels(int x, int y, int w, int h, std::uint32_t* out);
+    bool ReadPixels(int x, int y, int w, int h, std::uint32_t* out) override;
     void ReleaseDeviceTexture();
     void ReleaseAll();
     // A power-of-two texture attached to its own framebuffer.
@@ -57,9 +58,9 @@ public:
 
     GLuint GetName() const { return mName; }
     std::uint8_t* GetPixels() { return mPixels.empty() ? nullptr : mPixels.data(); }
-    bool HasPixels() const { return !mPixels.empty(); }
+    bool HasPixels() const override { return !mPixels.empty(); }
     bool HasAlpha() const { return mHasAlpha; }
-    bool IsRenderTarget() const { return mRenderTarget; }
+    bool IsRenderTarget() const override { return mRenderTarget; }
     void SetRenderTargetBound(bool bound) { mRenderTargetBound = bound; }
     bool IsRenderTargetBound() const { return mRenderTargetBound; }
     GlFramebuffer& GetFramebuffer() { return mFramebuffer; }
@@ -69,9 +70,15 @@ public:
     // True once per frame number: the frame statistics count a texture once.
     bool MarkCounted(int frameNumber);
 
-private:
+protected:
+    bool StoresRgbaBytes() const override { return true; }
     // The texture may take w x h on this renderer (maximum side, powers of two when needed).
-    bool SizeAllowed(int w, int h) const;
+    bool SizeAllowed(int w, int h) const override;
+    void DropContent() override { ReleaseAll(); }
+    // Queued for upload at the end of the frame, or at its first use.
+    bool OnFileLoaded() override;
+
+private:
     void FreePixels();
     // Releases what the texture holds and keeps w x h pixels (zeros without a source).
     void ReplacePixels(const std::uint8_t* source, int w, int h);

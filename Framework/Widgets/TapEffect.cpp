@@ -1,0 +1,48 @@
+#include "Framework/Widgets/TapEffect.h"
+
+#include "Framework/Log.h"
+#include "Framework/ResourceManager.h"
+#include "Framework/ResourceManagerService.h"
+#include "Framework/Scene/Particles/kpeParticleSystem.h"
+#include "Framework/System.h"
+
+namespace Vela {
+
+namespace {
+
+std::shared_ptr<KPE::kpeParticleSystem> FromResources(const std::string& id)
+{
+    const auto service = std::dynamic_pointer_cast<ResourceManagerService>(System::GetResourceManager());
+    return service && service->GetManager() ? service->GetManager()->CreateParticleSystem(id) : nullptr;
+}
+
+} // namespace
+
+TapEffect::TapEffect() : TapEffect(&FromResources) {}
+
+TapEffect::TapEffect(SystemFactory factory) : mFactory(std::move(factory)) {}
+
+void TapEffect::Tap(float x, float y)
+{
+    mSystem = mFactory ? mFactory(kEffectId) : nullptr;
+    if (!mSystem) {
+        LOG_DEBUG("tap effect %s is not defined", kEffectId);
+        return;
+    }
+    mLastTap = {x, y};
+    mSystem->FireAt(x, y, 0.0f);
+}
+
+void TapEffect::Update(float seconds)
+{
+    if (mSystem)
+        mSystem->Update(seconds);
+}
+
+void TapEffect::Draw(Graphics& graphics)
+{
+    if (mSystem)
+        mSystem->Render(graphics);
+}
+
+} // namespace Vela
