@@ -93,6 +93,8 @@ std::int64_t MusicStream::GetLength() const
 
 void MusicStream::RequestSeekLocked(std::int64_t frame)
 {
+    mSeekFallback = mReadTrackFrame;
+    mReadTrackFrame = frame;
     mRead = mWrite;
     mFraction = 0.0;
     mEnds.clear();
@@ -107,6 +109,7 @@ void MusicStream::StopAtEndLocked(TrackEnd end)
     mEnds.pop_front();
     mRead = end.at;
     mFraction = 0.0;
+    mReadTrackFrame = 0;
     // After a final end nothing follows in the buffer: the feeder starts the track again.
     if (end.final)
         RequestSeekLocked(0);
@@ -121,6 +124,7 @@ bool MusicStream::DecodeAhead()
 {
     bool seek = false;
     std::int64_t target = 0;
+    std::int64_t fallback = 0;
     std::uint64_t generation = 0;
     {
         std::lock_guard<std::mutex> lock(mBufferMutex);
@@ -129,16 +133,20 @@ bool MusicStream::DecodeAhead()
             return false;
         seek = mSeekPending;
         target = mSeekTarget;
+        fallback = mSeekFallback;
         mSeekPending = false;
         generation = mGeneration;
     }
     // The decoder is used here only, outside every lock.
+    bool fellBack = false;
     if (seek) {
         if (!mDecoder->SeekFrame(target)) {
             if (target == 0)
                 PLATFORM_LOG_WARNING("music stream cannot rewind");
             else
                 PLATFORM_LOG_WARNING("music stream cannot seek to frame %lld", static_cast<long long>(target));
+            // A refused seek leaves the music where it was.
+            fellBack = target != 0 && mDecoder->SeekFrame(fallback);
         }
         if (target == 0)
             mDecodedSinceSeek = false;
@@ -167,6 +175,8 @@ bool MusicStream::DecodeAhead()
     // A seek posted meanwhile makes this block belong to the old position.
     if (generation != mGeneration)
         return true;
+    if (fellBack)
+        mReadTrackFrame = fallback;
     if (got <= 0) {
         mEnds.push_back({mWrite, !restarted});
         return true;
@@ -194,6 +204,7 @@ void MusicStream::MixInto(float* stereo, std::size_t frames)
                 return;
             }
             mEnds.pop_front();
+            mReadTrackFrame = static_cast<std::int64_t>(mRead - end.at);
         }
         // Not decoded yet (just after a seek, or a feeder behind): the cursor waits in silence.
         if (mRead >= mWrite)
@@ -210,6 +221,7 @@ void MusicStream::MixInto(float* stereo, std::size_t frames)
         mFraction += step;
         const double whole = std::floor(mFraction);
         mRead += static_cast<std::uint64_t>(whole);
+        mReadTrackFrame += static_cast<std::int64_t>(whole);
         mFraction -= whole;
     }
 }

@@ -90,8 +90,10 @@ private:
     double mFraction = 0.0;   // the cursor's position between mRead and mRead + 1
     std::deque<TrackEnd> mEnds;
     bool mRepeat = false;
+    std::int64_t mReadTrackFrame = 0; // the track's frame at the play cursor
     bool mSeekPending = false;
     std::int64_t mSeekTarget = 0;
+    std::int64_t mSeekFallback = 0; // where the cursor was, should the decoder refuse the seek
     std::uint64_t mGeneration = 0; // counts seeks; a block decoded before the latest one is dropped
 
     // The feeder's own: the decoder and what it has done since its last seek.

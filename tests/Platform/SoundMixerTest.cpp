@@ -229,6 +229,9 @@ TEST_F(SoundMixerStreamTest, RepeatsStopsInPlaceAndSeeks)
     EXPECT_EQ(Render(*mDevice, 1)[0], 2000);
     stream->SetPosition(4000);
     EXPECT_EQ(Render(*mDevice, 1)[1], 4000);
+    // A seek the decoder refuses (past the end) leaves the music where it was.
+    stream->SetPosition(90000);
+    EXPECT_EQ(Render(*mDevice, 1)[1], 4001);
     stream->Reset();
     EXPECT_EQ(Render(*mDevice, 1)[1], 0);
     stream->SetVolume(7.0f);
