@@ -154,8 +154,7 @@ void TApplication::UpdateFrame(float dt)
 void TApplication::RequestQuit()
 {
     // The base turns a request from the loading thread into an aborted load; music is the main thread's.
-    const bool mainThread = mMainThreadId == std::thread::id() || std::this_thread::get_id() == mMainThreadId;
-    if (const auto music = Vela::System::GetMusic(); music && mainThread)
+    if (const auto music = Vela::System::GetMusic(); music && OnMainThread())
         music->StopSet(true);
     VelaAppBase::RequestQuit();
 }

@@ -28,6 +28,7 @@
 #include "Renderer/Renderer/OpenGl/GlWinRenderer.h"
 #include "Renderer/Renderer/RendererSelection.h"
 
+#include <mutex>
 
 namespace Vela {
 
@@ -39,6 +40,23 @@ std::shared_ptr<System>& GlobalSlot()
     return slot;
 }
 
+// The loading thread looks services up (the renderer for every texture) while
+// the main thread fills the slots, installs the started renderer and releases
+// everything at shutdown. Only copies and swaps happen under this mutex;
+// nothing is destroyed or called while it is held.
+std::mutex& RegistryMutexInstance()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+// The registry in use, without making one.
+std::shared_ptr<System> CurrentGlobal()
+{
+    std::lock_guard<std::mutex> lock(RegistryMutexInstance());
+    return GlobalSlot();
+}
+
 System::ApplicationFactory& ApplicationFactorySlot()
 {
     static System::ApplicationFactory factory;
@@ -46,6 +64,11 @@ System::ApplicationFactory& ApplicationFactorySlot()
 }
 
 } // namespace
+
+std::mutex& System::RegistryMutex()
+{
+    return RegistryMutexInstance();
+}
 
 System::ServiceFactories& System::Factories()
 {
@@ -66,6 +89,7 @@ System::~System()
 
 std::shared_ptr<System> System::GetGlobal()
 {
+    std::lock_guard<std::mutex> lock(RegistryMutex());
     auto& slot = GlobalSlot();
     if (!slot)
         slot = std::make_shared<WinSystem>();
@@ -74,7 +98,11 @@ std::shared_ptr<System> System::GetGlobal()
 
 void System::SetGlobal(std::shared_ptr<System> system)
 {
-    GlobalSlot() = std::move(system);
+    {
+        std::lock_guard<std::mutex> lock(RegistryMutex());
+        GlobalSlot().swap(system);
+    }
+    // The previous registry, if this was its last holder, shuts down here, unlocked.
 }
 
 void System::SetApplicationFactory(ApplicationFactory factory)
@@ -90,6 +118,7 @@ void System::SetServiceFactories(ServiceFactories factories)
 #define VELA_REGISTRY_ACCESSOR(Type, Name, member)                                                                   \
     std::shared_ptr<Type> System::Name()                                                                             \
     {                                                                                                                \
+        std::lock_guard<std::mutex> lock(RegistryMutex());                                                           \
         const auto& global = GlobalSlot();                                                                           \
         return global ? global->member : nullptr;                                                                    \
     }
@@ -110,7 +139,7 @@ VELA_REGISTRY_ACCESSOR(ProfileManager, GetProfileManager, mProfileManager)
 
 std::vector<std::string> System::GetArguments()
 {
-    const auto& global = GlobalSlot();
+    const auto global = CurrentGlobal();
     return global ? global->mArguments : std::vector<std::string>{};
 }
 
@@ -134,24 +163,25 @@ void System::CreateRenderer()
     RegisterD3DRendererFactories();
     GlWinRenderer::RegisterFactory();
     mRendererSelection = std::make_unique<RendererSelection>(GetRendererFactories(), RendererOrderFromArguments(words));
-    mRenderer = mRendererSelection->Create();
+    Publish(mRenderer, mRendererSelection->Create());
 }
 
 std::shared_ptr<Renderer> System::StartRenderer(OsData* window, int width, int height)
 {
-    auto global = GlobalSlot();
+    const auto global = CurrentGlobal();
     if (!global)
         return nullptr;
     if (!global->mRendererSelection)
         global->CreateRenderer();
-    global->mRenderer = global->mRendererSelection->Start(global->mRenderer, window, width, height);
+    std::shared_ptr<Renderer> started = global->mRendererSelection->Start(global->mRenderer, window, width, height);
+    global->Publish(global->mRenderer, started);
     LOG_INFO("renderer started: %s", RendererKindName(global->mRendererSelection->GetKind()));
-    return global->mRenderer;
+    return started;
 }
 
 bool System::RendererNeedsOpenGl()
 {
-    const auto& global = GlobalSlot();
+    const auto global = CurrentGlobal();
     return global && global->mRendererSelection && global->mRendererSelection->GetKind() != RendererKind::Null;
 }
 
@@ -165,7 +195,7 @@ int System::Run(int argumentCount, char** arguments, int profileKeySection)
 
     CreatePlatformServices();
     if (Factories().resourceManager) {
-        mResourceManager = Factories().resourceManager();
+        Publish(mResourceManager, Factories().resourceManager());
     } else {
         // The program's own manager loads sounds into the sound manager and
         // makes particle systems with the particle engine.
@@ -184,7 +214,7 @@ int System::Run(int argumentCount, char** arguments, int profileKeySection)
                 return lookup ? lookup->GetMusicFileOrThrow(id) : std::string();
             });
         }
-        mResourceManager = std::make_shared<ResourceManagerService>(manager);
+        Publish<IResourceManager>(mResourceManager, std::make_shared<ResourceManagerService>(manager));
     }
     if (!mResourceManager)
         LOG_WARNING("no resource manager: resources cannot be loaded");
@@ -193,7 +223,7 @@ int System::Run(int argumentCount, char** arguments, int profileKeySection)
     EnterProgramFolder();
 
     if (ApplicationFactorySlot())
-        mApp = ApplicationFactorySlot()();
+        Publish(mApp, ApplicationFactorySlot()());
     if (!mApp) {
         LOG_ERROR("the application could not be created");
         Shutdown();
@@ -221,8 +251,8 @@ int System::Run(int argumentCount, char** arguments, int profileKeySection)
         SetAppDataFolder(Utf8ToWide(userFolder));
     }
 
-    mZoomManager = mApp->CreateZoomManager();
-    mProfileManager = std::make_shared<ProfileManager>(profileKeySection, userFolder);
+    Publish(mZoomManager, mApp->CreateZoomManager());
+    Publish(mProfileManager, std::make_shared<ProfileManager>(profileKeySection, userFolder));
     mProfileManager->LoadGlobalProfile();
 
     mOsServices->BeginTimerPeriod();
@@ -263,21 +293,21 @@ void System::Shutdown()
         mOsServices->EndTimerPeriod();
     mTimerPeriodBegun = false;
 
-    mMainLoop.reset();
-    mApp.reset();
+    Publish(mMainLoop, {});
+    Publish(mApp, {});
     if (std::dynamic_pointer_cast<KPE::kpeResourceParticleHost>(KPE::kpeParticleHost::Get()))
         KPE::kpeParticleHost::Install(nullptr);
-    mResourceManager.reset();
-    mOsServices.reset();
-    mInputManager.reset();
-    mCursorManager.reset();
-    mProfileManager.reset();
-    mMusic.reset();
-    mSound.reset();
-    mZoomManager.reset();
+    Publish(mResourceManager, {});
+    Publish(mOsServices, {});
+    Publish(mInputManager, {});
+    Publish(mCursorManager, {});
+    Publish(mProfileManager, {});
+    Publish(mMusic, {});
+    Publish(mSound, {});
+    Publish(mZoomManager, {});
     if (mRenderer)
         mRenderer->Shutdown();
-    mRenderer.reset();
+    Publish(mRenderer, {});
     mRendererSelection.reset();
 }
 

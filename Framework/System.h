@@ -10,6 +10,11 @@
 // Shutdown shuts the application down before the main loop stores its window
 // settings, and releases the services in a fixed order with the renderer last.
 //
+// Threads: the accessors may be called from any thread. Slots are filled
+// before any other thread runs; the renderer installed when the main loop
+// starts and every slot released at shutdown are replaced under the
+// registry's lock (Publish).
+//
 // Services that other parts of the program provide (the application, music,
 // sound effects) are made by factories registered before Run; a missing
 // factory leaves its slot empty and the program runs without that service
@@ -19,6 +24,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -96,6 +102,21 @@ public:
 protected:
     // Creates the renderer of the command line's order (never empty).
     void CreateRenderer();
+    // Replaces a service slot under the registry's lock, so that a lookup on
+    // another thread (the loader's) never sees it half written; the service
+    // replaced is released after the lock.
+    template <class Service>
+    void Publish(std::shared_ptr<Service>& slot, std::shared_ptr<Service> service)
+    {
+        {
+            std::lock_guard<std::mutex> lock(RegistryMutex());
+            slot.swap(service);
+        }
+        // The service replaced, when this was its last holder, is destroyed
+        // here, unlocked: its destructor may look services up.
+    }
+    // Guards the global registry and its service slots.
+    static std::mutex& RegistryMutex();
 
     std::shared_ptr<IApplication> mApp;
     std::shared_ptr<OSServices> mOsServices;

@@ -28,6 +28,7 @@
 #include "Framework/Widgets/WinZoomManager.h"
 #include "Framework/Widgets/Widget.h"
 #include "Platform/Clock.h"
+#include "Renderer/Renderer/FrameScope.h"
 #include "Renderer/Renderer/Graphics.h"
 #include "Renderer/Renderer/GuiGraphics.h"
 #include "Renderer/Renderer/Image.h"
@@ -397,11 +398,15 @@ bool VelaAppBase::LoadResourceGroup(const std::string& group)
     if (mLoadAborted || !mResourceManager)
         return false;
     mResourceManager->StartLoadGroup(group);
+    // The loading screen belongs to the main thread: another thread only posts
+    // its progress, which the main thread's next update applies.
+    const bool mainThread = OnMainThread();
     while (mResourceManager->LoadNextResource()) {
-        ++mLoadingDone;
+        mLoadingDone.fetch_add(1);
         if (mQuit)
             return false;
-        RedrawLoadingScreen();
+        if (mainThread)
+            ApplyLoadingProgress();
     }
     if (mResourceManager->HadError()) {
         const std::string reason = mResourceManager->GetErrorText();
@@ -435,9 +440,23 @@ bool VelaAppBase::ReportLoadFailure()
     return true;
 }
 
+bool VelaAppBase::OnMainThread() const
+{
+    return mMainThreadId == std::thread::id() || std::this_thread::get_id() == mMainThreadId;
+}
+
+void VelaAppBase::ApplyLoadingProgress()
+{
+    const int done = mLoadingDone.load();
+    if (done == mLoadingDoneShown)
+        return;
+    mLoadingDoneShown = done;
+    RedrawLoadingScreen();
+}
+
 void VelaAppBase::RequestQuit()
 {
-    if (mMainThreadId != std::thread::id() && std::this_thread::get_id() != mMainThreadId) {
+    if (!OnMainThread()) {
         mLoadAborted = true;
         return;
     }
@@ -505,7 +524,8 @@ std::shared_ptr<IZoomManager> VelaAppBase::CreateZoomManager()
 
 bool VelaAppBase::ShowLoadingScreen(int totalCost)
 {
-    mLoadingDone = 0;
+    mLoadingDone.store(0);
+    mLoadingDoneShown = 0;
     mLoadingTotal = totalCost;
     return ScreenManager::ShowLoadingScreen(totalCost);
 }
@@ -514,7 +534,7 @@ double VelaAppBase::GetLoadingProgress()
 {
     if (mLoadingTotal == 0)
         return 0.0;
-    return std::min(1.0, static_cast<double>(mLoadingDone) / mLoadingTotal);
+    return std::min(1.0, static_cast<double>(mLoadingDone.load()) / mLoadingTotal);
 }
 
 void VelaAppBase::QueueDeferredDelete(std::shared_ptr<Widget> widget)
@@ -602,6 +622,7 @@ void VelaAppBase::UpdateFrame(float dt)
 {
     if (ReportLoadFailure())
         return;
+    ApplyLoadingProgress();
     ScreenManager::UpdateFrame(dt);
     if (!IsRunning())
         return;
@@ -658,15 +679,25 @@ void VelaAppBase::RenderFrame()
     const ZoomRect view = zoom->GetVisibleViewRect();
     const ZoomRect screen = zoom->GetScreenArea();
     renderer->ResetFrameStats();
-    if (mUseBackRenderTarget && mBackRenderTarget) {
+    ++mFrameCount;
+    const bool intoTarget = mUseBackRenderTarget && mBackRenderTarget;
+    bool refused = false;
+    if (intoTarget) {
         renderer->SetRenderTarget(mBackRenderTarget.get());
-        renderer->BeginFrame();
-        renderer->ClearColorBuffer();
-        mWidgetManager->DrawScreen(g);
-        gui->Replay();
-        renderer->EndFrame();
-        renderer->SetRenderTarget(nullptr);
-        renderer->BeginFrame();
+        FrameScope targetFrame(*renderer);
+        if (targetFrame.IsOpen()) {
+            renderer->ClearColorBuffer();
+            mWidgetManager->DrawScreen(g);
+            gui->Replay();
+        }
+        refused = !targetFrame.IsOpen();
+    }
+    renderer->SetRenderTarget(nullptr);
+    FrameScope frame(*renderer);
+    NoteFramesRefused(refused || !frame.IsOpen());
+    if (!frame.IsOpen())
+        return;
+    if (intoTarget) {
         g.SetLinearFilter(true);
         DrawParams params;
         params.flags = DrawParams::kWidth | DrawParams::kHeight | DrawParams::kSourceRect | DrawParams::kBlending;
@@ -680,8 +711,6 @@ void VelaAppBase::RenderFrame()
         renderer->DrawImageEx(mBackRenderTarget.get(), static_cast<float>(screen.x), static_cast<float>(screen.y),
                               &params);
     } else {
-        renderer->SetRenderTarget(nullptr);
-        renderer->BeginFrame();
         renderer->ClearColorBuffer();
         renderer->ClearDepthBuffer();
         ApplyLetterbox(*renderer, view, screen);
@@ -723,8 +752,15 @@ void VelaAppBase::RenderFrame()
             renderer->FillRect(0.0f, sh - bar, sw, bar, black);
         }
     }
-    renderer->EndFrame();
-    ++mFrameCount;
+    frame.End();
+}
+
+void VelaAppBase::NoteFramesRefused(bool refused)
+{
+    // Logged once per run of refused frames: a lost device refuses many in a row.
+    if (refused && !mFramesRefused)
+        LOG_WARNING("the renderer refused to begin a frame; nothing is drawn until it can");
+    mFramesRefused = refused;
 }
 
 void VelaAppBase::UpdateViewTransform(Widget* screen)

@@ -189,6 +189,9 @@ public:
     static void ClearCommandLineNames();
 
 protected:
+    // True on the thread that started the application, and before it started.
+    bool OnMainThread() const;
+
     std::shared_ptr<Image> mBackRenderTarget;
     bool mUseBackRenderTarget = true;
     bool mAtlasOnly = false;
@@ -200,7 +203,9 @@ protected:
     std::shared_ptr<WidgetManager> mWidgetManager;
     std::shared_ptr<TapEffect> mTapEffect;
     int mLoadingTotal = 0;
-    int mLoadingDone = 0;
+    // Posted by whichever thread loads (the background loader among them);
+    // the main thread reads it and redraws the loading screen when it moved.
+    std::atomic<int> mLoadingDone{0};
     float mLastFrameSeconds = 0.0f;
     int mFrameCount = 0;
     float mFpsTime = 0.0f;
@@ -238,6 +243,10 @@ private:
     // On the main thread: when a resource group failed to load, says which
     // file (message box and log), sets exit code 1 and quits; true then.
     bool ReportLoadFailure();
+    // On the main thread: marks the loading screen dirty when the loader has
+    // posted progress since the last update.
+    void ApplyLoadingProgress();
+    void NoteFramesRefused(bool refused);
     std::shared_ptr<SoundInstance> StartSound(int sound, const int* pan, const float* volume, bool looping);
     void ExpandEntry(const std::string& key, StringTable::Entry& entry);
 
@@ -249,6 +258,8 @@ private:
     std::mutex mLoadFailureLock;
     std::string mLoadFailure;
     bool mLoadFailureReported = false;
+    int mLoadingDoneShown = 0;
+    bool mFramesRefused = false;
 };
 
 } // namespace Vela

@@ -21,17 +21,17 @@ constexpr int kTouchModeMouse = 3;
 
 void WinSystem::CreatePlatformServices()
 {
-    mOsServices = std::make_shared<WinServices>();
-    mInputManager = Win32InputManager::Create();
+    Publish<OSServices>(mOsServices, std::make_shared<WinServices>());
+    Publish(mInputManager, Win32InputManager::Create());
     if (!mInputManager->HasMouse() && mInputManager->HasTouch())
         mInputManager->SetTouchMode(kTouchModeMouse);
-    mCursorManager = std::make_shared<WinCursorManager>();
-    mMainLoop = std::make_shared<WinMainLoop>();
+    Publish<ICursorManager>(mCursorManager, std::make_shared<WinCursorManager>());
+    Publish<IMainLoop>(mMainLoop, std::make_shared<WinMainLoop>());
     // Without a device both play silently; tests swap in their own doubles.
-    mMusic = Factories().music ? Factories().music() : std::make_shared<AudiereMusicInterface>();
+    Publish(mMusic, Factories().music ? Factories().music() : std::make_shared<AudiereMusicInterface>());
     if (!mMusic)
         LOG_WARNING("no music interface: the game runs without music");
-    mSound = Factories().sound ? Factories().sound() : std::make_shared<DSoundManager>();
+    Publish(mSound, Factories().sound ? Factories().sound() : std::make_shared<DSoundManager>());
     if (!mSound)
         LOG_WARNING("no sound manager: the game runs without sound effects");
     CreateRenderer();

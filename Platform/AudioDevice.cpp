@@ -4,6 +4,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace Platform {
@@ -25,7 +26,10 @@ std::weak_ptr<AudioDevice> gDevice;
 
 } // namespace
 
-AudioDevice::AudioDevice() : mMixer(std::make_shared<SoundMixer>()) {}
+AudioDevice::AudioDevice(MusicFeeder::Mode feeding)
+    : mMixer(std::make_shared<SoundMixer>()), mFeeder(std::make_shared<MusicFeeder>(feeding))
+{
+}
 
 AudioDevice::~AudioDevice()
 {
@@ -38,7 +42,7 @@ AudioDevice::~AudioDevice()
 
 std::shared_ptr<AudioDevice> AudioDevice::CreateOffline()
 {
-    return std::shared_ptr<AudioDevice>(new AudioDevice());
+    return std::shared_ptr<AudioDevice>(new AudioDevice(MusicFeeder::Mode::CalledByOwner));
 }
 
 std::shared_ptr<AudioDevice> AudioDevice::Acquire()
@@ -50,7 +54,7 @@ std::shared_ptr<AudioDevice> AudioDevice::Acquire()
         PLATFORM_LOG_WARNING("no audio: the audio subsystem did not start: %s", SDL_GetError());
         return nullptr;
     }
-    std::shared_ptr<AudioDevice> device(new AudioDevice());
+    std::shared_ptr<AudioDevice> device(new AudioDevice(MusicFeeder::Mode::OwnThread));
     SDL_AudioSpec wanted{};
     wanted.freq = kMixRate;
     wanted.format = AUDIO_S16SYS;
@@ -71,6 +75,18 @@ std::shared_ptr<AudioDevice> AudioDevice::Acquire()
     PLATFORM_LOG_INFO("audio output on driver \"%s\"", SDL_GetCurrentAudioDriver());
     gDevice = device;
     return device;
+}
+
+void AudioDevice::Render(std::int16_t* output, std::size_t frames)
+{
+    // In blocks no longer than the output's own, each after the music is decoded ahead.
+    for (std::size_t done = 0; done < frames;) {
+        const std::size_t block = std::min<std::size_t>(frames - done, kCallbackFrames);
+        if (!mFeeder->HasThread())
+            mFeeder->FillAll();
+        mMixer->Render(output + done * kMixChannels, block);
+        done += block;
+    }
 }
 
 std::shared_ptr<SoundBuffer> AudioDevice::CreateBuffer(const WaveFormat& format, std::vector<std::uint8_t> samples)
@@ -94,7 +110,7 @@ std::shared_ptr<MusicStream> AudioDevice::OpenStream(std::unique_ptr<AudioDecode
 {
     if (!decoder)
         return nullptr;
-    return std::make_shared<MusicStream>(mMixer, std::move(decoder));
+    return std::make_shared<MusicStream>(mMixer, mFeeder, std::move(decoder));
 }
 
 } // namespace Platform

@@ -4,10 +4,13 @@
 // lives; a later request after a failure tries again. Without an output
 // (no driver, no device) Acquire answers null and the callers run silent.
 // CreateOffline gives a device whose mixer runs only when Render is called,
-// for tests and benchmarks.
+// for tests and benchmarks; its music is decoded ahead on the caller's thread
+// before each block, so its output is the same on every run. A device with an
+// output decodes music ahead on a thread of its own (MusicFeeder).
 #pragma once
 
 #include "Platform/AudioDecoder.h"
+#include "Platform/MusicFeeder.h"
 #include "Platform/MusicStream.h"
 #include "Platform/SoundBuffer.h"
 #include "Platform/SoundMixer.h"
@@ -34,14 +37,15 @@ public:
     std::shared_ptr<MusicStream> OpenStream(std::unique_ptr<AudioDecoder> decoder);
 
     // Mixes the next frames of the output; used where the device has no output of its own.
-    void Render(std::int16_t* output, std::size_t frames) { mMixer->Render(output, frames); }
+    void Render(std::int16_t* output, std::size_t frames);
     SoundMixer& GetMixer() { return *mMixer; }
     bool HasOutput() const { return mOutput != 0; }
 
 private:
-    AudioDevice();
+    explicit AudioDevice(MusicFeeder::Mode feeding);
 
     std::shared_ptr<SoundMixer> mMixer;
+    std::shared_ptr<MusicFeeder> mFeeder;
     std::uint32_t mOutput = 0; // SDL audio device id, 0 for none
 };
 

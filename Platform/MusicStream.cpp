@@ -3,25 +3,35 @@
 #include "Platform/PlatformLog.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Platform {
 
 namespace {
 
 constexpr long kDecodeFrames = 4096;
+// About three quarters of a second at 44.1 kHz: a frame of the game, a file
+// read or a slow decode never empties it.
+constexpr std::uint64_t kRingFrames = 32768;
 
 } // namespace
 
-MusicStream::MusicStream(std::shared_ptr<SoundMixer> mixer, std::unique_ptr<AudioDecoder> decoder)
-    : mMixer(std::move(mixer)), mDecoder(std::move(decoder)), mSampleRate(mDecoder->GetSampleRate()),
-      mChannels(mDecoder->GetChannels()), mLength(std::max<std::int64_t>(mDecoder->GetLengthFrames(), 0))
+MusicStream::MusicStream(std::shared_ptr<SoundMixer> mixer, std::shared_ptr<MusicFeeder> feeder,
+                         std::unique_ptr<AudioDecoder> decoder)
+    : mMixer(std::move(mixer)), mFeeder(std::move(feeder)), mSampleRate(decoder->GetSampleRate()),
+      mChannels(decoder->GetChannels()), mLength(std::max<std::int64_t>(decoder->GetLengthFrames(), 0)),
+      mRing(kRingFrames * 2, 0.0f), mDecoder(std::move(decoder))
 {
-    std::lock_guard<std::mutex> lock(mMixer->GetMutex());
-    mMixer->AddStream(this);
+    {
+        std::lock_guard<std::mutex> lock(mMixer->GetMutex());
+        mMixer->AddStream(this);
+    }
+    mFeeder->Add(this);
 }
 
 MusicStream::~MusicStream()
 {
+    mFeeder->Remove(this);
     std::lock_guard<std::mutex> lock(mMixer->GetMutex());
     mMixer->RemoveStream(this);
 }
@@ -46,13 +56,12 @@ bool MusicStream::IsPlaying()
 
 void MusicStream::Reset()
 {
-    std::lock_guard<std::mutex> lock(mMixer->GetMutex());
-    RewindLocked();
+    SetPosition(0);
 }
 
 void MusicStream::SetRepeat(bool repeat)
 {
-    std::lock_guard<std::mutex> lock(mMixer->GetMutex());
+    std::lock_guard<std::mutex> lock(mBufferMutex);
     mRepeat = repeat;
 }
 
@@ -70,18 +79,11 @@ float MusicStream::GetVolume()
 
 void MusicStream::SetPosition(std::int64_t frame)
 {
-    std::lock_guard<std::mutex> lock(mMixer->GetMutex());
-    if (frame <= 0) {
-        RewindLocked();
-        return;
+    {
+        std::lock_guard<std::mutex> lock(mBufferMutex);
+        RequestSeekLocked(std::max<std::int64_t>(frame, 0));
     }
-    if (!mDecoder->SeekFrame(frame)) {
-        PLATFORM_LOG_WARNING("music stream cannot seek to frame %lld", static_cast<long long>(frame));
-        return;
-    }
-    mFrames.clear();
-    mCursor = 0.0;
-    mEnded = false;
+    mFeeder->Wake();
 }
 
 std::int64_t MusicStream::GetLength() const
@@ -89,70 +91,138 @@ std::int64_t MusicStream::GetLength() const
     return mLength;
 }
 
-void MusicStream::RewindLocked()
+void MusicStream::RequestSeekLocked(std::int64_t frame)
 {
-    if (!mDecoder->SeekFrame(0))
-        PLATFORM_LOG_WARNING("music stream cannot rewind");
-    mFrames.clear();
-    mCursor = 0.0;
-    mEnded = false;
-    mDecodedSinceRewind = false;
+    mSeekFallback = mReadTrackFrame;
+    mReadTrackFrame = frame;
+    mRead = mWrite;
+    mFraction = 0.0;
+    mEnds.clear();
+    mSeekPending = true;
+    mSeekTarget = frame;
+    ++mGeneration;
 }
 
-void MusicStream::FillTo(std::size_t index)
+void MusicStream::StopAtEndLocked(TrackEnd end)
 {
-    while (index + 1 >= mFrames.size() / 2 && !mEnded) {
-        // Keep only the frame at the cursor, the first point of the next interpolation.
-        const std::size_t drop = std::min(index, mFrames.size() / 2);
-        mFrames.erase(mFrames.begin(), mFrames.begin() + static_cast<std::ptrdiff_t>(drop * 2));
-        mCursor -= static_cast<double>(drop);
-        index -= drop;
+    mPlaying = false;
+    mEnds.pop_front();
+    mRead = end.at;
+    mFraction = 0.0;
+    mReadTrackFrame = 0;
+    // After a final end nothing follows in the buffer: the feeder starts the track again.
+    if (end.final)
+        RequestSeekLocked(0);
+}
 
-        mScratch.resize(static_cast<std::size_t>(kDecodeFrames) * mChannels);
-        const long got = mDecoder->Read(mScratch.data(), kDecodeFrames);
-        if (got > 0) {
-            mDecodedSinceRewind = true;
-            for (long i = 0; i < got; ++i) {
-                const float left = mScratch[static_cast<std::size_t>(i * mChannels)];
-                const float right = mScratch[static_cast<std::size_t>(i * mChannels + mChannels - 1)];
-                mFrames.push_back(left);
-                mFrames.push_back(right);
-            }
-            continue;
+const float* MusicStream::FrameAt(std::uint64_t index) const
+{
+    return mRing.data() + (index % kRingFrames) * 2;
+}
+
+bool MusicStream::DecodeAhead()
+{
+    bool seek = false;
+    std::int64_t target = 0;
+    std::int64_t fallback = 0;
+    std::uint64_t generation = 0;
+    {
+        std::lock_guard<std::mutex> lock(mBufferMutex);
+        const std::uint64_t held = mWrite > mRead ? mWrite - mRead : 0;
+        if (!mSeekPending && (mFinished || kRingFrames - held < static_cast<std::uint64_t>(kDecodeFrames)))
+            return false;
+        seek = mSeekPending;
+        target = mSeekTarget;
+        fallback = mSeekFallback;
+        mSeekPending = false;
+        generation = mGeneration;
+    }
+    // The decoder is used here only, outside every lock.
+    bool fellBack = false;
+    if (seek) {
+        if (!mDecoder->SeekFrame(target)) {
+            if (target == 0)
+                PLATFORM_LOG_WARNING("music stream cannot rewind");
+            else
+                PLATFORM_LOG_WARNING("music stream cannot seek to frame %lld", static_cast<long long>(target));
+            // A refused seek leaves the music where it was.
+            fellBack = target != 0 && mDecoder->SeekFrame(fallback);
         }
+        if (target == 0)
+            mDecodedSinceSeek = false;
+        mFinished = false;
+    }
+    mScratch.resize(static_cast<std::size_t>(kDecodeFrames) * static_cast<std::size_t>(mChannels));
+    const long got = mDecoder->Read(mScratch.data(), kDecodeFrames);
+    bool restarted = false;
+    mBlock.clear();
+    if (got > 0) {
+        mDecodedSinceSeek = true;
+        for (long i = 0; i < got; ++i) {
+            mBlock.push_back(mScratch[static_cast<std::size_t>(i * mChannels)]);
+            mBlock.push_back(mScratch[static_cast<std::size_t>(i * mChannels + mChannels - 1)]);
+        }
+    } else {
         if (got < 0)
             PLATFORM_LOG_WARNING("music stream decoding failed; the track ends here");
-        // A repeating stream starts over, unless it holds nothing to repeat.
-        if (got == 0 && mRepeat && mDecodedSinceRewind && mDecoder->SeekFrame(0)) {
-            mDecodedSinceRewind = false;
-            continue;
-        }
-        mEnded = true;
+        // The track goes on from its start, unless it holds nothing to play.
+        restarted = got == 0 && mDecodedSinceSeek && mDecoder->SeekFrame(0);
+        mDecodedSinceSeek = false;
+        mFinished = !restarted;
     }
+
+    std::lock_guard<std::mutex> lock(mBufferMutex);
+    // A seek posted meanwhile makes this block belong to the old position.
+    if (generation != mGeneration)
+        return true;
+    if (fellBack)
+        mReadTrackFrame = fallback;
+    if (got <= 0) {
+        mEnds.push_back({mWrite, !restarted});
+        return true;
+    }
+    for (std::size_t i = 0; i < mBlock.size(); i += 2) {
+        float* frame = mRing.data() + (mWrite % kRingFrames) * 2;
+        frame[0] = mBlock[i];
+        frame[1] = mBlock[i + 1];
+        ++mWrite;
+    }
+    return true;
 }
 
 void MusicStream::MixInto(float* stereo, std::size_t frames)
 {
     if (!mPlaying)
         return;
+    std::lock_guard<std::mutex> lock(mBufferMutex);
     const double step = static_cast<double>(mSampleRate) / kMixRate;
     for (std::size_t i = 0; i < frames; ++i) {
-        FillTo(static_cast<std::size_t>(mCursor));
-        const std::size_t held = mFrames.size() / 2;
-        const std::size_t index = static_cast<std::size_t>(mCursor);
-        if (index >= held) {
-            mPlaying = false;
-            RewindLocked();
+        while (!mEnds.empty() && mRead >= mEnds.front().at) {
+            const TrackEnd end = mEnds.front();
+            if (!mRepeat || end.final) {
+                StopAtEndLocked(end);
+                return;
+            }
+            mEnds.pop_front();
+            mReadTrackFrame = static_cast<std::int64_t>(mRead - end.at);
+        }
+        // Not decoded yet (just after a seek, or a feeder behind): the cursor waits in silence.
+        if (mRead >= mWrite)
             return;
-        }
-        const std::size_t next = index + 1 < held ? index + 1 : index;
-        const float t = static_cast<float>(mCursor - static_cast<double>(index));
-        for (int channel = 0; channel < 2; ++channel) {
-            const float a = mFrames[index * 2 + channel];
-            const float b = mFrames[next * 2 + channel];
-            stereo[2 * i + channel] += (a + (b - a) * t) * mVolume;
-        }
-        mCursor += step;
+        std::uint64_t next = mRead + 1;
+        const bool endsAfter = !mEnds.empty() && next == mEnds.front().at && (!mRepeat || mEnds.front().final);
+        if (next >= mWrite || endsAfter)
+            next = mRead;
+        const float* a = FrameAt(mRead);
+        const float* b = FrameAt(next);
+        const float t = static_cast<float>(mFraction);
+        for (int channel = 0; channel < 2; ++channel)
+            stereo[2 * i + channel] += (a[channel] + (b[channel] - a[channel]) * t) * mVolume;
+        mFraction += step;
+        const double whole = std::floor(mFraction);
+        mRead += static_cast<std::uint64_t>(whole);
+        mReadTrackFrame += static_cast<std::int64_t>(whole);
+        mFraction -= whole;
     }
 }
 

@@ -41,6 +41,8 @@ public:
     void ReapplyDisplayMode() override {}
     void Lock() override { mLock.lock(); }
     void Unlock() override { mLock.unlock(); }
+    // For scope objects that hold the lock across a frame.
+    std::recursive_mutex& GetLockMutex() { return mLock; }
 
     void DrawLine(float x1, float y1, float x2, float y2, std::uint32_t argb) override;
     void DrawLineV(const VelaVector2& from, const VelaVector2& to, std::uint32_t argb) override;

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -30,6 +31,25 @@ constexpr int kSection = 1;
 class TargetRenderer : public RecordingRenderer {
 public:
     bool SupportsRenderTargets() override { return true; }
+};
+
+// A renderer that refuses to begin frames while told to, counting begins and ends.
+template <class Base>
+class RefusingRenderer : public Base {
+public:
+    bool BeginFrame() override
+    {
+        ++begins;
+        return !refuse && Base::BeginFrame();
+    }
+    bool EndFrame() override
+    {
+        ++ends;
+        return Base::EndFrame();
+    }
+    bool refuse = false;
+    int begins = 0;
+    int ends = 0;
 };
 
 // A screen that notes the renderer's transform while it draws.
@@ -347,6 +367,64 @@ TEST_F(AppBase, GroupsLoadOneResourceAtATimeAndAFailureStopsLaterLoads)
     const int loaded = resources->resourcesLoaded;
     EXPECT_FALSE(app->LoadResourceGroup("menu"));
     EXPECT_EQ(resources->resourcesLoaded, loaded);
+}
+
+// The loading screen belongs to the main thread: a group loading on another
+// thread only posts its progress, which the main thread reads meanwhile, and
+// the main thread's next update marks the loading screen for redrawing.
+TEST_F(AppBase, ProgressPostedByTheLoaderThreadIsAppliedByTheMainThread)
+{
+    resources->groupSizes = {{"level", 200}};
+    app->StartInputAndSettings();
+    ASSERT_TRUE(app->ShowLoadingScreen(200));
+    app->Update();
+    const std::shared_ptr<Vela::Widget> loading = app->GetTopScreen();
+    ASSERT_TRUE(loading);
+    loading->SetDirtyFlag(false);
+    std::atomic<bool> loaded{false};
+    std::thread loader([this, &loaded] {
+        EXPECT_TRUE(app->LoadResourceGroup("level"));
+        loaded = true;
+    });
+    double seen = 0.0;
+    while (!loaded) {
+        const double progress = app->GetLoadingProgress();
+        EXPECT_GE(progress, seen);
+        seen = progress;
+    }
+    loader.join();
+    EXPECT_FALSE(loading->IsDirty());
+    EXPECT_DOUBLE_EQ(app->GetLoadingProgress(), 1.0);
+    app->Update();
+    EXPECT_TRUE(loading->IsDirty());
+    // Nothing new posted: the next update leaves it alone.
+    loading->SetDirtyFlag(false);
+    app->Update();
+    EXPECT_FALSE(loading->IsDirty());
+}
+
+// A frame the renderer cannot begin holds no lock: the application neither
+// draws into it nor ends it, and draws again as soon as frames begin.
+TEST_F(AppBase, AFrameThatCannotBeginIsSkippedAndNeverEnded)
+{
+    const auto check = [this](auto renderer, int framesPerDraw) {
+        app->Start();
+        app->Update();
+        ASSERT_TRUE(app->firstScreen);
+        const int drawn = app->firstScreen->draws;
+        renderer->refuse = true;
+        app->Draw();
+        EXPECT_EQ(renderer->ends, 0);
+        EXPECT_EQ(app->firstScreen->draws, drawn);
+        renderer->refuse = false;
+        app->Draw();
+        EXPECT_EQ(renderer->begins, framesPerDraw * 2);
+        EXPECT_EQ(renderer->ends, framesPerDraw);
+        EXPECT_EQ(app->firstScreen->draws, drawn + 1);
+    };
+    // With a back render target first: a renderer without targets turns it off for good.
+    check(Display<RefusingRenderer<TargetRenderer>>(1024, 768, false), 2);
+    check(Display<RefusingRenderer<RecordingRenderer>>(1024, 768, false), 1);
 }
 
 TEST_F(AppBase, AManifestThatCannotBeReadEndsTheStartWithAnError)

@@ -10,11 +10,14 @@
 #include "Platform/VirtualKeys.h"
 #include "Platform/Window.h"
 #include "Renderer/Renderer/NullRenderer.h"
+#include "Renderer/Renderer/RendererLock.h"
 #include "Support/ShellHarness.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 using namespace TestSupport;
 using namespace Platform;
@@ -166,6 +169,33 @@ TEST(FrameLoop, ServicesAreMadeAndReleasedInOrder)
         EXPECT_GT(at, previous) << entry;
         previous = at;
     }
+    EXPECT_FALSE(Vela::System::GetRendererShared());
+}
+
+// The loading thread looks the renderer up for every texture it makes, while
+// the main thread installs the started renderer and releases every service at
+// shutdown: a lookup from another thread at any moment of a run sees either a
+// whole renderer or none.
+TEST(FrameLoop, ServicesLookedUpFromAnotherThreadThroughoutARun)
+{
+    ShellHarness shell;
+    shell.configure = [](TestApplication& app) {
+        app.onUpdate = [](TestApplication& a, int frame) {
+            if (frame == 20)
+                a.RequestQuit();
+        };
+    };
+    std::atomic<bool> stop{false};
+    std::thread loader([&stop] {
+        while (!stop) {
+            const Vela::RendererLock lock;
+            const auto resources = Vela::System::GetResourceManager();
+        }
+    });
+    const int exitCode = shell.Run();
+    stop = true;
+    loader.join();
+    EXPECT_EQ(exitCode, 0);
     EXPECT_FALSE(Vela::System::GetRendererShared());
 }
 

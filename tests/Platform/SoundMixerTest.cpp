@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <future>
+#include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -225,6 +229,9 @@ TEST_F(SoundMixerStreamTest, RepeatsStopsInPlaceAndSeeks)
     EXPECT_EQ(Render(*mDevice, 1)[0], 2000);
     stream->SetPosition(4000);
     EXPECT_EQ(Render(*mDevice, 1)[1], 4000);
+    // A seek the decoder refuses (past the end) leaves the music where it was.
+    stream->SetPosition(90000);
+    EXPECT_EQ(Render(*mDevice, 1)[1], 4001);
     stream->Reset();
     EXPECT_EQ(Render(*mDevice, 1)[1], 0);
     stream->SetVolume(7.0f);
@@ -247,6 +254,38 @@ TEST_F(SoundMixerStreamTest, EmptyRepeatingStreamEnds)
     stream->Play();
     EXPECT_EQ(Render(*mDevice, 4), (std::vector<std::int16_t>(8, 0)));
     EXPECT_FALSE(stream->IsPlaying());
+}
+
+// The stream decodes ahead past the track's end; whether it plays on is the
+// repeat flag at the moment the end is reached, not when it was decoded.
+TEST_F(SoundMixerStreamTest, RepeatChangedAfterTheEndWasDecodedStillDecides)
+{
+    struct Case {
+        bool repeatAtDecode;
+        bool repeatAtEnd;
+    } cases[] = {{false, true}, {true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.repeatAtDecode);
+        std::vector<std::int16_t> ramp;
+        for (int i = 1; i <= 3000; ++i)
+            ramp.push_back(static_cast<std::int16_t>(i));
+        auto stream = Open(ramp, 1, 44100);
+        stream->SetRepeat(c.repeatAtDecode);
+        stream->Play();
+        EXPECT_EQ(Render(*mDevice, 1)[0], 1); // the whole track and more is decoded by now
+        stream->SetRepeat(c.repeatAtEnd);
+        const auto out = Render(*mDevice, 4000);
+        EXPECT_EQ(out[2998 * 2], 3000);
+        EXPECT_EQ(out[2999 * 2], c.repeatAtEnd ? 1 : 0);
+        EXPECT_EQ(stream->IsPlaying(), c.repeatAtEnd);
+        // A stream that stopped at its end is rewound.
+        stream->Stop();
+        stream->SetRepeat(false);
+        if (!c.repeatAtEnd) {
+            stream->Play();
+            EXPECT_EQ(Render(*mDevice, 1)[0], 1);
+        }
+    }
 }
 
 // Sets an environment variable for the life of the object.
@@ -288,6 +327,93 @@ TEST(SoundMixerOutputTest, DummyDriverRunsTheMixer)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_GT(device->GetMixer().GetRenderedFrames(), start);
     EXPECT_TRUE(buffer->IsPlaying());
+}
+
+// A decoder whose seek blocks until the test opens its gate, noting every
+// thread that uses it.
+class GatedDecoder : public TestSupport::MemoryDecoder {
+public:
+    using MemoryDecoder::MemoryDecoder;
+
+    long Read(std::int16_t* destination, long frames) override
+    {
+        Note();
+        return MemoryDecoder::Read(destination, frames);
+    }
+    bool SeekFrame(std::int64_t frame) override
+    {
+        Note();
+        if (frame > 0) {
+            seeking = true;
+            // Bounded, so that a stream seeking on the caller's thread fails the test instead of hanging it.
+            gate.wait_for(std::chrono::seconds(5));
+            seeking = false;
+        }
+        return MemoryDecoder::SeekFrame(frame);
+    }
+    std::size_t ThreadCount()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mThreads.size();
+    }
+    bool UsedBy(std::thread::id id)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mThreads.count(id) != 0;
+    }
+
+    std::shared_future<void> gate;
+    std::atomic<bool> seeking{false};
+
+private:
+    void Note()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mThreads.insert(std::this_thread::get_id());
+    }
+
+    std::mutex mMutex;
+    std::set<std::thread::id> mThreads;
+};
+
+// Waits (bounded) until the condition holds; answers whether it did.
+template <class Condition>
+bool Eventually(Condition condition)
+{
+    for (int i = 0; i < 500 && !condition(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return condition();
+}
+
+// Music is decoded on a thread of its own: a seek returns at once on the
+// caller's thread, and the output keeps being mixed while the decoder is stuck
+// in that seek.
+TEST(SoundMixerOutputTest, ASeekBlocksNeitherTheCallerNorTheOutput)
+{
+    ScopedEnvironment driver("SDL_AUDIODRIVER", "dummy");
+    auto device = Platform::AudioDevice::Acquire();
+    ASSERT_TRUE(device);
+    std::promise<void> open;
+    auto decoder = std::make_unique<GatedDecoder>(SineTone(44100, 2, 44100, 440.0, 8000.0), 2, 44100);
+    decoder->gate = open.get_future().share();
+    GatedDecoder& probe = *decoder;
+    auto stream = device->OpenStream(std::move(decoder));
+    ASSERT_TRUE(stream);
+    stream->SetRepeat(true);
+    stream->Play();
+
+    stream->SetPosition(20000);
+    EXPECT_FALSE(probe.UsedBy(std::this_thread::get_id()));
+    ASSERT_TRUE(Eventually([&] { return probe.seeking.load(); }));
+    const std::uint64_t during = device->GetMixer().GetRenderedFrames();
+    EXPECT_TRUE(Eventually([&] { return device->GetMixer().GetRenderedFrames() > during + 2048; }));
+    EXPECT_TRUE(probe.seeking);
+    EXPECT_TRUE(stream->IsPlaying());
+    open.set_value();
+    EXPECT_TRUE(Eventually([&] { return !probe.seeking; }));
+    // One thread, not this one nor the output's, has used the decoder.
+    EXPECT_EQ(probe.ThreadCount(), 1u);
+    EXPECT_FALSE(probe.UsedBy(std::this_thread::get_id()));
 }
 
 TEST(SoundMixerOutputTest, NoDeviceMeansNoOutputAndNoFailure)

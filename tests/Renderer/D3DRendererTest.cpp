@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 using namespace Vela;
@@ -192,6 +193,40 @@ TEST_P(D3DRendering, ABatchOf400QuadsIsThreeDrawCalls)
     EXPECT_EQ(Device().GetCounters().drawCalls - before.drawCalls, 3);
     EXPECT_EQ(Device().GetCounters().primitives - before.primitives, 800);
     R().EndFrame();
+}
+
+// Whether a thread other than the caller's could take the renderer's lock now,
+// as the loading thread does for its texture work.
+bool FreeForOtherThreads(D3DRenderer& renderer)
+{
+    bool taken = false;
+    std::thread other([&renderer, &taken] {
+        taken = renderer.GetLockMutex().try_lock();
+        if (taken)
+            renderer.GetLockMutex().unlock();
+    });
+    other.join();
+    return taken;
+}
+
+// The lock is held exactly while a frame is open: a frame that cannot begin
+// (here the device is already inside a scene) leaves it free and has no end,
+// and a second begin while a frame is open neither begins nor locks again.
+TEST_P(D3DRendering, TheLockIsHeldOnlyWhileAFrameIsOpen)
+{
+    ASSERT_TRUE(mWindow.Started());
+    ASSERT_EQ(Device().BeginScene(), D3D_OK);
+    EXPECT_FALSE(R().BeginFrame());
+    EXPECT_TRUE(FreeForOtherThreads(R()));
+    EXPECT_FALSE(R().EndFrame());
+    ASSERT_EQ(Device().EndScene(), D3D_OK);
+
+    ASSERT_TRUE(R().BeginFrame());
+    EXPECT_FALSE(FreeForOtherThreads(R()));
+    EXPECT_FALSE(R().BeginFrame());
+    ASSERT_TRUE(R().EndFrame());
+    EXPECT_TRUE(FreeForOtherThreads(R()));
+    EXPECT_FALSE(R().EndFrame());
 }
 
 TEST_P(D3DRendering, LostDeviceForgetsStatesAndNotResetDeviceIsResetAtFrameEnd)

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 namespace Vela {
 
@@ -645,14 +646,19 @@ bool D3DRenderer::SetRenderTarget(Image* target)
 
 bool D3DRenderer::BeginFrame()
 {
-    if (!mDevice)
+    if (!mDevice || mInFrame)
         return false;
-    Lock();
-    mInFrame = true;
+    // The lock stays held until EndFrame only when the frame begins; a frame
+    // that cannot begin leaves it free, so a loading thread never waits on it.
+    std::unique_lock<std::recursive_mutex> hold(GetLockMutex());
     D3DTexture* target = TargetTexture();
     const bool begun = target ? target->GetFrameBuffer().Begin() : !D3DFailed(mDevice->BeginScene());
-    if (!begun)
+    if (!begun) {
+        LOG_WARNING("a Direct3D frame could not begin");
         return false;
+    }
+    hold.release();
+    mInFrame = true;
     if (target)
         ApplyViewport(0, 0, mTargetWidth, mTargetHeight);
     else
@@ -667,26 +673,24 @@ bool D3DRenderer::BeginFrame()
 
 bool D3DRenderer::EndFrame()
 {
-    if (!mDevice)
+    if (!mDevice || !mInFrame)
         return false;
+    // Taken over from BeginFrame; released on every way out of the frame.
+    std::unique_lock<std::recursive_mutex> hold(GetLockMutex(), std::adopt_lock);
     const HRESULT status = mDevice->TestCooperativeLevel();
     mDeviceLost = status != D3D_OK;
     mInFrame = false;
     if (D3DTexture* target = TargetTexture()) {
-        if (!target->GetFrameBuffer().End()) {
-            Unlock();
+        if (!target->GetFrameBuffer().End())
             return false;
-        }
     } else {
         const HRESULT ended = mDevice->EndScene();
-        if (D3DFailed(ended) && status == D3D_OK) {
-            Unlock();
+        if (D3DFailed(ended) && status == D3D_OK)
             return false;
-        }
         if (!D3DFailed(ended) && status == D3D_OK)
             mDevice->Present();
     }
-    Unlock();
+    hold.unlock();
     if (status == D3DERR_DEVICENOTRESET)
         ResetDevice();
     ++mFrameNumber;

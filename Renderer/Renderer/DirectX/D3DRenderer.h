@@ -9,7 +9,10 @@
 // a device and nothing while the device is lost (the cache keeps the old
 // value, so the same call after recovery reaches the device).
 //
-// Frames: BeginFrame takes the renderer lock and EndFrame releases it. With a
+// Frames: BeginFrame takes the renderer lock and EndFrame releases it; a frame
+// that cannot begin (no device, a frame already open, a scene or target that
+// will not start) keeps no lock, and EndFrame without an open frame answers
+// false and unlocks nothing (callers pair them through FrameScope). With a
 // render target set (SetRenderTarget before BeginFrame) the frame draws into
 // the target's texture. A device that reports "not reset" at EndFrame is reset
 // there: render targets are released before the reset and made again after it
