@@ -18,6 +18,9 @@ private:
     std::recursive_mutex mMutex;
 };
 
+// Holds a section for a scope.
+using CriticalSectionLock = std::lock_guard<CriticalSection>;
+
 inline void CritSecEnter(CriticalSection& section)
 {
     section.lock();

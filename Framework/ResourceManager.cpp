@@ -23,8 +23,6 @@ namespace Vela {
 
 namespace {
 
-using Lock = std::lock_guard<CriticalSection>;
-
 // The lock order of every load: the renderer's lock, then the loading lock.
 class LoadingScope {
 public:
@@ -122,7 +120,7 @@ ResourceManager::~ResourceManager()
     StopBackgroundLoading();
     mGroups.Clear();
     LoadingScope scope(mLoadLock);
-    Lock lock(mMutex);
+    CriticalSectionLock lock(mMutex);
     UnloadGroupInMap(mImageMap, "");
     UnloadGroupInMap(mSoundMap, "");
     UnloadGroupInMap(mFontMap, "");
@@ -150,19 +148,19 @@ void ResourceManager::SetError(const std::string& message, const DefinitionConte
             text += " in File '" + file + "'";
     }
     LOG_WARNING("%s", text.c_str());
-    Lock lock(mMutex);
+    CriticalSectionLock lock(mMutex);
     mErrorText = text;
 }
 
 std::string ResourceManager::GetErrorText() const
 {
-    Lock lock(mMutex);
+    CriticalSectionLock lock(mMutex);
     return mErrorText;
 }
 
 bool ResourceManager::HadError() const
 {
-    Lock lock(mMutex);
+    CriticalSectionLock lock(mMutex);
     return mFailed;
 }
 
@@ -241,7 +239,7 @@ bool ResourceManager::ParseManifest(XMLParser& parser, DefinitionContext& contex
         if (element.GetAttribute("id", id)) {
             context.mGroup = id;
             context.mJoinsGroupList = true;
-            Lock lock(mMutex);
+            CriticalSectionLock lock(mMutex);
             mGroupLists[id];
         }
         if (context.mGroup.empty()) {
@@ -333,7 +331,7 @@ Record* ResourceManager::Insert(RecordMap<Record>& map, std::unique_ptr<Record> 
                                 const DefinitionContext& context)
 {
     {
-        Lock lock(mMutex);
+        CriticalSectionLock lock(mMutex);
         if (map.find(record->mId) == map.end()) {
             Record* stored = record.get();
             map.emplace(stored->mId, std::move(record));
@@ -447,7 +445,7 @@ bool ResourceManager::ParseParticle(const XMLElement& element, const DefinitionC
     const std::shared_ptr<Image> texture = GetImage(mParticleFactory->GetTexturePath(*system));
     if (texture && texture->IsTextureValid())
         mParticleFactory->SetTexture(*system, texture);
-    Lock lock(mMutex);
+    CriticalSectionLock lock(mMutex);
     stored->mParticleSystem = std::move(system);
     return true;
 }
@@ -473,7 +471,7 @@ SoundRes* ResourceManager::DefineSoundFromPath(const std::string& path)
 
 SoundRes* ResourceManager::FindSoundRecord(const std::string& id) const
 {
-    Lock lock(mMutex);
+    CriticalSectionLock lock(mMutex);
     const auto found = mSoundMap.find(id);
     return found == mSoundMap.end() ? nullptr : found->second.get();
 }
@@ -484,7 +482,7 @@ ImageRes* ResourceManager::FindImageRecord(const std::string& id) const
 {
     if (id.empty())
         return nullptr;
-    Lock lock(mMutex);
+    CriticalSectionLock lock(mMutex);
     const auto found = mImageMap.find(id);
     if (found != mImageMap.end())
         return found->second.get();
@@ -503,7 +501,7 @@ ImageRes* ResourceManager::FindImageRecord(const std::string& id) const
 
 FontRes* ResourceManager::FindFontRecord(const std::string& id) const
 {
-    Lock lock(mMutex);
+    CriticalSectionLock lock(mMutex);
     const auto found = mFontMap.find(id);
     return found == mFontMap.end() ? nullptr : found->second.get();
 }
@@ -511,7 +509,7 @@ FontRes* ResourceManager::FindFontRecord(const std::string& id) const
 
 bool ResourceManager::HasImage(const std::string& id) const
 {
-    Lock lock(mMutex);
+    CriticalSectionLock lock(mMutex);
     return mImageMap.count(id) != 0;
 }
 
@@ -565,7 +563,7 @@ Font* ResourceManager::GetDefaultFont()
         return font;
     std::string first;
     {
-        Lock lock(mMutex);
+        CriticalSectionLock lock(mMutex);
         if (mFontMap.empty())
             return nullptr;
         first = mFontMap.begin()->first;
@@ -577,7 +575,7 @@ std::shared_ptr<KPE::kpeParticleSystem> ResourceManager::CreateParticleSystem(co
 {
     std::shared_ptr<KPE::kpeParticleSystem> prototype;
     {
-        Lock lock(mMutex);
+        CriticalSectionLock lock(mMutex);
         const auto found = mParticleMap.find(id);
         if (found == mParticleMap.end())
             return nullptr;
@@ -597,7 +595,7 @@ int ResourceManager::GetSoundId(const std::string& id)
         record = DefineSoundFromPath(id);
     if (!record)
         return -1;
-    Lock loading(mLoadLock);
+    CriticalSectionLock loading(mLoadLock);
     if (record->mSoundId == -1 && !record->mLoadFailed)
         LoadSound(*record);
     return record->mSoundId;
@@ -614,14 +612,14 @@ int ResourceManager::GetSoundIdOrThrow(const std::string& id)
     SoundRes* record = FindSoundRecord(id);
     if (!record)
         ThrowNotFound("Sound", id);
-    Lock loading(mLoadLock);
+    CriticalSectionLock loading(mLoadLock);
     return record->mSoundId;
 }
 
 std::string ResourceManager::GetMusicFileOrThrow(const std::string& id)
 {
     {
-        Lock lock(mMutex);
+        CriticalSectionLock lock(mMutex);
         const auto found = mMusicMap.find(id);
         if (found != mMusicMap.end())
             return found->second->mPath;
@@ -766,7 +764,7 @@ bool ResourceManager::LoadAtlasTexture(ImageTexture& texture, const std::string&
 
 void ResourceManager::StartLoadGroup(const std::string& name)
 {
-    Lock lock(mMutex);
+    CriticalSectionLock lock(mMutex);
     mErrorText.clear();
     mFailed = false;
     mLoadGroup = name;
@@ -783,7 +781,7 @@ bool ResourceManager::LoadNextResource()
     while (true) {
         BaseRes* record = nullptr;
         {
-            Lock lock(mMutex);
+            CriticalSectionLock lock(mMutex);
             if (!mHasLoadGroup)
                 return false;
             const std::vector<BaseRes*>& list = mGroupLists[mLoadGroup];
@@ -794,7 +792,7 @@ bool ResourceManager::LoadNextResource()
         if (record->mType == BaseRes::kMusic || record->mType == BaseRes::kParticle)
             continue;
         {
-            Lock loading(mLoadLock);
+            CriticalSectionLock loading(mLoadLock);
             if (record->mType == BaseRes::kSound && static_cast<SoundRes*>(record)->mSoundId != -1)
                 continue;
             if (record->mType == BaseRes::kFont && static_cast<FontRes*>(record)->mFont)
@@ -811,7 +809,7 @@ void ResourceManager::LoadRecord(BaseRes& record)
     if (record.mType == BaseRes::kImage) {
         ok = LoadImageRecord(static_cast<ImageRes&>(record), false, true) != nullptr;
     } else if (record.mType == BaseRes::kSound) {
-        Lock loading(mLoadLock);
+        CriticalSectionLock loading(mLoadLock);
         auto& sound = static_cast<SoundRes&>(record);
         ok = LoadSound(sound) && sound.mSoundId >= 0;
     } else if (record.mType == BaseRes::kFont) {
@@ -820,14 +818,14 @@ void ResourceManager::LoadRecord(BaseRes& record)
     }
     if (ok)
         return;
-    Lock lock(mMutex);
+    CriticalSectionLock lock(mMutex);
     mFailed = true;
 }
 
 bool ResourceManager::LoadGroupNow(const std::string& name)
 {
     {
-        Lock lock(mMutex);
+        CriticalSectionLock lock(mMutex);
         mErrorText.clear();
         if (mGroupLists.find(name) == mGroupLists.end())
             return false;
@@ -835,7 +833,7 @@ bool ResourceManager::LoadGroupNow(const std::string& name)
     StartLoadGroup(name);
     while (LoadNextResource()) {
     }
-    Lock lock(mMutex);
+    CriticalSectionLock lock(mMutex);
     if (mFailed || mPreloader.IsAborted())
         return false;
     mLoadedGroups.insert(name);
@@ -855,7 +853,7 @@ void ResourceManager::UnloadGroupInMap(RecordMap<Record>& map, const std::string
 int ResourceManager::UnloadGroup(const std::string& name)
 {
     LoadingScope scope(mLoadLock);
-    Lock lock(mMutex);
+    CriticalSectionLock lock(mMutex);
     UnloadGroupInMap(mImageMap, name);
     UnloadGroupInMap(mSoundMap, name);
     UnloadGroupInMap(mFontMap, name);
@@ -866,7 +864,7 @@ int ResourceManager::UnloadGroup(const std::string& name)
 
 int ResourceManager::CountGroupResources(const std::string& name) const
 {
-    Lock lock(mMutex);
+    CriticalSectionLock lock(mMutex);
     if (name.empty())
         return static_cast<int>(mImageMap.size() + mSoundMap.size() + mFontMap.size());
     const auto list = mGroupLists.find(name);
@@ -880,7 +878,7 @@ int ResourceManager::CountGroupResources(const std::string& name) const
 
 bool ResourceManager::IsGroupStarted(const std::string& name) const
 {
-    Lock lock(mMutex);
+    CriticalSectionLock lock(mMutex);
     return mLoadedGroups.count(name) != 0;
 }
 

@@ -12,7 +12,6 @@
 
 namespace Vela {
 
-using Lock = std::lock_guard<CriticalSection>;
 
 ResourcePreloader::~ResourcePreloader() { Stop(); }
 
@@ -38,7 +37,7 @@ bool ResourcePreloader::Request(cResGroup& group, ResourceManager& manager)
 
 bool ResourcePreloader::IsBeingLoaded(const std::string& name) const
 {
-    Lock lock(mLock);
+    CriticalSectionLock lock(mLock);
     return std::find(mLoadingNow.begin(), mLoadingNow.end(), name) != mLoadingNow.end();
 }
 
@@ -78,7 +77,7 @@ void ResourcePreloader::Run(ResourceManager& manager)
 {
     std::vector<Entry> entries;
     {
-        Lock lock(mLock);
+        CriticalSectionLock lock(mLock);
         entries = mQueue;
         mLoadingNow.clear();
         for (const Entry& entry : entries)
@@ -95,7 +94,7 @@ void ResourcePreloader::Run(ResourceManager& manager)
         entry.mGroup->SetQueued(false);
     }
     {
-        Lock lock(mLock);
+        CriticalSectionLock lock(mLock);
         mLoadingNow.clear();
         mQueue.clear();
     }

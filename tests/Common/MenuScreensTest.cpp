@@ -302,7 +302,8 @@ TEST_F(MenuScreens, RegistryRowsMakeTheirScreenClasses)
         EXPECT_EQ(row->mPersistent, (c.flags & kMenuFlagPersistent) != 0);
         const auto menu = row->mFactory(nullptr, "plain.xml");
         ASSERT_TRUE(menu);
-        EXPECT_EQ(typeid(*menu), c.type);
+        const TMenuBase& made = *menu;
+        EXPECT_EQ(typeid(made), c.type);
         EXPECT_FALSE(menu->IsLayoutLoaded());
     }
 }

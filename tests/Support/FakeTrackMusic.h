@@ -58,7 +58,7 @@ public:
     FakeTrackMusic()
     {
         // Resource ids are file names with "MUSIC_" in front.
-        SetMusicFileLookup([this](const std::string& id) {
+        SetMusicFileLookup([](const std::string& id) {
             if (id.rfind("MUSIC_", 0) != 0)
                 throw Vela::ResourceManagerException("Music resource not found: " + id);
             return id.substr(6);
