@@ -1,0 +1,69 @@
+// Stand-ins for the tests of the ward's staff, vehicles and rooms: a level
+// screen that records the sounds it is asked to play, and a game that is also
+// a ward (action-queue flag, doctors, surgery room, room numbers) with its
+// configuration read from the level scene's sections.
+#pragma once
+
+#include "Game/IInfirmaryWard.h"
+#include "Game/TInfirmaryConfig.h"
+#include "tests/Support/LevelConfigFixtures.h"
+#include "tests/Support/WorldTestSupport.h"
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace TestSupport {
+
+class SoundScreen : public WorldScreen {
+public:
+    static std::shared_ptr<SoundScreen> MakeFor(const std::shared_ptr<Vela::Scene>& scene)
+    {
+        auto screen = std::make_shared<SoundScreen>();
+        screen->Init(screen, nullptr, std::string(), {});
+        screen->mScene = scene;
+        return screen;
+    }
+    void PlaySound(const std::string& soundId) override { sounds.push_back(soundId); }
+
+    std::vector<std::string> sounds;
+};
+
+class StaffGame : public WorldGame, public IInfirmaryWard {
+public:
+    // The scene's root clips, its variables (the level's sections) and library.
+    static std::shared_ptr<StaffGame> Make(const std::string& root, const std::string& variables = "",
+                                           const std::string& library = "")
+    {
+        const auto scene = WorldScene(root, variables, library);
+        auto game = std::make_shared<StaffGame>();
+        game->soundScreen = SoundScreen::MakeFor(scene);
+        game->screen = game->soundScreen;
+        game->ownerScreen = game->soundScreen;
+        game->config = LevelConfigFixtures::LoadConfig<TInfirmaryConfig>(scene);
+        return game;
+    }
+
+    bool WasActionQueueCleared() const override { return queueCleared; }
+    void ResetActionQueueCleared() override { queueCleared = false; }
+    std::shared_ptr<TInfirmaryDoctor> GetDoctor(int index) const override
+    {
+        if (index < 0 || index >= static_cast<int>(doctors.size()))
+            return nullptr;
+        return doctors[static_cast<std::size_t>(index)];
+    }
+    std::shared_ptr<TInfirmarySurgeryRoom> GetSurgeryRoom() const override { return surgeryRoom; }
+    bool HasRoom(int number) const override { return rooms.count(number) != 0; }
+
+    std::shared_ptr<Vela::Scene> Scene() const { return screen->GetScene(); }
+    const std::vector<std::string>& Sounds() const { return soundScreen->sounds; }
+
+    std::shared_ptr<SoundScreen> soundScreen;
+    bool queueCleared = false;
+    std::vector<std::shared_ptr<TInfirmaryDoctor>> doctors;
+    std::shared_ptr<TInfirmarySurgeryRoom> surgeryRoom;
+    std::set<int> rooms;
+};
+
+} // namespace TestSupport
