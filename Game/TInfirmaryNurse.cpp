@@ -3,7 +3,6 @@
 #include "Common/IGame.h"
 #include "Common/TCharacterConfig.h"
 #include "Common/TConfig.h"
-#include "Common/TGameBase.h"
 #include "Common/TItemConfig.h"
 #include "Common/World/CharacterAnimation.h"
 #include "Framework/Log.h"
@@ -12,7 +11,9 @@
 #include "Framework/Scene/ImageExRenderable.h"
 #include "Game/AirConditionerMode.h"
 #include "Game/IInfirmaryWard.h"
+#include "Game/StaffRecord.h"
 #include "Game/TInfirmaryCart.h"
+#include "Game/WardSound.h"
 
 namespace {
 
@@ -50,13 +51,9 @@ std::shared_ptr<TInfirmaryNurse> TInfirmaryNurse::Create(const std::shared_ptr<I
 bool TInfirmaryNurse::Init(const std::shared_ptr<TCharacter>& self, const std::shared_ptr<IGame>& game,
                            const ClipPtr& clip)
 {
-    const auto config = ConfigOf(game);
-    const auto record = config ? config->FindCharacterConfig("Nurse") : nullptr;
-    if (!record) {
-        // Her speed and upgrades come from it; a level without it has no nurse.
-        LOG_ERROR("the level has no \"Nurse\" character record; no nurse");
+    const auto record = FindStaffRecord(game, "Nurse", clip);
+    if (!record)
         return false;
-    }
     if (!TPlayerCharacter::Init(self, game, clip, record))
         return false;
     mAirConditionerWorking = true;
@@ -156,39 +153,32 @@ void TInfirmaryNurse::OnAnimationChanged()
     SetCartFacing(facing);
 }
 
-void TInfirmaryNurse::PlaySound(const char* soundId) const
-{
-    const auto game = GetOwner();
-    if (const auto screen = game ? game->GetOwnerScreen() : nullptr)
-        screen->PlaySound(soundId);
-}
-
 bool TInfirmaryNurse::PickUpItem(int type)
 {
     const auto cart = GetCart();
     if (!cart || !cart->AddItem(type))
         return false;
-    PlaySound("SOUND_H_ITEM_PICK_UP");
+    PlayWardSound(GetOwner(), "SOUND_H_ITEM_PICK_UP");
     return true;
 }
 
 void TInfirmaryNurse::UseItem(int type)
 {
-    PlaySound(type == kBucketType ? "SOUND_H_USE_MOP" : "SOUND_H_ITEM_DROP");
+    PlayWardSound(GetOwner(), type == kBucketType ? "SOUND_H_USE_MOP" : "SOUND_H_ITEM_DROP");
     if (const auto cart = GetCart())
         cart->RemoveOneItem(type);
 }
 
 void TInfirmaryNurse::DropItem(int type)
 {
-    PlaySound("SOUND_H_ITEM_DROP");
+    PlayWardSound(GetOwner(), "SOUND_H_ITEM_DROP");
     if (const auto cart = GetCart())
         cart->RemoveAllItems(type);
 }
 
 void TInfirmaryNurse::UseTrash()
 {
-    PlaySound("SOUND_H_USE_TRASH");
+    PlayWardSound(GetOwner(), "SOUND_H_USE_TRASH");
     if (const auto cart = GetCart())
         cart->RemoveCarriedItems();
 }

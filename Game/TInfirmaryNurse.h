@@ -59,7 +59,6 @@ private:
     using TPlayerCharacter::Init;
 
     void LoadCarts();
-    void PlaySound(const char* soundId) const;
     void ApplyAirConditionerState();
     // Shows the clip's variant alone among its siblings, then shows or hides it.
     void SwitchVariant(const ClipPtr& clip, bool visible) const;
