@@ -7,6 +7,7 @@
 #include <memory>
 
 class IGame;
+class IInfirmaryPetRoom;
 class TInfirmaryDoctor;
 class TInfirmarySurgeryRoom;
 
@@ -23,6 +24,8 @@ public:
     virtual std::shared_ptr<TInfirmarySurgeryRoom> GetSurgeryRoom() const = 0;
     // Whether the level has a patient room of that number.
     virtual bool HasRoom(int number) const = 0;
+    // The patient room of that number as a pet sees it; empty when none.
+    virtual std::shared_ptr<IInfirmaryPetRoom> FindPetRoom(int number) const = 0;
 
     // The ward behind a game, or empty.
     static std::shared_ptr<IInfirmaryWard> Of(const std::shared_ptr<IGame>& game);

@@ -9,6 +9,7 @@
 #include "tests/Support/LevelConfigFixtures.h"
 #include "tests/Support/WorldTestSupport.h"
 
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -54,7 +55,12 @@ public:
         return doctors[static_cast<std::size_t>(index)];
     }
     std::shared_ptr<TInfirmarySurgeryRoom> GetSurgeryRoom() const override { return surgeryRoom; }
-    bool HasRoom(int number) const override { return rooms.count(number) != 0; }
+    bool HasRoom(int number) const override { return rooms.count(number) != 0 || petRooms.count(number) != 0; }
+    std::shared_ptr<IInfirmaryPetRoom> FindPetRoom(int number) const override
+    {
+        const auto found = petRooms.find(number);
+        return found == petRooms.end() ? nullptr : found->second;
+    }
 
     std::shared_ptr<Vela::Scene> Scene() const { return screen->GetScene(); }
     const std::vector<std::string>& Sounds() const { return soundScreen->sounds; }
@@ -64,6 +70,7 @@ public:
     std::vector<std::shared_ptr<TInfirmaryDoctor>> doctors;
     std::shared_ptr<TInfirmarySurgeryRoom> surgeryRoom;
     std::set<int> rooms;
+    std::map<int, std::shared_ptr<IInfirmaryPetRoom>> petRooms;
 };
 
 } // namespace TestSupport
