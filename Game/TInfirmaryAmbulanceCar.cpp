@@ -1,17 +1,7 @@
 #include "Game/TInfirmaryAmbulanceCar.h"
 
+#include "Common/World/TSlidingDoor.h"
 #include "Framework/Scene/Clip.h"
-
-#include <cmath>
-
-namespace {
-
-float CarDistance(const Vela::VelaVector2& a, const Vela::VelaVector2& b)
-{
-    return std::hypot(b.x - a.x, b.y - a.y);
-}
-
-} // namespace
 
 std::shared_ptr<TInfirmaryAmbulanceCar> TInfirmaryAmbulanceCar::Create(const std::shared_ptr<Vela::Clip>& clip,
                                                                        const std::shared_ptr<IGame>& game, int state)
@@ -68,18 +58,14 @@ void TInfirmaryAmbulanceCar::Update(float seconds)
     mState = driveIn ? kOpening : kClosing;
     const Vela::VelaVector2 from = GetMarkerPosition(driveIn ? kClosed : kOpen);
     const Vela::VelaVector2 to = GetMarkerPosition(driveIn ? kOpen : kEndMarker);
-    const float total = CarDistance(from, to);
-    const float travelled = CarDistance(from, mPosition) + mSpeed * seconds;
-    if (travelled >= total) {
-        mState = driveIn ? kOpen : kClosed;
-        // Having driven off at "End", the car waits at the start again. Decided
-        // here, on arrival, so that any layout of the markers works.
-        mPosition = driveIn ? to : GetMarkerPosition(kClosed);
-        image->SetPosition(mPosition.x, mPosition.y);
-        CompleteRequests(kind);
-        return;
-    }
-    mPosition.x = from.x + (to.x - from.x) / total * travelled;
-    mPosition.y = from.y + (to.y - from.y) / total * travelled;
+    const bool arrived = TSlidingDoor::Slide(mPosition, from, to, mSpeed * seconds);
+    // Having driven off at "End", the car waits at the start again. Decided
+    // here, on arrival, so that any layout of the markers works.
+    if (arrived && !driveIn)
+        mPosition = GetMarkerPosition(kClosed);
     image->SetPosition(mPosition.x, mPosition.y);
+    if (!arrived)
+        return;
+    mState = driveIn ? kOpen : kClosed;
+    CompleteRequests(kind);
 }
