@@ -57,9 +57,7 @@ TCharacter::NodePtr TInfirmaryIntruder::PickEntrance() const
     for (const NodePtr& node : NodesById("Entrance"))
         if (node->mName.compare(0, 7, "Floor00") == 0)
             entrances.push_back(node);
-    if (entrances.empty())
-        return nullptr;
-    return entrances[static_cast<std::size_t>(Vela::Rand15()) % entrances.size()];
+    return PickRandomNode(entrances);
 }
 
 void TInfirmaryIntruder::Expel()

@@ -3,7 +3,6 @@
 #include "Common/World/CharacterAnimation.h"
 #include "Common/World/GameScene.h"
 #include "Framework/Log.h"
-#include "Framework/Random.h"
 #include "Framework/Scene/Clip.h"
 #include "Framework/Scene/Graph.h"
 #include "Framework/Scene/Scene.h"
@@ -97,9 +96,7 @@ TCharacter::NodePtr TInfirmaryPet::PickSpot(const NodePtr& avoid, bool visitable
         if (node && node != avoid && node != mHome && IdHas(node->mId, 13, "Visitor") && RoomOfNode(node) &&
             (!visitableOnly || CanVisit(node)))
             spots.push_back(node);
-    if (spots.empty())
-        return nullptr;
-    return spots[static_cast<std::size_t>(Vela::Rand15()) % spots.size()];
+    return PickRandomNode(spots);
 }
 
 void TInfirmaryPet::MoveIntoClip(const ClipPtr& target)

@@ -4,6 +4,7 @@
 #include "Common/TConfig.h"
 #include "Common/TRoomConfig.h"
 #include "Common/World/TSlidingDoor.h"
+#include "Framework/Log.h"
 #include "Framework/Scene/Clip.h"
 #include "Game/IInfirmaryWard.h"
 #include "Game/TInfirmaryDoctor.h"
@@ -58,6 +59,15 @@ void TInfirmarySurgeryRoom::StartSurgery()
         mProgressBar->SetVisible(true);
         mProgressBar->SetValue(0.0f);
     }
+}
+
+std::shared_ptr<Vela::Clip> TInfirmarySurgeryRoom::GetInteriorClip() const
+{
+    const auto clip = GetClip();
+    auto interior = clip ? clip->FindChild("Interior") : nullptr;
+    if (!interior)
+        LOG_WARNING("the surgery room has no \"Interior\" clip; the doctor stays in his own layer");
+    return interior;
 }
 
 void TInfirmarySurgeryRoom::HideProgressBar()

@@ -28,6 +28,9 @@ public:
     virtual void HideProgressBar();
 
     std::shared_ptr<Vela::Clip> GetHealthClip() const { return mHealthClip; }
+    // The layer the operating doctor is drawn in (the room clip's "Interior");
+    // empty, with the reason logged, when the level has none.
+    std::shared_ptr<Vela::Clip> GetInteriorClip() const;
     std::shared_ptr<TInfirmaryProgressBar> GetProgressBar() const { return mProgressBar; }
     float GetSurgeryLength() const { return mSurgeryLength; }
     float GetSurgeryTimeLeft() const { return mSurgeryTimeLeft; }

@@ -7,6 +7,7 @@
 #include "Framework/Scene/Graph.h"
 #include "Framework/Scene/Scene.h"
 #include "Game/TInfirmaryIntruder.h"
+#include "Game/WardRandom.h"
 #include "Support/WardStaffSupport.h"
 
 #include <gtest/gtest.h>
@@ -147,6 +148,20 @@ TEST(Intruder, WithoutSpotsEntrancesOrRecord)
         noEntrances.RunUntil(60.0f, [&noEntrances] { return noEntrances.intruder->GetTarget() != nullptr; }));
     IntruderFixture noRecord(2, true, "");
     EXPECT_FALSE(noRecord.intruder);
+}
+
+TEST(WardRandom, PicksAndWaitsFromTheSeededGenerator)
+{
+    EXPECT_FALSE(PickRandomNode({})) << "an empty list gives no node";
+    std::vector<std::shared_ptr<Vela::TGraphNode>> nodes;
+    for (int i = 0; i < 3; ++i)
+        nodes.push_back(std::make_shared<Vela::TGraphNode>());
+    Vela::SeedRand15(77);
+    const int r = Vela::Rand15();
+    const float wait = static_cast<float>(Vela::Rand15()) / 32766.0f * 10.0f + 15.0f;
+    Vela::SeedRand15(77);
+    EXPECT_EQ(PickRandomNode(nodes), nodes[static_cast<std::size_t>(r % 3)]);
+    EXPECT_FLOAT_EQ(WardRandomSeconds(10.0f, 15.0f), wait);
 }
 
 } // namespace

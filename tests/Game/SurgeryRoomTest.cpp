@@ -32,7 +32,7 @@ const std::string kSurgeryWard =
     SurgeryDoorXml("RightDoor", 50, 0) +
     "<clip name=\"Curtain\"><clip name=\"Image\"/><clip name=\"Open\"/><clip name=\"Close\" transx=\"40\"/></clip>"
     "<clip name=\"Sign\"/><clip name=\"ProgressBar\"><clip name=\"Progress\"><clip name=\"Bar\"/></clip>"
-    "<clip name=\"Icon\"/></clip></clip></clip>"
+    "<clip name=\"Icon\"/></clip></clip><clip name=\"Interior\"/></clip>"
     "<clip name=\"SurgeryRoomHealth\"><clip name=\"Health\"/></clip><clip name=\"Bare\"/>"
     "<clip name=\"Characters\"><clip name=\"Doctor01\"><clip name=\"AnimIdle\"/></clip>"
     "<clip name=\"Visitor01\"><clip name=\"AnimIdle\"/></clip></clip>";
@@ -161,6 +161,8 @@ TEST(SurgeryRoom, ARoomWithoutItsPartsStillRuns)
     bare->StartSurgery();
     bare->Update(1.0f);
     EXPECT_FALSE(bare->GetProgressBar());
+    EXPECT_FALSE(bare->GetInteriorClip()) << "the errand checks it before moving the doctor";
+    EXPECT_TRUE(f.room->GetInteriorClip());
     EXPECT_FLOAT_EQ(bare->GetSurgeryTimeLeft(), 7.0f);
     const auto orphan = TInfirmarySurgeryRoom::Create(f.game, nullptr);
     orphan->Update(1.0f);
