@@ -5,6 +5,7 @@
 #include "Common/TConfig.h"
 #include "Common/TItemConfig.h"
 #include "Common/World/CharacterAnimation.h"
+#include "Common/World/TElevator.h"
 #include "Framework/Scene/Clip.h"
 #include "Framework/Scene/ImageExRenderable.h"
 #include "Framework/Scene/Scene.h"
@@ -35,12 +36,17 @@ std::string NurseNode(const std::string& name, int x, const std::vector<std::str
     return xml + "</node>";
 }
 
+std::string NurseClipXml()
+{
+    return "<clip name=\"Nurse\"><clip name=\"AnimIdle\"><clip name=\"Normal\"/><clip name=\"Hot\"/></clip>"
+           "<clip name=\"AnimWalk\"/><clip name=\"AnimClean\"/><clip name=\"Cart\">" +
+           NurseCartXml("Cart0") + NurseCartXml("Cart1") + NurseCartXml("Cart2") + "</clip></clip>";
+}
+
 std::string NurseWardXml()
 {
-    return "<clip name=\"Characters\"><clip name=\"Nurse\"><clip name=\"AnimIdle\"><clip name=\"Normal\"/>"
-           "<clip name=\"Hot\"/></clip><clip name=\"AnimWalk\"/><clip name=\"AnimClean\"/><clip name=\"Cart\">" +
-           NurseCartXml("Cart0") + NurseCartXml("Cart1") + NurseCartXml("Cart2") +
-           "</clip></clip></clip><graph name=\"Walk\">" + NurseNode("A", 0, {"B"}) +
+    return "<clip name=\"Characters\">" + NurseClipXml() + "</clip><graph name=\"Walk\">" +
+           NurseNode("A", 0, {"B"}) +
            NurseNode("B", 100, {"A", "C"}) + NurseNode("C", 200, {"B", "D"}) + NurseNode("D", 300, {"C"}) +
            "</graph>";
 }
@@ -178,6 +184,32 @@ TEST(Nurse, TheCartTurnsWithHer)
         for (const auto& other : f.nurse->GetCarts())
             EXPECT_EQ(other->GetFacing(), step.facing) << "every cart turns";
     }
+}
+
+TEST(Nurse, TheCartHidesInTheElevator)
+{
+    const auto game = TestSupport::StaffGame::Make(TestSupport::LiftScene(NurseClipXml()),
+                                                   std::string(TestSupport::LiftSections()) + kNurseSections);
+    game->elevators.push_back(TElevator::Create("ElevatorShaft00", game));
+    const auto elevator = game->elevators.front();
+    const auto nurse = TInfirmaryNurse::Create(game, game->Scene()->GetClip("_root.Characters.Nurse"));
+    ASSERT_TRUE(nurse);
+    const auto graph = game->Scene()->GetGraphs().front();
+    nurse->PlaceAtNode(graph->FindNode("Landing0"));
+    nurse->WalkTo(graph->FindNode("Landing1"), nullptr);
+    auto runUntil = [&](auto done) {
+        for (int i = 0; i < 400 && !done(); ++i) {
+            nurse->Update(0.05f);
+            elevator->Update(0.05f);
+        }
+        return done();
+    };
+    ASSERT_TRUE(runUntil([&] { return nurse->IsInElevator(); }));
+    nurse->Update(0.0f);
+    EXPECT_EQ(nurse->GetCart()->GetFacing(), TInfirmaryCart::kHidden);
+    ASSERT_TRUE(runUntil([&] { return !nurse->IsInElevator(); }));
+    nurse->Update(0.0f);
+    EXPECT_NE(nurse->GetCart()->GetFacing(), TInfirmaryCart::kHidden) << "shown again once out";
 }
 
 TEST(Nurse, StopsAtTheNextNodeWhenHerQueueIsCleared)

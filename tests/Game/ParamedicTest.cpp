@@ -4,7 +4,9 @@
 #include "Common/TConfig.h"
 #include "Common/TItemConfig.h"
 #include "Common/World/CharacterAnimation.h"
+#include "Common/World/TElevator.h"
 #include "Framework/Scene/Clip.h"
+#include "Framework/Scene/Graph.h"
 #include "Framework/Scene/ImageExRenderable.h"
 #include "Framework/Scene/Scene.h"
 #include "Game/TInfirmaryParamedic.h"
@@ -133,6 +135,45 @@ TEST(Paramedic, CarriesThePatientOnTheSeat)
     f.paramedic->PlaceAt(500.0f, 80.0f);
     f.paramedic->Update(0.0f);
     EXPECT_FLOAT_EQ(f.patient->GetClip()->GetWorldPosition().x, leftSide.x) << "no longer follows";
+}
+
+TEST(Paramedic, TheWheelchairAndPatientHideInTheElevator)
+{
+    const std::string characters =
+        "<clip name=\"Paramedic01\"><clip name=\"AnimIdle\"/><clip name=\"AnimWalk\"/><clip name=\"Wheelchair\">"
+        "<clip name=\"Left\"/><clip name=\"Right\"/></clip></clip><clip name=\"Patient01\"><clip "
+        "name=\"AnimWheelchair\"/></clip>";
+    const auto game =
+        TestSupport::StaffGame::Make(TestSupport::LiftScene(characters),
+                                     std::string(TestSupport::LiftSections()) +
+                                         "<struct name=\"CharacterParamedicCfg\" Speed=\"100\"/>");
+    game->elevators.push_back(TElevator::Create("ElevatorShaft00", game));
+    const auto elevator = game->elevators.front();
+    const auto paramedic = TInfirmaryParamedic::Create(game, game->Scene()->GetClip("_root.Characters.Paramedic01"));
+    ASSERT_TRUE(paramedic);
+    auto patient = std::make_shared<TCharacter>();
+    patient->Init(patient, game, game->Scene()->GetClip("_root.Characters.Patient01"), nullptr);
+    paramedic->SetPatient(patient);
+    paramedic->SetCarrying(true);
+    const auto graph = game->Scene()->GetGraphs().front();
+    paramedic->PlaceAtNode(graph->FindNode("Landing0"));
+    paramedic->WalkTo(graph->FindNode("Landing1"), nullptr);
+    auto runUntil = [&](auto done) {
+        for (int i = 0; i < 400 && !done(); ++i) {
+            paramedic->Update(0.05f);
+            elevator->Update(0.05f);
+        }
+        return done();
+    };
+    const auto wheelchair = paramedic->GetWheelchair()->GetClip();
+    ASSERT_TRUE(runUntil([&] { return paramedic->IsInElevator(); }));
+    paramedic->Update(0.0f);
+    EXPECT_FALSE(wheelchair->IsVisible());
+    EXPECT_FALSE(patient->GetClip()->IsVisible());
+    ASSERT_TRUE(runUntil([&] { return !paramedic->IsInElevator(); }));
+    paramedic->Update(0.0f);
+    EXPECT_TRUE(wheelchair->IsVisible());
+    EXPECT_TRUE(patient->GetClip()->IsVisible());
 }
 
 TEST(Paramedic, WithoutAWheelchairOnlyTheFlagChanges)
