@@ -58,7 +58,7 @@ bool TInfirmaryNurse::Init(const std::shared_ptr<TCharacter>& self, const std::s
         return false;
     mAirConditionerWorking = true;
     mWantedAirConditionerWorking = true;
-    mAirConditionerChangePending = false;
+    mWaitingImage.reset();
     mAirConditionerMode = 0;
     SetState(kStateIdle, kStateNone);
     LoadCarts();
@@ -121,6 +121,7 @@ float TInfirmaryNurse::GetWalkSpeed() const
 void TInfirmaryNurse::Update(float seconds)
 {
     TPlayerCharacter::Update(seconds);
+    TryApplyAirConditionerState();
     if (!IsWalking())
         if (const auto ward = IInfirmaryWard::Of(GetOwner()); ward && ward->WasActionQueueCleared())
             ward->ResetActionQueueCleared();
@@ -238,27 +239,34 @@ void TInfirmaryNurse::SetAirConditionerMode(int mode)
 void TInfirmaryNurse::SetAirConditionerState(bool working)
 {
     mWantedAirConditionerWorking = working;
-    if (mAirConditionerChangePending)
-        return;
-    if (working == mAirConditionerWorking)
+    TryApplyAirConditionerState();
+}
+
+void TInfirmaryNurse::TryApplyAirConditionerState()
+{
+    if (mWantedAirConditionerWorking == mAirConditionerWorking)
         return;
     const auto image = Vela::GetImageRenderable(GetCurrentAnimation());
-    if (image && image->HasFinishedCallback()) {
-        // An action animation ends its action through this callback: switch after it.
-        mAirConditionerChangePending = true;
-        std::weak_ptr<TInfirmaryNurse> weak = std::static_pointer_cast<TInfirmaryNurse>(mSelf.lock());
-        image->SetFinishedCallback([weak, previous = image->GetFinishedCallback()] {
-            if (previous)
-                previous();
-            const auto nurse = weak.lock();
-            if (!nurse)
-                return;
-            nurse->mAirConditionerChangePending = false;
-            nurse->SetAirConditionerState(nurse->mWantedAirConditionerWorking);
-        });
+    if (!image || !image->HasFinishedCallback()) {
+        ApplyAirConditionerState();
         return;
     }
-    ApplyAirConditionerState();
+    // An action animation ends its action through this callback: switch after
+    // it. Should a new action replace the callback, the update applies the
+    // change once that one has ended.
+    if (mWaitingImage.lock() == image)
+        return;
+    mWaitingImage = image;
+    std::weak_ptr<TInfirmaryNurse> weak = std::static_pointer_cast<TInfirmaryNurse>(mSelf.lock());
+    image->SetFinishedCallback([weak, previous = image->GetFinishedCallback()] {
+        if (previous)
+            previous();
+        const auto nurse = weak.lock();
+        if (!nurse)
+            return;
+        nurse->mWaitingImage.reset();
+        nurse->TryApplyAirConditionerState();
+    });
 }
 
 void TInfirmaryNurse::ApplyAirConditionerState()

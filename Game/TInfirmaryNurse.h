@@ -15,6 +15,10 @@
 class TInfirmaryCart;
 class TItem;
 
+namespace Vela {
+class TImageExRenderable;
+}
+
 class TInfirmaryNurse : public TPlayerCharacter {
 public:
     static std::shared_ptr<TInfirmaryNurse> Create(const std::shared_ptr<IGame>& game, const ClipPtr& clip);
@@ -33,7 +37,8 @@ public:
     virtual bool CartHasFreeSlot() const;
     virtual std::shared_ptr<TItem> CartFindItem(int type) const;
     // A change waits for the end of a one-shot action animation, so the
-    // action is not cut short; the latest value asked for is the one applied.
+    // action is not cut short; the latest value asked for is the one applied,
+    // also when another action took over the animation meanwhile.
     virtual void SetAirConditionerState(bool working);
     virtual void SetAirConditionerMode(int mode);
     // False (logged) without the "Nurse" character record.
@@ -59,6 +64,7 @@ private:
     using TPlayerCharacter::Init;
 
     void LoadCarts();
+    void TryApplyAirConditionerState();
     void ApplyAirConditionerState();
     // Shows the clip's variant alone among its siblings, then shows or hides it.
     void SwitchVariant(const ClipPtr& clip, bool visible) const;
@@ -66,6 +72,7 @@ private:
     std::vector<std::shared_ptr<TInfirmaryCart>> mCarts;
     bool mAirConditionerWorking = true;
     bool mWantedAirConditionerWorking = true;
-    bool mAirConditionerChangePending = false;
+    // The action animation whose end the change waits for.
+    std::weak_ptr<Vela::TImageExRenderable> mWaitingImage;
     int mAirConditionerMode = 0;
 };

@@ -279,6 +279,16 @@ TEST(Nurse, AnActionAnimationEndsBeforeTheAirConditionerSwitch)
     EXPECT_EQ(order, (std::vector<std::string>{"action"}));
     EXPECT_FALSE(f.nurse->IsAirConditionerWorking()) << "the latest value asked for";
     EXPECT_FLOAT_EQ(f.nurse->GetWalkSpeed(), 100.0f);
+
+    // A new action takes the animation's callback over before the first ends.
+    image->SetFinishedCallback([&order] { order.push_back("first"); });
+    f.nurse->SetAirConditionerState(true);
+    image->SetFinishedCallback([&order] { order.push_back("second"); });
+    f.nurse->Update(0.0f);
+    EXPECT_FALSE(f.nurse->IsAirConditionerWorking()) << "still inside an action";
+    image->SetFinishedCallback(nullptr);
+    f.nurse->Update(0.0f);
+    EXPECT_TRUE(f.nurse->IsAirConditionerWorking()) << "applied once no action runs";
 }
 
 } // namespace
