@@ -36,13 +36,13 @@ bool ReadSlotNumber(const std::string& name, int& number)
     return true;
 }
 
-void RemoveAllChildren(const std::shared_ptr<Vela::Clip>& clip)
+void RemoveCartAnchorChildren(const std::shared_ptr<Vela::Clip>& clip)
 {
     while (clip && clip->GetChildCount() > 0)
         clip->RemoveChild(clip->GetChildAt(0));
 }
 
-void ShowIfPresent(const std::shared_ptr<Vela::Clip>& clip, bool visible)
+void ShowCartClip(const std::shared_ptr<Vela::Clip>& clip, bool visible)
 {
     if (clip)
         clip->Show(visible);
@@ -193,17 +193,17 @@ bool TInfirmaryCart::HasCarriedItem() const
 void TInfirmaryCart::ApplyFacing(int facing)
 {
     for (const FacingClips& clips : mFacings) {
-        ShowIfPresent(clips.mBody, false);
-        ShowIfPresent(clips.mMiddle, false);
-        ShowIfPresent(clips.mOverlay, false);
+        ShowCartClip(clips.mBody, false);
+        ShowCartClip(clips.mMiddle, false);
+        ShowCartClip(clips.mOverlay, false);
     }
     ClearItemClips();
     if (facing < kLeft || facing > kUpRight)
         return;
     const FacingClips& clips = mFacings[facing - 1];
-    ShowIfPresent(clips.mBody, true);
-    ShowIfPresent(clips.mMiddle, true);
-    ShowIfPresent(clips.mOverlay, true);
+    ShowCartClip(clips.mBody, true);
+    ShowCartClip(clips.mMiddle, true);
+    ShowCartClip(clips.mOverlay, true);
     ShowItems(GetFacingName(facing));
 }
 
@@ -211,7 +211,7 @@ void TInfirmaryCart::ClearItemClips()
 {
     for (const auto& slot : mSlots)
         for (const auto& anchor : slot->mAnchors)
-            RemoveAllChildren(anchor.second);
+            RemoveCartAnchorChildren(anchor.second);
 }
 
 void TInfirmaryCart::ShowItems(const std::string& facingName)

@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kBucketType = 12;
 
-std::shared_ptr<TConfig> ConfigOf(const std::shared_ptr<IGame>& game)
+std::shared_ptr<TConfig> NurseConfigOf(const std::shared_ptr<IGame>& game)
 {
     return game ? game->GetConfig() : nullptr;
 }
@@ -95,7 +95,7 @@ std::shared_ptr<TInfirmaryCart> TInfirmaryNurse::GetCart() const
 {
     if (mCarts.empty())
         return nullptr;
-    const auto config = ConfigOf(GetOwner());
+    const auto config = NurseConfigOf(GetOwner());
     const auto record = config ? config->FindItemConfig("Cart") : nullptr;
     const int last = static_cast<int>(mCarts.size()) - 1;
     const int index = record ? std::min(std::max(record->GetCurrentIndex(), 0), last) : 0;
@@ -110,7 +110,7 @@ void TInfirmaryNurse::SetCartFacing(int facing)
 
 float TInfirmaryNurse::GetWalkSpeed() const
 {
-    const auto config = ConfigOf(GetOwner());
+    const auto config = NurseConfigOf(GetOwner());
     const auto floor = config ? config->FindItemConfig("AntiSlipperyFloor") : nullptr;
     float factor = floor ? floor->GetUpgradeFactor() : 1.0f;
     if (!mAirConditionerWorking)

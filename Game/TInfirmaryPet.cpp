@@ -13,13 +13,13 @@
 
 namespace {
 
-bool IdHas(const std::string& id, std::size_t length, const char* middle)
+bool PetSpotIdHas(const std::string& id, std::size_t length, const char* middle)
 {
     return id.size() == length && id.compare(0, 4, "Room") == 0 && id.compare(6, std::string::npos, middle) == 0;
 }
 
 // The room number in positions 4 and 5 of a room spot's id; -1 when they are no number.
-int RoomNumberOf(const std::string& id)
+int PetRoomNumberOf(const std::string& id)
 {
     if (id.size() < 6 || id[4] < '0' || id[4] > '9' || id[5] < '0' || id[5] > '9')
         return -1;
@@ -63,7 +63,7 @@ bool TInfirmaryPet::IsRoomSpot(const NodePtr& node, bool defOnly)
 {
     if (!node)
         return true;
-    return IdHas(node->mId, 9, "Def") || (!defOnly && IdHas(node->mId, 13, "Visitor"));
+    return PetSpotIdHas(node->mId, 9, "Def") || (!defOnly && PetSpotIdHas(node->mId, 13, "Visitor"));
 }
 
 std::shared_ptr<IInfirmaryPetRoom> TInfirmaryPet::RoomOfNode(const NodePtr& node) const
@@ -71,7 +71,7 @@ std::shared_ptr<IInfirmaryPetRoom> TInfirmaryPet::RoomOfNode(const NodePtr& node
     if (!node || !IsRoomSpot(node, false))
         return nullptr;
     const auto ward = IInfirmaryWard::Of(GetOwner());
-    const int number = RoomNumberOf(node->mId);
+    const int number = PetRoomNumberOf(node->mId);
     return ward && number >= 0 ? ward->FindPetRoom(number) : nullptr;
 }
 
@@ -93,7 +93,7 @@ TCharacter::NodePtr TInfirmaryPet::PickSpot(const NodePtr& avoid, bool visitable
         return nullptr;
     std::vector<NodePtr> spots;
     for (const NodePtr& node : graph->GetNodes())
-        if (node && node != avoid && node != mHome && IdHas(node->mId, 13, "Visitor") && RoomOfNode(node) &&
+        if (node && node != avoid && node != mHome && PetSpotIdHas(node->mId, 13, "Visitor") && RoomOfNode(node) &&
             (!visitableOnly || CanVisit(node)))
             spots.push_back(node);
     return PickRandomNode(spots);

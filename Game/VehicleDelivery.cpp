@@ -9,7 +9,7 @@ namespace {
 constexpr float kPatientDelay = 0.25f;
 constexpr float kLeaveDelay = 0.75f;
 
-void RunAfter(const std::shared_ptr<IGame>& game, float delay, std::function<void()> step)
+void RunDeliveryStepAfter(const std::shared_ptr<IGame>& game, float delay, std::function<void()> step)
 {
     const auto commands = game ? game->GetCommandManager() : nullptr;
     if (!commands) {
@@ -25,10 +25,10 @@ void ScheduleDeliveryAfterArrival(const std::shared_ptr<IGame>& game, const std:
                                   std::function<void()> continuation)
 {
     std::weak_ptr<IGame> weakGame = game;
-    RunAfter(game, kPatientDelay, [weakGame, vehicle, continuation] {
+    RunDeliveryStepAfter(game, kPatientDelay, [weakGame, vehicle, continuation] {
         if (continuation)
             continuation();
-        RunAfter(weakGame.lock(), kLeaveDelay, [vehicle] {
+        RunDeliveryStepAfter(weakGame.lock(), kLeaveDelay, [vehicle] {
             if (const auto door = vehicle.lock())
                 door->Close(nullptr);
         });

@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr int kMedicine = 0;
-constexpr int kLaundry = 3;
+constexpr int kCartMedicine = 0;
+constexpr int kCartLaundry = 3;
 constexpr int kBucketItem = 12;
 
 const char* const kCartItemsLibrary = "<clip name=\"Items\"><clip name=\"Medicine\"><clip name=\"Item\"/></clip>"
@@ -98,13 +98,13 @@ TEST(Cart, SlotsComeFromTheSlotClips)
 TEST(Cart, FillsSlotsInNumberOrderUntilFull)
 {
     CartFixture f({"Slot02", "Slot10", "Slot01"});
-    EXPECT_TRUE(f.cart->AddItem(kMedicine));
+    EXPECT_TRUE(f.cart->AddItem(kCartMedicine));
     EXPECT_EQ(f.Filled(), (std::vector<int>{1}));
-    EXPECT_TRUE(f.cart->AddItem(kLaundry));
-    EXPECT_TRUE(f.cart->AddItem(kMedicine));
+    EXPECT_TRUE(f.cart->AddItem(kCartLaundry));
+    EXPECT_TRUE(f.cart->AddItem(kCartMedicine));
     EXPECT_EQ(f.Filled(), (std::vector<int>{1, 2, 10}));
     EXPECT_FALSE(f.cart->HasFreeSlot());
-    EXPECT_FALSE(f.cart->AddItem(kMedicine)) << "a full cart takes nothing";
+    EXPECT_FALSE(f.cart->AddItem(kCartMedicine)) << "a full cart takes nothing";
 }
 
 TEST(Cart, AnUnknownTypeIsNotReportedAsAdded)
@@ -119,16 +119,16 @@ TEST(Cart, AnUnknownTypeIsNotReportedAsAdded)
 TEST(Cart, QueriesAndRemovals)
 {
     CartFixture f({"Slot01", "Slot02", "Slot03"});
-    for (int type : {kMedicine, kLaundry, kMedicine})
+    for (int type : {kCartMedicine, kCartLaundry, kCartMedicine})
         ASSERT_TRUE(f.cart->AddItem(type));
-    EXPECT_EQ(f.cart->CountItems(kMedicine), 2);
+    EXPECT_EQ(f.cart->CountItems(kCartMedicine), 2);
     EXPECT_EQ(f.cart->CountItems(kBucketItem), 0);
     EXPECT_TRUE(f.cart->HasCarriedItem());
-    ASSERT_TRUE(f.cart->FindItem(kLaundry));
-    EXPECT_EQ(f.cart->FindItem(kLaundry)->GetName(), "Laundry");
-    EXPECT_EQ(f.cart->FindItem(kMedicine), f.cart->GetSlots()[0]->mItem) << "the first slot's item is found";
+    ASSERT_TRUE(f.cart->FindItem(kCartLaundry));
+    EXPECT_EQ(f.cart->FindItem(kCartLaundry)->GetName(), "Laundry");
+    EXPECT_EQ(f.cart->FindItem(kCartMedicine), f.cart->GetSlots()[0]->mItem) << "the first slot's item is found";
 
-    f.cart->RemoveOneItem(kMedicine);
+    f.cart->RemoveOneItem(kCartMedicine);
     EXPECT_EQ(f.Filled(), (std::vector<int>{2, 3}));
     f.cart->RemoveOneItem(kBucketItem);
     EXPECT_EQ(f.Filled(), (std::vector<int>{2, 3}));
@@ -136,7 +136,7 @@ TEST(Cart, QueriesAndRemovals)
     f.cart->RemoveCarriedItems();
     EXPECT_EQ(f.Filled(), (std::vector<int>{2})) << "laundry is not thrown away";
     EXPECT_FALSE(f.cart->HasCarriedItem());
-    f.cart->RemoveAllItems(kLaundry);
+    f.cart->RemoveAllItems(kCartLaundry);
     EXPECT_TRUE(f.Filled().empty());
 }
 
@@ -150,7 +150,7 @@ TEST(Cart, FacingsShowTheCartAndTheItems)
     EXPECT_TRUE(f.Shown("Slots.RightMiddle"));
     EXPECT_FALSE(f.Shown("UpLeft"));
 
-    ASSERT_TRUE(f.cart->AddItem(kMedicine));
+    ASSERT_TRUE(f.cart->AddItem(kCartMedicine));
     EXPECT_EQ(f.PicturesUnder("Right"), 1u) << "an added item shows at once";
 
     f.cart->SetFacing(TInfirmaryCart::kUpLeft);
@@ -163,7 +163,7 @@ TEST(Cart, FacingsShowTheCartAndTheItems)
     f.cart->SetFacing(TInfirmaryCart::kHidden);
     EXPECT_FALSE(f.Shown("UpLeft"));
     EXPECT_EQ(f.PicturesUnder("UpLeft"), 0u);
-    ASSERT_TRUE(f.cart->AddItem(kLaundry));
+    ASSERT_TRUE(f.cart->AddItem(kCartLaundry));
     EXPECT_EQ(f.PicturesUnder("UpLeft") + f.PicturesUnder("Right"), 0u) << "a hidden cart shows no items";
 
     f.cart->SetFacing(TInfirmaryCart::kDownLeft);
@@ -174,11 +174,11 @@ TEST(Cart, ACartWithoutSlotsHoldsNothing)
 {
     const auto game = TestSupport::StaffGame::Make("<clip name=\"Bare\"/>");
     const auto cart = TInfirmaryCart::Create(game, game->Scene()->GetClip("_root.Bare"));
-    EXPECT_FALSE(cart->AddItem(kMedicine));
-    EXPECT_FALSE(cart->HasItem(kMedicine));
+    EXPECT_FALSE(cart->AddItem(kCartMedicine));
+    EXPECT_FALSE(cart->HasItem(kCartMedicine));
     cart->SetFacing(TInfirmaryCart::kLeft);
     const auto orphan = TInfirmaryCart::Create(game, nullptr);
-    EXPECT_FALSE(orphan->AddItem(kMedicine));
+    EXPECT_FALSE(orphan->AddItem(kCartMedicine));
     orphan->SetFacing(TInfirmaryCart::kLeft);
 }
 

@@ -18,9 +18,9 @@
 
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kDeliveryFrame = 1.0f / 60.0f;
 
-std::string Marker(const std::string& name, int x, int y)
+std::string VehicleMarker(const std::string& name, int x, int y)
 {
     return "<clip name=\"" + name + "\" transx=\"" + std::to_string(x) + "\" transy=\"" + std::to_string(y) +
            "\"/>";
@@ -29,10 +29,10 @@ std::string Marker(const std::string& name, int x, int y)
 // The ambulance's clip; an "End" at x = -1 is left out.
 std::string AmbulanceXml(int closeX, int openX, int endX)
 {
-    std::string xml = "<clip name=\"Ambulance\">" + Marker("Image", closeX, 300) + Marker("Close", closeX, 300) +
-                      Marker("Open", openX, 300);
+    std::string xml = "<clip name=\"Ambulance\">" + VehicleMarker("Image", closeX, 300) + VehicleMarker("Close", closeX, 300) +
+                      VehicleMarker("Open", openX, 300);
     if (endX != -1)
-        xml += Marker("End", endX, 300);
+        xml += VehicleMarker("End", endX, 300);
     return xml + "</clip>";
 }
 
@@ -44,16 +44,16 @@ struct DeliveryClock {
     {
         while (now < until) {
             if (ambulance) {
-                ambulance->UpdateCar(kFrame);
+                ambulance->UpdateCar(kDeliveryFrame);
                 if (ambulance->GetCar()->GetState() == TDoorBase::kClosing && drivingOut < 0.0f)
                     drivingOut = now;
                 if (ambulance->GetCar()->GetState() == TDoorBase::kOpen && arrived < 0.0f)
                     arrived = now;
             }
             if (helicopter)
-                helicopter->UpdateDoor(kFrame);
-            game->commands->Update(kFrame);
-            now += kFrame;
+                helicopter->UpdateDoor(kDeliveryFrame);
+            game->commands->Update(kDeliveryFrame);
+            now += kDeliveryFrame;
         }
     }
     std::function<void()> Deliver(const char* name)
@@ -136,7 +136,7 @@ TEST(Ambulance, DeliveriesThatOverlap)
 
 TEST(Ambulance, ACarThatCannotMoveHoldsNoPatientBack)
 {
-    DeliveryClock clock("<clip name=\"Ambulance\">" + Marker("Open", 400, 300) + "</clip>");
+    DeliveryClock clock("<clip name=\"Ambulance\">" + VehicleMarker("Open", 400, 300) + "</clip>");
     clock.ambulance = TInfirmaryAmbulance::Create(clock.game->Scene()->GetClip("_root.Ambulance"), clock.game);
     clock.ambulance->DeliverPatient(clock.Deliver("first"));
     ASSERT_EQ(clock.delivered.size(), 1u);
@@ -147,8 +147,8 @@ TEST(Ambulance, ACarThatCannotMoveHoldsNoPatientBack)
 
 TEST(Helicopter, LandsOrTeleports)
 {
-    const std::string helicopter = "<clip name=\"Helicopter\">" + Marker("Image", 0, -200) +
-                                   Marker("Close", 0, -200) + Marker("Open", 0, 100) + "</clip>";
+    const std::string helicopter = "<clip name=\"Helicopter\">" + VehicleMarker("Image", 0, -200) +
+                                   VehicleMarker("Close", 0, -200) + VehicleMarker("Open", 0, 100) + "</clip>";
     struct HelicopterCase {
         const char* name;
         std::string extra;
