@@ -60,18 +60,26 @@ void TSlidingDoor::Update(float seconds)
     mState = opening ? kOpening : kClosing;
     const Vela::VelaVector2 from = GetMarkerPosition(opening ? kClosed : kOpen);
     const Vela::VelaVector2 to = GetMarkerPosition(opening ? kOpen : kClosed);
-    const float total = Distance(from, to);
-    const float travelled = Distance(from, mPosition) + mSpeed * seconds;
-    if (travelled >= total) {
-        mState = opening ? kOpen : kClosed;
-        mPosition = to;
-        image->SetPosition(mPosition.x, mPosition.y);
-        CompleteRequests(kind);
-        return;
-    }
-    mPosition.x = from.x + (to.x - from.x) / total * travelled;
-    mPosition.y = from.y + (to.y - from.y) / total * travelled;
+    const bool arrived = Slide(mPosition, from, to, mSpeed * seconds);
     image->SetPosition(mPosition.x, mPosition.y);
+    if (!arrived)
+        return;
+    mState = opening ? kOpen : kClosed;
+    CompleteRequests(kind);
+}
+
+bool TSlidingDoor::Slide(Vela::VelaVector2& position, const Vela::VelaVector2& from, const Vela::VelaVector2& to,
+                         float step)
+{
+    const float total = Distance(from, to);
+    const float travelled = Distance(from, position) + step;
+    if (travelled >= total) {
+        position = to;
+        return true;
+    }
+    position.x = from.x + (to.x - from.x) / total * travelled;
+    position.y = from.y + (to.y - from.y) / total * travelled;
+    return false;
 }
 
 void TSlidingDoor::SetState(int state)

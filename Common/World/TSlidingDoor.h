@@ -27,6 +27,12 @@ public:
     Vela::VelaVector2 GetMarkerPosition(int state) const;
     Vela::VelaVector2 GetPosition() const { return mPosition; }
 
+    // One step of a slide from `from` to `to`: the distance already travelled
+    // from `from` plus the step, along the line. True, with the position at
+    // `to`, once the slide has got there.
+    static bool Slide(Vela::VelaVector2& position, const Vela::VelaVector2& from, const Vela::VelaVector2& to,
+                      float step);
+
 private:
     bool CanMove() const;
 

@@ -64,6 +64,7 @@ public:
     bool IsDrawEnabled() const { return mDrawn; }
     void SetFinishedCallback(std::function<void()> callback) { mFinished = std::move(callback); }
     bool HasFinishedCallback() const { return static_cast<bool>(mFinished); }
+    const std::function<void()>& GetFinishedCallback() const { return mFinished; }
 
     // Cel size of the image, truncated; 0 without an image.
     int GetWidth();

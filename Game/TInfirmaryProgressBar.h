@@ -1,0 +1,43 @@
+// A small bar: a clip whose "Progress.Bar" child is scaled horizontally to the
+// value (0 to 1) and whose "Icon" child runs an animated image while it works.
+#pragma once
+
+#include <memory>
+
+class IGame;
+
+namespace Vela {
+class Clip;
+}
+
+class TInfirmaryProgressBar {
+public:
+    using ClipPtr = std::shared_ptr<Vela::Clip>;
+
+    // Empty (logged) when the clip lacks "Progress.Bar" or "Icon".
+    static std::shared_ptr<TInfirmaryProgressBar> Create(const std::shared_ptr<IGame>& owner, const ClipPtr& clip);
+
+    TInfirmaryProgressBar() = default;
+    virtual ~TInfirmaryProgressBar() = default;
+    TInfirmaryProgressBar(const TInfirmaryProgressBar&) = delete;
+    TInfirmaryProgressBar& operator=(const TInfirmaryProgressBar&) = delete;
+
+    virtual void SetVisible(bool visible);
+    virtual bool IsVisible() const;
+    // Clamped to 0..1.
+    virtual void SetValue(float value);
+    virtual float GetValue() const;
+    // Restarts the icon's animation from its first frame.
+    virtual void Start();
+    // Pauses the icon's animation.
+    virtual void Stop();
+    virtual bool Load(const std::shared_ptr<TInfirmaryProgressBar>& self, const std::shared_ptr<IGame>& owner,
+                      const ClipPtr& clip);
+
+private:
+    std::weak_ptr<TInfirmaryProgressBar> mSelf;
+    std::weak_ptr<IGame> mOwner;
+    ClipPtr mClip;
+    ClipPtr mBar;
+    ClipPtr mIcon;
+};

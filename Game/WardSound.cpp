@@ -1,0 +1,10 @@
+#include "Game/WardSound.h"
+
+#include "Common/IGame.h"
+#include "Common/TGameBase.h"
+
+void PlayWardSound(const std::shared_ptr<IGame>& game, const std::string& soundId)
+{
+    if (const auto screen = game ? game->GetOwnerScreen() : nullptr)
+        screen->PlaySound(soundId);
+}
