@@ -552,28 +552,30 @@ void TInfirmaryPatient::LeaveRoom(const std::shared_ptr<TCharacter>& paramedic, 
 
 void TInfirmaryPatient::OpenDoors(Function continuation)
 {
-    const auto room = GetRoom();
-    if (room && !room->AreDoorsOpen()) {
-        Trace(0, this, "Openning doors.");
-        const auto self = Self();
-        room->OpenDoors([self, continuation] { self->OpenDoors(continuation); });
-        return;
-    }
-    Trace(0, this, "Room doors are open.");
-    if (continuation)
-        continuation();
+    MoveRoomDoors(true, std::move(continuation));
 }
 
 void TInfirmaryPatient::CloseDoors(Function continuation)
 {
+    MoveRoomDoors(false, std::move(continuation));
+}
+
+// Starts the doors with itself as the continuation, so that it runs again
+// once they are there and then goes on.
+void TInfirmaryPatient::MoveRoomDoors(bool open, Function continuation)
+{
     const auto room = GetRoom();
-    if (room && !room->AreDoorsClosed()) {
-        Trace(0, this, "Closing doors.");
+    if (room && !(open ? room->AreDoorsOpen() : room->AreDoorsClosed())) {
+        Trace(0, this, open ? "Openning doors." : "Closing doors.");
         const auto self = Self();
-        room->CloseDoors([self, continuation] { self->CloseDoors(continuation); });
+        auto again = [self, open, continuation] { self->MoveRoomDoors(open, continuation); };
+        if (open)
+            room->OpenDoors(std::move(again));
+        else
+            room->CloseDoors(std::move(again));
         return;
     }
-    Trace(0, this, "Room doors are closed.");
+    Trace(0, this, open ? "Room doors are open." : "Room doors are closed.");
     if (continuation)
         continuation();
 }

@@ -173,6 +173,7 @@ private:
     void EnterHealed(EPatientState oldState);
     void EnterPaired();
     void PropagateToPartner(EPatientState oldState, EPatientState state);
+    void MoveRoomDoors(bool open, Function continuation);
     void MoveClipTo(const ClipPtr& layer);
     void RestoreHomeLayer();
     void PlaySound(const char* sound) const;

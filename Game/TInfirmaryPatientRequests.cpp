@@ -519,6 +519,14 @@ void TInfirmaryPatient::OnReturnedToRoom()
 void TInfirmaryPatient::LeaveInfirmary(const std::shared_ptr<TCharacter>& paramedic)
 {
     const auto self = Self();
+    // A patient still at the desk leaves from there: its room was only
+    // assigned, the transport into it never began.
+    const auto assigned = GetRoom();
+    if (assigned && !mTransportStarted && GetReceptionSlot()) {
+        if (mCurrentRequest)
+            assigned->HideRequest(mCurrentRequest);
+        mRoom.reset();
+    }
     auto carrier = paramedic;
     if (!carrier) {
         Trace(0, this, "Leaving from infirmary");
@@ -541,14 +549,6 @@ void TInfirmaryPatient::LeaveInfirmary(const std::shared_ptr<TCharacter>& parame
 
     const auto game = GetOwner();
     const NodePtr entrance = PickPatientNode(game, "Entrance", nullptr);
-    // A patient still at the desk leaves from there: its room was only
-    // assigned, the transport into it never began.
-    const bool fromDesk = !mTransportStarted && GetReceptionSlot() != nullptr;
-    if (fromDesk && GetRoom()) {
-        if (mCurrentRequest)
-            GetRoom()->HideRequest(mCurrentRequest);
-        mRoom.reset();
-    }
     const auto room = GetRoom();
     const NodePtr definition = room ? GetRoomDefNode() : nullptr;
     const float delay = AsWardParamedic(carrier) ? AsWardParamedic(carrier)->GetDelay() : 0.0f;

@@ -140,6 +140,7 @@ public:
     void SetCarrying(bool on) override { carrying = on; }
     void SetPatient(const std::shared_ptr<TInfirmaryPatient>& patient) override { carried = patient; }
     float GetDelay() const override { return delay; }
+    float GetWalkSpeed() const override { return 200.0f; }
 
     bool carrying = false;
     std::weak_ptr<TInfirmaryPatient> carried;
