@@ -203,7 +203,8 @@ void TInfirmaryPatient::EnterMoved(EPatientState oldState)
     mStayOver = false;
     if (const auto ward = GetWorld())
         ward->OnPatientMoved(self);
-    if (mVisitorPending)
+    // A visitor still in the room goes home too, even before its time ran out.
+    if (mVisitorPending || mVisitorContinuation)
         CompleteVisitorRequest();
     LeaveInfirmary(nullptr);
     if (const auto room = GetRoom())

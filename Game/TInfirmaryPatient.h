@@ -77,6 +77,9 @@ public:
     void HideAnimationClip(const ClipPtr& clip) override;
     ClipPtr ResolveAnimationClip(const ClipPtr& clip) const override;
     void SetReceptionSlot(const std::shared_ptr<TReceptionSlot>& slot) override;
+    // Shows the reception request and asks for a paramedic to wheel the
+    // patient into its assigned room.
+    void MoveToWaitPoint() override;
     void LeaveReception() override;
     void PickFromReception(const std::shared_ptr<TCharacter>& paramedic, Function continuation) override;
     virtual bool InitPatient(const std::shared_ptr<TInfirmaryPatient>& self, const std::shared_ptr<IGame>& game,
@@ -154,6 +157,26 @@ public:
     void ReturnToRoom();
     void OnReturnedToRoom();
 
+    // Errands. Each is re-entered with the staff character the world hands
+    // over; a patient that is leaving (Moved or Healed) turns every queued
+    // errand away without keeping the character. An errand that cannot be
+    // built (nodes or places missing) releases its characters and puts the
+    // patient back where it was.
+    void TransportToRoom(const std::shared_ptr<TCharacter>& paramedic);
+    // True when a visitor came and the visit started.
+    bool CallVisitor(const std::shared_ptr<TCharacter>& visitor);
+    // Replaces the request list with the customer record's (a pair's requests).
+    void JoinPair(const std::string& recordName);
+    bool IsLeaving() const
+    {
+        return mPatientState == EPatientState::Moved || mPatientState == EPatientState::Healed;
+    }
+
+    void RecallCharacter(const std::shared_ptr<TCharacter>& character, const NodePtr& node, Function continuation);
+    void MoveCharacterToLayer(const std::shared_ptr<TCharacter>& character, const ClipPtr& layer,
+                              Function continuation);
+    void ShowRequestProgress(float seconds, Function continuation);
+
     // Leaving with a paramedic: from the room, or from the reception desk
     // while the transport into the room has not begun. Without a paramedic
     // the world is asked for one.
@@ -182,6 +205,7 @@ private:
     void SelectAnimationBranch(const ClipPtr& clip, ClipPtr& chosen) const;
     void RoamStep();
     std::shared_ptr<TInfirmaryPatient> Self() const;
+    void AbandonTransport(const std::shared_ptr<TCharacter>& paramedic, const char* reason);
 
     EPatientState mPatientState = EPatientState::Reception;
     std::weak_ptr<TInfirmaryRoom> mRoom;
@@ -204,4 +228,6 @@ private:
     bool mReplacingRequest = false;
     std::weak_ptr<TInfirmaryPatient> mPartner;
     bool mHighlighted = false;
+    // A visitor came but the level lacks the places for a visit.
+    bool mVisitImpossible = false;
 };

@@ -432,11 +432,24 @@ void TInfirmaryPatient::ScheduleStateChange()
         mRequestList.pop_front();
         if (static_cast<float>(Vela::Rand15()) / 32766.0f > record.mChance)
             continue;
-        if (record.mRequestId == kSurgery || record.mRequestId == kVisitor) {
-            // These need staff errands the ward does not run yet: skipped,
-            // so that the patient carries on with its list.
-            Trace(2, this, "Request %d needs staff; skipped.", record.mRequestId);
+        if (record.mRequestId == kSurgery) {
+            // The surgery errand is not run on this ward yet: the record is
+            // skipped so that the patient carries on with its list.
+            Trace(2, this, "Surgery request skipped: no surgery errand.");
             continue;
+        }
+        if (record.mRequestId == kVisitor) {
+            mVisitImpossible = false;
+            if (CallVisitor(nullptr)) {
+                NewRequest(kVisitor, 0.0f);
+                return;
+            }
+            if (mVisitImpossible)
+                continue;
+            mRequestList.push_front(record);
+            const auto self = Self();
+            Wait(kEndOfStayDelay, [self] { self->ScheduleStateChange(); });
+            return;
         }
         NewRequest(record.mRequestId, record.mDelay);
         return;

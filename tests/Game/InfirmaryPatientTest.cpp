@@ -38,6 +38,7 @@ std::string WardRoomXml(const std::string& name, int x)
            "' transy='100'><clip name='Request'/><clip name='Patient' transx='10' transy='20'/>"
            "<clip name='Stand' transx='30' transy='40'/><clip name='Health'/><clip name='Item'/>"
            "<clip name='AlarmProgressBar'><clip name='Progress'><clip name='Bar'/></clip><clip name='Icon'/></clip>"
+           "<clip name='ProgressBar'><clip name='Progress'><clip name='Bar'/></clip><clip name='Icon'/></clip>"
            "</clip>";
 }
 
@@ -55,9 +56,10 @@ std::string PatientNode(const std::string& name, const std::string& id, int x, c
 
 std::string WardGraphXml(bool roamSpots, bool entrance)
 {
-    std::string xml = "<graph name='Walk'>" + PatientNode("Floor00Desk", "Reception00Slot01", 10, "Floor00Hall") +
+    std::string xml = "<graph name='Walk'>" + PatientNode("Floor00Desk", "Reception00Slot01", 10, "Floor00Hall,Floor00DeskWait") +
                       PatientNode("Floor00Hall", "Hall", 100, "Floor00Desk,Floor00Room01Def,Floor00Paramedic") +
-                      PatientNode("Floor00Room01Def", "Room01Def", 140, "Floor00Hall,Floor00Adhd1") +
+                      PatientNode("Floor00DeskWait", "Reception00Slot01Wait", 30, "Floor00Desk") +
+                      PatientNode("Floor00Room01Def", "Room01Def", 140, "Floor00Hall,Floor00Adhd1,Floor00Room01Visitor") +
                       PatientNode("Floor00Room02Def", "Room02Def", 240, "Floor00Hall") +
                       PatientNode("Floor00Paramedic", "Paramedic", 20, "Floor00Hall,Floor00Entrance");
     if (roamSpots)
@@ -65,6 +67,7 @@ std::string WardGraphXml(bool roamSpots, bool entrance)
                PatientNode("Floor00Adhd2", "ADHD", 500, "Floor00Adhd1");
     if (entrance)
         xml += PatientNode("Floor00Entrance", "Entrance", 0, "Floor00Paramedic");
+    xml += PatientNode("Floor00Room01Visitor", "Room01Visitor", 120, "Floor00Room01Def");
     return xml + "</graph>";
 }
 
@@ -72,7 +75,8 @@ struct PatientFixture {
     explicit PatientFixture(bool roamSpots = true, bool entrance = true, const std::string& petTemplate = "")
         : ward(TestSupport::MakeWard(TestSupport::WorldScene(
               "<clip name='Characters'>" + PatientClipXml("Patient01") + PatientClipXml("Patient02") +
-                  "<clip name='Paramedic01'><clip name='AnimIdle'/><clip name='AnimWalk'/></clip></clip>" +
+                  "<clip name='Paramedic01'><clip name='AnimIdle'/><clip name='AnimWalk'/></clip>"
+                  "<clip name='Visitor01'><clip name='AnimIdle'/><clip name='AnimWalk'/></clip></clip>" +
                   WardRoomXml("Room01", 100) + WardRoomXml("Room02", 300) + "<clip name='WaterSplash'/>" +
                   WardGraphXml(roamSpots, entrance),
               "", "<clip name='Dog'/><clip name='WaterSlpash'/>")))
@@ -125,6 +129,7 @@ struct PatientFixture {
         slot->mNumber = 1;
         slot->mOccupant = patient;
         slot->mSlotNode = GetFirstGraph(scene)->FindNode("Floor00Desk");
+        slot->mWaitNode = GetFirstGraph(scene)->FindNode("Floor00DeskWait");
         patient->SetReceptionSlot(slot);
         desk = slot; // the reception desk owns its places
         return slot;
@@ -149,6 +154,26 @@ struct PatientFixture {
         paramedic->Init(paramedic, ward, scene->GetClip("_root.Characters.Paramedic01"), nullptr);
         paramedic->SetState(kStateIdle, kStateNone);
         return paramedic;
+    }
+    std::shared_ptr<TestSupport::FakeParamedic> Visitor() const
+    {
+        auto visitor = std::make_shared<TestSupport::FakeParamedic>();
+        visitor->Init(visitor, ward, scene->GetClip("_root.Characters.Visitor01"), nullptr);
+        visitor->SetState(kStateIdle, kStateNone);
+        return visitor;
+    }
+    // Frames of the patient, its room and the staff until the condition holds.
+    template <typename Condition>
+    bool RunUntil(Condition done, const std::vector<std::shared_ptr<TCharacter>>& staff)
+    {
+        for (int i = 0; i < 2000 && !done(); ++i) {
+            patient->Update(0.1f);
+            room->Update(0.1f);
+            RunRequest(0.1f);
+            for (const auto& member : staff)
+                member->Update(0.1f);
+        }
+        return done();
     }
     int Level() const { return patient->GetPatience()->GetLevel(); }
     int RequestType() const
@@ -572,6 +597,126 @@ TEST(InfirmaryPatient, MissingEntranceStillEndsTheStay)
     f.patient->LeaveInfirmary(paramedic);
     EXPECT_TRUE(f.patient->HasLeft());
     EXPECT_FALSE(paramedic->IsReserved()) << "the paramedic is not kept";
+}
+
+TEST(InfirmaryPatient, TransportCarriesThePatientFromTheDeskToItsRoom)
+{
+    PatientFixture f;
+    f.AddRequest(4);
+    f.Remake();
+    f.SeatAtDesk();
+    f.patient->SetState(EPatientState::Reception);
+    f.patient->AssignRoom(f.room);
+    f.patient->MoveToWaitPoint();
+    ASSERT_EQ(f.ward->paramedicQueue.size(), 1u);
+    EXPECT_FALSE(f.patient->GetSecondaryFlag());
+    const auto paramedic = f.Paramedic();
+    f.ward->ServeParamedic(paramedic);
+    EXPECT_TRUE(f.patient->GetSecondaryFlag());
+    EXPECT_TRUE(paramedic->IsReserved());
+    EXPECT_TRUE(f.RunUntil([&] { return f.patient->GetPatientState() == EPatientState::InRoom; }, {paramedic}));
+    EXPECT_EQ(f.RequestType(), 4) << "the first request follows the transport";
+    EXPECT_EQ(f.patient->GetClip()->GetParent(), f.room->GetPatientClip());
+    EXPECT_FALSE(paramedic->IsReserved());
+    EXPECT_FALSE(f.patient->GetReceptionSlot());
+}
+
+TEST(InfirmaryPatient, QueuedTransportOfALeavingPatientIsTurnedAway)
+{
+    PatientFixture f;
+    f.SeatAtDesk();
+    f.patient->SetState(EPatientState::Reception);
+    f.patient->AssignRoom(f.room);
+    f.patient->MoveToWaitPoint(); // queued: no paramedic is free
+    f.patient->GetPatience()->SetLevelQuietly(1);
+    f.RunRequest(0.1f);
+    f.RunRequest(0.0f);
+    f.RunRequest(10.5f);
+    ASSERT_EQ(f.patient->GetPatientState(), EPatientState::Moved);
+    ASSERT_EQ(f.ward->paramedicQueue.size(), 2u) << "the transport, then the way out";
+
+    const auto first = f.Paramedic();
+    f.ward->ServeParamedic(first);
+    EXPECT_FALSE(first->IsReserved()) << "the old transport keeps no paramedic";
+    EXPECT_FALSE(f.patient->GetSecondaryFlag());
+    const auto second = f.Paramedic();
+    f.ward->ServeParamedic(second);
+    EXPECT_TRUE(f.RunUntil([&] { return f.patient->HasLeft(); }, {second}));
+    EXPECT_EQ(f.patient->GetPatientState(), EPatientState::Moved) << "never back in a room";
+    EXPECT_EQ(f.ward->moved, 1);
+}
+
+TEST(InfirmaryPatient, TransportWithoutPlacesReleasesTheParamedic)
+{
+    PatientFixture f;
+    f.SeatAtDesk();
+    f.patient->SetState(EPatientState::Reception);
+    f.patient->AssignRoom(f.neighbourRoom);
+    f.scene->GetGraphs().front()->FindNode("Floor00Room02Def")->mId = "Gone";
+    const auto paramedic = f.Paramedic();
+    f.patient->TransportToRoom(paramedic);
+    EXPECT_FALSE(paramedic->IsReserved());
+    EXPECT_FALSE(f.patient->GetRoom()) << "the player may drop the patient again";
+    EXPECT_EQ(f.patient->GetPatientState(), EPatientState::Reception);
+    EXPECT_TRUE(f.patient->GetReceptionSlot());
+}
+
+TEST(InfirmaryPatient, VisitComesAndGoes)
+{
+    Vela::SeedRand15(5);
+    PatientFixture f;
+    f.AddRequest(6);
+    f.AddRequest(4);
+    f.Remake();
+    PatientFixture::PutInRoom(f.patient, f.room);
+    const auto visitor = f.Visitor();
+    f.ward->visitors.push_back(visitor);
+    f.patient->ScheduleStateChange();
+    ASSERT_EQ(f.patient->GetPatientState(), EPatientState::Visitor);
+    ASSERT_EQ(f.RequestType(), TInfirmaryPatient::kVisitor);
+    EXPECT_TRUE(visitor->IsReserved());
+    EXPECT_TRUE(f.RunUntil([&] { return f.room->IsProgressBarActive(); }, {visitor}));
+    EXPECT_EQ(visitor->GetClip()->GetParent(), f.room->GetVisitorClip());
+    const float length = f.patient->GetCurrentRequest()->GetServiceTime();
+    EXPECT_GE(length, 4.0f);
+    EXPECT_LE(length, 12.01f);
+
+    f.patient->CompleteVisitorRequest(); // the nurse ends the visit
+    EXPECT_TRUE(f.RunUntil([&] { return !visitor->IsReserved(); }, {visitor}));
+    EXPECT_EQ(f.patient->GetPatientState(), EPatientState::InRoom);
+    EXPECT_EQ(f.RequestType(), 4);
+    EXPECT_EQ(visitor->GetClip()->GetParent(), f.scene->GetClip("_root.Characters"));
+}
+
+TEST(InfirmaryPatient, VisitEndingAfterThePatientLeftKeepsItLeaving)
+{
+    PatientFixture f;
+    f.AddRequest(6);
+    f.Remake();
+    PatientFixture::PutInRoom(f.patient, f.room);
+    const auto visitor = f.Visitor();
+    f.ward->visitors.push_back(visitor);
+    f.patient->ScheduleStateChange();
+    f.RunUntil([&] { return f.room->IsProgressBarActive(); }, {visitor});
+    f.patient->GetPatience()->SetLevelQuietly(1);
+    f.patient->SetState(EPatientState::Moved); // patience ran out during the visit
+    EXPECT_TRUE(f.RunUntil([&] { return !visitor->IsReserved(); }, {visitor}));
+    EXPECT_EQ(f.patient->GetPatientState(), EPatientState::Moved);
+}
+
+TEST(InfirmaryPatient, NoFreeVisitorRetriesLater)
+{
+    PatientFixture f;
+    f.AddRequest(6);
+    f.Remake();
+    PatientFixture::PutInRoom(f.patient, f.room);
+    f.patient->ScheduleStateChange();
+    EXPECT_EQ(f.patient->GetPatientState(), EPatientState::InRoom);
+    ASSERT_EQ(f.patient->GetRequestList().size(), 1u) << "the record waits for a visitor";
+    const auto visitor = f.Visitor();
+    f.ward->visitors.push_back(visitor);
+    f.patient->Update(2.6f);
+    EXPECT_EQ(f.patient->GetPatientState(), EPatientState::Visitor);
 }
 
 } // namespace

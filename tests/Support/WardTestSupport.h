@@ -92,7 +92,18 @@ public:
     std::shared_ptr<TRoomBase> GetSurgeryRoom() override { return nullptr; }
     void RequestParamedic(CharacterFunction function) override { paramedicQueue.push_back(std::move(function)); }
     void RequestDoctor(CharacterFunction function) override { doctorQueue.push_back(std::move(function)); }
-    bool CallVisitor(VisitorFunction) override { return false; }
+    bool CallVisitor(VisitorFunction function) override
+    {
+        if (!function)
+            return false;
+        for (const auto& visitor : visitors)
+            if (!visitor->IsWalking() && !visitor->IsReserved()) {
+                visitor->SetReserved(true);
+                function(visitor);
+                return true;
+            }
+        return false;
+    }
     std::shared_ptr<TCharacter> CreatePet(const std::shared_ptr<Vela::Clip>& clip) override
     {
         if (!petsCanBeMade)
@@ -121,6 +132,7 @@ public:
     std::vector<std::string> effects;
     std::vector<CharacterFunction> paramedicQueue;
     std::vector<CharacterFunction> doctorQueue;
+    std::vector<std::shared_ptr<TCharacter>> visitors;
     int flowersAwarded = 0;
     int healed = 0;
     int moved = 0;
