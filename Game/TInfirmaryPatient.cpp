@@ -553,30 +553,48 @@ void TInfirmaryPatient::LeaveRoom(const std::shared_ptr<TCharacter>& paramedic, 
 
 void TInfirmaryPatient::OpenDoors(Function continuation)
 {
-    MoveRoomDoors(true, std::move(continuation));
+    MoveRoomDoors(false, true, std::move(continuation));
 }
 
 void TInfirmaryPatient::CloseDoors(Function continuation)
 {
-    MoveRoomDoors(false, std::move(continuation));
+    MoveRoomDoors(false, false, std::move(continuation));
+}
+
+void TInfirmaryPatient::OpenSurgeryRoom(Function continuation)
+{
+    MoveRoomDoors(true, true, std::move(continuation));
+}
+
+void TInfirmaryPatient::CloseSurgeryRoom(Function continuation)
+{
+    MoveRoomDoors(true, false, std::move(continuation));
 }
 
 // Starts the doors with itself as the continuation, so that it runs again
 // once they are there and then goes on.
-void TInfirmaryPatient::MoveRoomDoors(bool open, Function continuation)
+void TInfirmaryPatient::MoveRoomDoors(bool surgeryRoom, bool open, Function continuation)
 {
-    const auto room = GetRoom();
+    std::shared_ptr<TRoomBase> room = GetRoom();
+    if (surgeryRoom) {
+        const auto ward = GetWorld();
+        room = ward ? ward->GetSurgeryRoom() : nullptr;
+    }
     if (room && !(open ? room->AreDoorsOpen() : room->AreDoorsClosed())) {
-        Trace(0, this, open ? "Openning doors." : "Closing doors.");
+        if (surgeryRoom)
+            Trace(0, this, open ? "Opening surgery room" : "Closing surgery room");
+        else
+            Trace(0, this, open ? "Openning doors." : "Closing doors.");
         const auto self = Self();
-        auto again = [self, open, continuation] { self->MoveRoomDoors(open, continuation); };
+        auto again = [self, surgeryRoom, open, continuation] { self->MoveRoomDoors(surgeryRoom, open, continuation); };
         if (open)
             room->OpenDoors(std::move(again));
         else
             room->CloseDoors(std::move(again));
         return;
     }
-    Trace(0, this, open ? "Room doors are open." : "Room doors are closed.");
+    if (!surgeryRoom)
+        Trace(0, this, open ? "Room doors are open." : "Room doors are closed.");
     if (continuation)
         continuation();
 }

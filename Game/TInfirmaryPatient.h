@@ -163,6 +163,8 @@ public:
     // built (nodes or places missing) releases its characters and puts the
     // patient back where it was.
     void TransportToRoom(const std::shared_ptr<TCharacter>& paramedic);
+    // Needs a paramedic and a doctor, asked for one after the other.
+    void CallToSurgery(const std::shared_ptr<TCharacter>& paramedic, const std::shared_ptr<TCharacter>& doctor);
     // True when a visitor came and the visit started.
     bool CallVisitor(const std::shared_ptr<TCharacter>& visitor);
     // Replaces the request list with the customer record's (a pair's requests).
@@ -176,6 +178,17 @@ public:
     void MoveCharacterToLayer(const std::shared_ptr<TCharacter>& character, const ClipPtr& layer,
                               Function continuation);
     void ShowRequestProgress(float seconds, Function continuation);
+    void OpenSurgeryRoom(Function continuation);
+    void CloseSurgeryRoom(Function continuation);
+    void EnterSurgeryRoom(const std::shared_ptr<TCharacter>& paramedic, Function continuation);
+    void LeaveSurgeryRoom(const std::shared_ptr<TCharacter>& paramedic, Function continuation);
+    void StartSurgery(Function continuation);
+    void HideSurgeryProgress(Function continuation);
+    void WaitForLaundry(Function continuation);
+    void ParkRequestForLaundry();
+    void RestoreParkedRequest(const std::shared_ptr<TInfirmaryRequest>& request);
+    std::shared_ptr<TInfirmaryRequest> GetParkedRequest() const { return mParkedRequest; }
+    std::shared_ptr<TCharacter> GetEscort() const { return mEscort; }
 
     // Leaving with a paramedic: from the room, or from the reception desk
     // while the transport into the room has not begun. Without a paramedic
@@ -196,7 +209,11 @@ private:
     void EnterHealed(EPatientState oldState);
     void EnterPaired();
     void PropagateToPartner(EPatientState oldState, EPatientState state);
-    void MoveRoomDoors(bool open, Function continuation);
+    // The patient's room, or the ward's surgery room.
+    void MoveRoomDoors(bool surgeryRoom, bool open, Function continuation);
+    void AbandonSurgery(const std::shared_ptr<TCharacter>& paramedic, const std::shared_ptr<TCharacter>& doctor,
+                        const char* reason);
+    void LeaveWithEscort(const std::shared_ptr<TCharacter>& escort, const NodePtr& entrance);
     void MoveClipTo(const ClipPtr& layer);
     void RestoreHomeLayer();
     void PlaySound(const char* sound) const;
@@ -228,6 +245,9 @@ private:
     bool mReplacingRequest = false;
     std::weak_ptr<TInfirmaryPatient> mPartner;
     bool mHighlighted = false;
+    // Sends the doctor of a surgery errand back while the operation has not
+    // begun; set while such an errand runs.
+    Function mSurgeryAbort;
     // A visitor came but the level lacks the places for a visit.
     bool mVisitImpossible = false;
 };

@@ -433,10 +433,9 @@ void TInfirmaryPatient::ScheduleStateChange()
         if (static_cast<float>(Vela::Rand15()) / 32766.0f > record.mChance)
             continue;
         if (record.mRequestId == kSurgery) {
-            // The surgery errand is not run on this ward yet: the record is
-            // skipped so that the patient carries on with its list.
-            Trace(2, this, "Surgery request skipped: no surgery errand.");
-            continue;
+            CallToSurgery(nullptr, nullptr);
+            NewRequest(kSurgery, 0.0f);
+            return;
         }
         if (record.mRequestId == kVisitor) {
             mVisitImpossible = false;
@@ -562,6 +561,12 @@ void TInfirmaryPatient::LeaveInfirmary(const std::shared_ptr<TCharacter>& parame
 
     const auto game = GetOwner();
     const NodePtr entrance = PickPatientNode(game, "Entrance", nullptr);
+    if (mEscort && carrier == mEscort) {
+        if (!entrance)
+            Trace(3, this, "No \"Entrance\" node; the escort is released where it is.");
+        LeaveWithEscort(carrier, entrance);
+        return;
+    }
     const auto room = GetRoom();
     const NodePtr definition = room ? GetRoomDefNode() : nullptr;
     const float delay = AsWardParamedic(carrier) ? AsWardParamedic(carrier)->GetDelay() : 0.0f;

@@ -7,6 +7,7 @@
 #include "Common/World/TReceptionSlot.h"
 #include "Framework/Random.h"
 #include "Framework/Scene/Graph.h"
+#include "Game/TInfirmaryConfig.h"
 #include "Game/TInfirmaryPatient.h"
 #include "Game/TInfirmaryPatientConfig.h"
 #include "Game/TInfirmaryRequest.h"
@@ -57,7 +58,7 @@ std::string PatientNode(const std::string& name, const std::string& id, int x, c
 std::string WardGraphXml(bool roamSpots, bool entrance)
 {
     std::string xml = "<graph name='Walk'>" + PatientNode("Floor00Desk", "Reception00Slot01", 10, "Floor00Hall,Floor00DeskWait") +
-                      PatientNode("Floor00Hall", "Hall", 100, "Floor00Desk,Floor00Room01Def,Floor00Paramedic") +
+                      PatientNode("Floor00Hall", "Hall", 100, "Floor00Desk,Floor00Room01Def,Floor00Paramedic,Floor00Wait") +
                       PatientNode("Floor00DeskWait", "Reception00Slot01Wait", 30, "Floor00Desk") +
                       PatientNode("Floor00Room01Def", "Room01Def", 140, "Floor00Hall,Floor00Adhd1,Floor00Room01Visitor") +
                       PatientNode("Floor00Room02Def", "Room02Def", 240, "Floor00Hall") +
@@ -68,6 +69,10 @@ std::string WardGraphXml(bool roamSpots, bool entrance)
     if (entrance)
         xml += PatientNode("Floor00Entrance", "Entrance", 0, "Floor00Paramedic");
     xml += PatientNode("Floor00Room01Visitor", "Room01Visitor", 120, "Floor00Room01Def");
+    xml += PatientNode("Floor01Paramedic", "Paramedic", 600, "Floor01Surgery,Floor00Wait");
+    xml += PatientNode("Floor00Wait", "Wait", 300, "Floor00Hall,Floor01Paramedic");
+    xml += PatientNode("Floor01Surgery", "Surgery", 700, "Floor01Paramedic,Floor01Table");
+    xml += PatientNode("Floor01Table", "SurgeryVisitor", 720, "Floor01Surgery");
     return xml + "</graph>";
 }
 
@@ -76,7 +81,9 @@ struct PatientFixture {
         : ward(TestSupport::MakeWard(TestSupport::WorldScene(
               "<clip name='Characters'>" + PatientClipXml("Patient01") + PatientClipXml("Patient02") +
                   "<clip name='Paramedic01'><clip name='AnimIdle'/><clip name='AnimWalk'/></clip>"
-                  "<clip name='Visitor01'><clip name='AnimIdle'/><clip name='AnimWalk'/></clip></clip>" +
+                  "<clip name='Visitor01'><clip name='AnimIdle'/><clip name='AnimWalk'/></clip>"
+                  "<clip name='Doctor01'><clip name='AnimIdle'/><clip name='AnimWalk'/></clip></clip>"
+                  "<clip name='SurgeryRoom'><clip name='Interior'/><clip name='Health'/></clip>" +
                   WardRoomXml("Room01", 100) + WardRoomXml("Room02", 300) + "<clip name='WaterSplash'/>" +
                   WardGraphXml(roamSpots, entrance),
               "", "<clip name='Dog'/><clip name='WaterSlpash'/>")))
@@ -161,6 +168,35 @@ struct PatientFixture {
         visitor->Init(visitor, ward, scene->GetClip("_root.Characters.Visitor01"), nullptr);
         visitor->SetState(kStateIdle, kStateNone);
         return visitor;
+    }
+    std::shared_ptr<TestSupport::FakeDoctor> Doctor(float speed) const
+    {
+        auto doctor = std::make_shared<TestSupport::FakeDoctor>();
+        doctor->Init(doctor, ward, scene->GetClip("_root.Characters.Doctor01"), nullptr);
+        doctor->SetState(kStateIdle, kStateNone);
+        doctor->speed = speed;
+        return doctor;
+    }
+    std::shared_ptr<TestSupport::FakeSurgeryRoom> SurgeryRoom()
+    {
+        auto surgery = std::make_shared<TestSupport::FakeSurgeryRoom>();
+        surgery->Init(surgery, ward, scene->GetClip("_root.SurgeryRoom"), nullptr);
+        surgery->health = scene->GetClip("_root.SurgeryRoom.Health");
+        ward->surgeryRoom = surgery;
+        return surgery;
+    }
+    // The staff that the ward hands to a surgery errand.
+    struct SurgeryStaff {
+        std::shared_ptr<TestSupport::FakeParamedic> paramedic;
+        std::shared_ptr<TestSupport::FakeDoctor> doctor;
+    };
+    SurgeryStaff CallForSurgery(float doctorSpeed)
+    {
+        SurgeryStaff staff{Paramedic(), Doctor(doctorSpeed)};
+        ward->ServeParamedic(staff.paramedic);
+        if (!ward->doctorQueue.empty())
+            ward->doctorQueue.front()(staff.doctor);
+        return staff;
     }
     // Frames of the patient, its room and the staff until the condition holds.
     template <typename Condition>
@@ -717,6 +753,124 @@ TEST(InfirmaryPatient, NoFreeVisitorRetriesLater)
     f.ward->visitors.push_back(visitor);
     f.patient->Update(2.6f);
     EXPECT_EQ(f.patient->GetPatientState(), EPatientState::Visitor);
+}
+
+TEST(InfirmaryPatient, SurgeryInEitherOrderOfArrival)
+{
+    struct SurgeryOrderCase {
+        const char* name;
+        float doctorSpeed;
+    };
+    // A slow doctor reaches the table after the patient is in; a fast one before.
+    for (const SurgeryOrderCase& c : {SurgeryOrderCase{"DoctorFirst", 2000.0f}, SurgeryOrderCase{"PatientFirst", 20.0f}}) {
+        SCOPED_TRACE(c.name);
+        PatientFixture f;
+        f.AddRequest(5);
+        f.AddRequest(4);
+        f.Remake();
+        const auto surgery = f.SurgeryRoom();
+        PatientFixture::PutInRoom(f.patient, f.room);
+        f.patient->ScheduleStateChange();
+        ASSERT_EQ(f.patient->GetPatientState(), EPatientState::Surgery);
+        ASSERT_EQ(f.RequestType(), TInfirmaryPatient::kSurgery) << "raised before any staff came";
+        const auto surgeryRequest = f.patient->GetCurrentRequest();
+        const auto staff = f.CallForSurgery(c.doctorSpeed);
+        const auto paramedic = staff.paramedic;
+        const auto doctor = staff.doctor;
+        EXPECT_EQ(f.patient->GetEscort(), paramedic);
+
+        ASSERT_TRUE(f.RunUntil([&] { return f.RequestType() == TInfirmaryPatient::kLaundry; }, {paramedic, doctor}));
+        EXPECT_EQ(f.patient->GetParkedRequest(), surgeryRequest);
+        EXPECT_TRUE(f.RunUntil([&] { return f.patient->IsInWheelchair(); }, {paramedic, doctor}))
+            << "back from the operation, the patient waits for its bed to be cleared";
+        EXPECT_EQ(surgery->operations, 1);
+        EXPECT_EQ(f.patient->GetPatientState(), EPatientState::Surgery);
+        f.patient->GetCurrentRequest()->Cancel(); // the nurse takes the laundry
+        EXPECT_EQ(f.patient->GetCurrentRequest(), surgeryRequest);
+
+        EXPECT_TRUE(f.RunUntil([&] { return f.RequestType() == 4; }, {paramedic, doctor}));
+        EXPECT_EQ(f.patient->GetPatientState(), EPatientState::InRoom);
+        EXPECT_EQ(surgeryRequest->GetState(), TRequest::kCancelled);
+        EXPECT_EQ(f.Level(), 4) << "one heart for the surgery, once";
+        EXPECT_FALSE(doctor->IsReserved());
+        EXPECT_TRUE(f.RunUntil([&] { return !paramedic->IsReserved(); }, {paramedic, doctor}));
+        EXPECT_FALSE(f.patient->GetEscort());
+        EXPECT_EQ(surgery->operations, 1);
+        EXPECT_EQ(doctor->GetClip()->GetParent(), f.scene->GetClip("_root.Characters"));
+    }
+}
+
+TEST(InfirmaryPatient, SurgeryWithoutASurgeryRoomReleasesTheStaff)
+{
+    PatientFixture f;
+    f.AddRequest(5);
+    f.AddRequest(4);
+    f.Remake();
+    PatientFixture::PutInRoom(f.patient, f.room);
+    f.patient->ScheduleStateChange();
+    const auto staff = f.CallForSurgery(200.0f);
+    EXPECT_FALSE(staff.paramedic->IsReserved());
+    EXPECT_FALSE(staff.doctor->IsReserved());
+    EXPECT_EQ(f.patient->GetPatientState(), EPatientState::InRoom);
+    EXPECT_EQ(f.RequestType(), 4) << "the patient carries on with its list";
+}
+
+TEST(InfirmaryPatient, MovedDuringSurgeryLeavesWithItsEscort)
+{
+    PatientFixture f;
+    f.AddRequest(5);
+    f.Remake();
+    f.SurgeryRoom();
+    PatientFixture::PutInRoom(f.patient, f.room);
+    f.patient->ScheduleStateChange();
+    const auto staff = f.CallForSurgery(20.0f);
+    const auto paramedic = staff.paramedic;
+    const auto doctor = staff.doctor;
+    ASSERT_TRUE(f.RunUntil([&] { return f.RequestType() == TInfirmaryPatient::kLaundry; }, {paramedic, doctor}));
+    f.patient->GetPatience()->SetLevelQuietly(1);
+    f.patient->SetState(EPatientState::Moved);
+    EXPECT_TRUE(f.ward->paramedicQueue.empty()) << "the escort takes it out";
+    f.patient->GetCurrentRequest()->Cancel(); // the nurse takes the laundry
+    EXPECT_TRUE(f.RunUntil([&] { return f.patient->HasLeft(); }, {paramedic, doctor}));
+    EXPECT_EQ(f.patient->GetPatientState(), EPatientState::Moved);
+    EXPECT_TRUE(f.RunUntil([&] { return !paramedic->IsReserved() && !doctor->IsReserved(); }, {paramedic, doctor}));
+}
+
+TEST(InfirmaryPatient, JoinPairTakesThePairsRequests)
+{
+    PatientFixture f;
+    f.ward->config = TInfirmaryConfig::Create(TestSupport::WorldGame::Make(TestSupport::WorldScene(
+        "", R"(<struct name="PatientPairCfg" Template="Pair" ID="Pair" Requests="0,Heart, 0,Chart"/>)")));
+    PatientFixture::PutInRoom(f.patient, f.room);
+    f.patient->JoinPair("Nobody");
+    EXPECT_FALSE(f.patient->GetCurrentRequest()) << "an unknown record changes nothing";
+
+    f.patient->JoinPair("PatientPair");
+    EXPECT_EQ(f.RequestType(), TInfirmaryPatient::kHeart) << "an empty list starts the pair's first request";
+    ASSERT_EQ(f.patient->GetRequestList().size(), 1u);
+
+    f.patient->JoinPair("PatientPair");
+    EXPECT_EQ(f.patient->GetRequestList().size(), 1u) << "with records pending the sequencer takes the next itself";
+    EXPECT_EQ(f.RequestType(), TInfirmaryPatient::kHeart);
+}
+
+TEST(InfirmaryPatient, PairHealsTogether)
+{
+    PatientFixture f;
+    PatientFixture::PutInRoom(f.patient, f.room);
+    const auto partner = f.Neighbour(5);
+    f.patient->SetPairedPatient(partner);
+    partner->SetPairedPatient(f.patient);
+    partner->SetState(EPatientState::Paired);
+    EXPECT_EQ(partner->GetCurrentRequest()->GetType(), TInfirmaryPatient::kHeart);
+    EXPECT_EQ(f.patient->GetEffectiveRequest(), partner->GetCurrentRequest());
+    EXPECT_EQ(partner->GetEffectiveRequest(), partner->GetCurrentRequest());
+
+    f.patient->GetPatience()->SetLevelQuietly(4);
+    f.patient->SetState(EPatientState::Healed);
+    EXPECT_EQ(partner->GetPatientState(), EPatientState::Healed);
+    EXPECT_EQ(f.ward->healed, 2);
+    EXPECT_EQ(f.ward->screen->spawned, std::vector<std::string>{"PARTICLE_H_LOVE"}) << "once, at the Paired room";
 }
 
 } // namespace

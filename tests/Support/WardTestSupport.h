@@ -10,6 +10,8 @@
 #include "Framework/Scene/Scene.h"
 #include "Framework/Widgets/TButton.h"
 #include "Game/IInfirmaryWard.h"
+#include "Game/IWardDoctor.h"
+#include "Game/IWardSurgeryRoom.h"
 #include "Game/IWardParamedic.h"
 #include "Game/TInfirmaryRoom.h"
 #include "tests/Support/FakeGame.h"
@@ -89,7 +91,7 @@ public:
                 found.push_back(room);
         return found;
     }
-    std::shared_ptr<TRoomBase> GetSurgeryRoom() override { return nullptr; }
+    std::shared_ptr<TRoomBase> GetSurgeryRoom() override { return surgeryRoom; }
     void RequestParamedic(CharacterFunction function) override { paramedicQueue.push_back(std::move(function)); }
     void RequestDoctor(CharacterFunction function) override { doctorQueue.push_back(std::move(function)); }
     bool CallVisitor(VisitorFunction function) override
@@ -113,6 +115,7 @@ public:
         return pet;
     }
     float GetPatienceModifier() override { return patienceModifier; }
+    std::shared_ptr<TConfig> GetConfig() override { return config; }
 
     // Hands the front queued paramedic call to the character.
     bool ServeParamedic(const std::shared_ptr<TCharacter>& paramedic)
@@ -133,6 +136,8 @@ public:
     std::vector<CharacterFunction> paramedicQueue;
     std::vector<CharacterFunction> doctorQueue;
     std::vector<std::shared_ptr<TCharacter>> visitors;
+    std::shared_ptr<TRoomBase> surgeryRoom;
+    std::shared_ptr<TConfig> config;
     int flowersAwarded = 0;
     int healed = 0;
     int moved = 0;
@@ -157,6 +162,27 @@ public:
     bool carrying = false;
     std::weak_ptr<TInfirmaryPatient> carried;
     float delay = 0.5f;
+};
+
+// A surgery room without doors that counts its operations.
+class FakeSurgeryRoom : public TRoomBase, public IWardSurgeryRoom {
+public:
+    void StartSurgery() override { ++operations; }
+    void HideProgressBar() override { ++barsHidden; }
+    std::shared_ptr<Vela::Clip> GetHealthClip() const override { return health; }
+
+    int operations = 0;
+    int barsHidden = 0;
+    std::shared_ptr<Vela::Clip> health;
+};
+
+class FakeDoctor : public TCharacter, public IWardDoctor {
+public:
+    float GetSurgeryTime() const override { return surgeryTime; }
+    float GetWalkSpeed() const override { return speed; }
+
+    float surgeryTime = 3.0f;
+    float speed = 200.0f;
 };
 
 } // namespace TestSupport
