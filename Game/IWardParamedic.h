@@ -3,9 +3,10 @@
 // before setting off.
 #pragma once
 
+#include "Common/World/TCharacter.h"
+
 #include <memory>
 
-class TCharacter;
 class TInfirmaryPatient;
 
 class IWardParamedic {

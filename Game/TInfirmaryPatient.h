@@ -25,6 +25,7 @@
 class IInfirmaryWard;
 class TInfirmaryRequest;
 class TInfirmaryRoom;
+class TRequest;
 struct TInfirmaryPatientConfig;
 
 enum class EPatientState {
