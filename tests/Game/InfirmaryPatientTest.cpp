@@ -86,7 +86,8 @@ struct PatientFixture {
                   "<clip name='SurgeryRoom'><clip name='Interior'/><clip name='Health'/></clip>" +
                   WardRoomXml("Room01", 100) + WardRoomXml("Room02", 300) + "<clip name='WaterSplash'/>" +
                   WardGraphXml(roamSpots, entrance),
-              "", "<clip name='Dog'/><clip name='WaterSlpash'/>")))
+              "", "<clip name='Dog'/><clip name='WaterSlpash'/><clip name='Items'><clip name='Chart'><clip name='Request'/>"
+                     "</clip></clip>")))
     {
         scene = ward->screen->GetScene();
         room = MakeRoom("Room01", 7);
@@ -167,6 +168,17 @@ struct PatientFixture {
         auto visitor = std::make_shared<TestSupport::FakeParamedic>();
         visitor->Init(visitor, ward, scene->GetClip("_root.Characters.Visitor01"), nullptr);
         visitor->SetState(kStateIdle, kStateNone);
+        return visitor;
+    }
+    // A patient in its room whose list is these requests, and a free visitor on the ward.
+    std::shared_ptr<TestSupport::FakeParamedic> InRoomWithVisitor(const std::vector<int>& requests)
+    {
+        for (const int type : requests)
+            AddRequest(type);
+        Remake();
+        PutInRoom(patient, room);
+        const auto visitor = Visitor();
+        ward->visitors.push_back(visitor);
         return visitor;
     }
     std::shared_ptr<TestSupport::FakeDoctor> Doctor(float speed) const
@@ -701,12 +713,7 @@ TEST(InfirmaryPatient, VisitComesAndGoes)
 {
     Vela::SeedRand15(5);
     PatientFixture f;
-    f.AddRequest(6);
-    f.AddRequest(4);
-    f.Remake();
-    PatientFixture::PutInRoom(f.patient, f.room);
-    const auto visitor = f.Visitor();
-    f.ward->visitors.push_back(visitor);
+    const auto visitor = f.InRoomWithVisitor({6, 4});
     f.patient->ScheduleStateChange();
     ASSERT_EQ(f.patient->GetPatientState(), EPatientState::Visitor);
     ASSERT_EQ(f.RequestType(), TInfirmaryPatient::kVisitor);
@@ -727,11 +734,7 @@ TEST(InfirmaryPatient, VisitComesAndGoes)
 TEST(InfirmaryPatient, VisitEndingAfterThePatientLeftKeepsItLeaving)
 {
     PatientFixture f;
-    f.AddRequest(6);
-    f.Remake();
-    PatientFixture::PutInRoom(f.patient, f.room);
-    const auto visitor = f.Visitor();
-    f.ward->visitors.push_back(visitor);
+    const auto visitor = f.InRoomWithVisitor({6});
     f.patient->ScheduleStateChange();
     f.RunUntil([&] { return f.room->IsProgressBarActive(); }, {visitor});
     f.patient->GetPatience()->SetLevelQuietly(1);
@@ -871,6 +874,45 @@ TEST(InfirmaryPatient, PairHealsTogether)
     EXPECT_EQ(partner->GetPatientState(), EPatientState::Healed);
     EXPECT_EQ(f.ward->healed, 2);
     EXPECT_EQ(f.ward->screen->spawned, std::vector<std::string>{"PARTICLE_H_LOVE"}) << "once, at the Paired room";
+}
+
+TEST(InfirmaryPatient, VisitWithoutAnEntranceIsDroppedAndFreesTheVisitor)
+{
+    PatientFixture f(true, false);
+    const auto visitor = f.InRoomWithVisitor({6, 4});
+    f.patient->ScheduleStateChange();
+    EXPECT_FALSE(visitor->IsReserved());
+    EXPECT_EQ(f.patient->GetPatientState(), EPatientState::InRoom);
+    EXPECT_EQ(f.RequestType(), 4) << "the visit is dropped, the list goes on";
+}
+
+TEST(InfirmaryPatient, LeavingPatientTurnsAVisitorAway)
+{
+    PatientFixture f;
+    PatientFixture::PutInRoom(f.patient, f.room);
+    f.patient->GetPatience()->SetLevelQuietly(0);
+    f.patient->SetState(EPatientState::Moved);
+    const auto visitor = f.Visitor();
+    visitor->SetReserved(true);
+    EXPECT_FALSE(f.patient->CallVisitor(visitor));
+    EXPECT_FALSE(visitor->IsReserved());
+}
+
+TEST(InfirmaryPatient, AssignedRoomShowsTheRequestBubble)
+{
+    PatientFixture f;
+    f.patient->NewRequest(4, 0.0f);
+    f.RunRequest(0.0f);
+    ASSERT_TRUE(f.patient->GetCurrentRequest()->IsVisible());
+    f.patient->AssignRoom(f.room);
+    EXPECT_EQ(f.room->GetShownRequest(), f.patient->GetCurrentRequest());
+    f.patient->AssignRoom(f.room);
+    EXPECT_EQ(f.scene->GetClip("_root.Room01.Request")->GetChildCount(), 1u) << "the same room keeps one bubble";
+    f.patient->AssignRoom(f.neighbourRoom);
+    EXPECT_FALSE(f.room->GetShownRequest());
+    EXPECT_EQ(f.neighbourRoom->GetShownRequest(), f.patient->GetCurrentRequest());
+    f.patient->AssignRoom(nullptr);
+    EXPECT_FALSE(f.neighbourRoom->GetShownRequest());
 }
 
 } // namespace
