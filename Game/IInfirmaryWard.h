@@ -13,6 +13,7 @@
 class TCharacter;
 class TInfirmaryPatient;
 class TInfirmaryRoom;
+class TRequest;
 class TRoomBase;
 
 namespace Vela {
@@ -47,6 +48,9 @@ public:
 
     // The pet character made on that clip; empty when it cannot be made.
     virtual std::shared_ptr<TCharacter> CreatePet(const std::shared_ptr<Vela::Clip>& clip) = 0;
+    // Keeps the request under the name (a patient's clip name) for the ward's
+    // play tick to update and for deliveries to find; finished ones are dropped there.
+    virtual void RegisterRequest(const std::string& name, const std::shared_ptr<TRequest>& request) = 0;
     // Percent added to every service time on this stage (expert mode).
     virtual float GetPatienceModifier() = 0;
 };

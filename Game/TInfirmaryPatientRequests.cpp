@@ -126,6 +126,9 @@ void TInfirmaryPatient::SetCurrentRequest(const std::shared_ptr<TInfirmaryReques
     if (request != mCurrentRequest && mCurrentRequest && !mCurrentRequest->IsOver())
         mCurrentRequest->Finish();
     mCurrentRequest = request;
+    const auto ward = GetWorld();
+    if (ward && request && GetClip())
+        ward->RegisterRequest(GetClip()->GetName(), request);
 }
 
 void TInfirmaryPatient::NewRequest(int type, float delay)

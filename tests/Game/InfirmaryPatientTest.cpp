@@ -267,6 +267,9 @@ TEST(InfirmaryPatient, ReceptionNeedsASlotForPoseAndRequest)
     f.patient->SetState(EPatientState::Reception);
     EXPECT_EQ(f.patient->TCharacter::GetState(), kStateReception);
     ASSERT_EQ(f.RequestType(), TInfirmaryPatient::kReception);
+    ASSERT_EQ(f.ward->registered.size(), 1u) << "the ward keeps the request under the patient's name";
+    EXPECT_EQ(f.ward->registered[0].first, "Patient01");
+    EXPECT_EQ(f.ward->registered[0].second, f.patient->GetCurrentRequest());
     EXPECT_FLOAT_EQ(f.patient->GetCurrentRequest()->GetDelay(), TInfirmaryPatient::kReceptionRequestDelay);
     EXPECT_FALSE(f.patient->GetCurrentRequest()->GetShowOnActivate()) << "a reception request shows no bubble";
     f.patient->SetHighlighted(true);

@@ -22,6 +22,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace TestSupport {
@@ -116,6 +117,10 @@ public:
     }
     float GetPatienceModifier() override { return patienceModifier; }
     std::shared_ptr<TConfig> GetConfig() override { return config; }
+    void RegisterRequest(const std::string& name, const std::shared_ptr<TRequest>& request) override
+    {
+        registered.emplace_back(name, request);
+    }
 
     // Hands the front queued paramedic call to the character.
     bool ServeParamedic(const std::shared_ptr<TCharacter>& paramedic)
@@ -138,6 +143,7 @@ public:
     std::vector<std::shared_ptr<TCharacter>> visitors;
     std::shared_ptr<TRoomBase> surgeryRoom;
     std::shared_ptr<TConfig> config;
+    std::vector<std::pair<std::string, std::shared_ptr<TRequest>>> registered;
     int flowersAwarded = 0;
     int healed = 0;
     int moved = 0;
