@@ -82,7 +82,7 @@ struct PatientFixture {
               "<clip name='Characters'>" + PatientClipXml("Patient01") + PatientClipXml("Patient02") +
                   "<clip name='Paramedic01'><clip name='AnimIdle'/><clip name='AnimWalk'/></clip>"
                   "<clip name='Visitor01'><clip name='AnimIdle'/><clip name='AnimWalk'/></clip>"
-                  "<clip name='Doctor01'><clip name='AnimIdle'/><clip name='AnimWalk'/></clip></clip>"
+                  "<clip name='Doctor01'><clip name='AnimIdle'/><clip name='AnimWalk'/></clip><clip name='Bare'/></clip>"
                   "<clip name='SurgeryRoom'><clip name='Interior'/><clip name='Health'/></clip>" +
                   WardRoomXml("Room01", 100) + WardRoomXml("Room02", 300) + "<clip name='WaterSplash'/>" +
                   WardGraphXml(roamSpots, entrance),
@@ -916,6 +916,30 @@ TEST(InfirmaryPatient, AssignedRoomShowsTheRequestBubble)
     EXPECT_EQ(f.neighbourRoom->GetShownRequest(), f.patient->GetCurrentRequest());
     f.patient->AssignRoom(nullptr);
     EXPECT_FALSE(f.neighbourRoom->GetShownRequest());
+}
+
+TEST(InfirmaryPatient, PatientWithoutClipsOrMeterStillLeaves)
+{
+    PatientFixture f(false, false);
+    f.AddRequest(13);
+    const auto bare = TInfirmaryPatient::Create(f.ward, f.scene->GetClip("_root.Characters.Bare"), f.config);
+    ASSERT_TRUE(bare);
+    PatientFixture::PutInRoom(bare, f.neighbourRoom); // Room02: no "ADHD" node, no visitor spot
+    bare->ScheduleStateChange();
+    for (int i = 0; i < 100; ++i) {
+        bare->Update(0.1f);
+        if (const auto request = bare->GetCurrentRequest())
+            request->Update(0.1f);
+    }
+    EXPECT_EQ(bare->GetPatientState(), EPatientState::Moved) << "no hearts to lose: it is moved out";
+    const auto paramedic = f.Paramedic();
+    ASSERT_TRUE(f.ward->ServeParamedic(paramedic));
+    ASSERT_TRUE(bare->GetCurrentRequest());
+    EXPECT_EQ(bare->GetCurrentRequest()->GetType(), TInfirmaryPatient::kLaundryOut)
+        << "no entrance: it leaves without a walk, its laundry behind";
+    bare->GetCurrentRequest()->Cancel();
+    EXPECT_TRUE(bare->HasLeft());
+    EXPECT_FALSE(paramedic->IsReserved());
 }
 
 } // namespace
