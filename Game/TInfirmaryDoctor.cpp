@@ -27,7 +27,7 @@ bool TInfirmaryDoctor::Init(const std::shared_ptr<TCharacter>& self, const std::
 float TInfirmaryDoctor::GetSurgeryTime() const
 {
     const auto ward = IInfirmaryWard::Of(GetOwner());
-    const auto room = ward ? ward->GetSurgeryRoom() : nullptr;
+    const auto room = ward ? std::dynamic_pointer_cast<TInfirmarySurgeryRoom>(ward->GetSurgeryRoom()) : nullptr;
     const auto record = room ? room->GetConfig() : nullptr;
     return record ? kBaseSurgeryTime * record->GetUpgradeFactor() : kBaseSurgeryTime;
 }

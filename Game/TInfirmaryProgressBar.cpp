@@ -1,9 +1,7 @@
 #include "Game/TInfirmaryProgressBar.h"
 
-#include "Framework/Log.h"
 #include "Framework/Scene/Clip.h"
 #include "Framework/Scene/ClipHelpers.h"
-#include "Framework/Scene/ImageExRenderable.h"
 
 #include <algorithm>
 
@@ -11,11 +9,8 @@ std::shared_ptr<TInfirmaryProgressBar> TInfirmaryProgressBar::Create(const std::
                                                                      const ClipPtr& clip)
 {
     auto bar = std::make_shared<TInfirmaryProgressBar>();
-    if (!bar->Load(bar, owner, clip)) {
-        LOG_WARNING("progress bar \"%s\" lacks \"Progress.Bar\" or \"Icon\"; no bar",
-                    clip ? clip->GetFullPath().c_str() : "");
+    if (!bar->Load(bar, owner, clip))
         return nullptr;
-    }
     return bar;
 }
 
@@ -25,8 +20,10 @@ bool TInfirmaryProgressBar::Load(const std::shared_ptr<TInfirmaryProgressBar>& s
     mSelf = self;
     mOwner = owner;
     mClip = clip;
-    mBar = clip ? clip->FindChild("Progress.Bar") : nullptr;
-    mIcon = clip ? clip->FindChild("Icon") : nullptr;
+    if (!clip)
+        return false;
+    mBar = clip->FindChild("Progress.Bar");
+    mIcon = clip->FindChild("Icon");
     if (!mBar || !mIcon)
         return false;
     Start();
@@ -36,7 +33,7 @@ bool TInfirmaryProgressBar::Load(const std::shared_ptr<TInfirmaryProgressBar>& s
 
 void TInfirmaryProgressBar::SetVisible(bool visible)
 {
-    mClip->Show(visible);
+    mClip->SetVisible(visible);
 }
 
 bool TInfirmaryProgressBar::IsVisible() const
@@ -46,7 +43,7 @@ bool TInfirmaryProgressBar::IsVisible() const
 
 void TInfirmaryProgressBar::SetValue(float value)
 {
-    mBar->SetScale(std::min(std::max(value, 0.0f), 1.0f), 1.0f);
+    mBar->SetScale(std::clamp(value, 0.0f, 1.0f), 1.0f);
 }
 
 float TInfirmaryProgressBar::GetValue() const

@@ -1,5 +1,5 @@
-// A small bar: a clip whose "Progress.Bar" child is scaled horizontally to the
-// value (0 to 1) and whose "Icon" child runs an animated image while it works.
+// A small bar on a room: a clip whose "Progress.Bar" child is scaled along x
+// from 0 to 1, and an animated "Icon" beside it.
 #pragma once
 
 #include <memory>
@@ -14,7 +14,7 @@ class TInfirmaryProgressBar {
 public:
     using ClipPtr = std::shared_ptr<Vela::Clip>;
 
-    // Empty (logged) when the clip lacks "Progress.Bar" or "Icon".
+    // Empty when the clip lacks "Progress.Bar" or "Icon".
     static std::shared_ptr<TInfirmaryProgressBar> Create(const std::shared_ptr<IGame>& owner, const ClipPtr& clip);
 
     TInfirmaryProgressBar() = default;
@@ -27,12 +27,13 @@ public:
     // Clamped to 0..1.
     virtual void SetValue(float value);
     virtual float GetValue() const;
-    // Restarts the icon's animation from its first frame.
+    // Restarts or pauses the icon's animation.
     virtual void Start();
-    // Pauses the icon's animation.
     virtual void Stop();
     virtual bool Load(const std::shared_ptr<TInfirmaryProgressBar>& self, const std::shared_ptr<IGame>& owner,
                       const ClipPtr& clip);
+
+    ClipPtr GetClip() const { return mClip; }
 
 private:
     std::weak_ptr<TInfirmaryProgressBar> mSelf;

@@ -6,6 +6,8 @@
 
 #include "Game/IInfirmaryWard.h"
 #include "Game/TInfirmaryConfig.h"
+#include "Game/TInfirmaryDoctor.h"
+#include "Game/TInfirmarySurgeryRoom.h"
 #include "tests/Support/LevelConfigFixtures.h"
 #include "Common/World/TElevator.h"
 #include "tests/Support/WorldTestSupport.h"
@@ -84,13 +86,33 @@ public:
             return nullptr;
         return doctors[static_cast<std::size_t>(index)];
     }
-    std::shared_ptr<TInfirmarySurgeryRoom> GetSurgeryRoom() const override { return surgeryRoom; }
+    std::shared_ptr<TRoomBase> GetSurgeryRoom() const override { return surgeryRoom; }
     bool HasRoom(int number) const override { return rooms.count(number) != 0 || petRooms.count(number) != 0; }
     std::shared_ptr<IInfirmaryPetRoom> FindPetRoom(int number) const override
     {
         const auto found = petRooms.find(number);
         return found == petRooms.end() ? nullptr : found->second;
     }
+
+    // The patients' side of the ward, which staff tests do not reach.
+    void SpawnMovableEffect(const std::string&, const std::shared_ptr<TInfirmaryPatient>&, const Vela::VelaVector2&,
+                            float) override
+    {
+    }
+    void SpawnMovableEffect2(const std::string&, const std::shared_ptr<TInfirmaryPatient>&,
+                             const std::shared_ptr<TInfirmaryPatient>&, float) override
+    {
+    }
+    void AwardFlowersPoints(int, float, float) override {}
+    void OnPatientHealed(const std::shared_ptr<TInfirmaryPatient>&) override {}
+    void OnPatientMoved(const std::shared_ptr<TInfirmaryPatient>&) override {}
+    std::vector<std::shared_ptr<TInfirmaryRoom>> CollectRoomItems(int) override { return {}; }
+    void RequestParamedic(CharacterFunction) override {}
+    void RequestDoctor(CharacterFunction) override {}
+    bool CallVisitor(VisitorFunction) override { return false; }
+    std::shared_ptr<TCharacter> CreatePet(const std::shared_ptr<Vela::Clip>&) override { return nullptr; }
+    void RegisterRequest(const std::string&, const std::shared_ptr<TRequest>&) override {}
+    float GetPatienceModifier() override { return 0.0f; }
 
     std::shared_ptr<Vela::Scene> Scene() const { return screen->GetScene(); }
     const std::vector<std::string>& Sounds() const { return soundScreen->sounds; }

@@ -1,0 +1,53 @@
+#include "Game/TInfirmaryItem.h"
+
+#include "Common/World/GameScene.h"
+#include "Common/World/TRequest.h"
+#include "Framework/Scene/Scene.h"
+#include "Framework/Scene/Variable.h"
+#include "Game/TInfirmaryItemType.h"
+
+#include <climits>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// The type's field of "RequestPoints"; the default when either is missing or
+// the field is not a whole number.
+int ReadRequestPoints(const std::shared_ptr<IGame>& game, const std::string& typeName)
+{
+    const auto scene = GetGameScene(game);
+    const auto points = scene ? scene->GetVariable("RequestPoints") : nullptr;
+    std::string text;
+    if (!points || !points->GetString(typeName, text, std::string()) || text.empty())
+        return TInfirmaryItem::kDefaultPoints;
+    // Whole text only: "250" scores 250, "many" or "25x" the default.
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (*end != '\0' || value < INT_MIN || value > INT_MAX)
+        return TInfirmaryItem::kDefaultPoints;
+    return static_cast<int>(value);
+}
+
+} // namespace
+
+std::shared_ptr<TInfirmaryItem> TInfirmaryItem::Create(const std::shared_ptr<IGame>& game,
+                                                       const std::shared_ptr<TRequest>& request, int type,
+                                                       const std::shared_ptr<Vela::Clip>& clip)
+{
+    auto item = std::make_shared<TInfirmaryItem>();
+    if (!item->InitFromType(item, game, request, type, clip))
+        return nullptr;
+    return item;
+}
+
+bool TInfirmaryItem::InitFromType(const std::shared_ptr<TInfirmaryItem>& self, const std::shared_ptr<IGame>& game,
+                                  const std::shared_ptr<TRequest>& request, int type,
+                                  const std::shared_ptr<Vela::Clip>& clip)
+{
+    const TInfirmaryItemType* row = FindItemTypeById(type);
+    if (!row)
+        return false;
+    const int points = ReadRequestPoints(game, row->mName);
+    return Init(self, game, request, row->mName, row->mId, row->mKind, points, clip, nullptr);
+}

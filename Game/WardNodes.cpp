@@ -1,0 +1,46 @@
+#include "Game/WardNodes.h"
+
+#include "Common/World/GameScene.h"
+#include "Framework/Scene/Clip.h"
+#include "Framework/Scene/Graph.h"
+#include "Framework/Scene/Scene.h"
+
+#include <cctype>
+
+std::shared_ptr<Vela::TGraphNode> FindWardNode(const std::shared_ptr<IGame>& game, const std::string& id)
+{
+    const auto scene = GetGameScene(game);
+    const auto graph = GetFirstGraph(scene);
+    if (!graph)
+        return nullptr;
+    const auto nodes = graph->GetNodesById(id, scene->GetLayerMask());
+    return nodes.empty() ? nullptr : nodes.front();
+}
+
+std::vector<std::shared_ptr<Vela::TGraphNode>> FindAllWardNodes(const std::shared_ptr<IGame>& game,
+                                                                const std::string& id)
+{
+    const auto graph = GetFirstGraph(GetGameScene(game));
+    if (!graph)
+        return {};
+    return graph->GetNodesById(id, 0xFFFFFFFFu);
+}
+
+std::shared_ptr<Vela::Clip> FindWardClip(const std::shared_ptr<IGame>& game, const std::string& path)
+{
+    const auto scene = GetGameScene(game);
+    if (!scene || !scene->GetRoot())
+        return nullptr;
+    return scene->GetRoot()->FindChild(path);
+}
+
+int ReadTwoDigits(const std::string& name, std::size_t first)
+{
+    if (name.size() < first + 2)
+        return -1;
+    const unsigned char tens = static_cast<unsigned char>(name[first]);
+    const unsigned char ones = static_cast<unsigned char>(name[first + 1]);
+    if (!std::isdigit(tens) || !std::isdigit(ones))
+        return -1;
+    return (tens - '0') * 10 + (ones - '0');
+}
