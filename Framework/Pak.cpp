@@ -347,7 +347,9 @@ bool PakReadAll(PakFile* file, uint64_t maxBytes, std::vector<uint8_t>& bytes, s
     }
     // The declared size only sizes the buffer; the reading itself is bounded
     // too, so an entry that inflates beyond its declaration is refused as well.
-    bytes.reserve(static_cast<std::size_t>(length));
+    // One byte more holds the terminating zero a text reader appends, which
+    // then costs no second buffer and copy.
+    bytes.reserve(static_cast<std::size_t>(length) + 1);
     uint8_t chunk[16384];
     for (;;) {
         const PHYSFS_sint64 got = PHYSFS_readBytes(file, chunk, sizeof chunk);
