@@ -324,6 +324,16 @@ int PakExists(const char* path)
     return LookUp(path, IsFile) ? 1 : 0;
 }
 
+bool PakIsListed(const char* path)
+{
+    return AcceptablePath(path) && !ResolveIgnoringCase(PortableForm(path)).empty();
+}
+
+void PakRefreshListing()
+{
+    Index().Clear();
+}
+
 bool PakReadAll(PakFile* file, uint64_t maxBytes, std::vector<uint8_t>& bytes, std::string& error)
 {
     bytes.clear();
