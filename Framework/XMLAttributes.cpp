@@ -29,6 +29,8 @@ bool CStringLess::EqualAfterFirst(const char* a, const char* b) const
 
 XMLAttributes::Entry* XMLAttributes::Lookup(const char* name) const
 {
+    if ((mFirstBytes & FirstByteBit(mLess.Fold(*name))) == 0)
+        return nullptr;
     for (Entry& entry : mEntries) {
         if (mLess.Equal(entry.first, name))
             return &entry;
@@ -40,6 +42,7 @@ bool XMLAttributes::Insert(const char* name, const char* value)
 {
     if (Lookup(name))
         return false;
+    mFirstBytes |= FirstByteBit(mLess.Fold(*name));
     mSorted = mSorted && (mEntries.empty() || mLess(mEntries.back().first, name));
     mEntries.emplace_back(name, value);
     return true;

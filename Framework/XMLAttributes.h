@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -23,12 +24,14 @@ public:
         return Fold(*a) == Fold(*b) && (*a == '\0' || EqualAfterFirst(a + 1, b + 1));
     }
 
-private:
+    // The byte as the comparison sees it.
     unsigned char Fold(char c) const
     {
         const auto byte = static_cast<unsigned char>(c);
         return mCaseInsensitive && byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
     }
+
+private:
     bool EqualAfterFirst(const char* a, const char* b) const;
 
     bool mCaseInsensitive;
@@ -51,6 +54,7 @@ public:
     {
         mEntries.clear();
         mSorted = true;
+        mFirstBytes = 0;
     }
 
     std::size_t size() const { return mEntries.size(); }
@@ -60,11 +64,15 @@ public:
 
 private:
     Entry* Lookup(const char* name) const;
+    static uint64_t FirstByteBit(unsigned char folded) { return uint64_t(1) << (folded & 63); }
 
     CStringLess mLess;
     // Sorting on iteration changes only the order, never the contents.
     mutable std::vector<Entry> mEntries;
     mutable bool mSorted = true;
+    // One bit per first byte of the stored names (modulo 64): a name whose
+    // bit is clear is not stored, which spares most searches.
+    uint64_t mFirstBytes = 0;
 };
 
 } // namespace Vela
