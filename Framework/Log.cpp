@@ -94,28 +94,43 @@ std::string HtmlRow(const LogLine& line, const LogElapsed& elapsed)
 
 using FilePtr = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 
-bool WriteAll(std::FILE* file, const std::string& bytes)
-{
-    return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-}
+// One log file, open from its first line on: each line costs one write
+// instead of an open, checks and a close.
+struct KeptLogFile {
+    FilePtr mFile{nullptr, std::fclose};
+    long long mSize = 0; // bytes written so far
+    long long mNext = 0; // where the next line goes
+};
 
-// Opens a log file for the next line: anew with its head on the first line of
-// the run (or when the file went missing), else positioned `backUp` bytes
-// before its end. Empty when the file cannot be opened. The files are the
-// user's own (0600) and never written through a link planted in their place.
-FilePtr OpenForLine(const std::string& path, bool first, long backUp, const char* head)
+// Writes one line: the file is started anew, head first, on the first line of
+// the run or when it went missing or changed size behind the log's back; each
+// later line goes `backUp` bytes before the end of the last one. The files
+// are the user's own (0600) and never written through a link planted in
+// their place.
+void WriteLogLine(KeptLogFile& log, const std::string& path, const char* head, long long backUp,
+                  const std::string& line)
 {
-    std::string error;
-    if (!first) {
-        FilePtr file(OpenPrivateFile(path, false, error), std::fclose);
-        if (file && std::fseek(file.get(), 0, SEEK_END) == 0 && std::ftell(file.get()) >= backUp &&
-            std::fseek(file.get(), -backUp, SEEK_END) == 0)
-            return file;
+    if (log.mFile && LinkedFileSize(log.mFile.get()) != log.mSize)
+        log.mFile.reset();
+    if (!log.mFile) {
+        std::string error;
+        log.mFile.reset(OpenPrivateFile(path, true, error));
+        const std::string start(head);
+        if (!log.mFile || !WriteFileAt(log.mFile.get(), start, 0)) {
+            log.mFile.reset();
+            return;
+        }
+        log.mSize = static_cast<long long>(start.size());
+        log.mNext = log.mSize;
     }
-    FilePtr file(OpenPrivateFile(path, true, error), std::fclose);
-    if (file && !WriteAll(file.get(), head))
-        return FilePtr(nullptr, std::fclose);
-    return file;
+    if (WriteFileAt(log.mFile.get(), line, log.mNext)) {
+        log.mSize = log.mNext + static_cast<long long>(line.size());
+        log.mNext = log.mSize - backUp;
+        return;
+    }
+    // A part may have been written (a full disk): the next line starts over
+    // from whatever size the file has then.
+    log.mSize = LinkedFileSize(log.mFile.get());
 }
 
 // The folder of the files is the per-user data folder, looked up for every
@@ -164,8 +179,8 @@ private:
         if (folder == mFolder)
             return;
         mFolder = folder;
-        mTextStarted = false;
-        mHtmlStarted = false;
+        mText = KeptLogFile();
+        mHtml = KeptLogFile();
         if (mFolder.empty())
             return;
         if (mEarly.empty())
@@ -192,17 +207,15 @@ private:
         const LogElapsed elapsed = SplitLogElapsed(line.mTime >= mStart ? line.mTime - mStart : 0);
         const std::string base = mFolder + "/";
 
-        if (FilePtr text = OpenForLine(base + "log.txt", !mTextStarted, 0, kByteOrderMark))
-            mTextStarted = WriteAll(text.get(), TextLine(line, elapsed)) || mTextStarted;
-        const long trailer = static_cast<long>(sizeof kHtmlTrailer - 1);
-        if (FilePtr html = OpenForLine(base + "log.html", !mHtmlStarted, trailer, kHtmlHead))
-            mHtmlStarted = WriteAll(html.get(), HtmlRow(line, elapsed)) || mHtmlStarted;
+        WriteLogLine(mText, base + "log.txt", kByteOrderMark, 0, TextLine(line, elapsed));
+        const long long trailer = static_cast<long long>(sizeof kHtmlTrailer - 1);
+        WriteLogLine(mHtml, base + "log.html", kHtmlHead, trailer, HtmlRow(line, elapsed));
     }
 
     std::mutex mMutex;
     std::string mFolder;
-    bool mTextStarted = false;
-    bool mHtmlStarted = false;
+    KeptLogFile mText;
+    KeptLogFile mHtml;
     bool mStartKnown = false;
     uint64_t mStart = 0;
     std::deque<LogLine> mEarly;

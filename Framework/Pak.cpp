@@ -324,6 +324,16 @@ int PakExists(const char* path)
     return LookUp(path, IsFile) ? 1 : 0;
 }
 
+bool PakIsListed(const char* path)
+{
+    return AcceptablePath(path) && !ResolveIgnoringCase(PortableForm(path)).empty();
+}
+
+void PakRefreshListing()
+{
+    Index().Clear();
+}
+
 bool PakReadAll(PakFile* file, uint64_t maxBytes, std::vector<uint8_t>& bytes, std::string& error)
 {
     bytes.clear();
@@ -347,7 +357,9 @@ bool PakReadAll(PakFile* file, uint64_t maxBytes, std::vector<uint8_t>& bytes, s
     }
     // The declared size only sizes the buffer; the reading itself is bounded
     // too, so an entry that inflates beyond its declaration is refused as well.
-    bytes.reserve(static_cast<std::size_t>(length));
+    // One byte more holds the terminating zero a text reader appends, which
+    // then costs no second buffer and copy.
+    bytes.reserve(static_cast<std::size_t>(length) + 1);
     uint8_t chunk[16384];
     for (;;) {
         const PHYSFS_sint64 got = PHYSFS_readBytes(file, chunk, sizeof chunk);

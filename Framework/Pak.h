@@ -52,6 +52,14 @@ int PakEof(PakFile* file);
 int PakClose(PakFile* file);
 // 1 when the file exists in the mounted file system, else 0.
 int PakExists(const char* path);
+// Whether the index of the mounted file system lists the name, ignoring ASCII
+// letter case: answered from memory once its folders have been listed, so
+// readers that try several names (".tga", ".jpg", ".png"...) open only the
+// one that is there. A file added while the game runs is listed from the next
+// change of the mounts or call of PakRefreshListing on.
+bool PakIsListed(const char* path);
+// Lists the folders anew on their next look-up.
+void PakRefreshListing();
 
 // Largest files each kind of reader takes from the pack. A damaged or hostile
 // archive can declare an entry that inflates to gigabytes; each reader

@@ -1,6 +1,7 @@
 #include "Framework/ResourceManager.h"
 
 #include "Framework/Log.h"
+#include "Framework/Pak.h"
 #include "Framework/ParticleFactory.h"
 #include "Framework/Paths.h"
 #include "Framework/ResourceLoadHost.h"
@@ -764,6 +765,9 @@ bool ResourceManager::LoadAtlasTexture(ImageTexture& texture, const std::string&
 
 void ResourceManager::StartLoadGroup(const std::string& name)
 {
+    // Images are looked up in the listing of their folders: a group load sees
+    // the files as they are when it starts.
+    PakRefreshListing();
     CriticalSectionLock lock(mMutex);
     mErrorText.clear();
     mFailed = false;

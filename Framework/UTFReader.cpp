@@ -30,11 +30,6 @@ bool SkipPastSequence(const std::basic_string<Unit>& word, ReadUnit readUnit)
     return false;
 }
 
-bool ByteInSet(const char* set, uint8_t b)
-{
-    return b != 0 && std::strchr(set, b) != nullptr;
-}
-
 bool IsSurrogate(uint32_t code) { return code >= 0xD800 && code <= 0xDFFF; }
 
 } // namespace
@@ -172,10 +167,8 @@ bool UTFReader::NextByte(uint8_t& b)
 }
 
 // Byte-level reads start after a byte-order mark of any of the three forms.
-void UTFReader::SkipPendingByteOrderMark()
+void UTFReader::SkipByteOrderMark()
 {
-    if (!mByteOrderMarkPending)
-        return;
     mByteOrderMarkPending = false;
     const int available = mSize - mPosition;
     const uint8_t* p = mBuffer.data() + mPosition;
@@ -337,26 +330,18 @@ bool UTFReader::SkipPastByte(uint8_t b)
     return true;
 }
 
-bool UTFReader::ReadBytesUntilAnyOf(const char* set, uint8_t& b)
+void UTFReader::AppendPlainText(std::wstring& text)
 {
-    SkipPendingByteOrderMark();
-    while (NextByte(b)) {
-        if (ByteInSet(set, b))
-            return true;
-    }
-    b = 0;
-    return false;
-}
-
-bool UTFReader::SkipBytesWhileAnyOf(const char* set, uint8_t& b)
-{
-    SkipPendingByteOrderMark();
-    while (NextByte(b)) {
-        if (!ByteInSet(set, b))
-            return true;
-    }
-    b = 0;
-    return false;
+    if (mByteOrderMarkPending || (mEncoding != EncodingDefaultUtf8 && mEncoding != EncodingSingleByte &&
+                                  mEncoding != EncodingUtf8))
+        return;
+    const uint8_t* data = mBuffer.data();
+    const int start = mPosition;
+    int end = start;
+    while (end < mSize && data[end] >= 0x20 && data[end] < 0x80 && data[end] != '<' && data[end] != '&')
+        ++end;
+    text.append(data + start, data + end);
+    mPosition = end;
 }
 
 bool UTFReader::SkipPastByteWord(const char* word)

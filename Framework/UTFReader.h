@@ -12,6 +12,7 @@
 // the input is still terminated.
 #pragma once
 
+#include "Framework/ByteSet.h"
 #include "Framework/Pak.h"
 
 #include <cstddef>
@@ -74,9 +75,37 @@ public:
 
     // Byte-level scanners; a byte that ends the scan is consumed.
     bool SkipPastByte(uint8_t b);
-    bool ReadBytesUntilAnyOf(const char* set, uint8_t& b);
-    bool SkipBytesWhileAnyOf(const char* set, uint8_t& b);
+    bool ReadBytesUntilAnyOf(const char* set, uint8_t& b) { return ReadBytesUntilAnyOf(ByteSet(set), b); }
+    bool SkipBytesWhileAnyOf(const char* set, uint8_t& b) { return SkipBytesWhileAnyOf(ByteSet(set), b); }
+    bool ReadBytesUntilAnyOf(const ByteSet& set, uint8_t& b)
+    {
+        SkipPendingByteOrderMark();
+        while (mPosition < mSize) {
+            b = mBuffer[mPosition++];
+            if (set.Contains(b))
+                return true;
+        }
+        b = 0;
+        return false;
+    }
+    bool SkipBytesWhileAnyOf(const ByteSet& set, uint8_t& b)
+    {
+        SkipPendingByteOrderMark();
+        while (mPosition < mSize) {
+            b = mBuffer[mPosition++];
+            if (!set.Contains(b))
+                return true;
+        }
+        b = 0;
+        return false;
+    }
     bool SkipPastByteWord(const char* word);
+
+    // Appends the run of printable ASCII characters other than '<' and '&'
+    // that starts at the position, when the encoding reads them as single
+    // bytes (single byte or UTF-8); else appends nothing. The bulk of XML
+    // character data, without a call per character.
+    void AppendPlainText(std::wstring& text);
 
     // Character-level scanners; they stop at the end of input or at bytes that
     // do not decode. A character that ends the scan is consumed.
@@ -88,7 +117,12 @@ public:
 
 private:
     void Reset(uint32_t encoding, bool byteOrderMarkPending);
-    void SkipPendingByteOrderMark();
+    void SkipPendingByteOrderMark()
+    {
+        if (mByteOrderMarkPending)
+            SkipByteOrderMark();
+    }
+    void SkipByteOrderMark();
     bool NextByte(uint8_t& b);
     bool ReadUtf8Char(wchar_t& c, bool& invalid);
     bool ReadUtf16Unit(uint32_t& unit);

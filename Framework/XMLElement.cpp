@@ -1,24 +1,8 @@
 #include "Framework/XMLElement.h"
 
-#include "Framework/StringUtils.h"
-
 #include <cstring>
 
 namespace Vela {
-
-bool CStringLess::operator()(const char* a, const char* b) const
-{
-    if (!mCaseInsensitive)
-        return std::strcmp(a, b) < 0;
-    const auto* x = reinterpret_cast<const unsigned char*>(a);
-    const auto* y = reinterpret_cast<const unsigned char*>(b);
-    const auto lower = [](const unsigned char* c) { return static_cast<unsigned char>(AsciiToLower(static_cast<char>(*c))); };
-    while (*x && lower(x) == lower(y)) {
-        ++x;
-        ++y;
-    }
-    return lower(x) < lower(y);
-}
 
 XMLElement::XMLElement() : XMLElement(true) {}
 
@@ -29,7 +13,7 @@ void XMLElement::Reset()
     mKind = KindNone;
     mName = nullptr;
     mText.clear();
-    mAttributes.clear();
+    mAttributes.Clear();
 }
 
 bool XMLElement::NameIs(const char* text) const
@@ -50,16 +34,16 @@ bool XMLElement::GetAttributeCStr(const char* name, const char*& value) const
 {
     if (!name)
         return false;
-    const auto it = mAttributes.find(name);
-    if (it == mAttributes.end())
+    const char* found = mAttributes.Find(name);
+    if (!found)
         return false;
-    value = it->second;
+    value = found;
     return true;
 }
 
 void XMLElement::SetAttribute(const char* name, const char* value)
 {
-    mAttributes[name] = value;
+    mAttributes.Assign(name, value);
 }
 
 } // namespace Vela

@@ -4,26 +4,16 @@
 // long as that parser, while the text belongs to the record.
 #pragma once
 
+#include "Framework/XMLAttributes.h"
+
 #include <cstdint>
-#include <map>
 #include <string>
 
 namespace Vela {
 
-// Orders zero-terminated names by their bytes, or ignoring ASCII letter case.
-class CStringLess {
-public:
-    explicit CStringLess(bool caseInsensitive = true) : mCaseInsensitive(caseInsensitive) {}
-    bool operator()(const char* a, const char* b) const;
-
-private:
-    bool mCaseInsensitive;
-};
-
 class XMLElement {
 public:
     enum : uint32_t { KindNone = 0, KindStart = 1, KindEnd = 2, KindText = 3 };
-    using AttributeMap = std::map<const char*, const char*, CStringLess>;
 
     // Attribute names compare without regard to case.
     XMLElement();
@@ -36,13 +26,13 @@ public:
     bool GetAttributeCStr(const char* name, const char*& value) const;
     // The caller keeps both strings alive while the element uses them.
     void SetAttribute(const char* name, const char* value);
-    const AttributeMap& GetAttributes() const { return mAttributes; }
+    const XMLAttributes& GetAttributes() const { return mAttributes; }
     void GetText(std::wstring& text) const { text = mText; }
 
     uint32_t mKind = KindNone;
     const char* mName = nullptr;
     std::wstring mText;
-    AttributeMap mAttributes;
+    XMLAttributes mAttributes;
 };
 
 } // namespace Vela

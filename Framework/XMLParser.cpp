@@ -12,7 +12,12 @@ namespace Vela {
 
 namespace {
 
-constexpr const char* kBlankBytes = " \t\r\n";
+constexpr ByteSet kBlankBytes(" \t\r\n");
+constexpr ByteSet kStartTagNameEnd("/> \t\r\n");
+constexpr ByteSet kAttributeNameEnd("= \t\r\n/>");
+constexpr ByteSet kSkippedAttributeStop("\"'/>");
+constexpr ByteSet kDeclarationStop("[]>");
+constexpr ByteSet kEndTagEnd(">");
 constexpr std::size_t kMaxEntityName = 32;
 
 bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
@@ -234,7 +239,7 @@ bool XMLParser::SkipSpecialMarkup(uint8_t kind)
         return Fail("CDATA sections are not supported");
     int depth = 0;
     uint8_t b;
-    while (mReader.ReadBytesUntilAnyOf("[]>", b)) {
+    while (mReader.ReadBytesUntilAnyOf(kDeclarationStop, b)) {
         if (b == '[')
             ++depth;
         else if (b == ']')
@@ -249,10 +254,10 @@ bool XMLParser::ReadStartTag(XMLElement& element)
 {
     const int nameStart = mReader.GetPosition() - 1;
     const char first = *At(nameStart);
-    if (first == 0 || std::strchr("/> \t\r\n", first))
+    if (first == 0 || kStartTagNameEnd.Contains(static_cast<uint8_t>(first)))
         return Fail("element name missing after '<'");
     uint8_t end;
-    if (!mReader.ReadBytesUntilAnyOf("/> \t\r\n", end))
+    if (!mReader.ReadBytesUntilAnyOf(kStartTagNameEnd, end))
         return Fail("start tag '%.64s' not closed", At(nameStart));
     TerminateLastByte();
     const char* name = At(nameStart);
@@ -302,7 +307,7 @@ bool XMLParser::SkipAttributes(const char* name)
 {
     for (;;) {
         uint8_t c;
-        if (!mReader.ReadBytesUntilAnyOf("\"'/>", c))
+        if (!mReader.ReadBytesUntilAnyOf(kSkippedAttributeStop, c))
             return Fail("start tag '%.64s' not closed", name);
         if (c == '>') {
             mState = TextMayFollow;
@@ -322,7 +327,7 @@ bool XMLParser::ReadAttribute(XMLElement& element, const char* tagName)
 {
     const int nameStart = mReader.GetPosition();
     uint8_t c;
-    if (!mReader.ReadBytesUntilAnyOf("= \t\r\n/>", c))
+    if (!mReader.ReadBytesUntilAnyOf(kAttributeNameEnd, c))
         return Fail("start tag '%.64s' not closed", tagName);
     if (mReader.GetPosition() - 1 == nameStart)
         return Fail("attribute name missing in tag '%.64s'", tagName);
@@ -340,7 +345,7 @@ bool XMLParser::ReadAttribute(XMLElement& element, const char* tagName)
         return Fail("value of attribute '%.64s' not closed in tag '%.64s'", name, tagName);
     TerminateLastByte();
     if (!mIgnoreAttributes)
-        element.mAttributes.emplace(name, At(valueStart));
+        element.mAttributes.Insert(name, At(valueStart));
     return true;
 }
 
@@ -348,7 +353,7 @@ bool XMLParser::ReadEndTag(XMLElement& element)
 {
     const int nameStart = mReader.GetPosition();
     uint8_t c;
-    if (!mReader.ReadBytesUntilAnyOf(">", c))
+    if (!mReader.ReadBytesUntilAnyOf(kEndTagEnd, c))
         return Fail("end tag '%.64s' not closed", At(nameStart));
     int nameEnd = mReader.GetPosition() - 1;
     // Blanks before the '>' are not part of the name.
@@ -376,6 +381,8 @@ bool XMLParser::ReadText(XMLElement& element)
         inEntity = false;
     };
     for (;;) {
+        if (!leading && !inEntity)
+            mReader.AppendPlainText(text);
         const int charStart = mReader.GetPosition();
         wchar_t c;
         bool invalid;

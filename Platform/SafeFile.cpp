@@ -187,6 +187,29 @@ std::FILE* OpenPrivateFile(const std::string& path, bool truncate, std::string& 
     return file;
 }
 
+long long LinkedFileSize(std::FILE* file)
+{
+    struct stat info;
+    if (fstat(fileno(file), &info) != 0 || info.st_nlink == 0)
+        return -1;
+    return static_cast<long long>(info.st_size);
+}
+
+bool WriteFileAt(std::FILE* file, const std::string& bytes, long long offset)
+{
+    const int fd = fileno(file);
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t count = pwrite(fd, bytes.data() + written, bytes.size() - written, offset + written);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return false;
+        written += static_cast<std::size_t>(count);
+    }
+    return true;
+}
+
 int RemoveStaleTemporaryFiles(const std::string& folder, const std::string& suffix)
 {
     DIR* listing = opendir(folder.c_str());

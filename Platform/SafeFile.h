@@ -33,6 +33,15 @@ RegularFileRead ReadRegularFile(const std::string& path, std::size_t maxBytes, s
 // reason in the error text, when it cannot be opened.
 std::FILE* OpenPrivateFile(const std::string& path, bool truncate, std::string& error);
 
+// The size of an open file; -1 when it cannot be told or when the file's last
+// name was removed (writes would then reach no file).
+long long LinkedFileSize(std::FILE* file);
+
+// Writes the bytes at the offset of the open file in one call, past the
+// stream's buffer (the stream must hold no buffered output). False when not
+// all of them were written.
+bool WriteFileAt(std::FILE* file, const std::string& bytes, long long offset);
+
 // Removes the temporary files that saves interrupted by a crash or a kill left
 // beside the files of the folder: names "<file><suffix>.XXXXXX" (six
 // characters of the temporary-name pattern). Answers how many were removed.

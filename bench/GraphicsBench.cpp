@@ -1,18 +1,25 @@
 // Cost of submitting textured quads through the drawing context to a device:
 // state set-up, vertex building, batching and software clipping, measured on
 // the recording test renderer (which keeps every device draw in memory; the
-// record is emptied every few thousand draws).
+// record is emptied every few thousand draws). Also the texts of a menu drawn
+// with a bitmap font, as every frame draws them.
 //
 // The benchmarks do not link the test support library, so its two sources are
 // compiled in here.
 #include "../tests/Support/RecordingRenderer.cpp"
 #include "../tests/Support/TestImage.cpp"
 
+#include "Framework/Pak.h"
 #include "Renderer/Renderer/Graphics.h"
 #include "Renderer/Renderer/RendererAccess.h"
+#include "Renderer/Renderer/SimpleFont.h"
 
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -93,5 +100,71 @@ void BM_DrawImageBatch(benchmark::State& state)
     state.SetItemsProcessed(quads);
 }
 BENCHMARK(BM_DrawImageBatch)->Arg(16)->Arg(191)->Arg(400);
+
+// A font of the 26 capitals and the blank, 16 x 20 pixels each, in a folder
+// mounted for the run.
+class MenuFont {
+public:
+    explicit MenuFont(Scene& scene)
+        : mFolder(std::filesystem::temp_directory_path() / ("font-bench-" + std::to_string(std::random_device()())))
+    {
+        std::filesystem::create_directories(mFolder);
+        std::string chars = "Define CharList\n(' '";
+        std::string widths = "Define WidthList\n(8";
+        std::string rects = "Define RectList\n((0,0,1,1)";
+        std::string offsets = "Define OffsetList\n((0,0)";
+        for (int i = 0; i < 26; ++i) {
+            chars += std::string(",'") + static_cast<char>('A' + i) + "'";
+            widths += ",15";
+            rects += ",(" + std::to_string(i % 4 * 16) + "," + std::to_string(i / 4 * 20) + ",14,18)";
+            offsets += ",(1,2)";
+        }
+        std::ofstream(mFolder / "menu.txt") << chars << ")\n\n" << widths << ")\n\n" << rects << ")\n\n" << offsets
+                                            << ")\n\nCreateLayer               Main;\nLayerSetImage Main 'menu.png';\n"
+                                               "LayerSetAscent Main 16;\nLayerSetAscentPadding Main 0;\n"
+                                               "LineSpacingOffset Main 2;\nLayerSetPointSize Main 16;\n";
+        PakInit(nullptr);
+        PakMount((mFolder.string() + "/").c_str(), nullptr, false);
+        font.SetImageSource([&scene](const std::string&) {
+            return std::shared_ptr<Image>(&scene.image, [](Image*) {});
+        });
+        loaded = font.Load(nullptr, "menu.txt");
+    }
+    ~MenuFont()
+    {
+        PakDeinit();
+        std::filesystem::remove_all(mFolder);
+    }
+
+    SimpleFont font;
+    bool loaded = false;
+
+private:
+    std::filesystem::path mFolder;
+};
+
+void BM_DrawMenuTexts(benchmark::State& state)
+{
+    Scene scene;
+    MenuFont menu(scene);
+    if (!menu.loaded) {
+        state.SkipWithError("the font did not load");
+        return;
+    }
+    const std::wstring texts[] = {L"NEW SHIFT", L"CONTINUE", L"OPTIONS", L"HELP", L"HIGH SCORES",
+                                  L"CHANGE PLAYER", L"QUIT", L"GOOD TO SEE YOU NORA"};
+    int64_t strings = 0;
+    for (auto _ : state) {
+        float y = 100.0f;
+        for (const std::wstring& text : texts) {
+            menu.font.DrawString(scene.graphics, 400.0f, y, Matrix3(), text, Color(255, 255, 255));
+            y += 40.0f;
+        }
+        scene.Drain();
+        strings += static_cast<int64_t>(std::size(texts));
+    }
+    state.SetItemsProcessed(strings);
+}
+BENCHMARK(BM_DrawMenuTexts);
 
 } // namespace

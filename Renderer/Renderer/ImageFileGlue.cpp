@@ -111,7 +111,7 @@ bool LoadImagePixels(const char* path, PixelArray& pixels, int& width, int& heig
     const std::string base = dot == std::string::npos ? name : name.substr(0, dot);
     std::unique_ptr<ImageLib::Image> image = ImageLib::GetImage(base);
     const std::string jpegName = base + ".jpg";
-    for (int retry = 0; !image && retry < kJpegRetries && PakExists(jpegName.c_str()); ++retry) {
+    for (int retry = 0; !image && retry < kJpegRetries && PakIsListed(jpegName.c_str()); ++retry) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         image = ImageLib::GetImage(base);
     }

@@ -118,13 +118,16 @@ std::unique_ptr<Image> GetImage(const std::string& path)
         if (hasExtension && !SameIgnoringCase(extension, reader.extension))
             continue;
         readerFound = true;
-        if (std::unique_ptr<Image> image = reader.read(base + reader.extension))
+        const std::string name = base + reader.extension;
+        if (!PakIsListed(name.c_str()))
+            continue;
+        if (std::unique_ptr<Image> image = reader.read(name))
             return image;
     }
+    // A file that is missing or does not decode is reported by the caller
+    // and the reader respectively.
     if (!readerFound)
         LOG_WARNING("image '%s': no reader for the extension '%s'", path.c_str(), extension.c_str());
-    else
-        LOG_DEBUG("image '%s' not loaded", path.c_str());
     return nullptr;
 }
 

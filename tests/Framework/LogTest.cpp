@@ -65,9 +65,9 @@ protected:
     std::wstring mSavedFolder;
 };
 
-// Files planted under the logs' names: a link is replaced, never written
-// through; a FIFO is replaced without blocking; the logs are owner-only
-// whatever the umask.
+// Files planted under the logs' names, before the first line or in place of
+// a log kept open: a link is replaced, never written through; a FIFO is
+// replaced without blocking; the logs are owner-only whatever the umask.
 TEST_F(LogTest, PlantedLinksAndFifosAreReplacedAndTheLogsAreOwnerOnly)
 {
     ScratchFolder elsewhere;
@@ -76,6 +76,8 @@ TEST_F(LogTest, PlantedLinksAndFifosAreReplacedAndTheLogsAreOwnerOnly)
     ASSERT_EQ(mkfifo((mFolder.Path() / "log.html").c_str(), 0666), 0);
     const mode_t oldMask = umask(0);
     LogMessage("a.cpp", 1, "f", LogInfo, "first");
+    std::filesystem::remove(mFolder.Path() / "log.txt");
+    std::filesystem::create_symlink(elsewhere.Path() / "victim.txt", mFolder.Path() / "log.txt");
     LogMessage("a.cpp", 2, "f", LogInfo, "second");
     umask(oldMask);
     EXPECT_EQ(elsewhere.Read("victim.txt"), "precious");
@@ -85,7 +87,7 @@ TEST_F(LogTest, PlantedLinksAndFifosAreReplacedAndTheLogsAreOwnerOnly)
         EXPECT_TRUE(S_ISREG(info.st_mode)) << name;
         EXPECT_EQ(info.st_mode & 0777, 0600u) << name;
     }
-    EXPECT_EQ(Count(Text(), "]:I: "), 2u);
+    EXPECT_EQ(Count(Text(), "]:I: "), 1u);
     EXPECT_EQ(Count(Html(), "second"), 1u);
 }
 

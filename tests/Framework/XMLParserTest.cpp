@@ -118,7 +118,13 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"empty input", "", false, ""},
         StreamCase{"only a declaration", "<?xml version=\"1.0\"?>", false, ""},
         StreamCase{"nested self-closing elements", "<r><s k='v'/><t></t></r>", false,
-                   "S:r S:s{k=v} E:s S:t E:t E:r"}),
+                   "S:r S:s{k=v} E:s S:t E:t E:r"},
+        StreamCase{"attributes listed by name whatever their order", "<a zeta=\"1\" Beta='2' alpha=\"3\" beta=\"4\"/>",
+                   false, "S:a{alpha=3,Beta=2,zeta=1} E:a"},
+        StreamCase{"the next tag's attributes replace the last's", "<a z='1' y='2' x='3'/><b w='4'/><c/>", false,
+                   "S:a{x=3,y=2,z=1} E:a S:b{w=4} E:b S:c E:c"},
+        StreamCase{"tabs, line feeds and markup characters inside text", "<a>one\ttwo\nthree > four</a>", false,
+                   "S:a T:one\ttwo\nthree > four E:a"}),
     [](const testing::TestParamInfo<StreamCase>& testInfo) { return "Case" + std::to_string(testInfo.index); });
 
 struct FailureCase {
