@@ -655,3 +655,14 @@ void TInfirmaryPatient::PlaySound(const char* sound) const
     if (screen)
         screen->PlaySound(sound);
 }
+
+void TInfirmaryPatient::DropCallbacks()
+{
+    TCustomer::DropCallbacks();
+    mVisitorContinuation = nullptr;
+    mSurgeryAbort = nullptr;
+    mCurrentRequest.reset();
+    mParkedRequest.reset();
+    mEscort.reset();
+    mPet.reset();
+}

@@ -74,6 +74,8 @@ public:
     ~TInfirmaryPatient() override;
 
     void Update(float seconds) override;
+    // Also lets go of the requests, escort and pet, whose callbacks hold the patient.
+    void DropCallbacks() override;
     void ShowAnimationClip(const ClipPtr& clip) override;
     void HideAnimationClip(const ClipPtr& clip) override;
     ClipPtr ResolveAnimationClip(const ClipPtr& clip) const override;

@@ -304,3 +304,11 @@ bool TCharacter::HitTest(int x, int y) const
     const Vela::VelaVector2 origin = mClip->GetWorldPosition();
     return HitTestLocal(x - static_cast<int>(origin.x), y - static_cast<int>(origin.y));
 }
+
+void TCharacter::DropCallbacks()
+{
+    mArrival = nullptr;
+    mAction = nullptr;
+    mWaypointHandler = nullptr;
+    mDeferredArrival = nullptr;
+}

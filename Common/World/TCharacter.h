@@ -56,6 +56,10 @@ public:
     TCharacter& operator=(const TCharacter&) = delete;
 
     virtual std::shared_ptr<IGame> GetOwner() const { return mOwner.lock(); }
+    // Forgets every pending continuation (arrival, action, waits). Continuations
+    // usually hold the character itself, so one that is dropped while it still
+    // waits (a shift that ends) is released only through this.
+    virtual void DropCallbacks();
     virtual ClipPtr GetClip() const { return mClip; }
     virtual void SetStateAndDirection(int state, int direction, int fallbackState);
     virtual void SetState(int state, int fallbackState);

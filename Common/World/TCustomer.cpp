@@ -169,3 +169,10 @@ void TCustomer::Trace(int level, const TCharacter* character, const char* format
     }
     Vela::LogMessage(".\\Common\\TCustomer", 36, "__log", level, "%s(%2ld): %s", name.c_str(), count, text);
 }
+
+void TCustomer::DropCallbacks()
+{
+    TCharacter::DropCallbacks();
+    mWaitFunction = nullptr;
+    mDeferred = nullptr;
+}

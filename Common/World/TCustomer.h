@@ -28,6 +28,7 @@ public:
                       const ClipPtr& clip, const std::shared_ptr<TCharacterConfig>& config);
     // The wait countdown first, then the character's update.
     void Update(float seconds) override;
+    void DropCallbacks() override;
 
     virtual void SetReceptionSlot(const std::shared_ptr<TReceptionSlot>& slot) { mReceptionSlot = slot; }
     // To the place's wait node; a customer without a place stays where it is.

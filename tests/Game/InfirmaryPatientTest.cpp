@@ -97,7 +97,21 @@ struct PatientFixture {
         config->mPatiencePenalty = 1.0f;
         config->mSpeed = 200.0f;
         config->mPetTemplate = petTemplate;
-        patient = TInfirmaryPatient::Create(ward, scene->GetClip("_root.Characters.Patient01"), config);
+        patient = Track(TInfirmaryPatient::Create(ward, scene->GetClip("_root.Characters.Patient01"), config));
+    }
+    // Patients still waiting when a test ends hold themselves through their
+    // continuations, as at the end of a shift: the ward lets go of them.
+    ~PatientFixture()
+    {
+        for (const auto& character : made)
+            if (character)
+                character->DropCallbacks();
+    }
+    template <typename Character>
+    std::shared_ptr<Character> Track(const std::shared_ptr<Character>& character)
+    {
+        made.push_back(character);
+        return character;
     }
     std::shared_ptr<TInfirmaryRoom> MakeRoom(const std::string& name, int type)
     {
@@ -121,7 +135,7 @@ struct PatientFixture {
     }
     std::shared_ptr<TInfirmaryPatient> Remake()
     {
-        patient = TInfirmaryPatient::Create(ward, scene->GetClip("_root.Characters.Patient01"), config);
+        patient = Track(TInfirmaryPatient::Create(ward, scene->GetClip("_root.Characters.Patient01"), config));
         return patient;
     }
     static void PutInRoom(const std::shared_ptr<TInfirmaryPatient>& who, const std::shared_ptr<TInfirmaryRoom>& where)
@@ -149,23 +163,23 @@ struct PatientFixture {
             request->Update(seconds);
     }
     // A second patient in the room that shares the definition number.
-    std::shared_ptr<TInfirmaryPatient> Neighbour(int level) const
+    std::shared_ptr<TInfirmaryPatient> Neighbour(int level)
     {
-        const auto other = TInfirmaryPatient::Create(ward, scene->GetClip("_root.Characters.Patient02"), config);
+        const auto other = Track(TInfirmaryPatient::Create(ward, scene->GetClip("_root.Characters.Patient02"), config));
         PutInRoom(other, neighbourRoom);
         other->GetPatience()->SetLevelQuietly(level);
         return other;
     }
-    std::shared_ptr<TestSupport::FakeParamedic> Paramedic() const
+    std::shared_ptr<TestSupport::FakeParamedic> Paramedic()
     {
-        auto paramedic = std::make_shared<TestSupport::FakeParamedic>();
+        auto paramedic = Track(std::make_shared<TestSupport::FakeParamedic>());
         paramedic->Init(paramedic, ward, scene->GetClip("_root.Characters.Paramedic01"), nullptr);
         paramedic->SetState(kStateIdle, kStateNone);
         return paramedic;
     }
-    std::shared_ptr<TestSupport::FakeParamedic> Visitor() const
+    std::shared_ptr<TestSupport::FakeParamedic> Visitor()
     {
-        auto visitor = std::make_shared<TestSupport::FakeParamedic>();
+        auto visitor = Track(std::make_shared<TestSupport::FakeParamedic>());
         visitor->Init(visitor, ward, scene->GetClip("_root.Characters.Visitor01"), nullptr);
         visitor->SetState(kStateIdle, kStateNone);
         return visitor;
@@ -181,9 +195,9 @@ struct PatientFixture {
         ward->visitors.push_back(visitor);
         return visitor;
     }
-    std::shared_ptr<TestSupport::FakeDoctor> Doctor(float speed) const
+    std::shared_ptr<TestSupport::FakeDoctor> Doctor(float speed)
     {
-        auto doctor = std::make_shared<TestSupport::FakeDoctor>();
+        auto doctor = Track(std::make_shared<TestSupport::FakeDoctor>());
         doctor->Init(doctor, ward, scene->GetClip("_root.Characters.Doctor01"), nullptr);
         doctor->SetState(kStateIdle, kStateNone);
         doctor->speed = speed;
@@ -236,6 +250,7 @@ struct PatientFixture {
     std::shared_ptr<TInfirmaryRoom> neighbourRoom;
     std::shared_ptr<TInfirmaryPatientConfig> config;
     std::shared_ptr<TInfirmaryPatient> patient;
+    std::vector<std::shared_ptr<TCharacter>> made;
     std::shared_ptr<TReceptionSlot> desk;
 };
 
@@ -570,7 +585,7 @@ TEST(InfirmaryPatient, PetThatCannotBeMadeLeavesNoPetAndNoClip)
 TEST(InfirmaryPatient, DismissedPetFreesTheRoomItVisited)
 {
     PatientFixture f(true, true, "Dog");
-    const auto host = TInfirmaryPatient::Create(f.ward, f.scene->GetClip("_root.Characters.Patient02"), f.config);
+    const auto host = f.Track(TInfirmaryPatient::Create(f.ward, f.scene->GetClip("_root.Characters.Patient02"), f.config));
     PatientFixture::PutInRoom(host, f.neighbourRoom);
     const auto pet = f.patient->GetOwnPet();
     ASSERT_TRUE(pet);
@@ -922,7 +937,7 @@ TEST(InfirmaryPatient, PatientWithoutClipsOrMeterStillLeaves)
 {
     PatientFixture f(false, false);
     f.AddRequest(13);
-    const auto bare = TInfirmaryPatient::Create(f.ward, f.scene->GetClip("_root.Characters.Bare"), f.config);
+    const auto bare = f.Track(TInfirmaryPatient::Create(f.ward, f.scene->GetClip("_root.Characters.Bare"), f.config));
     ASSERT_TRUE(bare);
     PatientFixture::PutInRoom(bare, f.neighbourRoom); // Room02: no "ADHD" node, no visitor spot
     bare->ScheduleStateChange();
