@@ -121,9 +121,9 @@ struct PatientFixture {
         record->mWidth = 50;
         record->mHeight = 50;
         record->mType = type;
-        auto made = TInfirmaryRoom::Create(ward, record);
-        ward->rooms.push_back(made);
-        return made;
+        auto roomMade = TInfirmaryRoom::Create(ward, record);
+        ward->rooms.push_back(roomMade);
+        return roomMade;
     }
     void AddRequest(int type, float delay = 0.0f, float chance = 1.0f)
     {
