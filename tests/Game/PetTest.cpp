@@ -20,13 +20,13 @@ namespace {
 class FakePetRoom : public IInfirmaryPetRoom {
 public:
     bool AreDoorsClosed() const override { return doorsClosed; }
-    std::shared_ptr<TInfirmaryPet> GetPet() const override { return pet; }
-    void SetPet(const std::shared_ptr<TInfirmaryPet>& newPet) override { pet = newPet; }
+    std::shared_ptr<TCharacter> GetPet() const override { return pet; }
+    void SetPet(const std::shared_ptr<TCharacter>& newPet) override { pet = newPet; }
     std::shared_ptr<Vela::Clip> GetVisitorClip() const override { return visitorClip; }
     bool CanPatientTakePet() const override { return patientTakesPet; }
 
     bool doorsClosed = false;
-    std::shared_ptr<TInfirmaryPet> pet;
+    std::shared_ptr<TCharacter> pet;
     std::shared_ptr<Vela::Clip> visitorClip;
     bool patientTakesPet = true;
 };

@@ -167,12 +167,12 @@ inline std::shared_ptr<FakeWard> MakeWard(const std::shared_ptr<Vela::Scene>& sc
 class FakeParamedic : public TCharacter, public IWardParamedic {
 public:
     void SetCarrying(bool on) override { carrying = on; }
-    void SetPatient(const std::shared_ptr<TInfirmaryPatient>& patient) override { carried = patient; }
+    void SetPatient(const std::shared_ptr<TCharacter>& patient) override { carried = patient; }
     float GetDelay() const override { return delay; }
     float GetWalkSpeed() const override { return 200.0f; }
 
     bool carrying = false;
-    std::weak_ptr<TInfirmaryPatient> carried;
+    std::weak_ptr<TCharacter> carried;
     float delay = 0.5f;
 };
 
