@@ -1021,3 +1021,37 @@ TEST(InfirmaryPatient, RealDoctorOperatesInTheRealSurgeryRoom)
     EXPECT_TRUE(f.RunUntil([&] { return !paramedic->IsReserved(); }, {paramedic, doctor}, surgery));
     EXPECT_FALSE(paramedic->GetPatient());
 }
+
+TEST(InfirmaryPatient, RoomTakesAPetOnlyFromALyingPatientWithoutOtherNeeds)
+{
+    struct PetWelcomeCase {
+        const char* name;
+        bool patientInRoom;
+        int request; // -1: none raised yet
+        EPatientState state;
+        bool welcome;
+    };
+    const PetWelcomeCase cases[] = {
+        {"EmptyRoom", false, -1, EPatientState::InRoom, false},
+        {"NothingAskedYet", true, -1, EPatientState::InRoom, true},
+        {"AsksForAThingTheNurseCarries", true, 4, EPatientState::InRoom, true},
+        {"WaitsForItsLaundry", true, TInfirmaryPatient::kLaundry, EPatientState::InRoom, false},
+        {"NotLyingInItsRoom", true, 4, EPatientState::Roaming, false},
+    };
+    for (const PetWelcomeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        PatientFixture f;
+        if (c.request >= 0)
+            f.AddRequest(c.request);
+        f.Remake();
+        if (c.patientInRoom) {
+            PatientFixture::PutInRoom(f.patient, f.room);
+            if (c.request >= 0)
+                f.patient->ScheduleStateChange();
+            ASSERT_EQ(f.RequestType(), c.request);
+            if (c.state != EPatientState::InRoom)
+                f.patient->SetState(c.state);
+        }
+        EXPECT_EQ(f.room->CanPatientTakePet(), c.welcome);
+    }
+}
