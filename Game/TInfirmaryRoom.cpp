@@ -10,6 +10,7 @@
 #include "Framework/Scene/Graph.h"
 #include "Framework/Scene/Scene.h"
 #include "Game/TInfirmaryPatient.h"
+#include "Game/TInfirmaryPet.h"
 #include "Game/TInfirmaryProgressBar.h"
 #include "Game/TInfirmaryRequest.h"
 #include "Game/TInfirmaryRoomConfig.h"

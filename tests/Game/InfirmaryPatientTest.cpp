@@ -12,6 +12,7 @@
 #include "Game/TInfirmaryParamedic.h"
 #include "Game/TInfirmaryPatient.h"
 #include "Game/TInfirmaryPatientConfig.h"
+#include "Game/TInfirmaryPet.h"
 #include "Game/TInfirmaryRequest.h"
 #include "Game/TInfirmaryRoom.h"
 #include "Game/TInfirmaryRoomConfig.h"
@@ -94,6 +95,8 @@ struct PatientFixture {
                      "</clip></clip>")))
     {
         scene = ward->screen->GetScene();
+        if (!petTemplate.empty())
+            UseStaffRecords();
         room = MakeRoom("Room01", 7);
         neighbourRoom = MakeRoom("Room02", 0);
         config = std::make_shared<TInfirmaryPatientConfig>();
@@ -102,6 +105,14 @@ struct PatientFixture {
         config->mSpeed = 200.0f;
         config->mPetTemplate = petTemplate;
         patient = TInfirmaryPatient::Create(ward, scene->GetClip("_root.Characters.Patient01"), config);
+    }
+    // The character records of the ward's real paramedic, doctor and pets.
+    void UseStaffRecords() const
+    {
+        ward->config = LevelConfigFixtures::LoadConfig<TInfirmaryConfig>(
+            TestSupport::WorldScene("", "<struct name='CharacterParamedicCfg' Speed='200'/>"
+                                        "<struct name='CharacterDoctorCfg' Speed='2000'/>"
+                                        "<struct name='CharacterIntruderCfg' Speed='100'/>"));
     }
     std::shared_ptr<TInfirmaryRoom> MakeRoom(const std::string& name, int type)
     {
@@ -576,7 +587,7 @@ TEST(InfirmaryPatient, PetThatCannotBeMadeLeavesNoPetAndNoClip)
     EXPECT_TRUE(f.patient->GetOwnPet());
     EXPECT_TRUE(f.scene->GetClip("_root.Characters.Patient01Pet"));
 
-    f.ward->petsCanBeMade = false;
+    f.ward->config = nullptr; // no character record for pets
     f.scene->GetClip("_root.Characters")->RemoveChildByName("Patient01Pet");
     ASSERT_TRUE(f.Remake()) << "the patient carries on without its pet";
     EXPECT_FALSE(f.patient->GetOwnPet());
@@ -961,12 +972,7 @@ TEST(InfirmaryPatient, PatientWithoutClipsOrMeterStillLeaves)
 // The ward's real staff, with the character records they need, serving the
 // patient's errands through the interfaces the patient knows them by.
 struct RealStaffFixture : PatientFixture {
-    RealStaffFixture()
-    {
-        ward->config = LevelConfigFixtures::LoadConfig<TInfirmaryConfig>(
-            TestSupport::WorldScene("", "<struct name='CharacterParamedicCfg' Speed='200'/>"
-                                        "<struct name='CharacterDoctorCfg' Speed='2000'/>"));
-    }
+    RealStaffFixture() { UseStaffRecords(); }
     std::shared_ptr<TInfirmaryParamedic> RealParamedic() const
     {
         return TInfirmaryParamedic::Create(ward, scene->GetClip("_root.Characters.Paramedic01"));
@@ -1054,4 +1060,16 @@ TEST(InfirmaryPatient, RoomTakesAPetOnlyFromALyingPatientWithoutOtherNeeds)
         }
         EXPECT_EQ(f.room->CanPatientTakePet(), c.welcome);
     }
+}
+
+TEST(InfirmaryPatient, OwnPetMakesItsHomeByTheAssignedRoom)
+{
+    PatientFixture f(true, true, "Dog");
+    const auto pet = f.patient->GetOwnPet();
+    ASSERT_TRUE(pet);
+    EXPECT_FALSE(pet->GetHome());
+    f.patient->AssignRoom(f.room);
+    EXPECT_EQ(pet->GetHome(), f.room->GetVisitorNode());
+    EXPECT_TRUE(pet->GetHome()) << "the room has a visitor spot";
+    EXPECT_TRUE(pet->IsInside());
 }

@@ -110,7 +110,6 @@ public:
     void RequestParamedic(CharacterFunction) override {}
     void RequestDoctor(CharacterFunction) override {}
     bool CallVisitor(VisitorFunction) override { return false; }
-    std::shared_ptr<TCharacter> CreatePet(const std::shared_ptr<Vela::Clip>&) override { return nullptr; }
     void RegisterRequest(const std::string&, const std::shared_ptr<TRequest>&) override {}
     float GetPatienceModifier() override { return 0.0f; }
 

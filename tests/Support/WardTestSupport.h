@@ -113,14 +113,6 @@ public:
             }
         return false;
     }
-    std::shared_ptr<TCharacter> CreatePet(const std::shared_ptr<Vela::Clip>& clip) override
-    {
-        if (!petsCanBeMade)
-            return nullptr;
-        auto pet = std::make_shared<TCharacter>();
-        pet->Init(pet, self.lock(), clip, nullptr);
-        return pet;
-    }
     float GetPatienceModifier() override { return patienceModifier; }
     std::shared_ptr<TConfig> GetConfig() override { return config; }
     void RegisterRequest(const std::string& name, const std::shared_ptr<TRequest>& request) override
@@ -140,7 +132,6 @@ public:
         return true;
     }
 
-    std::weak_ptr<FakeWard> self;
     std::shared_ptr<WardScreen> screen;
     std::vector<std::shared_ptr<TInfirmaryRoom>> rooms;
     std::vector<std::string> effects;
@@ -153,15 +144,12 @@ public:
     int flowersAwarded = 0;
     int healed = 0;
     int moved = 0;
-    bool petsCanBeMade = true;
     float patienceModifier = 0.0f;
 };
 
 inline std::shared_ptr<FakeWard> MakeWard(const std::shared_ptr<Vela::Scene>& scene)
 {
-    auto ward = FakeWard::Make(scene);
-    ward->self = ward;
-    return ward;
+    return FakeWard::Make(scene);
 }
 
 class FakeParamedic : public TCharacter, public IWardParamedic {
