@@ -7,7 +7,7 @@
 
 #include <memory>
 
-class TInfirmaryPet;
+class TCharacter;
 
 namespace Vela {
 class Clip;
@@ -18,8 +18,9 @@ public:
     virtual ~IInfirmaryPetRoom() = default;
 
     virtual bool AreDoorsClosed() const = 0;
-    virtual std::shared_ptr<TInfirmaryPet> GetPet() const = 0;
-    virtual void SetPet(const std::shared_ptr<TInfirmaryPet>& pet) = 0;
+    // The room holds its pet as a character: a patient's own pet shows there too.
+    virtual std::shared_ptr<TCharacter> GetPet() const = 0;
+    virtual void SetPet(const std::shared_ptr<TCharacter>& pet) = 0;
     virtual std::shared_ptr<Vela::Clip> GetVisitorClip() const = 0;
     virtual bool CanPatientTakePet() const = 0;
 };

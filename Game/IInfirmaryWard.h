@@ -58,8 +58,6 @@ public:
     // Reserves a free visitor and hands it over at once; false when none is free.
     virtual bool CallVisitor(VisitorFunction function) = 0;
 
-    // The pet character made on that clip; empty when it cannot be made.
-    virtual std::shared_ptr<TCharacter> CreatePet(const std::shared_ptr<Vela::Clip>& clip) = 0;
     // Keeps the request under the name (a patient's clip name) for the ward's
     // play tick to update and for deliveries to find; finished ones are dropped there.
     virtual void RegisterRequest(const std::string& name, const std::shared_ptr<TRequest>& request) = 0;

@@ -7,14 +7,12 @@
 
 #include <memory>
 
-class TInfirmaryPatient;
-
 class IWardParamedic {
 public:
     virtual ~IWardParamedic() = default;
 
     virtual void SetCarrying(bool carrying) = 0;
-    virtual void SetPatient(const std::shared_ptr<TInfirmaryPatient>& patient) = 0;
+    virtual void SetPatient(const std::shared_ptr<TCharacter>& patient) = 0;
     virtual float GetDelay() const = 0;
 };
 

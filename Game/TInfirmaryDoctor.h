@@ -4,10 +4,11 @@
 #pragma once
 
 #include "Common/World/TCharacter.h"
+#include "Game/IWardDoctor.h"
 
 #include <memory>
 
-class TInfirmaryDoctor : public TCharacter {
+class TInfirmaryDoctor : public TCharacter, public IWardDoctor {
 public:
     static constexpr float kBaseSurgeryTime = 8.0f;
 
@@ -20,7 +21,7 @@ public:
 
     // Seconds: 8 times the first value of the surgery room's bought level, 8
     // without a surgery room, record or bought level.
-    float GetSurgeryTime() const;
+    float GetSurgeryTime() const override;
 
 private:
     using TCharacter::Init;

@@ -8,12 +8,13 @@
 #pragma once
 
 #include "Common/World/TCharacter.h"
+#include "Game/IWardParamedic.h"
 
 #include <memory>
 
 class TInfirmaryWheelchair;
 
-class TInfirmaryParamedic : public TCharacter {
+class TInfirmaryParamedic : public TCharacter, public IWardParamedic {
 public:
     static std::shared_ptr<TInfirmaryParamedic> Create(const std::shared_ptr<IGame>& game, const ClipPtr& clip);
 
@@ -30,13 +31,13 @@ public:
     virtual ClipPtr SelectAnimationVariant(const ClipPtr& clip, int mode) const;
 
     // The patient is any character of the ward (the patients are customers).
-    void SetPatient(const std::shared_ptr<TCharacter>& patient) { mPatient = patient; }
+    void SetPatient(const std::shared_ptr<TCharacter>& patient) override { mPatient = patient; }
     std::shared_ptr<TCharacter> GetPatient() const { return mPatient.lock(); }
-    void SetCarrying(bool carrying);
+    void SetCarrying(bool carrying) override;
     bool IsCarrying() const { return mCarrying; }
     // Seconds before it sets off: 0 without a "ParamedicDelay" record, else 2
     // times the first value of its bought level (1 without one).
-    float GetDelay() const;
+    float GetDelay() const override;
     std::shared_ptr<TInfirmaryWheelchair> GetWheelchair() const { return mWheelchair; }
     bool IsAirConditionerWorking() const { return mAirConditionerWorking; }
 

@@ -14,6 +14,7 @@
 #include "Game/IInfirmaryWard.h"
 #include "Game/IWardParamedic.h"
 #include "Game/TInfirmaryPatientConfig.h"
+#include "Game/TInfirmaryPet.h"
 #include "Game/TInfirmaryRequest.h"
 #include "Game/TInfirmaryRoom.h"
 #include "Game/TInfirmaryRoomConfig.h"
@@ -80,10 +81,9 @@ bool TInfirmaryPatient::InitPatient(const std::shared_ptr<TInfirmaryPatient>& se
         }
         const auto characters = scene->GetRoot() ? scene->GetRoot()->FindChild("Characters") : nullptr;
         const auto petClip = characters ? characters->AddChildCopy(petTemplate) : nullptr;
-        const auto ward = GetWorld();
         if (petClip) {
             petClip->SetName(clip->GetName() + "Pet");
-            mPet = ward ? ward->CreatePet(petClip) : nullptr;
+            mPet = TInfirmaryPet::Create(game, petClip);
         }
         // A pet that cannot be made leaves the patient without one, and no
         // stray clip behind.
@@ -476,6 +476,9 @@ void TInfirmaryPatient::AssignRoom(const std::shared_ptr<TInfirmaryRoom>& room)
     if (mCurrentRequest && old && old != room)
         old->HideRequest(mCurrentRequest);
     mRoom = room;
+    // The own pet lives by its patient's room: it rests and returns there.
+    if (room && mPet)
+        mPet->SetHome(room->GetVisitorNode());
     if (room && mCurrentRequest && mCurrentRequest->IsVisible())
         room->ShowRequest(mCurrentRequest, false);
 }

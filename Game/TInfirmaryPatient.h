@@ -23,6 +23,7 @@
 #include <string>
 
 class IInfirmaryWard;
+class TInfirmaryPet;
 class TInfirmaryRequest;
 class TInfirmaryRoom;
 class TRequest;
@@ -115,7 +116,7 @@ public:
     float GetRoamTimer() const { return mRoamTimer; }
     bool HasLeft() const { return mStayOver; }
     bool GetSecondaryFlag() const { return mTransportStarted; }
-    std::shared_ptr<TCharacter> GetOwnPet() const { return mPet; }
+    std::shared_ptr<TInfirmaryPet> GetOwnPet() const { return mPet; }
     const std::deque<TRequestConfig>& GetRequestList() const { return mRequestList; }
     std::shared_ptr<TInfirmaryPatientConfig> GetPatientConfig() const;
     // The game as the ward; empty outside a ward.
@@ -244,7 +245,7 @@ private:
     Vela::VelaVector2 mMeterHome;
     bool mVisitorPending = false;
     Function mVisitorContinuation;
-    std::shared_ptr<TCharacter> mPet;
+    std::shared_ptr<TInfirmaryPet> mPet;
     bool mReplacingRequest = false;
     std::weak_ptr<TInfirmaryPatient> mPartner;
     bool mHighlighted = false;

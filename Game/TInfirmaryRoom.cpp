@@ -3,12 +3,14 @@
 #include "Common/IGame.h"
 #include "Common/TGameBase.h"
 #include "Common/World/GameScene.h"
+#include "Common/World/TItem.h"
 #include "Common/World/TSlidingDoor.h"
 #include "Framework/Log.h"
 #include "Framework/Scene/Clip.h"
 #include "Framework/Scene/Graph.h"
 #include "Framework/Scene/Scene.h"
 #include "Game/TInfirmaryPatient.h"
+#include "Game/TInfirmaryPet.h"
 #include "Game/TInfirmaryProgressBar.h"
 #include "Game/TInfirmaryRequest.h"
 #include "Game/TInfirmaryRoomConfig.h"
@@ -197,6 +199,18 @@ void TInfirmaryRoom::SetPet(const std::shared_ptr<TCharacter>& pet)
     const auto patient = GetPatient();
     if (patient && patient->GetOwnPet() != pet)
         patient->OnPetArrived(pet);
+}
+
+bool TInfirmaryRoom::CanPatientTakePet() const
+{
+    const auto patient = GetPatient();
+    if (!patient || patient->GetPatientState() != EPatientState::InRoom)
+        return false;
+    const auto request = patient->GetEffectiveRequest();
+    if (!request || request->IsOver())
+        return true;
+    const auto item = request->GetItem();
+    return item && item->IsSecondFlagSet();
 }
 
 void TInfirmaryRoom::PlaySiren()

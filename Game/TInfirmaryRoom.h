@@ -9,6 +9,7 @@
 #pragma once
 
 #include "Common/World/TRoomBase.h"
+#include "Game/IInfirmaryPetRoom.h"
 
 #include <memory>
 #include <string>
@@ -24,7 +25,7 @@ namespace Vela {
 struct TGraphNode;
 }
 
-class TInfirmaryRoom : public TRoomBase {
+class TInfirmaryRoom : public TRoomBase, public IInfirmaryPetRoom {
 public:
     using ClipPtr = std::shared_ptr<Vela::Clip>;
     using NodePtr = std::shared_ptr<Vela::TGraphNode>;
@@ -51,8 +52,12 @@ public:
     virtual void SetHighlighted(bool highlighted);
     virtual bool IsHighlighted() const { return mHighlighted; }
     // A visiting pet (a character) tells the occupant, unless the occupant owns it.
-    virtual void SetPet(const std::shared_ptr<TCharacter>& pet);
-    virtual std::shared_ptr<TCharacter> GetPet() const { return mPet; }
+    void SetPet(const std::shared_ptr<TCharacter>& pet) override;
+    std::shared_ptr<TCharacter> GetPet() const override { return mPet; }
+    bool AreDoorsClosed() const override { return TRoomBase::AreDoorsClosed(); }
+    // A patient lying in the room whose running request, if any, is for a
+    // thing the nurse carries (a pet would get in the way of anything else).
+    bool CanPatientTakePet() const override;
     virtual void PlaySiren();
     virtual bool IsAlarmActive() const;
     virtual bool Load(const std::shared_ptr<TInfirmaryRoom>& self, const std::shared_ptr<IGame>& game,
@@ -64,7 +69,7 @@ public:
 
     NodePtr GetDefinition() const { return mDefinitionNode; }
     NodePtr GetVisitorNode() const { return mVisitorNode; }
-    ClipPtr GetVisitorClip() const { return mVisitorClip; }
+    ClipPtr GetVisitorClip() const override { return mVisitorClip; }
     ClipPtr GetPatientClip() const { return mPatientClip; }
     ClipPtr GetStandClip() const { return mStandClip; }
     ClipPtr GetHealthClip() const { return mHealthClip; }

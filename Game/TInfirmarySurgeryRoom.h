@@ -7,12 +7,13 @@
 #pragma once
 
 #include "Common/World/TRoomBase.h"
+#include "Game/IWardSurgeryRoom.h"
 
 #include <memory>
 
 class TInfirmaryProgressBar;
 
-class TInfirmarySurgeryRoom : public TRoomBase {
+class TInfirmarySurgeryRoom : public TRoomBase, public IWardSurgeryRoom {
 public:
     // The room record is the configuration's room record "SurgeryRoom" (may be empty).
     static std::shared_ptr<TInfirmarySurgeryRoom> Create(const std::shared_ptr<IGame>& game,
@@ -24,10 +25,10 @@ public:
               const std::shared_ptr<Vela::Clip>& clip, const std::shared_ptr<TRoomConfig>& config) override;
 
     // Starts a run of the surgery time of the ward's doctor 0 (8 s without one).
-    virtual void StartSurgery();
-    virtual void HideProgressBar();
+    void StartSurgery() override;
+    void HideProgressBar() override;
 
-    std::shared_ptr<Vela::Clip> GetHealthClip() const { return mHealthClip; }
+    std::shared_ptr<Vela::Clip> GetHealthClip() const override { return mHealthClip; }
     // The layer the operating doctor is drawn in (the room clip's "Interior");
     // empty, with the reason logged, when the level has none.
     std::shared_ptr<Vela::Clip> GetInteriorClip() const;

@@ -38,7 +38,7 @@ std::string CartXml(const std::vector<std::string>& slots)
 
 struct CartFixture {
     explicit CartFixture(const std::vector<std::string>& slots)
-        : game(TestSupport::StaffGame::Make(CartXml(slots), "", kCartItemsLibrary))
+        : game(TestSupport::FakeWard::Make(CartXml(slots), "", kCartItemsLibrary))
     {
         clip = game->Scene()->GetClip("_root.Cart0");
         cart = TInfirmaryCart::Create(game, clip);
@@ -69,7 +69,7 @@ struct CartFixture {
     }
     bool Shown(const std::string& path) const { return clip->FindChild(path)->IsVisible(); }
 
-    std::shared_ptr<TestSupport::StaffGame> game;
+    std::shared_ptr<TestSupport::FakeWard> game;
     std::shared_ptr<Vela::Clip> clip;
     std::shared_ptr<TInfirmaryCart> cart;
 };
@@ -172,7 +172,7 @@ TEST(Cart, FacingsShowTheCartAndTheItems)
 
 TEST(Cart, ACartWithoutSlotsHoldsNothing)
 {
-    const auto game = TestSupport::StaffGame::Make("<clip name=\"Bare\"/>");
+    const auto game = TestSupport::FakeWard::Make("<clip name=\"Bare\"/>");
     const auto cart = TInfirmaryCart::Create(game, game->Scene()->GetClip("_root.Bare"));
     EXPECT_FALSE(cart->AddItem(kCartMedicine));
     EXPECT_FALSE(cart->HasItem(kCartMedicine));

@@ -33,13 +33,13 @@ const std::string kDepartmentSections = "<struct name=\"DepartmentCfg\" Rooms=\"
 
 struct DepartmentFixture {
     DepartmentFixture()
-        : game(TestSupport::StaffGame::Make(
+        : game(TestSupport::FakeWard::Make(
               DepartmentXml("Department", 2) + DepartmentXml("DepartmentSolo", 1) +
                   DepartmentXml("DepartmentFlat", 1, false) + DepartmentXml("DepartmentWide", 2) +
                   DepartmentXml("DepartmentNone", 1) + "<clip name=\"Patients\"/>",
               kDepartmentSections))
     {
-        game->rooms = {1, 2, 3};
+        game->roomNumbers = {1, 2, 3};
         pair = Make("Department");
         solo = Make("DepartmentSolo");
         for (const auto& department : {pair, solo})
@@ -72,7 +72,7 @@ struct DepartmentFixture {
         return icon ? std::dynamic_pointer_cast<Vela::TImageExRenderable>(icon->GetContent()) : nullptr;
     }
 
-    std::shared_ptr<TestSupport::StaffGame> game;
+    std::shared_ptr<TestSupport::FakeWard> game;
     std::shared_ptr<TInfirmaryDepartment> pair;
     std::shared_ptr<TInfirmaryDepartment> solo;
     std::vector<std::shared_ptr<TCharacter>> patients;

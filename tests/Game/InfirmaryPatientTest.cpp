@@ -8,12 +8,17 @@
 #include "Framework/Random.h"
 #include "Framework/Scene/Graph.h"
 #include "Game/TInfirmaryConfig.h"
+#include "Game/TInfirmaryDoctor.h"
+#include "Game/TInfirmaryParamedic.h"
 #include "Game/TInfirmaryPatient.h"
 #include "Game/TInfirmaryPatientConfig.h"
+#include "Game/TInfirmaryPet.h"
 #include "Game/TInfirmaryRequest.h"
 #include "Game/TInfirmaryRoom.h"
 #include "Game/TInfirmaryRoomConfig.h"
+#include "Game/TInfirmarySurgeryRoom.h"
 #include "Support/WardTestSupport.h"
+#include "tests/Support/LevelConfigFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +95,8 @@ struct PatientFixture {
                      "</clip></clip>")))
     {
         scene = ward->screen->GetScene();
+        if (!petTemplate.empty())
+            UseStaffRecords();
         room = MakeRoom("Room01", 7);
         neighbourRoom = MakeRoom("Room02", 0);
         config = std::make_shared<TInfirmaryPatientConfig>();
@@ -112,6 +119,14 @@ struct PatientFixture {
     {
         made.push_back(character);
         return character;
+    }
+    // The character records of the ward's real paramedic, doctor and pets.
+    void UseStaffRecords() const
+    {
+        ward->config = LevelConfigFixtures::LoadConfig<TInfirmaryConfig>(
+            TestSupport::WorldScene("", "<struct name='CharacterParamedicCfg' Speed='200'/>"
+                                        "<struct name='CharacterDoctorCfg' Speed='2000'/>"
+                                        "<struct name='CharacterIntruderCfg' Speed='100'/>"));
     }
     std::shared_ptr<TInfirmaryRoom> MakeRoom(const std::string& name, int type)
     {
@@ -155,6 +170,17 @@ struct PatientFixture {
         patient->SetReceptionSlot(slot);
         desk = slot; // the reception desk owns its places
         return slot;
+    }
+    // A patient at the desk, dropped on its room, with one request (type 4)
+    // to follow; its transport waits for a paramedic.
+    void AwaitTransport()
+    {
+        AddRequest(4);
+        Remake();
+        SeatAtDesk();
+        patient->SetState(EPatientState::Reception);
+        patient->AssignRoom(room);
+        patient->MoveToWaitPoint();
     }
     // Runs the current request's clock.
     void RunRequest(float seconds) const
@@ -224,13 +250,17 @@ struct PatientFixture {
             ward->doctorQueue.front()(staff.doctor);
         return staff;
     }
-    // Frames of the patient, its room and the staff until the condition holds.
+    // Frames of the patient, its room, the surgery room when given and the
+    // staff until the condition holds.
     template <typename Condition>
-    bool RunUntil(Condition done, const std::vector<std::shared_ptr<TCharacter>>& staff)
+    bool RunUntil(Condition done, const std::vector<std::shared_ptr<TCharacter>>& staff,
+                  const std::shared_ptr<TRoomBase>& surgery = nullptr)
     {
         for (int i = 0; i < 2000 && !done(); ++i) {
             patient->Update(0.1f);
             room->Update(0.1f);
+            if (surgery)
+                surgery->Update(0.1f);
             RunRequest(0.1f);
             for (const auto& member : staff)
                 member->Update(0.1f);
@@ -572,7 +602,7 @@ TEST(InfirmaryPatient, PetThatCannotBeMadeLeavesNoPetAndNoClip)
     EXPECT_TRUE(f.patient->GetOwnPet());
     EXPECT_TRUE(f.scene->GetClip("_root.Characters.Patient01Pet"));
 
-    f.ward->petsCanBeMade = false;
+    f.ward->config = nullptr; // no character record for pets
     f.scene->GetClip("_root.Characters")->RemoveChildByName("Patient01Pet");
     ASSERT_TRUE(f.Remake()) << "the patient carries on without its pet";
     EXPECT_FALSE(f.patient->GetOwnPet());
@@ -668,12 +698,7 @@ TEST(InfirmaryPatient, MissingEntranceStillEndsTheStay)
 TEST(InfirmaryPatient, TransportCarriesThePatientFromTheDeskToItsRoom)
 {
     PatientFixture f;
-    f.AddRequest(4);
-    f.Remake();
-    f.SeatAtDesk();
-    f.patient->SetState(EPatientState::Reception);
-    f.patient->AssignRoom(f.room);
-    f.patient->MoveToWaitPoint();
+    f.AwaitTransport();
     ASSERT_EQ(f.ward->paramedicQueue.size(), 1u);
     EXPECT_FALSE(f.patient->GetSecondaryFlag());
     const auto paramedic = f.Paramedic();
@@ -958,3 +983,108 @@ TEST(InfirmaryPatient, PatientWithoutClipsOrMeterStillLeaves)
 }
 
 } // namespace
+
+// The ward's real staff, with the character records they need, serving the
+// patient's errands through the interfaces the patient knows them by.
+struct RealStaffFixture : PatientFixture {
+    RealStaffFixture() { UseStaffRecords(); }
+    std::shared_ptr<TInfirmaryParamedic> RealParamedic() const
+    {
+        return TInfirmaryParamedic::Create(ward, scene->GetClip("_root.Characters.Paramedic01"));
+    }
+};
+
+TEST(InfirmaryPatient, RealParamedicWheelsThePatientToItsRoom)
+{
+    RealStaffFixture f;
+    f.AwaitTransport();
+    const auto paramedic = f.RealParamedic();
+    ASSERT_TRUE(paramedic);
+    f.ward->ServeParamedic(paramedic);
+    EXPECT_EQ(paramedic->GetPatient(), f.patient);
+    EXPECT_TRUE(f.RunUntil([&] { return paramedic->IsCarrying(); }, {paramedic}));
+    EXPECT_TRUE(f.RunUntil([&] { return f.patient->GetPatientState() == EPatientState::InRoom; }, {paramedic}));
+    EXPECT_EQ(f.patient->GetClip()->GetParent(), f.room->GetPatientClip());
+    EXPECT_TRUE(f.RunUntil([&] { return !paramedic->IsReserved(); }, {paramedic}));
+    EXPECT_FALSE(paramedic->IsCarrying());
+    EXPECT_FALSE(paramedic->GetPatient()) << "the paramedic forgets the patient it brought";
+}
+
+TEST(InfirmaryPatient, RealDoctorOperatesInTheRealSurgeryRoom)
+{
+    RealStaffFixture f;
+    f.AddRequest(5);
+    f.AddRequest(4);
+    f.Remake();
+    const auto surgery = TInfirmarySurgeryRoom::Create(f.ward, f.scene->GetClip("_root.SurgeryRoom"));
+    ASSERT_TRUE(surgery);
+    f.ward->surgeryRoom = surgery;
+    PatientFixture::PutInRoom(f.patient, f.room);
+    f.patient->ScheduleStateChange();
+    ASSERT_EQ(f.patient->GetPatientState(), EPatientState::Surgery);
+    const auto paramedic = f.RealParamedic();
+    const auto doctor = TInfirmaryDoctor::Create(f.ward, f.scene->GetClip("_root.Characters.Doctor01"));
+    ASSERT_TRUE(paramedic && doctor);
+    f.ward->ServeParamedic(paramedic);
+    ASSERT_EQ(f.ward->doctorQueue.size(), 1u);
+    f.ward->doctorQueue.front()(doctor);
+    EXPECT_EQ(paramedic->GetPatient(), f.patient);
+
+    ASSERT_TRUE(f.RunUntil([&] { return surgery->GetSurgeryLength() > 0.0f; }, {paramedic, doctor}, surgery))
+        << "the doctor starts the room's operation";
+    EXPECT_FLOAT_EQ(surgery->GetSurgeryLength(), doctor->GetSurgeryTime());
+    ASSERT_TRUE(f.RunUntil([&] { return f.RequestType() == TInfirmaryPatient::kLaundry && f.patient->IsInWheelchair(); },
+                           {paramedic, doctor}, surgery));
+    f.patient->GetCurrentRequest()->Cancel(); // the nurse takes the laundry
+    EXPECT_TRUE(f.RunUntil([&] { return f.RequestType() == 4; }, {paramedic, doctor}, surgery));
+    EXPECT_EQ(f.patient->GetPatientState(), EPatientState::InRoom);
+    EXPECT_FALSE(doctor->IsReserved());
+    EXPECT_TRUE(f.RunUntil([&] { return !paramedic->IsReserved(); }, {paramedic, doctor}, surgery));
+    EXPECT_FALSE(paramedic->GetPatient());
+}
+
+TEST(InfirmaryPatient, RoomTakesAPetOnlyFromALyingPatientWithoutOtherNeeds)
+{
+    struct PetWelcomeCase {
+        const char* name;
+        bool patientInRoom;
+        int request; // -1: none raised yet
+        EPatientState state;
+        bool welcome;
+    };
+    const PetWelcomeCase cases[] = {
+        {"EmptyRoom", false, -1, EPatientState::InRoom, false},
+        {"NothingAskedYet", true, -1, EPatientState::InRoom, true},
+        {"AsksForAThingTheNurseCarries", true, 4, EPatientState::InRoom, true},
+        {"WaitsForItsLaundry", true, TInfirmaryPatient::kLaundry, EPatientState::InRoom, false},
+        {"NotLyingInItsRoom", true, 4, EPatientState::Roaming, false},
+    };
+    for (const PetWelcomeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        PatientFixture f;
+        if (c.request >= 0)
+            f.AddRequest(c.request);
+        f.Remake();
+        if (c.patientInRoom) {
+            PatientFixture::PutInRoom(f.patient, f.room);
+            if (c.request >= 0)
+                f.patient->ScheduleStateChange();
+            ASSERT_EQ(f.RequestType(), c.request);
+            if (c.state != EPatientState::InRoom)
+                f.patient->SetState(c.state);
+        }
+        EXPECT_EQ(f.room->CanPatientTakePet(), c.welcome);
+    }
+}
+
+TEST(InfirmaryPatient, OwnPetMakesItsHomeByTheAssignedRoom)
+{
+    PatientFixture f(true, true, "Dog");
+    const auto pet = f.patient->GetOwnPet();
+    ASSERT_TRUE(pet);
+    EXPECT_FALSE(pet->GetHome());
+    f.patient->AssignRoom(f.room);
+    EXPECT_EQ(pet->GetHome(), f.room->GetVisitorNode());
+    EXPECT_TRUE(pet->GetHome()) << "the room has a visitor spot";
+    EXPECT_TRUE(pet->IsInside());
+}

@@ -48,7 +48,7 @@ std::string IntruderWardXml(int spots, bool entrances = true)
 struct IntruderFixture {
     explicit IntruderFixture(int spots = 3, bool entrances = true,
                              const std::string& sections = "<struct name=\"CharacterIntruderCfg\" Speed=\"999\"/>")
-        : game(TestSupport::StaffGame::Make(IntruderWardXml(spots, entrances), sections))
+        : game(TestSupport::FakeWard::Make(IntruderWardXml(spots, entrances), sections))
     {
         intruder = TInfirmaryIntruder::Create(game, game->Scene()->GetClip("_root.Characters.Intruder01"));
     }
@@ -68,7 +68,7 @@ struct IntruderFixture {
         return false;
     }
 
-    std::shared_ptr<TestSupport::StaffGame> game;
+    std::shared_ptr<TestSupport::FakeWard> game;
     std::shared_ptr<TInfirmaryIntruder> intruder;
 };
 

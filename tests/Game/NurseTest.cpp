@@ -59,7 +59,7 @@ const char* const kNurseSections =
 
 struct NurseFixture {
     explicit NurseFixture(const std::string& sections = kNurseSections)
-        : game(TestSupport::StaffGame::Make(NurseWardXml(), sections))
+        : game(TestSupport::FakeWard::Make(NurseWardXml(), sections))
     {
         nurse = TInfirmaryNurse::Create(game, game->Scene()->GetClip("_root.Characters.Nurse"));
     }
@@ -69,7 +69,7 @@ struct NurseFixture {
         return game->Scene()->GetGraphs().front()->FindNode(name);
     }
 
-    std::shared_ptr<TestSupport::StaffGame> game;
+    std::shared_ptr<TestSupport::FakeWard> game;
     std::shared_ptr<TInfirmaryNurse> nurse;
 };
 
@@ -188,7 +188,7 @@ TEST(Nurse, TheCartTurnsWithHer)
 
 TEST(Nurse, TheCartHidesInTheElevator)
 {
-    const auto game = TestSupport::StaffGame::Make(TestSupport::LiftScene(NurseClipXml()),
+    const auto game = TestSupport::FakeWard::Make(TestSupport::LiftScene(NurseClipXml()),
                                                    std::string(TestSupport::LiftSections()) + kNurseSections);
     game->elevators.push_back(TElevator::Create("ElevatorShaft00", game));
     const auto elevator = game->elevators.front();

@@ -31,7 +31,7 @@ const char* const kParamedicWard =
 
 struct ParamedicFixture {
     explicit ParamedicFixture(const std::string& extraSections = "")
-        : game(TestSupport::StaffGame::Make(kParamedicWard,
+        : game(TestSupport::FakeWard::Make(kParamedicWard,
                                             "<struct name=\"CharacterParamedicCfg\" Speed=\"100\"/>" +
                                                 extraSections))
     {
@@ -50,7 +50,7 @@ struct ParamedicFixture {
         return game->Scene()->GetClip("_root.Characters.Paramedic01." + path);
     }
 
-    std::shared_ptr<TestSupport::StaffGame> game;
+    std::shared_ptr<TestSupport::FakeWard> game;
     std::shared_ptr<Vela::TImageExRenderable> left;
     std::shared_ptr<Vela::TImageExRenderable> right;
     std::shared_ptr<TInfirmaryParamedic> paramedic;
@@ -144,7 +144,7 @@ TEST(Paramedic, TheWheelchairAndPatientHideInTheElevator)
         "<clip name=\"Left\"/><clip name=\"Right\"/></clip></clip><clip name=\"Patient01\"><clip "
         "name=\"AnimWheelchair\"/></clip>";
     const auto game =
-        TestSupport::StaffGame::Make(TestSupport::LiftScene(characters),
+        TestSupport::FakeWard::Make(TestSupport::LiftScene(characters),
                                      std::string(TestSupport::LiftSections()) +
                                          "<struct name=\"CharacterParamedicCfg\" Speed=\"100\"/>");
     game->elevators.push_back(TElevator::Create("ElevatorShaft00", game));
@@ -192,7 +192,7 @@ TEST(Paramedic, WithoutAWheelchairOnlyTheFlagChanges)
 
 TEST(Paramedic, NoParamedicWithoutItsRecord)
 {
-    const auto game = TestSupport::StaffGame::Make(kParamedicWard);
+    const auto game = TestSupport::FakeWard::Make(kParamedicWard);
     EXPECT_FALSE(TInfirmaryParamedic::Create(game, game->Scene()->GetClip("_root.Characters.Paramedic01")));
 }
 

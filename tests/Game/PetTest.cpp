@@ -20,13 +20,13 @@ namespace {
 class FakePetRoom : public IInfirmaryPetRoom {
 public:
     bool AreDoorsClosed() const override { return doorsClosed; }
-    std::shared_ptr<TInfirmaryPet> GetPet() const override { return pet; }
-    void SetPet(const std::shared_ptr<TInfirmaryPet>& newPet) override { pet = newPet; }
+    std::shared_ptr<TCharacter> GetPet() const override { return pet; }
+    void SetPet(const std::shared_ptr<TCharacter>& newPet) override { pet = newPet; }
     std::shared_ptr<Vela::Clip> GetVisitorClip() const override { return visitorClip; }
     bool CanPatientTakePet() const override { return patientTakesPet; }
 
     bool doorsClosed = false;
-    std::shared_ptr<TInfirmaryPet> pet;
+    std::shared_ptr<TCharacter> pet;
     std::shared_ptr<Vela::Clip> visitorClip;
     bool patientTakesPet = true;
 };
@@ -61,7 +61,7 @@ std::string PetWardXml()
 
 struct PetFixture {
     explicit PetFixture(const std::string& sections = "<struct name=\"CharacterIntruderCfg\" Speed=\"5\"/>")
-        : game(TestSupport::StaffGame::Make(PetWardXml(), sections))
+        : game(TestSupport::FakeWard::Make(PetWardXml(), sections))
     {
         for (int number : {1, 2, 3}) {
             auto room = std::make_shared<FakePetRoom>();
@@ -87,7 +87,7 @@ struct PetFixture {
     }
     std::string Layer() const { return pet->GetClip()->GetParent()->GetFullPath(); }
 
-    std::shared_ptr<TestSupport::StaffGame> game;
+    std::shared_ptr<TestSupport::FakeWard> game;
     std::vector<std::shared_ptr<FakePetRoom>> rooms;
     std::shared_ptr<TInfirmaryPet> pet;
 };

@@ -43,7 +43,7 @@ const std::string kSurgerySections = "<struct name=\"CharacterDoctorCfg\" Speed=
 
 struct SurgeryFixture {
     explicit SurgeryFixture(const std::string& sections = kSurgerySections)
-        : game(TestSupport::StaffGame::Make(kSurgeryWard, sections))
+        : game(TestSupport::FakeWard::Make(kSurgeryWard, sections))
     {
         icon = std::make_shared<Vela::TImageExRenderable>(std::shared_ptr<Vela::Image>());
         game->Scene()->GetClip("_root.SurgeryRoom.Room.ProgressBar.Icon")->SetContent(icon);
@@ -61,7 +61,7 @@ struct SurgeryFixture {
     std::shared_ptr<TDoorBase> Curtain() const { return room->FindDoor("Curtain"); }
     bool SignShown() const { return game->Scene()->GetClip("_root.SurgeryRoom.Room.Sign")->IsVisible(); }
 
-    std::shared_ptr<TestSupport::StaffGame> game;
+    std::shared_ptr<TestSupport::FakeWard> game;
     std::shared_ptr<Vela::TImageExRenderable> icon;
     std::shared_ptr<TInfirmarySurgeryRoom> room;
     std::shared_ptr<TInfirmaryDoctor> doctor;

@@ -37,7 +37,7 @@ std::string AmbulanceXml(int closeX, int openX, int endX)
 }
 
 struct DeliveryClock {
-    explicit DeliveryClock(const std::string& root) : game(TestSupport::StaffGame::Make(root)) {}
+    explicit DeliveryClock(const std::string& root) : game(TestSupport::FakeWard::Make(root)) {}
 
     // Runs frames until the time; each frame moves the vehicles, then the commands.
     void RunUntil(float until)
@@ -65,7 +65,7 @@ struct DeliveryClock {
         std::string name;
         float time;
     };
-    std::shared_ptr<TestSupport::StaffGame> game;
+    std::shared_ptr<TestSupport::FakeWard> game;
     std::shared_ptr<TInfirmaryAmbulance> ambulance;
     std::shared_ptr<TInfirmaryHelicopter> helicopter;
     std::vector<Delivery> delivered;

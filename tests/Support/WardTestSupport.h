@@ -1,7 +1,8 @@
 // Stand-ins for the tests of the ward's actors and rooms: a level screen that
 // records the sounds and particles it is asked for and answers buttons by
-// name, a ward (the running game) that records what its actors ask of it, and
-// a paramedic that records how it is used.
+// name, the one ward (the running game) for patients, staff, vehicles and
+// rooms, which records what they ask of it, and a paramedic, a doctor and a
+// surgery room that record how the patient uses them.
 #pragma once
 
 #include "Common/TGameBase.h"
@@ -13,12 +14,16 @@
 #include "Game/IWardDoctor.h"
 #include "Game/IWardSurgeryRoom.h"
 #include "Game/IWardParamedic.h"
+#include "Game/TInfirmaryConfig.h"
+#include "Game/TInfirmaryDoctor.h"
 #include "Game/TInfirmaryRoom.h"
+#include "tests/Support/LevelConfigFixtures.h"
 #include "tests/Support/FakeGame.h"
 #include "tests/Support/WorldTestSupport.h"
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -63,11 +68,21 @@ public:
 
 class FakeWard : public FakeGame, public IInfirmaryWard {
 public:
+    // Without a configuration.
     static std::shared_ptr<FakeWard> Make(const std::shared_ptr<Vela::Scene>& scene)
     {
         auto ward = std::make_shared<FakeWard>();
         ward->screen = WardScreen::Make(scene);
         ward->ownerScreen = ward->screen;
+        return ward;
+    }
+    // The scene's root clips, its variables (the level's sections, read as
+    // the ward's configuration) and library.
+    static std::shared_ptr<FakeWard> Make(const std::string& root, const std::string& variables = "",
+                                          const std::string& library = "")
+    {
+        auto ward = Make(WorldScene(root, variables, library));
+        ward->config = LevelConfigFixtures::LoadConfig<TInfirmaryConfig>(ward->Scene());
         return ward;
     }
 
@@ -93,12 +108,19 @@ public:
         return found;
     }
     std::shared_ptr<TRoomBase> GetSurgeryRoom() const override { return surgeryRoom; }
-    // The staff's side of the ward, which patient tests do not reach.
-    bool HasRoom(int) const override { return false; }
-    std::shared_ptr<IInfirmaryPetRoom> FindPetRoom(int) const override { return nullptr; }
-    std::shared_ptr<TInfirmaryDoctor> GetDoctor(int) const override { return nullptr; }
-    bool WasActionQueueCleared() const override { return false; }
-    void ResetActionQueueCleared() override {}
+    bool HasRoom(int number) const override
+    {
+        return roomNumbers.count(number) != 0 || petRooms.count(number) != 0;
+    }
+    std::shared_ptr<IInfirmaryPetRoom> FindPetRoom(int number) const override
+    {
+        const auto found = petRooms.find(number);
+        return found == petRooms.end() ? nullptr : found->second;
+    }
+    std::shared_ptr<TInfirmaryDoctor> GetDoctor(int index) const override { return ItemAtOrNull(doctors, index); }
+    std::shared_ptr<TElevator> GetElevator(int index) override { return ItemAtOrNull(elevators, index); }
+    bool WasActionQueueCleared() const override { return queueCleared; }
+    void ResetActionQueueCleared() override { queueCleared = false; }
     void RequestParamedic(CharacterFunction function) override { paramedicQueue.push_back(std::move(function)); }
     void RequestDoctor(CharacterFunction function) override { doctorQueue.push_back(std::move(function)); }
     bool CallVisitor(VisitorFunction function) override
@@ -112,14 +134,6 @@ public:
                 return true;
             }
         return false;
-    }
-    std::shared_ptr<TCharacter> CreatePet(const std::shared_ptr<Vela::Clip>& clip) override
-    {
-        if (!petsCanBeMade)
-            return nullptr;
-        auto pet = std::make_shared<TCharacter>();
-        pet->Init(pet, self.lock(), clip, nullptr);
-        return pet;
     }
     float GetPatienceModifier() override { return patienceModifier; }
     std::shared_ptr<TConfig> GetConfig() override { return config; }
@@ -140,9 +154,17 @@ public:
         return true;
     }
 
-    std::weak_ptr<FakeWard> self;
+    std::shared_ptr<Vela::Scene> Scene() const { return screen->GetScene(); }
+    const std::vector<std::string>& Sounds() const { return screen->sounds; }
+
     std::shared_ptr<WardScreen> screen;
     std::vector<std::shared_ptr<TInfirmaryRoom>> rooms;
+    // Rooms known by number only, besides those a pet may visit.
+    std::set<int> roomNumbers;
+    std::map<int, std::shared_ptr<IInfirmaryPetRoom>> petRooms;
+    std::vector<std::shared_ptr<TInfirmaryDoctor>> doctors;
+    std::vector<std::shared_ptr<TElevator>> elevators;
+    bool queueCleared = false;
     std::vector<std::string> effects;
     std::vector<CharacterFunction> paramedicQueue;
     std::vector<CharacterFunction> doctorQueue;
@@ -153,26 +175,23 @@ public:
     int flowersAwarded = 0;
     int healed = 0;
     int moved = 0;
-    bool petsCanBeMade = true;
     float patienceModifier = 0.0f;
 };
 
 inline std::shared_ptr<FakeWard> MakeWard(const std::shared_ptr<Vela::Scene>& scene)
 {
-    auto ward = FakeWard::Make(scene);
-    ward->self = ward;
-    return ward;
+    return FakeWard::Make(scene);
 }
 
 class FakeParamedic : public TCharacter, public IWardParamedic {
 public:
     void SetCarrying(bool on) override { carrying = on; }
-    void SetPatient(const std::shared_ptr<TInfirmaryPatient>& patient) override { carried = patient; }
+    void SetPatient(const std::shared_ptr<TCharacter>& patient) override { carried = patient; }
     float GetDelay() const override { return delay; }
     float GetWalkSpeed() const override { return 200.0f; }
 
     bool carrying = false;
-    std::weak_ptr<TInfirmaryPatient> carried;
+    std::weak_ptr<TCharacter> carried;
     float delay = 0.5f;
 };
 

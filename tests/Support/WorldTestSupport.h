@@ -25,6 +25,15 @@ inline std::shared_ptr<Vela::Scene> WorldScene(const std::string& root, const st
     return scene;
 }
 
+// The item at the index; empty outside the list.
+template <typename Item>
+std::shared_ptr<Item> ItemAtOrNull(const std::vector<std::shared_ptr<Item>>& items, int index)
+{
+    if (index < 0 || index >= static_cast<int>(items.size()))
+        return nullptr;
+    return items[static_cast<std::size_t>(index)];
+}
+
 class WorldScreen : public TGameBase {
 public:
     static std::shared_ptr<WorldScreen> Make(const std::shared_ptr<Vela::Scene>& scene)
@@ -49,12 +58,7 @@ public:
         return game;
     }
     std::shared_ptr<TConfig> GetConfig() override { return config; }
-    std::shared_ptr<TElevator> GetElevator(int index) override
-    {
-        if (index < 0 || index >= static_cast<int>(elevators.size()))
-            return nullptr;
-        return elevators[static_cast<std::size_t>(index)];
-    }
+    std::shared_ptr<TElevator> GetElevator(int index) override { return ItemAtOrNull(elevators, index); }
 
     std::shared_ptr<WorldScreen> screen;
     std::shared_ptr<TConfig> config;
