@@ -113,7 +113,7 @@ std::shared_ptr<TInfirmaryPatient> TInfirmaryPatient::Self() const
 
 std::shared_ptr<IInfirmaryWard> TInfirmaryPatient::GetWorld() const
 {
-    return std::dynamic_pointer_cast<IInfirmaryWard>(GetOwner());
+    return IInfirmaryWard::Of(GetOwner());
 }
 
 std::shared_ptr<TInfirmaryPatientConfig> TInfirmaryPatient::GetPatientConfig() const
