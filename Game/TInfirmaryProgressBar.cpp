@@ -2,6 +2,7 @@
 
 #include "Framework/Scene/Clip.h"
 #include "Framework/Scene/ClipHelpers.h"
+#include "Framework/Scene/ImageExRenderable.h"
 
 #include <algorithm>
 

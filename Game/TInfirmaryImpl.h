@@ -1,0 +1,323 @@
+// One shift of play on the ward: it owns every actor, place, queue and
+// counter of the running level. The level screen creates it, updates it once
+// per frame and forwards the player's input to it; actors and rooms hold it
+// weakly and reach it through IGame and IInfirmaryWard.
+//
+// The object is one class written over several files, one per concern:
+//   TInfirmaryImpl.cpp            construction, reset, tear-down, small answers
+//   TInfirmaryImplState.cpp       the level state machine and its waits
+//   TInfirmaryImplPlay.cpp        the play state's per-frame tick
+//   TInfirmaryImplBuild.cpp       building the ward from the level scene
+//   TInfirmaryImplSpots.cpp       spots, action entry, clip moves
+//   TInfirmaryImplActions.cpp     the nurse's action queue and its markers
+//   TInfirmaryImplDeliveries.cpp  item sources and deliveries
+//   TInfirmaryImplMouse.cpp       dragging, catching and clicking on the ward
+//   TInfirmaryImplSchedule.cpp    patient arrivals, pairing, staff jobs
+//   TInfirmaryImplScoring.cpp     points, hearts, combos, goals
+//   TInfirmaryImplPanels.cpp      briefing, summary and expert offer
+//   TInfirmaryImplHud.cpp         HUD texts and movable effects
+// Its state is public so that those parts, and tests that build a ward piece
+// by piece, reach it without a wall of accessors.
+#pragma once
+
+#include "Framework/VelaVector2.h"
+#include "Game/TInfirmary.h"
+
+#include <deque>
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TElevator;
+class TGameBase;
+class TInfirmaryAirConditioner;
+class TInfirmaryAmbulance;
+class TInfirmaryConfig;
+class TInfirmaryDepartment;
+class TInfirmaryDoctor;
+class TInfirmaryHelicopter;
+class TInfirmaryIntruder;
+class TInfirmaryNurse;
+class TInfirmaryParamedic;
+class TInfirmaryPatient;
+class TInfirmaryPet;
+class TInfirmaryPointEffect;
+class TInfirmaryRoom;
+class TInfirmarySurgeryRoom;
+class TInfirmaryVisitor;
+class TPatience;
+class TReception;
+class TRequest;
+class TTutorial;
+
+namespace Vela {
+class Clip;
+class Scene;
+class TButton;
+class TCommandManager;
+struct TGraphNode;
+} // namespace Vela
+
+namespace EInfirmaryState {
+enum TYPE {
+    kNone = 0,
+    kStartLevel = 1,
+    kPlay = 2,
+    kPaused = 3,
+    kShiftEnd = 4,
+    kUpgradeShop = 5,
+    kClinic = 6,
+};
+}
+
+class TInfirmaryImpl : public TInfirmary {
+public:
+    using ClipPtr = std::shared_ptr<Vela::Clip>;
+    using NodePtr = std::shared_ptr<Vela::TGraphNode>;
+    using ButtonPtr = std::shared_ptr<Vela::TButton>;
+    using Handler = std::function<void()>;
+
+    // One queued nurse action.
+    struct TPlayerAction {
+        std::string mSpotName;
+        ClipPtr mMarker;
+        std::weak_ptr<Vela::TButton> mSpotButton;
+        Vela::VelaVector2 mPosition;
+        Handler mStart;
+        bool mCanceled = false;
+    };
+
+    // One entry of the patient schedule.
+    struct TInfirmaryPatientInfo {
+        int mNumber = 0;
+        float mTime = 0.0f;
+        std::string mCustomerName;
+        std::string mTemplate;
+        int mArrivalIndex = 0;
+        bool mInDelivery = false;
+    };
+
+    // A timed straight-line movement of a clip, driven by the command manager.
+    struct TClipMove {
+        Vela::VelaVector2 mStep;
+        ClipPtr mClip;
+        Vela::VelaVector2 mTarget;
+        float mDuration = 0.0f;
+
+        void Start(const ClipPtr& clip, const Vela::VelaVector2& target, float duration);
+        void Step(float seconds);
+    };
+
+    // ---- construction, reset, tear-down (TInfirmaryImpl.cpp)
+    // A world for the screen; empty when the level cannot be built (the reason is logged).
+    static std::shared_ptr<TInfirmaryImpl> Create(const std::shared_ptr<TGameBase>& owner);
+    TInfirmaryImpl();
+    ~TInfirmaryImpl() override;
+    void AttachOwner(const std::shared_ptr<TGameBase>& owner);
+    void AttachSelf(const std::shared_ptr<TInfirmaryImpl>& self);
+    void ResetLevelState();
+    void EndLevel();
+    int GetState() const { return mState; }
+    int GetTotalPoints() const;
+    std::shared_ptr<TInfirmaryRoom> FindRoomByNumber(int number) const;
+    std::shared_ptr<TInfirmarySurgeryRoom> GetSurgeryRoomImpl() const { return mSurgeryRoom; }
+    void NotifyAirConditionerState(bool working);
+    void OnDepartmentCombo(const std::shared_ptr<TInfirmaryDepartment>& department);
+    void RestartLevel() override;
+    // The level screen's scene; empty without a screen.
+    std::shared_ptr<Vela::Scene> GetScene() const;
+
+    // IGame.
+    std::shared_ptr<TGameBase> GetOwnerScreen() override;
+    std::shared_ptr<TConfig> GetConfig() override;
+    std::shared_ptr<TPlayerCharacter> GetPlayer() override;
+    std::shared_ptr<TTutorial> GetTutorial() override;
+    std::shared_ptr<Vela::TCommandManager> GetCommandManager() override;
+    std::shared_ptr<TElevator> GetElevator(int index) override;
+    void SetHandler(int key, std::shared_ptr<void> object) override;
+    void ReleaseObject(std::shared_ptr<void> object) override;
+    void ShowInGameMenu() override;
+    void AddPoints(int points) override;
+    void AddHearts(int hearts) override;
+    void RequestUpgradeShop() override;
+    void RequestShiftEnd() override;
+
+    // IInfirmaryWard.
+    void SpawnMovableEffect(const std::string& particle, const std::shared_ptr<TInfirmaryPatient>& source,
+                            const Vela::VelaVector2& target, float value) override;
+    void SpawnMovableEffect2(const std::string& particle, const std::shared_ptr<TInfirmaryPatient>& source,
+                             const std::shared_ptr<TInfirmaryPatient>& target, float value) override;
+    void AwardFlowersPoints(int count, float x, float y) override;
+    void OnPatientHealed(const std::shared_ptr<TInfirmaryPatient>& patient) override;
+    void OnPatientMoved(const std::shared_ptr<TInfirmaryPatient>& patient) override;
+    std::vector<std::shared_ptr<TInfirmaryRoom>> CollectRoomItems(int definitionNumber) override;
+    bool HasRoom(int number) const override;
+    std::shared_ptr<IInfirmaryPetRoom> FindPetRoom(int number) const override;
+    std::shared_ptr<TRoomBase> GetSurgeryRoom() const override;
+    std::shared_ptr<TInfirmaryDoctor> GetDoctor(int index) const override;
+    void RequestParamedic(CharacterFunction function) override;
+    void RequestDoctor(CharacterFunction function) override;
+    bool CallVisitor(VisitorFunction function) override;
+    void RegisterRequest(const std::string& name, const std::shared_ptr<TRequest>& request) override;
+    float GetPatienceModifier() override;
+    bool WasActionQueueCleared() const override { return mActionQueueCleared; }
+    void ResetActionQueueCleared() override { mActionQueueCleared = false; }
+
+    // ---- level state machine (TInfirmaryImplState.cpp)
+    void SetState(EInfirmaryState::TYPE state);
+    void Update(float seconds);
+    void OnEnterStartLevel();
+    void UpdateStartLevel(float seconds);
+    void OnEnterPlay(int stateLeft);
+    void UpdatePaused(float seconds);
+    void OnEnterShiftEnd();
+    void UpdateShiftEnd(float seconds);
+    void OnEnterUpgradeShop();
+    void OnLeaveUpgradeShop();
+    void OnEnterClinic();
+    void OnLeaveClinic();
+    void UpdateWaitResume(float seconds);
+    // The common wait of the dialog states: true when the state's action may run.
+    bool WaitForDialog();
+    // Hands the call to the command manager to run at a later update.
+    void Post(Handler call, float delay = 0.0f);
+
+    // ---- play tick (TInfirmaryImplPlay.cpp)
+    void UpdatePlay(float seconds);
+
+    // ---- level build (TInfirmaryImplBuild.cpp)
+    void InitLevel();
+
+    // ---- spots and action entry (TInfirmaryImplSpots.cpp)
+    void AddAction(const std::string& spotName, const std::weak_ptr<Vela::TButton>& button,
+                   const Vela::VelaVector2* position);
+    void AddActionAtCharacter(const std::string& prefix, const std::string& suffix,
+                              const std::shared_ptr<TCharacter>& character, const NodePtr& node);
+    NodePtr FindSceneObjectImpl(const std::string& id) const;
+    NodePtr FindSceneObjectByName(const std::string& name) const;
+    void ScheduleClipMove(const ClipPtr& clip, const Vela::VelaVector2& from, const Vela::VelaVector2& to,
+                          float seconds);
+
+    // ---- player action queue (TInfirmaryImplActions.cpp)
+    void PopActionQueue(Handler handler);
+    void ClearActionQueue();
+    void FlushActionQueue();
+    bool ToggleActionAtMouse();
+    void LayoutActionMarkers();
+    void OnPatientSpotReached(const std::shared_ptr<TInfirmaryPatient>& patient);
+    void OnIntruderSpotReached(const std::shared_ptr<TInfirmaryIntruder>& intruder);
+    void OnAdhdSpotReached(const std::shared_ptr<TInfirmaryPatient>& patient);
+
+    // ---- item sources and deliveries (TInfirmaryImplDeliveries.cpp)
+    void OnUsePharmacy();
+    void OnUseSyringe();
+    void OnUseClothes();
+    void OnUseChart();
+    void OnUseFlowerBasket();
+    void OnUsePills();
+    void OnUseFirstAidKit();
+    void OnUseMop();
+    void OnUseIceCream();
+    void OnUseLaundry();
+    void OnUseTrash();
+    void OnUseAirConditioner();
+    void OnDeliverToRoom(const std::shared_ptr<TInfirmaryRoom>& room);
+    std::shared_ptr<TRequest> FindActiveRequest(const std::string& characterName) const;
+    std::vector<std::shared_ptr<TInfirmaryRoom>> FindRoomsByDefinition(int number) const;
+
+    // ---- mouse handling (TInfirmaryImplMouse.cpp)
+    void OnMouseDown(int x, int y, int button);
+    void OnMouseMove(int x, int y);
+    void OnMouseUp(int x, int y, int button);
+
+    // ---- schedule, spawning, pairing (TInfirmaryImplSchedule.cpp)
+    void SpawnDuePatients();
+    void CreatePatient(const std::shared_ptr<TInfirmaryPatientInfo>& entry);
+    void PairPatients();
+
+    // ---- scoring, hearts, combos, goals (TInfirmaryImplScoring.cpp)
+    float GetGoal() const;
+    float GetExpertGoal() const;
+    float GetTimeLimit() const;
+    int GetRequestPoints(const std::string& name) const;
+    std::shared_ptr<TInfirmaryPointEffect> SpawnPointEffect(float x, float y);
+    std::shared_ptr<TInfirmaryPointEffect> SpawnPointEffectAt(const Vela::VelaVector2& position);
+    std::shared_ptr<TInfirmaryPointEffect> SpawnLargePointEffect(float x, float y, const std::string& templateName);
+    std::shared_ptr<TInfirmaryDepartment> FindDepartmentForPatient(const std::shared_ptr<TInfirmaryPatient>& patient);
+    int CheckDepartmentCombo(const std::shared_ptr<TInfirmaryPatient>& patient);
+    bool CanBuyUpgrade() const;
+
+    // ---- briefing, summary, expert offer (TInfirmaryImplPanels.cpp)
+    void ShowBriefingPanel();
+    void ShowEndOfShiftPanel();
+    void OfferExpertMode();
+
+    // ---- HUD and movable effects (TInfirmaryImplHud.cpp)
+    void UpdateHud();
+    static std::string FormatTime(float seconds);
+    void PlayVictoryEffect(const std::shared_ptr<Vela::Scene>& scene);
+
+    // ---- state (see the owning files above for who fills and reads what)
+    int mState = EInfirmaryState::kNone;
+    // Updates the dialog states wait before they look at the screen again (-1: none).
+    int mCountdown = -1;
+    std::weak_ptr<TGameBase> mOwner;
+    float mTimeLeft = 0.0f;
+    float mElapsedTime = 0.0f;
+    std::map<std::wstring, ButtonPtr> mSpotButtons;
+    std::deque<TPlayerAction> mActionQueue;
+    std::map<int, std::shared_ptr<TInfirmaryRoom>> mRooms;
+    std::vector<std::shared_ptr<TElevator>> mElevators;
+    std::list<std::shared_ptr<TInfirmaryPatientInfo>> mSchedule;
+    std::vector<std::shared_ptr<TInfirmaryParamedic>> mParamedics;
+    std::vector<std::shared_ptr<TInfirmaryPatient>> mPatients;
+    std::vector<std::shared_ptr<TInfirmaryVisitor>> mVisitors;
+    std::vector<std::shared_ptr<TInfirmaryDoctor>> mDoctors;
+    std::vector<std::shared_ptr<TInfirmaryIntruder>> mIntruders;
+    std::vector<std::shared_ptr<TInfirmaryPet>> mPets;
+    std::vector<std::shared_ptr<TInfirmaryDepartment>> mDepartments;
+    std::shared_ptr<TInfirmarySurgeryRoom> mSurgeryRoom;
+    std::vector<std::shared_ptr<TReception>> mReceptionDesks;
+    std::shared_ptr<TInfirmaryHelicopter> mHelicopter;
+    std::shared_ptr<TInfirmaryAmbulance> mAmbulance;
+    std::shared_ptr<TInfirmaryAirConditioner> mAirConditioner;
+    std::shared_ptr<TInfirmaryNurse> mNurse;
+    std::shared_ptr<TInfirmaryConfig> mConfig;
+    std::shared_ptr<TTutorial> mTutorial;
+    ClipPtr mEndOfShiftClip;
+    std::deque<CharacterFunction> mParamedicJobs;
+    std::deque<CharacterFunction> mDoctorJobs;
+    std::shared_ptr<TPatience> mHealthMeter;
+    std::shared_ptr<Vela::TCommandManager> mCommandManager;
+    std::shared_ptr<TInfirmaryIntruder> mClickedIntruder;
+    std::shared_ptr<TInfirmaryPatient> mCaughtRoamingPatient;
+    std::shared_ptr<TInfirmaryPatient> mGrabbedPatient;
+    Vela::VelaVector2 mDragStart;
+    Vela::VelaVector2 mDragOffset;
+    ClipPtr mSavedParent;
+    ClipPtr mDraggedPatientClip;
+    std::map<std::string, std::list<std::shared_ptr<TRequest>>> mRequests;
+    std::vector<ButtonPtr> mHiddenButtons;
+    int mLastDeliveredItemType = -1;
+    int mDeliveryChain = 0;
+    bool mGoalReached = false;
+    bool mExpertReached = false;
+    bool mShiftEnded = false;
+    bool mActionQueueCleared = false;
+    float mSpawnOffset = 0.0f;
+    int mHealedPatients = 0;
+    int mMovedPatients = 0;
+    int mHeartsEarned = 0;
+    int mLongestDeliveryChain = 0;
+    std::list<std::shared_ptr<TInfirmaryPointEffect>> mPointEffects;
+    int mBankedPoints = 0;
+    bool mPlaySetUpDone = false;
+    bool mExpertOfferPending = false;
+    // The shift end is entered once per world, whoever asks for it.
+    bool mShiftEndEntered = false;
+    // The level key the configuration writes its upgrades back under, taken when the level is built.
+    std::string mLevelKey;
+};

@@ -1,0 +1,5 @@
+#include "Game/TInfirmaryImpl.h"
+
+void TInfirmaryImpl::OnMouseDown(int, int, int) {}
+void TInfirmaryImpl::OnMouseMove(int, int) {}
+void TInfirmaryImpl::OnMouseUp(int, int, int) {}

@@ -1,0 +1,5 @@
+#include "Game/TInfirmaryImpl.h"
+
+void TInfirmaryImpl::ShowBriefingPanel() {}
+void TInfirmaryImpl::ShowEndOfShiftPanel() {}
+void TInfirmaryImpl::OfferExpertMode() {}

@@ -1,0 +1,3 @@
+#include "Game/TInfirmaryImpl.h"
+
+void TInfirmaryImpl::UpdatePlay(float) {}

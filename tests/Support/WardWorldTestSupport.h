@@ -1,0 +1,39 @@
+// A ward world for tests that exercise one of its parts without building a
+// whole level: the world is attached to a recording screen whose scene is
+// made from the given root clips, variables and library, and gets the
+// level's configuration and a command manager. Tests then fill the members
+// their part reads.
+#pragma once
+
+#include "Framework/Scene/CommandManager.h"
+#include "Game/TInfirmaryConfig.h"
+#include "Game/TInfirmaryImpl.h"
+#include "tests/Support/LevelConfigFixtures.h"
+#include "tests/Support/WardTestSupport.h"
+#include "tests/Support/WorldTestSupport.h"
+
+#include <memory>
+#include <string>
+
+namespace TestSupport {
+
+struct WardWorld {
+    std::shared_ptr<WardScreen> screen;
+    std::shared_ptr<TInfirmaryImpl> world;
+};
+
+inline WardWorld MakeWardWorld(const std::string& root, const std::string& variables = "",
+                               const std::string& library = "")
+{
+    WardWorld made;
+    const auto scene = WorldScene(root, variables, library);
+    made.screen = WardScreen::Make(scene);
+    made.world = std::make_shared<TInfirmaryImpl>();
+    made.world->AttachOwner(made.screen);
+    made.world->AttachSelf(made.world);
+    made.world->mConfig = LevelConfigFixtures::LoadConfig<TInfirmaryConfig>(scene);
+    made.world->mCommandManager = std::make_shared<Vela::TCommandManager>();
+    return made;
+}
+
+} // namespace TestSupport
