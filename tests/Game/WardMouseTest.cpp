@@ -1,5 +1,7 @@
 // The mouse on the ward: hovering and dragging waiting patients into rooms,
 // a click on a waiting patient, and presses that belong to action markers.
+#include "Common/TTutorial.h"
+#include "Game/TInfirmaryIntruder.h"
 #include "tests/Support/WardActionsSupport.h"
 
 #include <gtest/gtest.h>
@@ -82,6 +84,19 @@ TEST(WardMouse, ADoubleRoomTakesThePatientThroughItsWiderArea)
     EXPECT_EQ(s.patient->GetRoom(), s.room4) << "room 3 is taken; room 4's full area covers the point";
 }
 
+TEST(WardMouse, AShownTutorialStepTakesThePatientOnlyIntoItsRoom)
+{
+    WardMouseScene s;
+    s.ward.ShowTutorialStep("PatientToFloor00Room04Def");
+    ASSERT_TRUE(s.ward.world->mTutorial && s.ward.world->mTutorial->IsStepActive());
+    s.DragAndRelease(320, 120);
+    EXPECT_FALSE(s.patient->GetRoom()) << "room 3 is not the step's";
+    EXPECT_TRUE(s.ward.world->mTutorial->IsStepActive());
+    s.DragAndRelease(420, 120);
+    EXPECT_EQ(s.patient->GetRoom(), s.room4);
+    EXPECT_FALSE(s.ward.world->mTutorial->IsStepActive()) << "the step is done";
+}
+
 TEST(WardMouse, AReleaseAfterATinyMoveIsAClickOnThePatient)
 {
     struct TinyMoveCase {
@@ -133,6 +148,32 @@ TEST(WardMouse, OfTwoOverlappingPatientsTheLowerOneIsHighlightedAndDragged)
     EXPECT_TRUE(lower->IsHighlighted());
     EXPECT_FALSE(s.patient->IsHighlighted());
     EXPECT_EQ(s.ward.world->mGrabbedPatient, lower);
+}
+
+TEST(WardMouse, AnIntruderPressedAndReleasedOnIsSentOutByTheNurse)
+{
+    WardActionsWard ward;
+    const auto intruder = TInfirmaryIntruder::Create(ward.world, ward.scene->GetClip("_root.Characters.Intruder01"));
+    ASSERT_TRUE(intruder);
+    ward.world->mIntruders.push_back(intruder);
+    for (int i = 0; i < 600 && (!intruder->GetTarget() || intruder->IsWalking()); ++i)
+        intruder->Update(0.1f);
+    ASSERT_EQ(intruder->GetTarget(), ward.Node("Floor00Intruder")) << "it stands on its spot at (600, 300)";
+
+    ward.world->OnMouseDown(600, 260, kMouseLeft);
+    EXPECT_TRUE(intruder->IsClicked());
+    ward.world->OnMouseUp(700, 260, kMouseLeft);
+    EXPECT_TRUE(ward.world->mActionQueue.empty()) << "released elsewhere";
+    EXPECT_FALSE(ward.world->mClickedIntruder);
+
+    ward.world->OnMouseDown(600, 260, kMouseLeft);
+    ward.world->OnMouseUp(605, 250, kMouseLeft);
+    ASSERT_EQ(ward.world->mActionQueue.size(), 1u);
+    EXPECT_EQ(ward.world->mActionQueue.front().mSpotName, "IntruderAtFloor00Intruder");
+    EXPECT_FALSE(ward.world->mClickedIntruder);
+    ASSERT_TRUE(ward.RunQueue());
+    EXPECT_FALSE(intruder->GetTarget()) << "expelled";
+    EXPECT_TRUE(intruder->IsWalking()) << "on its way out";
 }
 
 TEST(WardMouse, APressOnAMarkerTogglesItEvenOverAPatient)

@@ -1,6 +1,7 @@
 // Spots of the ward: which names queue an action and where the nurse walks
 // for them, paired rooms, actions at characters, the two node look-ups and
 // timed clip moves.
+#include "Common/TTutorial.h"
 #include "Framework/Scene/CommandManager.h"
 #include "tests/Support/WardActionsSupport.h"
 
@@ -47,6 +48,35 @@ TEST(WardSpots, OnlyNamesOfTheSpotTableQueueAnAction)
         ward.world->AddAction(c.spot, kSpotNoButton, nullptr);
         EXPECT_EQ(ward.world->mActionQueue.size(), c.queued ? 1u : 0u) << "MopDef: a source without its node";
         EXPECT_EQ(ward.Sounds("SOUND_H_ADD_TASK"), c.queued ? 1 : 0);
+    }
+}
+
+TEST(WardSpots, AShownTutorialStepAcceptsOnlyItsSpotAndOneAction)
+{
+    struct TutorialSpotCase {
+        const char* name;
+        const char* spot;
+        bool twins;
+        bool queued;
+    };
+    const TutorialSpotCase cases[] = {
+        {"TheStepsRoom", "Room04Def", false, true},
+        {"AnotherRoom", "Room05Def", false, false},
+        {"TheTwinOfTheStepsRoom", "Room05Def", true, true},
+        {"ASource", "ChartDef", false, false},
+    };
+    for (const TutorialSpotCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        WardActionsWard ward;
+        ward.AddRoom(4);
+        const auto room5 = ward.AddRoom(5);
+        if (c.twins)
+            room5->SetPairRoom(ward.world->mRooms[4]);
+        ward.ShowTutorialStep("Room04Def");
+        ASSERT_TRUE(ward.world->mTutorial && ward.world->mTutorial->IsStepActive());
+        ward.world->AddAction(c.spot, kSpotNoButton, nullptr);
+        ward.world->AddAction(c.spot, kSpotNoButton, nullptr);
+        EXPECT_EQ(ward.world->mActionQueue.size(), c.queued ? 1u : 0u) << "one action while a step is active";
     }
 }
 

@@ -15,11 +15,15 @@
 #include "Framework/Scene/ImageExRenderable.h"
 #include "Framework/Scene/RenderableString2.h"
 #include "Framework/Widgets/WinZoomManager.h"
+#include "Game/TInfirmaryIntruder.h"
 #include "Game/TInfirmaryNurse.h"
 #include "Game/TInfirmaryPatient.h"
 #include "Game/TInfirmaryPatientConfig.h"
 #include "Game/TInfirmaryRoom.h"
 #include "Game/TInfirmaryRoomConfig.h"
+#include "Common/TTutorial.h"
+#include "Framework/Scene/Scene.h"
+#include "tests/Support/GameScreenSupport.h"
 #include "tests/Support/ButtonTestSupport.h"
 #include "tests/Support/WardWorldTestSupport.h"
 #include "tests/Support/WidgetServices.h"
@@ -49,7 +53,7 @@ inline std::string WardActionsPatientXml(const std::string& name, int x)
     for (int i = 1; i <= 5; ++i)
         xml += "<clip name='Heart" + std::to_string(i) + "'><clip name='Icon'/></clip>";
     return xml + "</clip><clip name='AnimIdle'/><clip name='AnimReception'><Image name='Body' path='BODY'/></clip>"
-                 "<clip name='AnimRoom'/><clip name='AnimWheelchair'/></clip>";
+                 "<clip name='AnimPick'/><clip name='AnimRoom'/><clip name='AnimWheelchair'/></clip>";
 }
 
 inline std::string WardActionsRoomXml(const std::string& name, int x)
@@ -57,7 +61,8 @@ inline std::string WardActionsRoomXml(const std::string& name, int x)
     return "<clip name='" + name + "' transx='" + std::to_string(x) + "' transy='100'/>";
 }
 
-// Nodes along y = 300: Start(0) - Slot(100) - Chart(200) - Room03(300) - Room04(400);
+// Nodes along y = 300: Start(0) - Slot(100) - Chart(200) - Room03(300) - Room04(400) - Room05(500) -
+// an intruder's spot (600) - the entrance (800);
 // the node named "ChartDef" has another id, and "Far" is linked to nothing.
 inline std::string WardActionsRootXml()
 {
@@ -65,14 +70,17 @@ inline std::string WardActionsRootXml()
            "<clip name='AnimDeny'/><clip name='Cart'><clip name='Cart0'><clip name='Right'/><clip name='Left'/>"
            "<clip name='Slots'><clip name='Slot01'/><clip name='Slot02'/></clip></clip></clip></clip>" +
            WardActionsPatientXml("Patient01", 100) + WardActionsPatientXml("Patient02", 100) +
-           "</clip><clip name='DraggedPatient'/><clip name='RequestQueue'/>" + WardActionsRoomXml("Room03", 300) +
+           "<clip name='Intruder01'><clip name='AnimIdle'><Image name='Body' path='BODY'/></clip>"
+           "<clip name='AnimWalk'/></clip></clip><clip name='DraggedPatient'/><clip name='RequestQueue'/>" + WardActionsRoomXml("Room03", 300) +
            WardActionsRoomXml("Room04", 400) + WardActionsRoomXml("Room05", 500) +
            "<graph name='Walk'>" + WardActionsNode("Floor00Start", "Start", 0, {"Reception00Slot01Nurse"}) +
            WardActionsNode("Reception00Slot01Nurse", "Slot", 100, {"Floor00Start", "Floor00Chart"}) +
            WardActionsNode("Floor00Chart", "ChartDef", 200, {"Reception00Slot01Nurse", "Floor00Room03Def"}) +
            WardActionsNode("Floor00Room03Def", "Room03Def", 300, {"Floor00Chart", "Floor00Room04Def"}) +
            WardActionsNode("Floor00Room04Def", "Room04Def", 400, {"Floor00Room03Def", "Floor00Room05Def"}) +
-           WardActionsNode("Floor00Room05Def", "Room05Def", 500, {"Floor00Room04Def"}) +
+           WardActionsNode("Floor00Room05Def", "Room05Def", 500, {"Floor00Room04Def", "Floor00Intruder"}) +
+           WardActionsNode("Floor00Intruder", "Intruder", 600, {"Floor00Room05Def", "Floor00Entrance"}) +
+           WardActionsNode("Floor00Entrance", "Entrance", 800, {"Floor00Intruder"}) +
            WardActionsNode("ChartDef", "NotTheChart", 700, {}) + WardActionsNode("Reception00Slot01", "Desk", 90, {}) +
            "</graph>";
 }
@@ -86,7 +94,7 @@ inline const char* WardActionsLibraryXml()
 
 inline const char* WardActionsSections()
 {
-    return "<struct name='CharacterNurseCfg' Speed='200'/>";
+    return "<struct name='CharacterNurseCfg' Speed='200'/><struct name='CharacterIntruderCfg' Speed='100'/>";
 }
 
 class WardActionsWard {
@@ -108,6 +116,8 @@ public:
     {
         for (const auto& patient : world->mPatients)
             patient->DropCallbacks();
+        for (const auto& intruder : world->mIntruders)
+            intruder->DropCallbacks();
         if (world->mNurse)
             world->mNurse->DropCallbacks();
     }
@@ -175,6 +185,24 @@ public:
         return world->mActionQueue.empty();
     }
 
+    // A tutorial whose one step, now shown, waits for the action; its buttons
+    // live on a screen of their own.
+    void ShowTutorialStep(const std::string& action)
+    {
+        const std::string text = "<scene><root><clip name='Tutorial'><clip name='Step'><clip name='Action'>"
+                                 "<clip name='" + action + "'/></clip></clip></clip><clip name='NextHost'/>"
+                                 "<clip name='SkipHost'/></root><variables>"
+                                 "<struct name='TutorialNextButton' clip='NextHost' width='40' height='20'/>"
+                                 "<struct name='TutorialSkipButton' clip='SkipHost' width='40' height='20'/>"
+                                 "</variables></scene>";
+        auto tutorialScene = Vela::Scene::Create();
+        tutorialScene->LoadFromMemory({text.begin(), text.end()}, "tutorial.xml");
+        tutorialScreen = SceneButtonScreen::Make(tutorialScene);
+        world->mTutorial = TTutorial::Create(world, "", tutorialScreen);
+        if (world->mTutorial)
+            world->mTutorial->Advance(nullptr);
+    }
+
     std::vector<Vela::Clip::ClipPtr> Markers() const
     {
         return scene->GetClip("_root.RequestQueue")->GetChildren();
@@ -196,6 +224,7 @@ public:
     std::shared_ptr<TInfirmaryImpl> world;
     std::shared_ptr<Vela::Scene> scene;
     std::vector<std::shared_ptr<TReceptionSlot>> slots;
+    std::shared_ptr<SceneButtonScreen> tutorialScreen;
 };
 
 } // namespace TestSupport
