@@ -30,30 +30,30 @@
 
 namespace {
 
-constexpr int kFirstAidKitItem = 11;
-constexpr int kFullPatience = 5;
+constexpr int kQueueFirstAidKitItem = 11;
+constexpr int kQueueFullPatience = 5;
 // Markers of one spot shown at most; the last shown one carries the group's last number.
-constexpr int kShownMarkersPerSpot = 4;
-constexpr float kDefaultGameWidth = 1024.0f;
-constexpr float kRightEdgeMargin = 5.0f;
+constexpr int kQueueShownMarkersPerSpot = 4;
+constexpr float kQueueDefaultGameWidth = 1024.0f;
+constexpr float kQueueRightEdgeMargin = 5.0f;
 
-std::shared_ptr<Vela::TImageExRenderable> MarkerImage(const Vela::Clip::ClipPtr& marker, const char* child)
+std::shared_ptr<Vela::TImageExRenderable> QueueMarkerImage(const Vela::Clip::ClipPtr& marker, const char* child)
 {
     return marker ? Vela::GetImageRenderable(marker->FindChild(child)) : nullptr;
 }
 
 // The marker's size: its "Background" image.
-Vela::VelaVector2 MarkerSize(const Vela::Clip::ClipPtr& marker)
+Vela::VelaVector2 QueueMarkerSize(const Vela::Clip::ClipPtr& marker)
 {
-    const auto background = MarkerImage(marker, "Background");
+    const auto background = QueueMarkerImage(marker, "Background");
     if (!background)
         return {0.0f, 0.0f};
     return {static_cast<float>(background->GetWidth()), static_cast<float>(background->GetHeight())};
 }
 
-void DrawMarkerImage(const Vela::Clip::ClipPtr& marker, const char* child, bool drawn)
+void DrawQueueMarkerImage(const Vela::Clip::ClipPtr& marker, const char* child, bool drawn)
 {
-    if (const auto image = MarkerImage(marker, child))
+    if (const auto image = QueueMarkerImage(marker, child))
         image->SetDrawEnabled(drawn);
 }
 
@@ -165,7 +165,7 @@ bool TInfirmaryImpl::ToggleActionAtMouse()
     for (TPlayerAction& action : mActionQueue) {
         if (!action.mMarker)
             continue;
-        const Vela::VelaVector2 size = MarkerSize(action.mMarker);
+        const Vela::VelaVector2 size = QueueMarkerSize(action.mMarker);
         const Vela::VelaVector2 at = action.mMarker->GetWorldPosition();
         const int x = static_cast<int>(at.x);
         const int y = static_cast<int>(at.y);
@@ -183,7 +183,7 @@ void TInfirmaryImpl::LayoutActionMarkers()
 {
     const auto owner = mOwner.lock();
     const auto application = owner ? owner->GetApplication() : nullptr;
-    const float gameWidth = application ? static_cast<float>(application->GetWidth()) : kDefaultGameWidth;
+    const float gameWidth = application ? static_cast<float>(application->GetWidth()) : kQueueDefaultGameWidth;
 
     // Records of one spot button form a group; those without a live button form one more.
     std::map<const Vela::TButton*, int> groupSizes;
@@ -204,7 +204,7 @@ void TInfirmaryImpl::LayoutActionMarkers()
         const ClipPtr& marker = action.mMarker;
         if (!marker)
             continue;
-        const Vela::VelaVector2 size = MarkerSize(marker);
+        const Vela::VelaVector2 size = QueueMarkerSize(marker);
 
         Vela::VelaVector2 anchor = action.mPosition;
         float width = 0.0f;
@@ -223,7 +223,7 @@ void TInfirmaryImpl::LayoutActionMarkers()
         if (height > 3.0f * size.y)
             y -= size.y / 2.0f;
         if (x + size.x > gameWidth)
-            x = gameWidth - size.x - kRightEdgeMargin;
+            x = gameWidth - size.x - kQueueRightEdgeMargin;
         // Near the top a spot's markers stack downwards, elsewhere upwards.
         if (y - 3.0f * size.y < 0.0f)
             y += size.y * static_cast<float>(k);
@@ -231,10 +231,10 @@ void TInfirmaryImpl::LayoutActionMarkers()
             y -= size.y * static_cast<float>(k);
 
         marker->SetWorldPosition(x, y);
-        marker->Show(k < kShownMarkersPerSpot);
-        DrawMarkerImage(marker, "Checked", !action.mCanceled);
-        DrawMarkerImage(marker, "Canceled", action.mCanceled);
-        const int shown = k < kShownMarkersPerSpot - 1 ? number : groupLastNumbers[button.get()];
+        marker->Show(k < kQueueShownMarkersPerSpot);
+        DrawQueueMarkerImage(marker, "Checked", !action.mCanceled);
+        DrawQueueMarkerImage(marker, "Canceled", action.mCanceled);
+        const int shown = k < kQueueShownMarkersPerSpot - 1 ? number : groupLastNumbers[button.get()];
         Vela::SetClipTextWithShadowsW(marker->FindChild("Number"), std::to_wstring(shown));
     }
 }
@@ -243,13 +243,13 @@ void TInfirmaryImpl::OnPatientSpotReached(const std::shared_ptr<TInfirmaryPatien
 {
     const auto patience = patient ? patient->GetPatience() : nullptr;
     const int level = patience ? patience->GetLevel() : 0;
-    const bool hasKit = mNurse && mNurse->CartHasItem(kFirstAidKitItem);
-    if (!patience || !hasKit || patient->GetSecondaryFlag() || level >= kFullPatience || level <= 0) {
+    const bool hasKit = mNurse && mNurse->CartHasItem(kQueueFirstAidKitItem);
+    if (!patience || !hasKit || patient->GetSecondaryFlag() || level >= kQueueFullPatience || level <= 0) {
         ClearActionQueue();
         return;
     }
-    mNurse->UseItem(kFirstAidKitItem);
-    patience->SetLevel(std::min(level + 1, kFullPatience));
+    mNurse->UseItem(kQueueFirstAidKitItem);
+    patience->SetLevel(std::min(level + 1, kQueueFullPatience));
 }
 
 void TInfirmaryImpl::OnIntruderSpotReached(const std::shared_ptr<TInfirmaryIntruder>& intruder)

@@ -28,17 +28,17 @@
 namespace {
 
 // A drag farther than this is a move: rooms open and a release drops the patient.
-constexpr float kDragMoveDistance = 2.0f;
+constexpr float kMouseDragMoveDistance = 2.0f;
 
-bool IsWaitingPatient(const TInfirmaryPatient& patient)
+bool IsMouseWaitingPatient(const TInfirmaryPatient& patient)
 {
     return patient.GetPatientState() == EPatientState::Reception && !patient.GetRoom();
 }
 
-bool IsFreeRoom(const TInfirmaryRoom& room) { return !room.GetOccupant() && !room.GetPatient(); }
+bool IsMouseFreeRoom(const TInfirmaryRoom& room) { return !room.GetOccupant() && !room.GetPatient(); }
 
 // Moves the clip under another parent where it keeps its place on the screen.
-void ReparentClip(const Vela::Clip::ClipPtr& clip, const Vela::Clip::ClipPtr& parent)
+void ReparentDraggedClip(const Vela::Clip::ClipPtr& clip, const Vela::Clip::ClipPtr& parent)
 {
     const Vela::VelaVector2 at = clip->GetWorldPosition();
     if (const auto old = clip->GetParent())
@@ -96,14 +96,14 @@ void TInfirmaryImpl::OnMouseDown(int x, int y, int button)
     if (mGrabbedPatient)
         return;
     for (const auto& patient : mPatients) {
-        if (!patient || !patient->HitTest(x, y) || !IsWaitingPatient(*patient) || !patient->IsHighlighted())
+        if (!patient || !patient->HitTest(x, y) || !IsMouseWaitingPatient(*patient) || !patient->IsHighlighted())
             continue;
         patient->SetHeld(true);
         const auto clip = patient->GetClip();
         if (mDraggedPatientClip && clip) {
             mSavedParent = clip->GetParent();
             if (mSavedParent)
-                ReparentClip(clip, mDraggedPatientClip);
+                ReparentDraggedClip(clip, mDraggedPatientClip);
         }
         mGrabbedPatient = patient;
         mDragStart = clip ? clip->GetWorldPosition() : Vela::VelaVector2{0.0f, 0.0f};
@@ -120,7 +120,7 @@ void TInfirmaryImpl::OnMouseMove(int x, int y)
         patient->PlaceAt(to.x, to.y);
         const auto clip = patient->GetClip();
         const float moved = clip ? (clip->GetWorldPosition() - mDragStart).Length() : 0.0f;
-        if (patient->GetPatientState() == EPatientState::Reception && moved > kDragMoveDistance)
+        if (patient->GetPatientState() == EPatientState::Reception && moved > kMouseDragMoveDistance)
             SetFreeRoomDoors(true);
         if (patient->GetPatientState() == EPatientState::Moved) {
             RestoreDraggedClip();
@@ -147,7 +147,7 @@ void TInfirmaryImpl::OnMouseUp(int x, int y, int button)
         const auto clip = patient->GetClip();
         const float moved = clip ? (clip->GetWorldPosition() - mDragStart).Length() : 0.0f;
         const bool waiting = patient->GetPatientState() == EPatientState::Reception;
-        if (waiting && moved > kDragMoveDistance) {
+        if (waiting && moved > kMouseDragMoveDistance) {
             if (const auto room = FindDropRoom(x, y)) {
                 RestoreDraggedClip();
                 room->SetPatient(patient);
@@ -181,7 +181,7 @@ std::shared_ptr<TInfirmaryRoom> TInfirmaryImpl::FindDropRoom(int x, int y) const
     const bool tutorial = IsTutorialStepShown();
     const std::string wanted = tutorial ? mTutorial->GetCurrentAction() : std::string();
     const auto accepts = [&](const std::shared_ptr<TInfirmaryRoom>& room) {
-        if (!room || !IsFreeRoom(*room))
+        if (!room || !IsMouseFreeRoom(*room))
             return false;
         if (!tutorial)
             return true;
@@ -203,7 +203,7 @@ void TInfirmaryImpl::RestoreDraggedClip()
     const auto saved = std::exchange(mSavedParent, nullptr);
     const auto clip = mGrabbedPatient ? mGrabbedPatient->GetClip() : nullptr;
     if (saved && mDraggedPatientClip && clip)
-        ReparentClip(clip, saved);
+        ReparentDraggedClip(clip, saved);
 }
 
 void TInfirmaryImpl::ReturnGrabbedPatient()
@@ -222,7 +222,7 @@ void TInfirmaryImpl::SetFreeRoomDoors(bool open)
 {
     for (const auto& entry : mRooms) {
         const auto& room = entry.second;
-        if (!room || !IsFreeRoom(*room))
+        if (!room || !IsMouseFreeRoom(*room))
             continue;
         if (open)
             room->OpenDoors(nullptr);
@@ -236,7 +236,7 @@ void TInfirmaryImpl::UpdateHoverHighlight(int x, int y)
     std::shared_ptr<TInfirmaryPatient> candidate;
     float lowest = 0.0f;
     for (const auto& patient : mPatients) {
-        if (!patient || !patient->HitTest(x, y) || patient->IsWalking() || !IsWaitingPatient(*patient))
+        if (!patient || !patient->HitTest(x, y) || patient->IsWalking() || !IsMouseWaitingPatient(*patient))
             continue;
         const auto clip = patient->GetClip();
         const float y0 = clip ? clip->GetWorldPosition().y : 0.0f;

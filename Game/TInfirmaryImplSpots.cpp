@@ -21,8 +21,8 @@
 
 namespace {
 
-constexpr std::size_t kMaxQueuedActions = 20;
-constexpr std::size_t kMaxQueuedTutorialActions = 1;
+constexpr std::size_t kSpotMaxQueuedActions = 20;
+constexpr std::size_t kSpotMaxQueuedTutorialActions = 1;
 
 // The room number of a spot named "Room" + two digits + "Def"; -1 for any other name.
 int SpotRoomNumber(const std::string& spot)
@@ -32,17 +32,17 @@ int SpotRoomNumber(const std::string& spot)
     return ReadTwoDigits(spot, 4);
 }
 
-bool StartsWith(const std::string& text, const std::string& prefix)
+bool SpotNameStartsWith(const std::string& text, const std::string& prefix)
 {
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
-using WorldRef = std::weak_ptr<TInfirmaryImpl>;
-using SourceHandler = void (TInfirmaryImpl::*)();
+using SpotWorldRef = std::weak_ptr<TInfirmaryImpl>;
+using SpotSourceHandler = void (TInfirmaryImpl::*)();
 
 struct SpotSourceEntry {
     const char* spot;
-    SourceHandler handler;
+    SpotSourceHandler handler;
 };
 
 const SpotSourceEntry kSpotSources[] = {
@@ -62,7 +62,7 @@ const SpotSourceEntry kSpotSources[] = {
 
 // The handlers hold the world weakly: the world owns the queue that holds them.
 template <typename Argument>
-TInfirmaryImpl::Handler BindSpotHandler(const WorldRef& world,
+TInfirmaryImpl::Handler BindSpotHandler(const SpotWorldRef& world,
                                         void (TInfirmaryImpl::*handler)(const std::shared_ptr<Argument>&),
                                         std::shared_ptr<Argument> argument)
 {
@@ -130,10 +130,10 @@ void TInfirmaryImpl::AddAction(const std::string& spotName, const std::weak_ptr<
         return;
     NodePtr node = FindSceneObjectImpl(spotName);
     const bool tutorialStep = mTutorial && mTutorial->IsStepActive();
-    if (mActionQueue.size() >= (tutorialStep ? kMaxQueuedTutorialActions : kMaxQueuedActions))
+    if (mActionQueue.size() >= (tutorialStep ? kSpotMaxQueuedTutorialActions : kSpotMaxQueuedActions))
         return;
 
-    const WorldRef world = std::static_pointer_cast<TInfirmaryImpl>(mSelf.lock());
+    const SpotWorldRef world = std::static_pointer_cast<TInfirmaryImpl>(mSelf.lock());
     std::string queuedSpot = spotName;
     Handler handler;
     if (const int number = SpotRoomNumber(spotName); number >= 0) {
@@ -148,19 +148,19 @@ void TInfirmaryImpl::AddAction(const std::string& spotName, const std::weak_ptr<
             queuedSpot = node ? node->mId : std::string();
         }
         handler = BindSpotHandler(world, &TInfirmaryImpl::OnDeliverToRoom, room);
-    } else if (StartsWith(spotName, "PatientAt")) {
+    } else if (SpotNameStartsWith(spotName, "PatientAt")) {
         handler = BindSpotHandler(world, &TInfirmaryImpl::OnPatientSpotReached, mGrabbedPatient);
         node = FindSceneObjectByName(spotName.substr(9));
-    } else if (StartsWith(spotName, "IntruderAt")) {
+    } else if (SpotNameStartsWith(spotName, "IntruderAt")) {
         handler = BindSpotHandler(world, &TInfirmaryImpl::OnIntruderSpotReached, mClickedIntruder);
         node = FindSceneObjectByName(spotName.substr(10));
-    } else if (StartsWith(spotName, "AdhdAt")) {
+    } else if (SpotNameStartsWith(spotName, "AdhdAt")) {
         handler = BindSpotHandler(world, &TInfirmaryImpl::OnAdhdSpotReached, mCaughtRoamingPatient);
         node = FindSceneObjectByName(spotName.substr(6));
     } else {
         for (const SpotSourceEntry& source : kSpotSources)
             if (spotName == source.spot) {
-                const SourceHandler use = source.handler;
+                const SpotSourceHandler use = source.handler;
                 handler = [world, use] {
                     if (const auto self = world.lock())
                         ((*self).*use)();

@@ -67,19 +67,19 @@ TEST(WardActionQueue, MarkersOfOneSpotStackAndShowTheLastNumberFourth)
 
 TEST(WardActionQueue, MarkersStayOnTheScreenAndGroupBySpotButton)
 {
-    struct EdgeCase {
+    struct QueueMarkerEdgeCase {
         const char* name;
         float x;
         float y;
         float firstX;
         float secondY;
     };
-    const EdgeCase cases[] = {
+    const QueueMarkerEdgeCase cases[] = {
         {"Middle", 500.0f, 400.0f, 500.0f, 384.0f},
         {"NearTheTopStacksDownwards", 500.0f, 40.0f, 500.0f, 56.0f},
         {"RightEdge", 1010.0f, 400.0f, 1024.0f - 20.0f - 5.0f, 384.0f},
     };
-    for (const EdgeCase& c : cases) {
+    for (const QueueMarkerEdgeCase& c : cases) {
         SCOPED_TRACE(c.name);
         WardActionsWard ward;
         QueueChartAt(ward, c.x, c.y);
@@ -209,18 +209,18 @@ TEST(WardActionQueue, ClearingWhileSheWalksStopsHerBeforeTheActionRuns)
 
 TEST(WardActionQueue, FirstAidRaisesPatienceOrClearsTheQueue)
 {
-    struct FirstAidCase {
+    struct QueueFirstAidCase {
         const char* name;
         bool kit;
         int patience;
         int patienceAfter;
         bool cleared;
     };
-    const FirstAidCase cases[] = {
+    const QueueFirstAidCase cases[] = {
         {"RaisedByOne", true, 3, 4, false}, {"UpToFull", true, 4, 5, false}, {"AlreadyFull", true, 5, 5, true},
         {"Empty", true, 0, 0, true},        {"NoKit", false, 3, 3, true},
     };
-    for (const FirstAidCase& c : cases) {
+    for (const QueueFirstAidCase& c : cases) {
         SCOPED_TRACE(c.name);
         WardActionsWard ward;
         const auto patient = ward.AddWaitingPatient("Patient01");

@@ -99,15 +99,15 @@ TEST(WardMouse, AShownTutorialStepTakesThePatientOnlyIntoItsRoom)
 
 TEST(WardMouse, AReleaseAfterATinyMoveIsAClickOnThePatient)
 {
-    struct TinyMoveCase {
+    struct MouseTinyMoveCase {
         const char* name;
         int dx;
         bool firstAid;
     };
     // A release never leaves the patient stuck to the cursor: up to 2 pixels is a click, more is a drop.
-    const TinyMoveCase cases[] = {
+    const MouseTinyMoveCase cases[] = {
         {"NoMove", 0, true}, {"OnePixel", 1, true}, {"TwoPixels", 2, true}, {"ThreePixelsNowhere", 3, false}};
-    for (const TinyMoveCase& c : cases) {
+    for (const MouseTinyMoveCase& c : cases) {
         SCOPED_TRACE(c.name);
         WardMouseScene s;
         s.Grab();
@@ -122,6 +122,19 @@ TEST(WardMouse, AReleaseAfterATinyMoveIsAClickOnThePatient)
             EXPECT_EQ(s.ward.world->mActionQueue.front().mSpotName, "PatientAtReception00Slot01Nurse");
         }
     }
+}
+
+TEST(WardMouse, APatientWhosePatienceRunsOutWhileHeldIsPutBackByTheNextMove)
+{
+    WardMouseScene s;
+    s.Grab();
+    s.ward.world->OnMouseMove(200, 200);
+    s.patient->SetState(EPatientState::Moved);
+    s.ward.world->OnMouseMove(210, 200);
+    EXPECT_FALSE(s.ward.world->mGrabbedPatient);
+    EXPECT_FALSE(s.patient->IsHeld());
+    EXPECT_TRUE(s.UnderCharacters());
+    EXPECT_EQ(s.PatientAt(), (Vela::VelaVector2{90.0f, 300.0f}));
 }
 
 TEST(WardMouse, OnlyAHighlightedWaitingPatientCanBeGrabbed)

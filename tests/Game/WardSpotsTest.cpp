@@ -31,17 +31,17 @@ TEST(WardSpots, AClickQueuesOneWalkToTheSpotAndHerArrivalPopsIt)
 
 TEST(WardSpots, OnlyNamesOfTheSpotTableQueueAnAction)
 {
-    struct SpotCase {
+    struct SpotNameCase {
         const char* spot;
         bool queued;
     };
-    const SpotCase cases[] = {
+    const SpotNameCase cases[] = {
         {"ChartDef", true},    {"Room03Def", true},   {"PatientAtReception00Slot01Nurse", true},
         {"Room3Def", false},   {"Room03Def2", false}, {"RoomAbDef", false},
         {"Room07Def", false},  {"PatientAtX", false}, {"ChartDefX", false},
         {"Unknown", false},    {"MopDef", false},
     };
-    for (const SpotCase& c : cases) {
+    for (const SpotNameCase& c : cases) {
         SCOPED_TRACE(c.spot);
         WardActionsWard ward;
         ward.AddRoom(3);
