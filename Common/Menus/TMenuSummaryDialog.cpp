@@ -17,6 +17,9 @@ void TMenuSummaryDialog::UpdateF(float dt)
     const auto context = TMenuContext::For(*this);
     const auto game = context ? context->GetCurrentGame() : nullptr;
     const auto screen = game ? game->GetOwnerScreen() : nullptr;
-    if (screen && !screen->GetManager())
+    // The widget tree passes over screens that are disabled (as a screen
+    // covered by a dialog is) or detached; an enabled screen in the tree
+    // has had its update already.
+    if (screen && (!screen->GetManager() || screen->IsDisabled()))
         screen->UpdateF(dt);
 }

@@ -2,7 +2,8 @@
 // summary after it ("ID_SUMMARY"), one class with two layouts. The dialog is a
 // passive container: the running shift opens it, fills its texts and pictures
 // through the dialog's scene and wires its buttons; the dialog only keeps the
-// shift's screen running beneath it when nothing else does.
+// shift's screen running beneath it, which the widget tree no longer updates
+// while the dialog covers (and so disables) it.
 //
 // How the shift reaches it: TMenuManager::ShowDialog with the id, then
 // TMenuManager::GetTopMenu. Before the dialog's first attachment its scene is
@@ -22,7 +23,7 @@ public:
                                              const std::string& layout);
 
     // The dialog's own update, then the running game's screen when the
-    // widget tree does not update that screen itself (a screen detached
-    // under the dialog); a screen still in the tree is never run twice a frame.
+    // widget tree does not update that screen itself (disabled or detached);
+    // an enabled screen in the tree is never run twice a frame.
     void UpdateF(float dt) override;
 };

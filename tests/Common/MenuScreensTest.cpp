@@ -43,6 +43,7 @@
 #include "Renderer/Renderer/Graphics.h"
 #include "Support/InstalledRenderer.h"
 #include "Support/RecordingMenuContext.h"
+#include "Support/MenuScreenBed.h"
 #include "Support/MenuTestHost.h"
 #include "Support/MountedScratchFolder.h"
 #include "Support/ProfileStoreFixture.h"
@@ -127,20 +128,14 @@ const char kProfilesLayout[] = "<scene><root><clip name='List'><clip name='Slot0
 const char kLoadingLayout[] = "<scene><root><clip name='ProgressBar'/></root></scene>";
 const char kPlainLayout[] = "<scene><root><clip name='Panel'/></root></scene>";
 
-class MenuScreens : public ProfileStoreFixture {
+class MenuScreens : public MenuScreenBed {
 protected:
     void SetUp() override
     {
         ProfileStoreFixture::SetUp();
-        mSystem->mResourceManager = bed.system->mResourceManager;
-        ASSERT_TRUE(files.IsMounted());
-        services->AddImage("Box", 16, 16);
-        services->AddImage("Ticked", 16, 16);
+        SetUpContext();
         services->AddImage("First", 32, 32);
         services->AddImage("Second", 32, 32);
-        context = std::make_shared<RecordingMenuContext>();
-        context->profiles = MakeManager();
-        TMenuContext::SetProvider([this](const std::shared_ptr<TApplication>&) { return context; });
         const std::map<int, std::pair<std::string, const char*>> layouts = {
             {kMenuIdMain, {"main.xml", kMainMenuLayout}},
             {kMenuIdCreateProfile, {"create.xml", kCreateLayout}},
@@ -159,14 +154,7 @@ protected:
         WriteSceneFile(files, "plain.xml", kPlainLayout);
         bed.MakeManager(registry);
     }
-    void TearDown() override
-    {
-        bed.manager.reset();
-        TMenuContext::SetProvider(nullptr);
-        ProfileStoreFixture::TearDown();
-    }
 
-    std::shared_ptr<TMenuBase> Top() const { return bed.manager->GetTopMenu(); }
     template <class TMenu>
     std::shared_ptr<TMenu> OpenDialog(int id)
     {
@@ -174,25 +162,6 @@ protected:
         bed.Step();
         return std::dynamic_pointer_cast<TMenu>(Top());
     }
-    static void Click(const std::shared_ptr<TMenuBase>& menu, const std::string& button)
-    {
-        ASSERT_TRUE(menu);
-        const auto found = menu->FindButton(button);
-        ASSERT_TRUE(found) << button;
-        menu->GetButtonController()->OnButtonPress(found->mId, Vela::Widget::kButtonLeft);
-        menu->GetButtonController()->OnButtonDepress(found->mId, Vela::Widget::kButtonLeft);
-    }
-    std::shared_ptr<TGameProfile> MakeCurrent(const std::wstring& name)
-    {
-        const auto profile = context->profiles->CreateNamedProfile(name);
-        context->profiles->SelectProfile(profile->GetId());
-        return context->profiles->GetCurrentProfile();
-    }
-
-    MenuTestBed bed;
-    InstalledSceneServices services;
-    MountedScratchFolder files;
-    std::shared_ptr<RecordingMenuContext> context;
 };
 
 TEST_F(MenuScreens, RegistryRowsMakeTheirScreenClasses)
