@@ -130,10 +130,21 @@ void TMenuSelectLevel::OnButtonSelect(const ButtonPtr& button)
     const auto context = TMenuContext::For(*this);
     if (!context)
         return;
-    ResetStageButtons();
     const std::string& name = button->GetName();
-    const bool endless = context->IsEndlessMode();
     const int level = NumberAfterPrefix(name, "Level", kLevelCount);
+    const int stage = NumberAfterPrefix(name, "Stage", kStageCount);
+    // Only an enabled button can be picked with the pointer; a pick that
+    // reaches the map otherwise must not open a level the player has not
+    // unlocked, so it is undone.
+    const int currentLevel = std::clamp(context->GetCurrentLevel(), 0, kLevelCount - 1);
+    if (level > UnlockedLevel(*context) || stage > UnlockedStage(*context, currentLevel)) {
+        LOG_WARNING("the level map ignores the pick of the locked '%s'", name.c_str());
+        if (button->IsChecked())
+            button->Uncheck();
+        return;
+    }
+    ResetStageButtons();
+    const bool endless = context->IsEndlessMode();
     if (level >= 0) {
         const int previous = context->GetCurrentLevel();
         context->SetCurrentLevel(level);
@@ -158,7 +169,6 @@ void TMenuSelectLevel::OnButtonSelect(const ButtonPtr& button)
         Start(*context);
         return;
     }
-    const int stage = NumberAfterPrefix(name, "Stage", kStageCount);
     if (stage < 0)
         return;
     context->SetCurrentStage(stage);

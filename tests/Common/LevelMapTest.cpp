@@ -353,6 +353,27 @@ TEST_F(LevelMap, ProgressOutsideTheCareerIsBounded)
     EXPECT_EQ(Flags("Stage", "Button", 10, &Vela::TButton::IsEnabled), "1000000000");
 }
 
+// A pick that reaches the map without the pointer (the button is disabled)
+// opens nothing the profile has not unlocked.
+TEST_F(LevelMap, LockedLevelsAndStagesDoNotStart)
+{
+    profile->SetLevel(1);
+    profile->SetStage(1, 2);
+    for (const char* locked : {"Level03Button", "Stage05Button", "Stage07ExpertButton"}) {
+        SCOPED_TRACE(locked);
+        map = OpenMap();
+        const auto button = Button(locked);
+        button->ToggleChecked();
+        map->OnButtonSelect(button);
+        map->OnButtonSelect(button);
+        bed.Step();
+        EXPECT_EQ(bed.Stack(), "0 7");
+        EXPECT_FALSE(button->IsChecked());
+        EXPECT_EQ(context->level, 1);
+        EXPECT_EQ(context->stage, 2);
+    }
+}
+
 // Without a level screen to open (a game description without one) the map
 // stays where it is instead of asking for a screen that does not exist.
 TEST_F(LevelMap, NoLevelScreenMeansNoStart)
