@@ -28,8 +28,9 @@ void TMenuTryExpertModeDialog::OnButtonClick(const ButtonPtr& button)
     // screen beneath never sees a moment without it (the shift's end would
     // otherwise take that moment to leave for the main menu). When the answer
     // itself moved to another screen, the dialog went with the change.
-    if (mCallback)
-        mCallback();
+    // A copy: the answer may give the dialog a new callback while it runs.
+    if (const auto callback = mCallback)
+        callback();
     const auto manager = GetMenuManager();
     if (manager && manager->GetTopMenu().get() == this)
         CloseTopMenu(*this);
