@@ -252,6 +252,24 @@ TEST_F(LevelMap, ALevelStartsWhenPickedTwiceInARow)
     }
 }
 
+// The map waits beneath the shift; when the shift has unlocked the next
+// stage and the player comes back to the map, the map offers that stage.
+TEST_F(LevelMap, ComingBackAfterAShiftOffersTheUnlockedStage)
+{
+    map = OpenMap();
+    Click(map, "Stage00Button");
+    bed.Step();
+    ASSERT_EQ(bed.Stack(), kStartedStack);
+    profile->SetStage(0, 1);
+    bed.manager->ChangeMenu(kMenuIdSelectLevel);
+    bed.Step();
+    EXPECT_EQ(bed.Stack(), "0 7");
+    EXPECT_EQ(Flags("Stage", "Button", 10, &Vela::TButton::IsEnabled), "1100000000");
+    EXPECT_EQ(Flags("Stage", "Button", 10, &Vela::TButton::IsChecked), "0100000000");
+    EXPECT_EQ(context->stage, 1);
+    EXPECT_EQ(bed.host->nextScreenId, kLevelScreenId);
+}
+
 // Shown again after a dialog or a shift, the map forgets the level picked
 // before: one more pick of it does not start it.
 TEST_F(LevelMap, ReshownMapForgetsTheLastPick)
