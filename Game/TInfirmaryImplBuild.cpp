@@ -116,7 +116,7 @@ void TInfirmaryImpl::InitLevel()
     mLevelKey = FormatLevelKey(level);
     const auto stage = mConfig->GetCurrentStageConfig();
     if (!stage)
-        RefuseLevel("no record " + FormatLevelKey(endless ? 10 : stageNumber) + "Cfg for the current stage");
+        RefuseLevel("the level file has no record for stage " + std::to_string(endless ? 10 : stageNumber));
 
     mTimeLeft = GetTimeLimit();
     mElapsedTime = 0.0f;
@@ -167,7 +167,8 @@ void TInfirmaryImpl::InitLevel()
         mAmbulance = TInfirmaryAmbulance::Create(ambulance, self);
     BuildSpotButtons();
 
-    mSurgeryRoom = TInfirmarySurgeryRoom::Create(self, scene->GetClip("_root.SurgeryRoom"));
+    const auto surgery = scene->GetClip("_root.SurgeryRoom");
+    mSurgeryRoom = surgery ? TInfirmarySurgeryRoom::Create(self, surgery) : nullptr;
     if (!mSurgeryRoom)
         RefuseLevel("the level has no usable \"SurgeryRoom\" clip");
     mEndOfShiftClip = scene->GetClip("_root.EndOfShift");
