@@ -5,6 +5,8 @@
 // and the world's bounded look-ups.
 #include "Common/World/TRequest.h"
 #include "Framework/Scene/CommandManager.h"
+#include "Framework/Scene/ParticleControler.h"
+#include "Framework/Scene/Particles/kpeParticleSystem.h"
 #include "Framework/Widgets/TButton.h"
 #include "Game/TInfirmaryNurse.h"
 #include "tests/Support/WardLevelSupport.h"
@@ -100,6 +102,52 @@ TEST(WardStateMachine, PauseEndsWhenTheScreenIsEnabledAgain)
     f.world->Update(0.016f);
     EXPECT_EQ(f.world->GetState(), EInfirmaryState::kPlay);
     EXPECT_EQ(f.events, std::vector<std::string>{"PAUSE:enable=0"});
+}
+
+// A paused particle system as the content of a new root clip of that name.
+std::shared_ptr<KPE::kpeParticleSystem> AddStateMachineParticle(const StateMachineFixture& f, const std::string& name)
+{
+    auto system = std::make_shared<KPE::kpeParticleSystem>();
+    system->SetPaused(true);
+    auto clip = Vela::Clip::Create(name);
+    clip->SetContent(std::make_shared<Vela::TParticleControler>(system, false));
+    f.screen->GetScene()->GetRoot()->AddChild(clip);
+    return system;
+}
+
+TEST(WardStateMachine, SpotParticlesStartOnceHalfASecondIntoTheFirstCareerPlay)
+{
+    for (const bool endless : {false, true}) {
+        StateMachineFixture f;
+        f.application->SetEndlessMode(endless);
+        const auto spot = AddStateMachineParticle(f, "ChartSpotParticle");
+        const auto twice = AddStateMachineParticle(f, "SpotParticleSpotParticle");
+        const auto other = AddStateMachineParticle(f, "SpotParticleGlow");
+        f.world->SetState(EInfirmaryState::kPlay);
+        f.world->Update(0.4f);
+        EXPECT_TRUE(spot->IsPaused());
+        f.world->Update(0.2f);
+        EXPECT_EQ(spot->IsPaused(), endless) << endless;
+        EXPECT_TRUE(twice->IsPaused()) << "the suffix must be the name's only occurrence";
+        EXPECT_TRUE(other->IsPaused());
+        spot->SetPaused(true);
+        f.world->SetState(EInfirmaryState::kUpgradeShop);
+        f.world->SetState(EInfirmaryState::kPlay);
+        f.world->Update(1.0f);
+        EXPECT_TRUE(spot->IsPaused()) << "a second play entry starts nothing";
+    }
+}
+
+TEST(WardStateMachine, TheInGameMenuOpensOnlyOverPlayOrTheUpgradeBreak)
+{
+    for (const int state : {0, 1, 2, 3, 4, 5, 6}) {
+        StateMachineFixture f;
+        f.bed.manager->ChangeMenu(kInfirmaryGameScreenId);
+        f.world->mState = state;
+        f.world->ShowInGameMenu();
+        const bool opens = state == EInfirmaryState::kPlay || state == EInfirmaryState::kUpgradeShop;
+        EXPECT_EQ(f.bed.Stack(), opens ? "65537 d4" : "65537") << state;
+    }
 }
 
 TEST(WardStateMachine, ShiftEndSoundComparesTheTotalWithTheTruncatedGoal)
