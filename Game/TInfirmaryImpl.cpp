@@ -31,7 +31,9 @@
 #include "Game/TInfirmarySurgeryRoom.h"
 #include "Game/TInfirmaryVisitor.h"
 
+#include <algorithm>
 #include <exception>
+#include <iterator>
 
 namespace {
 
@@ -193,8 +195,30 @@ void TInfirmaryImpl::RestartLevel()
     // The new level screen builds a new world; its cutscene was already seen.
     application->SetCutsceneShown(true);
     application->SetNextScreenId(kInfirmaryGameScreenId);
-    if (const auto menus = GetMenus())
-        menus->ChangeMenu(TMenuManager::kIdNext);
+    const auto menus = GetMenus();
+    if (!menus)
+        return;
+    // A change to a level screen keeps the level screens already on the
+    // stack; going back to the screen below this one first lets this shift go.
+    const int below = FindScreenBelowOwner(*menus);
+    if (below != TMenuManager::kIdNone)
+        menus->ChangeMenu(below);
+    menus->ChangeMenu(TMenuManager::kIdNext);
+}
+
+int TInfirmaryImpl::FindScreenBelowOwner(const TMenuManager& menus) const
+{
+    const auto owner = mOwner.lock();
+    const auto& stack = menus.GetStack();
+    const auto entry = std::find_if(stack.rbegin(), stack.rend(), [&owner](const TMenuManager::TStackEntry& item) {
+        return owner && item.mMenu == owner;
+    });
+    for (auto below = entry == stack.rend() ? stack.rend() : std::next(entry); below != stack.rend(); ++below) {
+        const TMenuInfo* row = menus.FindMenuById(below->mId);
+        if (!below->mIsDialog && row && !row->mPersistent)
+            return below->mId;
+    }
+    return TMenuManager::kIdNone;
 }
 
 std::shared_ptr<Vela::Scene> TInfirmaryImpl::GetScene() const

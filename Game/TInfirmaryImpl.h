@@ -129,7 +129,10 @@ public:
     std::shared_ptr<TInfirmarySurgeryRoom> GetSurgeryRoomImpl() const { return mSurgeryRoom; }
     void NotifyAirConditionerState(bool working);
     void OnDepartmentCombo(const std::shared_ptr<TInfirmaryDepartment>& department);
+    // Opens a new level screen for the same stage in place of this one.
     void RestartLevel() override;
+    // The nearest screen below the level screen that a change can return to; kIdNone when none.
+    int FindScreenBelowOwner(const TMenuManager& menus) const;
     // The level screen's scene; empty without a screen.
     std::shared_ptr<Vela::Scene> GetScene() const;
     // The level screen's application and menu manager; empty without them.

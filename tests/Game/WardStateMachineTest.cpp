@@ -256,6 +256,37 @@ TEST(WardStateMachine, OnlyTheRetryButtonRestartsTheLevel)
     }
 }
 
+TEST(WardStateMachine, ARetryReplacesTheLevelScreenWithANewOne)
+{
+    // Started from the main menu, the old level screen goes; with nothing to
+    // return to below it, the new one opens over it.
+    for (const bool fromMain : {true, false}) {
+        TestSupport::MenuTestBed bed;
+        const auto application = TestSupport::MakeWardApplication();
+        const auto scene = TestSupport::WorldScene(kStateMachineWard, kStateMachineSections);
+        auto registry = std::make_shared<TMenuRegistry>();
+        RegisterMenu(*registry, kMenuIdMain, "ID_MAIN", "", 0, &TestSupport::RecordingMenu::Create);
+        RegisterMenu(*registry, kInfirmaryGameScreenId, "ID_INFIRMARY_GAME", "", kMenuFlagPersistent,
+                     [scene, application](const std::shared_ptr<TApplication>&,
+                                          const std::string&) -> std::shared_ptr<TMenuBase> {
+                         return TestSupport::WardLevelScreen::Make(scene, application);
+                     });
+        bed.MakeManager(registry);
+        bed.host->nextScreenId = kInfirmaryGameScreenId;
+        if (fromMain)
+            bed.manager->ChangeMenu(kMenuIdMain);
+        bed.manager->ChangeMenu(kInfirmaryGameScreenId);
+        const auto old = bed.manager->GetStack().back().mMenu;
+        auto world = std::make_shared<TInfirmaryImpl>();
+        world->AttachOwner(std::static_pointer_cast<TGameBase>(old));
+        world->AttachSelf(world);
+        world->RestartLevel();
+        EXPECT_EQ(bed.Stack(), fromMain ? "0 65537" : "65537 65537");
+        EXPECT_NE(bed.manager->GetStack().back().mMenu, old);
+        EXPECT_TRUE(application->IsCutsceneShown());
+    }
+}
+
 TEST(WardStateMachine, LookUpsByIndexAnswerEmptyOutsideTheLists)
 {
     StateMachineFixture f;
