@@ -3,6 +3,7 @@
 // desks, the spot buttons (one entry per spot), the schedule in "Customers"
 // order, the level event, and the levels that are refused because a shift
 // cannot run on them.
+#include "Framework/MusicInterface.h"
 #include "Framework/Scene/Clip.h"
 #include "Framework/Scene/Graph.h"
 #include "Framework/Scene/Scene.h"
@@ -12,6 +13,7 @@
 #include "Game/TInfirmaryParamedic.h"
 #include "Game/TInfirmaryRoom.h"
 #include "Game/TInfirmaryRoomConfig.h"
+#include "tests/Support/TestApplication.h"
 #include "tests/Support/WardLevelSupport.h"
 
 #include <gtest/gtest.h>
@@ -215,6 +217,27 @@ TEST(WardLevelBuild, TheLevelEventNamesModeAndStage)
         EXPECT_EQ(world->mLevelKey, FormatLevelKey(c.level));
         world.reset();
         EXPECT_EQ(events.back(), "LEVEL:") << "the end of a level is reported too";
+    }
+}
+
+class LevelBuildMusic : public TestSupport::NullMusic {
+public:
+    void SelectSet(const std::string& name) override { sets.push_back(name); }
+
+    std::vector<std::string> sets;
+};
+
+TEST(WardLevelBuild, TheLevelsMusicSetFollowsTheLevelIndex)
+{
+    for (const auto& [level, set] : {std::pair<int, const char*>{0, "Level_00"}, {3, "Level_03"}, {12, "Level_012"}}) {
+        auto system = std::make_shared<TestSupport::TestSystem>();
+        const auto music = std::make_shared<LevelBuildMusic>();
+        system->mMusic = music;
+        Vela::System::SetGlobal(system);
+        LevelBuildFixture f(1, "", "", level);
+        EXPECT_TRUE(f.Build()) << level;
+        EXPECT_EQ(music->sets, std::vector<std::string>{set}) << level;
+        Vela::System::SetGlobal(nullptr);
     }
 }
 
