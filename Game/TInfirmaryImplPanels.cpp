@@ -280,7 +280,7 @@ void PanelsFillSummary(TInfirmaryImpl& world, const WeakWorld& self, const Panel
         PanelsSetNumber(root, "Panel.Stats.PatientsMoved.Value", world.mMovedPatients);
         PanelsSetNumber(root, "Panel.Stats.SpecialPointsCollected.Value", world.mRecordedHearts);
         PanelsSetNumber(root, "Panel.Stats.BestCombo.Value", world.mLongestDeliveryChain);
-        PanelsSetNumber(root, "Panel.Stats.Score.Value", shift.points);
+        PanelsSetNumber(root, "Panel.Stats.Score.Value", world.GetTotalPoints());
         PanelsSetNumber(root, "Panel.Stats.Goal.Value", shift.goal);
         PanelsSetNumber(root, "Panel.Stats.ExpertGoal.Value", shift.expert);
         PanelsShow(root, "Panel.Stats.Goal", !shift.endless);
