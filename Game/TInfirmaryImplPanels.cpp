@@ -152,38 +152,46 @@ bool PanelsOnStack(const TMenuManager& manager, const PanelPtr& panel)
 }
 
 // Opens the dialog over the level screen (nothing new when it is already the
-// top dialog). Answers it when it can be filled now; otherwise the filler runs
-// from its attach callback, unless it was closed before it was shown.
-PanelPtr PanelsOpen(TInfirmaryImpl& world, const WeakWorld& self, int id, PanelFiller filler)
+// top dialog) and has the filler fill it: at once when it is attached, else
+// from its attach callback. A dialog that cannot be opened, or is closed
+// before it is shown (its layout could not be read), is "filled" as an empty
+// panel, so that what the filler must do besides showing still happens.
+void PanelsOpen(TInfirmaryImpl& world, const WeakWorld& self, int id, PanelFiller filler)
 {
     const auto manager = PanelsMenuManager(world);
     if (!manager) {
         LOG_ERROR("No menu manager: the ward's panel %d is not shown", id);
-        return nullptr;
+        filler(world, self, nullptr);
+        return;
     }
     manager->ShowDialog(id);
     const auto& stack = manager->GetStack();
     if (stack.empty() || stack.back().mId != id || !stack.back().mMenu) {
         LOG_ERROR("The ward's panel %d could not be opened", id);
-        return nullptr;
+        filler(world, self, nullptr);
+        return;
     }
     const PanelPtr panel = stack.back().mMenu;
-    if (panel->WasAddedToManager())
-        return panel;
+    if (panel->WasAddedToManager()) {
+        filler(world, self, panel);
+        return;
+    }
     const std::weak_ptr<TMenuBase> weakPanel = panel;
     const std::weak_ptr<TMenuManager> weakManager = manager;
     panel->SetAttachCallback([self, weakPanel, weakManager, filler] {
         const auto attached = self.lock();
+        if (!attached)
+            return;
         const auto shown = weakPanel.lock();
         const auto menus = weakManager.lock();
-        if (attached && shown && menus && PanelsOnStack(*menus, shown))
-            filler(*attached, self, shown);
+        filler(*attached, self, shown && menus && PanelsOnStack(*menus, shown) ? shown : nullptr);
     });
-    return nullptr;
 }
 
 void PanelsFillBriefing(TInfirmaryImpl& world, const WeakWorld&, const PanelPtr& panel)
 {
+    if (!panel)
+        return;
     const auto& scene = panel->GetScene();
     const auto root = scene ? scene->GetRoot() : nullptr;
     if (!root)
@@ -256,9 +264,11 @@ void PanelsRecordShift(TInfirmaryImpl& world, const PanelsShift& shift, const st
     world.mHeartsEarned = 0;
 }
 
+// Without a panel only the shift's result is recorded: a summary that cannot
+// be shown must not cost the player the shift.
 void PanelsFillSummary(TInfirmaryImpl& world, const WeakWorld& self, const PanelPtr& panel)
 {
-    const auto& scene = panel->GetScene();
+    const auto scene = panel ? panel->GetScene() : nullptr;
     const PanelsShift shift = PanelsReadShift(world);
     const auto levelScene = world.GetScene();
     if (scene && levelScene)
@@ -286,6 +296,8 @@ void PanelsFillSummary(TInfirmaryImpl& world, const WeakWorld& self, const Panel
         PanelsShow(root, "Panel.Stats.Goal", !shift.endless);
         PanelsShow(root, "Panel.Stats.ExpertGoal", !shift.endless);
     }
+    if (!panel)
+        return;
     const auto next = [self] {
         if (const auto pressed = self.lock())
             pressed->OfferExpertMode();
@@ -336,15 +348,13 @@ bool PanelsOfferExpertMode(TInfirmaryImpl& world, const WeakWorld& self)
 void TInfirmaryImpl::ShowBriefingPanel()
 {
     const WeakWorld self = std::static_pointer_cast<TInfirmaryImpl>(mSelf.lock());
-    if (const auto panel = PanelsOpen(*this, self, kMenuIdBriefing, &PanelsFillBriefing))
-        PanelsFillBriefing(*this, self, panel);
+    PanelsOpen(*this, self, kMenuIdBriefing, &PanelsFillBriefing);
 }
 
 void TInfirmaryImpl::ShowEndOfShiftPanel()
 {
     const WeakWorld self = std::static_pointer_cast<TInfirmaryImpl>(mSelf.lock());
-    if (const auto panel = PanelsOpen(*this, self, kMenuIdSummary, &PanelsFillSummary))
-        PanelsFillSummary(*this, self, panel);
+    PanelsOpen(*this, self, kMenuIdSummary, &PanelsFillSummary);
 }
 
 void TInfirmaryImpl::OfferExpertMode()

@@ -139,14 +139,26 @@ TEST_F(WardPanels, AnEndlessBriefingShowsTheLevelWithoutGoalsOrPicture)
     EXPECT_FALSE(Shown("GoalPanel"));
 }
 
-TEST_F(WardPanels, APanelWhoseLayoutCannotBeReadIsNotOpenedAgain)
+TEST_F(WardPanels, APanelWhoseLayoutCannotBeReadIsNotOpenedAgainAndTheShiftStillCounts)
 {
     files.Remove("properties/menu/MenuBriefing.xml");
+    files.Remove("properties/menu/MenuSummary.xml");
+    profile->SetStage(0, 3);
     PlayStage(0, 3);
     ward->ShowBriefingPanel();
     Frame();
     Frame();
     EXPECT_EQ(Stack(), std::vector<std::string>{"65537"});
+
+    ward->mBankedPoints = 1500;
+    ward->mHeartsEarned = 2;
+    ward->ShowEndOfShiftPanel();
+    Frame();
+    Frame();
+    EXPECT_EQ(Stack(), std::vector<std::string>{"65537"});
+    EXPECT_EQ(profile->GetStage(0), 4);
+    EXPECT_EQ(profile->GetSpecialPointCount(), 2);
+    EXPECT_EQ(ward->mHeartsEarned, 0);
 }
 
 TEST_F(WardPanels, TheSummaryOfAWonOrFailedShift)
