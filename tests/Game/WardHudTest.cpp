@@ -11,7 +11,7 @@
 #include <cmath>
 #include <limits>
 
-using namespace TestSupport;
+using TestSupport::WardPanelsFixture;
 
 namespace {
 

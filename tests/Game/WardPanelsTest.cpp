@@ -11,7 +11,8 @@
 
 #include <gtest/gtest.h>
 
-using namespace TestSupport;
+using TestSupport::RecordingCutsceneMenu;
+using TestSupport::WardPanelsFixture;
 
 namespace {
 
