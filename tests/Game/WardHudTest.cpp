@@ -4,6 +4,7 @@
 #include "Framework/Scene/RenderableString2.h"
 #include "Framework/Widgets/TButton.h"
 #include "Game/TInfirmaryPatient.h"
+#include "Game/TInfirmaryPatientConfig.h"
 #include "tests/Support/WardPanelsSupport.h"
 
 #include <gtest/gtest.h>
@@ -170,6 +171,29 @@ TEST_F(WardHud, AHealingEffectNeedsBothPatientsAndTheTargetsMeter)
     ward->SpawnMovableEffect2("HealingParticle", healer, withoutMeter, 1.5f);
     EXPECT_EQ(Effects()->GetChildCount(), 0u);
     EXPECT_TRUE(ward->mCommandManager->GetCommands().empty());
+}
+
+TEST_F(WardHud, AHealingEffectFliesToTheNeighboursMeter)
+{
+    std::string meter = "<clip name=\"Health\" transx=\"5\" transy=\"-50\">";
+    for (int i = 1; i <= 5; ++i)
+        meter += "<clip name=\"Heart" + std::to_string(i) + "\"><clip name=\"Icon\"/></clip>";
+    meter += "</clip><clip name=\"AnimIdle\"/>";
+    MakeWard(std::string(kHudRoot) + "<clip name=\"Characters\"><clip name=\"Healer\" transx=\"100\" transy=\"200\">" +
+                 meter + "</clip><clip name=\"Neighbour\" transx=\"300\" transy=\"400\">" + meter + "</clip></clip>",
+             "", "<clip name=\"HealingParticle\"/>");
+    const auto config = std::make_shared<TInfirmaryPatientConfig>();
+    const auto scene = screen->GetScene();
+    const auto healer = TInfirmaryPatient::Create(ward, scene->GetClip("_root.Characters.Healer"), config);
+    const auto neighbour = TInfirmaryPatient::Create(ward, scene->GetClip("_root.Characters.Neighbour"), config);
+    ASSERT_TRUE(healer && neighbour && neighbour->GetPatience());
+    ward->SpawnMovableEffect2("HealingParticle", healer, neighbour, 1.5f);
+    ward->SpawnMovableEffect2("HealingParticle", healer, neighbour, 1.5f);
+    EXPECT_NE(Effects()->FindChild("MovableEffect0"), nullptr);
+    EXPECT_NE(Effects()->FindChild("MovableEffect1"), nullptr);
+    EXPECT_EQ(ward->mMovableEffectCount, 0);
+    healer->DropCallbacks();
+    neighbour->DropCallbacks();
 }
 
 } // namespace
