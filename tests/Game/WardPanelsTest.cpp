@@ -112,7 +112,7 @@ TEST_F(WardPanels, TheBriefingIsFilledOnceItsDialogIsAttached)
     PlayStage(0, 3);
     ward->ShowBriefingPanel();
     ward->ShowBriefingPanel();
-    EXPECT_EQ(Stack(), (std::vector<std::string>{"65537", "d5"}));
+    EXPECT_EQ(Stack(), (std::vector<std::string>{"7", "65537", "d5"}));
     EXPECT_EQ(PanelClip("LevelStageText"), nullptr);
 
     Frame();
@@ -127,7 +127,7 @@ TEST_F(WardPanels, TheBriefingIsFilledOnceItsDialogIsAttached)
     // Asked again with the dialog on top: the same dialog, filled at once.
     PanelClip("LevelStageText")->Show(false);
     ward->ShowBriefingPanel();
-    EXPECT_EQ(Stack(), (std::vector<std::string>{"65537", "d5"}));
+    EXPECT_EQ(Stack(), (std::vector<std::string>{"7", "65537", "d5"}));
 }
 
 TEST_F(WardPanels, AnEndlessBriefingShowsTheLevelWithoutGoalsOrPicture)
@@ -149,14 +149,14 @@ TEST_F(WardPanels, APanelWhoseLayoutCannotBeReadIsNotOpenedAgainAndTheShiftStill
     ward->ShowBriefingPanel();
     Frame();
     Frame();
-    EXPECT_EQ(Stack(), std::vector<std::string>{"65537"});
+    EXPECT_EQ(Stack(), (std::vector<std::string>{"7", "65537"}));
 
     ward->mBankedPoints = 1500;
     ward->mHeartsEarned = 2;
     ward->ShowEndOfShiftPanel();
     Frame();
     Frame();
-    EXPECT_EQ(Stack(), std::vector<std::string>{"65537"});
+    EXPECT_EQ(Stack(), (std::vector<std::string>{"7", "65537"}));
     EXPECT_EQ(profile->GetStage(0), 4);
     EXPECT_EQ(profile->GetSpecialPointCount(), 2);
     EXPECT_EQ(ward->mHeartsEarned, 0);
@@ -240,7 +240,7 @@ TEST_F(WardPanels, TheShiftIsWrittenIntoTheProfileOnlyOnce)
     Frame();
     ward->ShowEndOfShiftPanel();
     Frame();
-    EXPECT_EQ(Stack(), (std::vector<std::string>{"65537", "d6"}));
+    EXPECT_EQ(Stack(), (std::vector<std::string>{"7", "65537", "d6"}));
     EXPECT_EQ(profile->GetCurrentLevelPoints(), 150);
     EXPECT_EQ(profile->GetSpecialPointCount(), 3);
     EXPECT_EQ(profile->GetExpertInRow(), 2);
@@ -387,9 +387,10 @@ TEST_F(WardPanels, ContinueGoesToTheNextScreenItChoosesItself)
         EXPECT_EQ(application->GetCurrentLevel(), c.levelAfter);
         EXPECT_EQ(application->GetCurrentStage(), c.stageAfter);
         EXPECT_EQ(application->IsInSession(), c.inSession);
-        EXPECT_EQ(Stack().back(), std::to_string(c.nextScreen));
+        // This shift's level screen has gone: the next screen opens over the level map.
+        EXPECT_EQ(Stack(), (std::vector<std::string>{"7", std::to_string(c.nextScreen)}));
         Frame();
-        manager->ChangeMenu(kInfirmaryGameScreenId);
+        manager->ChangeMenu(kMenuIdSelectLevel);
     }
 }
 
@@ -402,7 +403,7 @@ TEST_F(WardPanels, TheExpertOfferIsAnsweredBeforeTheGameGoesOn)
     ASSERT_TRUE(ward->mExpertOfferPending);
     Press("ContinueButton");
     // The offer lies over the summary, so the level screen stays covered.
-    EXPECT_EQ(Stack(), (std::vector<std::string>{"65537", "d6", "d18"}));
+    EXPECT_EQ(Stack(), (std::vector<std::string>{"7", "65537", "d6", "d18"}));
     EXPECT_EQ(application->GetCurrentStage(), 3);
     Frame();
     const auto offer = Top();
@@ -411,7 +412,8 @@ TEST_F(WardPanels, TheExpertOfferIsAnsweredBeforeTheGameGoesOn)
     EXPECT_FALSE(application->IsExpertMode());
     EXPECT_EQ(application->GetCurrentStage(), 4);
     EXPECT_EQ(application->GetNextScreenId(), kInfirmaryGameScreenId);
-    EXPECT_EQ(Stack().back(), std::to_string(kInfirmaryGameScreenId));
+    EXPECT_EQ(Stack(), (std::vector<std::string>{"7", std::to_string(kInfirmaryGameScreenId)}));
+    EXPECT_NE(Top(), screen);
     EXPECT_FALSE(ward->mExpertOfferPending);
 }
 
@@ -428,6 +430,7 @@ TEST_F(WardPanels, AClosingCutscenePlaysBeforeTheNextStage)
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(player->cutscenePath, cutscene);
     EXPECT_EQ(player->cutsceneMode, TCutscenePlayer::kModeClosing);
+    EXPECT_EQ(Stack(), (std::vector<std::string>{"7", "11"}));
     EXPECT_EQ(application->GetNextScreenId(), kInfirmaryGameScreenId);
     EXPECT_EQ(application->GetCurrentStage(), 4);
 }

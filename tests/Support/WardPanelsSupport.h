@@ -148,9 +148,15 @@ protected:
                      &RecordingCutsceneMenu::Create);
         RegisterMenu(registry, kClinicGameScreenId, "ID_CLINIC_GAME", "", kMenuFlagPersistent,
                      &RecordingMenu::Create);
+        RegisterMenu(registry, kMenuIdSelectLevel, "ID_SELECT_LEVEL", "", 0, &RecordingMenu::Create);
+        // The level screen the test made, else a plain one.
         RegisterMenu(registry, kInfirmaryGameScreenId, "ID_INFIRMARY_GAME", "", kMenuFlagPersistent,
-                     &RecordingMenu::Create);
-        manager = TMenuManager::Create(std::weak_ptr<TMenuHost>(application), kInfirmaryGameScreenId,
+                     [this](const std::shared_ptr<TApplication>& app, const std::string& layout) {
+                         std::shared_ptr<TMenuBase> made = std::move(nextLevelScreen);
+                         nextLevelScreen.reset();
+                         return made ? made : RecordingMenu::Create(app, layout);
+                     });
+        manager = TMenuManager::Create(std::weak_ptr<TMenuHost>(application), kMenuIdSelectLevel,
                                        std::make_shared<const TMenuRegistry>(std::move(registry)));
         manager->SetEventSink([](const std::string&, const std::string&) {});
     }
@@ -159,6 +165,7 @@ protected:
     {
         ward.reset();
         screen.reset();
+        nextLevelScreen.reset();
         manager.reset();
         profile.reset();
         if (started)
@@ -170,13 +177,14 @@ protected:
         SelectGameDescription("");
     }
 
-    // The world on a level screen made from the scene snippets, with a nurse;
+    // The world on a level screen opened over the level map, made from the scene snippets, with a nurse;
     // its configuration is read for the application's level, stage and mode.
     void MakeWard(const std::string& root, const std::string& variables = "", const std::string& library = "")
     {
         const auto scene = WorldScene(root, variables, library);
         screen = PanelsScreen::Make(application, scene);
-        screen->SetMenuManager(manager);
+        nextLevelScreen = screen;
+        manager->ChangeMenu(kInfirmaryGameScreenId);
         ward = std::make_shared<TInfirmaryImpl>();
         ward->AttachOwner(screen);
         ward->AttachSelf(ward);
@@ -214,6 +222,7 @@ protected:
     std::shared_ptr<TMenuManager> manager;
     std::shared_ptr<PanelsScreen> screen;
     std::shared_ptr<TInfirmaryImpl> ward;
+    std::shared_ptr<PanelsScreen> nextLevelScreen;
 };
 
 } // namespace TestSupport
