@@ -44,9 +44,10 @@ extern VelaAppBase* gApp;
 extern std::shared_ptr<IResourceManager> gResourceManager;
 
 // It is also the profile store's host (saves of the current player profile
-// copy its volumes and cursor setting, and it hears of profile changes) and
-// the resource manager's loading host (groups load through LoadResourceGroup,
-// background loading shows the loading screen and signals its end).
+// copy its volumes and cursor setting, and it hears of profile changes), the
+// resource manager's loading host (groups load through LoadResourceGroup,
+// background loading shows the loading screen and signals its end) and the
+// widget tree's host (view transforms, button sounds).
 class VelaAppBase : public ScreenManager, public IProfileHost, public ResourceLoadHost, public IWidgetHost {
 public:
     VelaAppBase();
