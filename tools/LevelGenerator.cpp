@@ -223,9 +223,8 @@ void Rooms(Writer& w)
         Writer::Attributes overlay = At(name + "Overlay", room.mX, room.mY);
         overlay.push_back({"group", group});
         w.Open("clip", overlay);
-        w.Open("clip", At("Request", 122, 26));
-        Image(w, "Background", "IMAGE_H_BUBBLE", 0, 0);
-        w.Close();
+        // Holds the bubble of the request shown (a copy of the item's "Request" look).
+        w.Leaf("clip", At("Request", 122, 26));
         w.Leaf("clip", At("Health", Ward::kRoomWidth / 2, 8));
         w.Close();
     }
@@ -249,8 +248,7 @@ void Sources(Writer& w)
 
 void Reception(Writer& w)
 {
-    const Ward::Node& first = Ward::FindNode("Reception00Slot01");
-    w.Open("clip", At("Reception00", first.mX, first.mY - 70));
+    w.Open("clip", At("Reception00", Ward::kDeskX, Ward::kDeskY));
     Image(w, "Desk", "IMAGE_H_DESK", 0, 0);
     Text(w, "Label", "RECEPTION_LABEL", "FONT_SMALL", 0, 0, 110, 20, "0xFFFFFFFF");
     w.Close();
@@ -279,17 +277,19 @@ void Hud(Writer& w)
     Text(w, "PointCount", "0", "FONT_BUTTON", 90, 40, 160, 26, "0xFFFFFFFF");
     Text(w, "TimeLeftLabel", "HUD_TIME", "FONT_SMALL", 512, 16, 160, 20, "0xFFFFFFFF");
     Text(w, "TimeLeft", "00:00", "FONT_BUTTON", 512, 40, 160, 26, "0xFFFFFFFF");
-    Image(w, "HeartIcon", "IMAGE_H_HEART", 900, 30);
-    Text(w, "HeartCount", "0", "FONT_BUTTON", 950, 30, 70, 26, "0xFFFFFFFF");
-    Image(w, "ProgressBack", "IMAGE_H_HUD_BAR_BACK", 512, 745);
+    // Hearts of cured patients fly to the counter at the bottom left.
+    Image(w, "HeartIcon", "IMAGE_H_HEART", 70, 745);
+    Text(w, "HeartCount", "0", "FONT_BUTTON", 120, 745, 70, 26, "0xFF264653");
+    w.Leaf("clip", At("Pause", 930, 30));
+    Image(w, "ProgressBack", "IMAGE_H_HUD_BAR_BACK", 657, 745);
     Image(w, "TimeProgressBar", "IMAGE_H_HUD_BAR_TIME", 670, 745, {{"align", "left"}});
     Image(w, "GoalPointsProgressBar", "IMAGE_H_HUD_BAR_GOAL", 314, 745, {{"align", "left"}});
     Image(w, "ExpertPointsProgressBar", "IMAGE_H_HUD_BAR_EXPERT", 314, 745, {{"align", "left"}});
-    w.Open("clip", At("GoalTextContainer", 240, 724));
+    w.Open("clip", At("GoalTextContainer", 240, 716));
     Text(w, "GoalText", "HUD_GOAL", "FONT_SMALL", 0, 0, 120, 18, "0xFF264653");
     Text(w, "GoalPointsText", "0", "FONT_SMALL", 0, 18, 120, 18, "0xFF264653");
     w.Close();
-    w.Open("clip", At("ExpertTextContainer", 600, 724));
+    w.Open("clip", At("ExpertTextContainer", 960, 716));
     Text(w, "ExpertText", "HUD_EXPERT", "FONT_SMALL", 0, 0, 120, 18, "0xFF264653");
     Text(w, "ExpertPointsText", "0", "FONT_SMALL", 0, 18, 120, 18, "0xFF264653");
     w.Close();
@@ -348,6 +348,8 @@ void Library(Writer& w)
         w.Open("clip", At(source.mItem, 0, 0));
         for (const auto& [look, scale] : {std::pair<const char*, float>{"Item", 0.6f}, {"Request", 0.85f}}) {
             w.Open("clip", {{"name", look}, {"ScaleX", Num(scale)}, {"ScaleY", Num(scale)}});
+            if (std::string(look) == "Request")
+                Image(w, "Bubble", "IMAGE_H_BUBBLE", 0, 4);
             Image(w, "Icon", "IMAGE_H_ICON", 0, 0, {{"color", source.mIconColour}});
             Text(w, "Glyph", std::string(source.mGlyph), "FONT_BUTTON", 0, 0, 36, 32, "0xFFFFFFFF");
             w.Close();
@@ -361,6 +363,15 @@ void Library(Writer& w)
     Image(w, "Checked", "IMAGE_H_MARKER_CHECKED", 0, 0, {{"visible", "false"}});
     Image(w, "Canceled", "IMAGE_H_MARKER_CANCELED", 0, 0, {{"visible", "false"}});
     w.Close();
+    // What flies across the ward: a cured patient's hearts to the counter,
+    // healing sparkles to a patient's patience meter.
+    for (const auto& [name, picture] : {std::pair<const char*, const char*>{"HeartPointsParticle", "IMAGE_H_HEART"},
+                                        {"HealingParticle", "IMAGE_H_SPARKLE"},
+                                        {"BrunhildaParticle", "IMAGE_H_SPARKLE"}}) {
+        w.Open("clip", At(name, 0, 0));
+        Image(w, "Image", picture, 0, 0);
+        w.Close();
+    }
     for (const auto& [name, font] : {std::pair<const char*, const char*>{"PointEffect", "FONT_BUTTON"},
                                      {"LargePointEffect", "FONT_TITLE"}}) {
         w.Open("clip", At(name, 0, 0));
@@ -416,7 +427,10 @@ void Root(Writer& w)
     w.Leaf("clip", At("PointEffects", 0, 0));
     w.Leaf("clip", At("LargePointEffects", 0, 0));
     Hud(w);
-    w.Open("clip", At("EndOfShift", 512, 330));
+    // Shown when the clock runs out while the last patients are still served.
+    Writer::Attributes endOfShift = At("EndOfShift", 512, 380);
+    endOfShift.push_back({"visible", "false"});
+    w.Open("clip", endOfShift);
     Image(w, "Panel", "IMAGE_H_END_OF_SHIFT", 0, 0);
     Text(w, "Text", "END_OF_SHIFT", "FONT_TITLE", 0, 0, 400, 60, "0xFFFFFFFF");
     w.Close();
@@ -444,7 +458,7 @@ void Variables(Writer& w)
     for (const Ward::PatientKind& kind : Ward::kPatientKinds)
         Struct(w, std::string("Patient") + kind.mName + "Cfg",
                {{"ID", kind.mName}, {"Template", kind.mTemplate}, {"Requests", kind.mRequests},
-                {"Patience", Num(kind.mPatience)}, {"PatiencePenalty", "20"}, {"Gender", kind.mGender},
+                {"Patience", Num(kind.mPatience)}, {"PatiencePenalty", "3"}, {"Gender", kind.mGender},
                 {"Speed", "110"}, {"Color", "0"}});
     Struct(w, "PatientPairCfg",
            {{"ID", "Pair"}, {"Template", "PatientMan"}, {"Requests", "0,Medicine"}, {"Gender", "Male"}});
@@ -460,6 +474,12 @@ void Variables(Writer& w)
         if (source.mItem[0])
             points.push_back({source.mItem, Num(source.mPoints)});
     Struct(w, "RequestPoints", points);
+    Struct(w, "PauseButton",
+           {{"clip", "HUD.Pause"}, {"normal", "IMAGE_SMALL_BUTTON"}, {"over", "IMAGE_SMALL_BUTTON_OVER"},
+            {"push", "IMAGE_SMALL_BUTTON_PUSH"}, {"disabled", "IMAGE_SMALL_BUTTON_DISABLED"}, {"font", "FONT_BUTTON"},
+            {"color", "0xFFFFFFFF"}, {"shadow", "0x66000000"}, {"shadow_distance", "2"},
+            {"click", "SND_COMMON_MENUCLICK"}, {"enter", "SND_COMMON_MENUHOVER"}, {"text", "HUD_PAUSE"},
+            {"dialog", "ID_IN_GAME"}});
     w.Comment("Item sources: a walking node and an invisible button over the counter.");
     for (const Ward::Source& source : Ward::kSources) {
         const Ward::Node& node = Ward::FindNode(source.mSpot);

@@ -114,6 +114,7 @@ inline constexpr ImageAsset kImages[] = {
     {"images/ward/desk.png", 110, 56, Shape::Box, kTeal, kTealDark, 12, Mark::None},
     {"images/ward/source.png", 100, 64, Shape::Box, 0xFFFFFFFF, kTealDark, 12, Mark::None},
     {"images/ward/icon.png", 36, 36, Shape::Circle, 0xFFFFFFFF, 0xFFFFFFFF, 0, Mark::None},
+    {"images/ward/sparkle.png", 28, 28, Shape::Glow, 0xFFFFF3B0, 0, 0, Mark::None},
     {"images/ward/flowers.png", 28, 34, Shape::Circle, 0xFFE56B9F, 0xFFB4492F, 0, Mark::None},
     {"images/ward/bubble.png", 60, 56, Shape::Bubble, 0xFFFFFFFF, kInk, 14, Mark::None},
     {"images/ward/heart.png", 20, 18, Shape::Heart, 0xFFE63946, 0xFF9D1C27, 0, Mark::None},

@@ -4,8 +4,9 @@
 // into the level file "properties/level/Level_00.xml".
 //
 // Screen coordinates of a 1024 x 768 ward: rooms along the top wall, item
-// sources along the bottom, the reception desk (desk 00, where the ambulance
-// brings patients in) on the right, one corridor between them.
+// sources along the bottom, one corridor between them; on the right the
+// reception desk (desk 00, where the ambulance brings patients in) with the
+// paramedics below it, the waiting places and the entrance.
 #pragma once
 
 #include <cmath>
@@ -46,47 +47,51 @@ struct Node {
     float mY;
 };
 
-// Room NN's definition node stands in its doorway; item sources' nodes in
-// front of their counters; reception places beside the desk, each with the
-// node the nurse stands on to tend a waiting patient ("<place>Nurse").
+// Every node's name begins with its floor, "Floor00" (the ward has one floor;
+// the patients' code reads the floor from the first seven characters). Room
+// NN's definition node stands in its doorway; item sources' nodes in front of
+// their counters; reception places beside the desk, each with the node the
+// nurse stands on to tend a waiting patient ("<place name>Nurse"); the
+// paramedics wait on "Paramedic" nodes and patients leave by the "Entrance".
 inline constexpr Node kNodes[] = {
-    {"Room01Door", "Room01Def", 116, 322},
-    {"Room02Door", "Room02Def", 288, 322},
-    {"Room03Door", "Room03Def", 460, 322},
-    {"Room04Door", "Room04Def", 632, 322},
-    {"Room05Door", "Room05Def", 804, 322},
-    {"Chart", "ChartDef", 70, 560},
-    {"Pharmacy", "PharmacyDef", 165, 560},
-    {"Syringe", "SyringeDef", 260, 560},
-    {"Clothes", "ClothesDef", 355, 560},
-    {"FlowerBasket", "FlowerBasketDef", 450, 560},
-    {"Pills", "PillsDef", 545, 560},
-    {"FirstAidKit", "FirstAidKitDef", 640, 560},
-    {"IceCream", "IceCreamDef", 735, 560},
-    {"Trash", "TrashDef", 830, 560},
-    {"Hall01", "", 70, 440},
-    {"Hall02", "", 116, 440},
-    {"Hall03", "", 165, 440},
-    {"Hall04", "", 260, 440},
-    {"Hall05", "", 288, 440},
-    {"Hall06", "", 355, 440},
-    {"Hall07", "", 450, 440},
-    {"Hall08", "", 460, 440},
-    {"Hall09", "", 545, 440},
-    {"Hall10", "", 632, 440},
-    {"Hall11", "", 640, 440},
-    {"Hall12", "", 735, 440},
-    {"Hall13", "", 804, 440},
-    {"Hall14", "", 830, 440},
-    {"Hall15", "", 900, 440},
-    {"Reception00Slot01", "Reception00Slot01", 975, 480},
-    {"Reception00Slot02", "Reception00Slot02", 975, 560},
-    {"Reception00Slot03", "Reception00Slot03", 975, 640},
-    {"Reception00Slot01Nurse", "", 915, 480},
-    {"Reception00Slot02Nurse", "", 915, 560},
-    {"Reception00Slot03Nurse", "", 915, 640},
-    {"ParamedicBase1", "", 890, 710},
-    {"ParamedicBase2", "", 960, 715},
+    {"Floor00Room01Door", "Room01Def", 116, 322},
+    {"Floor00Room02Door", "Room02Def", 288, 322},
+    {"Floor00Room03Door", "Room03Def", 460, 322},
+    {"Floor00Room04Door", "Room04Def", 632, 322},
+    {"Floor00Room05Door", "Room05Def", 804, 322},
+    {"Floor00Chart", "ChartDef", 70, 560},
+    {"Floor00Pharmacy", "PharmacyDef", 165, 560},
+    {"Floor00Syringe", "SyringeDef", 260, 560},
+    {"Floor00Clothes", "ClothesDef", 355, 560},
+    {"Floor00FlowerBasket", "FlowerBasketDef", 450, 560},
+    {"Floor00Pills", "PillsDef", 545, 560},
+    {"Floor00FirstAidKit", "FirstAidKitDef", 640, 560},
+    {"Floor00IceCream", "IceCreamDef", 735, 560},
+    {"Floor00Trash", "TrashDef", 830, 560},
+    {"Floor00Hall01", "", 70, 440},
+    {"Floor00Hall02", "", 116, 440},
+    {"Floor00Hall03", "", 165, 440},
+    {"Floor00Hall04", "", 260, 440},
+    {"Floor00Hall05", "", 288, 440},
+    {"Floor00Hall06", "", 355, 440},
+    {"Floor00Hall07", "", 450, 440},
+    {"Floor00Hall08", "", 460, 440},
+    {"Floor00Hall09", "", 545, 440},
+    {"Floor00Hall10", "", 632, 440},
+    {"Floor00Hall11", "", 640, 440},
+    {"Floor00Hall12", "", 735, 440},
+    {"Floor00Hall13", "", 804, 440},
+    {"Floor00Hall14", "", 830, 440},
+    {"Floor00Hall15", "", 900, 440},
+    {"Floor00Reception00Slot01", "Reception00Slot01", 975, 455},
+    {"Floor00Reception00Slot02", "Reception00Slot02", 975, 560},
+    {"Floor00Reception00Slot03", "Reception00Slot03", 975, 665},
+    {"Floor00Reception00Slot01Nurse", "", 915, 455},
+    {"Floor00Reception00Slot02Nurse", "", 915, 560},
+    {"Floor00Reception00Slot03Nurse", "", 915, 665},
+    {"Floor00ParamedicBase1", "Paramedic", 925, 300},
+    {"Floor00ParamedicBase2", "Paramedic", 985, 300},
+    {"Floor00Entrance", "Entrance", 1000, 720},
 };
 
 struct Edge {
@@ -95,42 +100,43 @@ struct Edge {
 };
 
 inline constexpr Edge kEdges[] = {
-    {"Hall01", "Hall02"},
-    {"Hall02", "Hall03"},
-    {"Hall03", "Hall04"},
-    {"Hall04", "Hall05"},
-    {"Hall05", "Hall06"},
-    {"Hall06", "Hall07"},
-    {"Hall07", "Hall08"},
-    {"Hall08", "Hall09"},
-    {"Hall09", "Hall10"},
-    {"Hall10", "Hall11"},
-    {"Hall11", "Hall12"},
-    {"Hall12", "Hall13"},
-    {"Hall13", "Hall14"},
-    {"Hall14", "Hall15"},
-    {"Room01Door", "Hall02"},
-    {"Room02Door", "Hall05"},
-    {"Room03Door", "Hall08"},
-    {"Room04Door", "Hall10"},
-    {"Room05Door", "Hall13"},
-    {"Chart", "Hall01"},
-    {"Pharmacy", "Hall03"},
-    {"Syringe", "Hall04"},
-    {"Clothes", "Hall06"},
-    {"FlowerBasket", "Hall07"},
-    {"Pills", "Hall09"},
-    {"FirstAidKit", "Hall11"},
-    {"IceCream", "Hall12"},
-    {"Trash", "Hall14"},
-    {"Hall15", "Reception00Slot01Nurse"},
-    {"Reception00Slot01Nurse", "Reception00Slot02Nurse"},
-    {"Reception00Slot02Nurse", "Reception00Slot03Nurse"},
-    {"Reception00Slot01Nurse", "Reception00Slot01"},
-    {"Reception00Slot02Nurse", "Reception00Slot02"},
-    {"Reception00Slot03Nurse", "Reception00Slot03"},
-    {"Reception00Slot03Nurse", "ParamedicBase1"},
-    {"ParamedicBase1", "ParamedicBase2"},
+    {"Floor00Hall01", "Floor00Hall02"},
+    {"Floor00Hall02", "Floor00Hall03"},
+    {"Floor00Hall03", "Floor00Hall04"},
+    {"Floor00Hall04", "Floor00Hall05"},
+    {"Floor00Hall05", "Floor00Hall06"},
+    {"Floor00Hall06", "Floor00Hall07"},
+    {"Floor00Hall07", "Floor00Hall08"},
+    {"Floor00Hall08", "Floor00Hall09"},
+    {"Floor00Hall09", "Floor00Hall10"},
+    {"Floor00Hall10", "Floor00Hall11"},
+    {"Floor00Hall11", "Floor00Hall12"},
+    {"Floor00Hall12", "Floor00Hall13"},
+    {"Floor00Hall13", "Floor00Hall14"},
+    {"Floor00Hall14", "Floor00Hall15"},
+    {"Floor00Room01Door", "Floor00Hall02"},
+    {"Floor00Room02Door", "Floor00Hall05"},
+    {"Floor00Room03Door", "Floor00Hall08"},
+    {"Floor00Room04Door", "Floor00Hall10"},
+    {"Floor00Room05Door", "Floor00Hall13"},
+    {"Floor00Chart", "Floor00Hall01"},
+    {"Floor00Pharmacy", "Floor00Hall03"},
+    {"Floor00Syringe", "Floor00Hall04"},
+    {"Floor00Clothes", "Floor00Hall06"},
+    {"Floor00FlowerBasket", "Floor00Hall07"},
+    {"Floor00Pills", "Floor00Hall09"},
+    {"Floor00FirstAidKit", "Floor00Hall11"},
+    {"Floor00IceCream", "Floor00Hall12"},
+    {"Floor00Trash", "Floor00Hall14"},
+    {"Floor00Hall15", "Floor00Reception00Slot01Nurse"},
+    {"Floor00Reception00Slot01Nurse", "Floor00Reception00Slot02Nurse"},
+    {"Floor00Reception00Slot02Nurse", "Floor00Reception00Slot03Nurse"},
+    {"Floor00Reception00Slot01Nurse", "Floor00Reception00Slot01"},
+    {"Floor00Reception00Slot02Nurse", "Floor00Reception00Slot02"},
+    {"Floor00Reception00Slot03Nurse", "Floor00Reception00Slot03"},
+    {"Floor00Reception00Slot03Nurse", "Floor00Entrance"},
+    {"Floor00Hall15", "Floor00ParamedicBase1"},
+    {"Floor00ParamedicBase1", "Floor00ParamedicBase2"},
 };
 
 // By name or, for the nodes that have one, by id.
@@ -143,6 +149,10 @@ inline const Node& FindNode(const std::string& name)
 }
 
 inline float Distance(const Node& a, const Node& b) { return std::hypot(a.mX - b.mX, a.mY - b.mY); }
+
+// The reception desk, right of the rooms.
+constexpr float kDeskX = 960;
+constexpr float kDeskY = 150;
 
 constexpr float kRoomWidth = 160;
 constexpr float kRoomHeight = 210;
@@ -204,7 +214,8 @@ struct Paramedic {
     const char* mHome;
 };
 
-inline constexpr Paramedic kParamedics[] = {{"Paramedic01", "ParamedicBase1"}, {"Paramedic02", "ParamedicBase2"}};
+inline constexpr Paramedic kParamedics[] = {{"Paramedic01", "Floor00ParamedicBase1"},
+                                            {"Paramedic02", "Floor00ParamedicBase2"}};
 
 struct PatientLook {
     const char* mTemplate;
@@ -221,17 +232,17 @@ struct PatientKind {
     const char* mName; // record "Patient<Name>Cfg", treatment id <Name>
     const char* mTemplate;
     const char* mRequests;
-    float mPatience;
+    float mPatience; // seconds per heart at full patience; each lost heart takes 3 s off
     const char* mGender;
 };
 
 inline constexpr PatientKind kPatientKinds[] = {
-    {"Flu", "PatientMan", "0,Medicine, 4,Chart, 4,Medicine", 45, "Male"},
-    {"Checkup", "PatientWoman", "0,Chart, 4,Medicine", 45, "Female"},
-    {"Fever", "PatientElder", "0,Syringe, 4,Medicine, 4,Clothes", 40, "Male"},
-    {"Sprain", "PatientWoman", "0,Chart, 4,Clothes, 4,Syringe", 40, "Female"},
-    {"Lonely", "PatientElder", "0,Flowers, 4,Pills, 4,IceCream", 40, "Female"},
-    {"Tonsils", "PatientMan", "0,Pills, 4,IceCream, 4,Chart", 40, "Male"},
+    {"Flu", "PatientMan", "0,Medicine, 4,Chart, 4,Medicine", 24, "Male"},
+    {"Checkup", "PatientWoman", "0,Chart, 4,Medicine", 24, "Female"},
+    {"Fever", "PatientElder", "0,Syringe, 4,Medicine, 4,Clothes", 22, "Male"},
+    {"Sprain", "PatientWoman", "0,Chart, 4,Clothes, 4,Syringe", 22, "Female"},
+    {"Lonely", "PatientElder", "0,Flowers, 4,Pills, 4,IceCream", 20, "Female"},
+    {"Tonsils", "PatientMan", "0,Pills, 4,IceCream, 4,Chart", 20, "Male"},
 };
 
 struct Stage {

@@ -143,6 +143,29 @@ protected:
     static ResourceManager& Manager() { return *sPack->manager; }
     static bool HasText(const std::string& key) { return sPack->strings.FindEntry(key) != nullptr; }
 
+    // Whatever a button names must exist: pictures, font, sounds, text key.
+    static void ExpectButtonResourcesExist(const Variable& button)
+    {
+        const auto field = [&button](const char* name) {
+            std::string value;
+            button.GetString(name, value, "");
+            return value;
+        };
+        for (const char* image :
+             {"normal", "over", "push", "disabled", "check", "check_disabled", "uncheck_disabled", "image"}) {
+            const std::string id = field(image);
+            EXPECT_TRUE(id.empty() || Manager().GetImage(id)) << image << " " << id;
+        }
+        const std::string font = field("font");
+        EXPECT_TRUE(font.empty() || Manager().GetFont(font)) << font;
+        for (const char* sound : {"click", "enter", "leave"}) {
+            const std::string id = field(sound);
+            EXPECT_TRUE(id.empty() || Manager().FindSoundRecord(id)) << sound << " " << id;
+        }
+        const std::string text = field("text");
+        EXPECT_TRUE(text.empty() || text[0] == '#' || HasText(text)) << text;
+    }
+
     static std::unique_ptr<Pack> sPack;
 };
 
@@ -481,25 +504,9 @@ TEST_P(DataPackLayoutTest, LayoutHoldsEveryNameAndResolvesWhatItNames)
         EXPECT_TRUE(Manager().GetImage(Field(*button, "check"))) << name;
     }
 
-    // Whatever a button names must exist: pictures, font, sounds, text key.
-    for (const Scene::VariablePtr& variable : scene->GetVariables()) {
-        if (!variable->mFields)
-            continue;
-        for (const char* image : {"normal", "over", "push", "disabled", "check", "check_disabled", "uncheck_disabled"}) {
-            const std::string id = Field(*variable, image);
-            EXPECT_TRUE(id.empty() || Manager().GetImage(id)) << image << " " << id;
-        }
-        const std::string font = Field(*variable, "font");
-        EXPECT_TRUE(font.empty() || Manager().GetFont(font)) << font;
-        for (const char* sound : {"click", "enter", "leave"}) {
-            const std::string id = Field(*variable, sound);
-            EXPECT_TRUE(id.empty() || Manager().FindSoundRecord(id)) << sound << " " << id;
-        }
-        const std::string text = Field(*variable, "text");
-        EXPECT_TRUE(text.empty() || text[0] == '#' || HasText(text)) << text;
-        const std::string image = Field(*variable, "image");
-        EXPECT_TRUE(image.empty() || Manager().GetImage(image)) << image;
-    }
+    for (const Scene::VariablePtr& variable : scene->GetVariables())
+        if (variable->mFields)
+            ExpectButtonResourcesExist(*variable);
     VisitClips(scene->GetRoot(), [](const Clip& clip) {
         if (const auto emitter = std::dynamic_pointer_cast<TParticleControler>(clip.GetContent())) {
             EXPECT_TRUE(emitter->GetSystem()->IsTextured()) << clip.GetName();
@@ -680,7 +687,7 @@ TEST_P(DataPackWardTest, RoomsOfTheStageHaveClipsLayersDoorsAndReachableSpots)
         EXPECT_EQ(room->mClip, key) << "room numbers come from the clip name";
         EXPECT_GT(room->mWidth, 0) << key;
         EXPECT_GT(room->mHeight, 0) << key;
-        for (const char* part : {"", ".Patient", ".Stand", ".Item", ".Flowers", "Overlay.Request.Background",
+        for (const char* part : {"", ".Patient", ".Stand", ".Item", ".Flowers", "Overlay.Request",
                                  "Overlay.Health", "Doors.LeftDoor.Image", "Doors.LeftDoor.Open",
                                  "Doors.LeftDoor.Close", "Doors.RightDoor.Image"})
             EXPECT_TRUE(ward.Has("_root." + room->mClip + part)) << room->mClip << part;
@@ -705,6 +712,19 @@ TEST_P(DataPackWardTest, ReceptionPlacesAndSourcesAreOnTheWalkingGraph)
         EXPECT_TRUE(ward.Reachable(ward.graph->FindNode(node->mName + "Nurse"))) << node->mName << "Nurse";
     }
     EXPECT_GE(places, 2);
+    // Paramedics fetch patients from a "Paramedic" node of the patient's floor
+    // (the first seven characters of a node's name) and take them out by the
+    // "Entrance"; rooms are found on the floor of their definition node.
+    for (const char* id : {"Paramedic", "Entrance"}) {
+        const auto nodes = ward.graph->GetNodesById(id, ward.mask);
+        ASSERT_FALSE(nodes.empty()) << id;
+        for (const auto& node : nodes) {
+            EXPECT_EQ(node->mName.compare(0, 7, "Floor00"), 0) << node->mName;
+            EXPECT_TRUE(ward.Reachable(node)) << node->mName;
+        }
+    }
+    for (const auto& node : ward.graph->GetNodes())
+        EXPECT_EQ(node->mName.compare(0, 5, "Floor"), 0) << node->mName << " names no floor";
     for (const auto& [name, variable] : ward.scene->GetVariableMap()) {
         if (name.size() < 4 || name.compare(name.size() - 3, 3, "Def") != 0)
             continue;
@@ -768,6 +788,16 @@ TEST_P(DataPackWardTest, ScreenPartsTemplatesAndIdsTheWardUsesExist)
           "_library.PointEffect.Line00.Text", "_library.PointEffect.Line01.Text",
           "_library.LargePointEffect.Line00.Text"})
         EXPECT_TRUE(ward.Has(clip)) << clip;
+    for (const char* effect : {"HeartPointsParticle", "HealingParticle", "BrunhildaParticle"})
+        EXPECT_TRUE(ward.Has(std::string("_library.") + effect + ".Image")) << effect;
+    const auto pause = ward.scene->GetVariable("PauseButton");
+    ASSERT_TRUE(pause && pause->mFields);
+    std::string pauseClip;
+    pause->GetString("clip", pauseClip, "");
+    EXPECT_TRUE(ward.Has("_root." + pauseClip));
+    for (const Scene::VariablePtr& variable : ward.scene->GetVariables())
+        if (variable->mFields)
+            ExpectButtonResourcesExist(*variable);
     const Clip::ClipPtr health = ward.scene->GetClip("_root.HUD.Health");
     ASSERT_TRUE(health);
     EXPECT_EQ(health->GetChildCount(), 5u);
