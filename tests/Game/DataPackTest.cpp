@@ -12,7 +12,14 @@
 #include "Game/TInfirmaryItemType.h"
 #include "Game/TInfirmaryPatientConfig.h"
 #include "Game/TInfirmaryRoomConfig.h"
+#include "Common/World/TPatience.h"
+#include "Common/World/TReception.h"
+#include "Game/TInfirmaryNurse.h"
+#include "Game/TInfirmaryParamedic.h"
+#include "Game/TInfirmaryPatient.h"
+#include "Game/TInfirmaryRoom.h"
 #include "Support/LevelConfigFixtures.h"
+#include "Support/WardTestSupport.h"
 
 #include "Framework/ImageAnimation.h"
 #include "Framework/Pak.h"
@@ -825,3 +832,83 @@ INSTANTIATE_TEST_SUITE_P(Level00, DataPackWardTest, ::testing::ValuesIn(kWardSta
                          [](const ::testing::TestParamInfo<WardStageCase>& testInfo) {
                              return std::string(testInfo.param.mName);
                          });
+
+// The ward's own actors made from the pack's level for each stage: every room,
+// the nurse, the paramedics and the desk build; the nurse walks to every spot
+// and fills her cart; a scheduled patient waits at the desk and lies in a room,
+// showing a picture in both.
+TEST_P(DataPackWardTest, ActorsBuildFromTheLevelAndTheNurseReachesEverySpot)
+{
+    const LoadedWard loaded = Load();
+    const auto ward = TestSupport::FakeWard::Make(loaded.scene);
+    ward->config = loaded.config;
+    for (const auto& [key, record] : loaded.config->GetRoomMap()) {
+        const auto roomRecord = std::dynamic_pointer_cast<TInfirmaryRoomConfig>(record);
+        if (!roomRecord || (static_cast<std::uint32_t>(roomRecord->mGroupMask) & loaded.mask) == 0)
+            continue;
+        const auto room = TInfirmaryRoom::Create(ward, roomRecord);
+        ASSERT_TRUE(room) << key;
+        EXPECT_EQ(room->GetDoors().size(), 2u) << key;
+        ward->rooms.push_back(room);
+    }
+    ASSERT_FALSE(ward->rooms.empty());
+    const auto desk = TReception::Create(0, ward);
+    ASSERT_TRUE(desk);
+    EXPECT_EQ(desk->GetSlots().size(), 3u);
+    for (const Clip::ClipPtr& child : loaded.scene->GetClip("_root.Characters")->GetChildren()) {
+        if (child->GetName().compare(0, 9, "Paramedic") == 0) {
+            EXPECT_TRUE(TInfirmaryParamedic::Create(ward, child)) << child->GetName();
+        }
+    }
+
+    const auto nurse = TInfirmaryNurse::Create(ward, loaded.scene->GetClip("_root.Characters.Nurse"));
+    ASSERT_TRUE(nurse);
+    nurse->PlaceAtNode(loaded.Node("ChartDef"));
+    std::vector<std::string> spots;
+    for (const auto& [name, variable] : loaded.scene->GetVariableMap())
+        if (name.size() > 3 && name.compare(name.size() - 3, 3, "Def") == 0)
+            spots.push_back(name);
+    for (const auto& room : ward->rooms)
+        spots.push_back(room->GetClip()->GetName() + "Def");
+    for (const std::string& spot : spots) {
+        bool arrived = false;
+        nurse->WalkTo(loaded.Node(spot), [&arrived] { arrived = true; });
+        for (int step = 0; step < 600 && !arrived; ++step)
+            nurse->Update(0.05f);
+        EXPECT_TRUE(arrived) << spot << " not reached in 30 s";
+    }
+    for (const char* item : {"Medicine", "Chart", "Syringe"}) {
+        int type = -1;
+        ASSERT_TRUE(FindItemTypeByName(type, item));
+        EXPECT_TRUE(nurse->PickUpItem(type)) << item;
+    }
+
+    const auto stage = loaded.config->GetCurrentStageConfig();
+    ASSERT_TRUE(stage && !stage->mCustomerNames.empty());
+    const auto record =
+        std::dynamic_pointer_cast<TInfirmaryPatientConfig>(loaded.config->FindCustomerConfig(stage->mCustomerNames[0]));
+    ASSERT_TRUE(record);
+    const Clip::ClipPtr characters = loaded.scene->GetClip("_root.Characters");
+    const Clip::ClipPtr copy = characters->AddChildCopy(loaded.scene->GetClip("_library." + record->mTemplate));
+    ASSERT_TRUE(copy);
+    copy->SetName("Patient00");
+    const auto patient = TInfirmaryPatient::Create(ward, copy, record);
+    ASSERT_TRUE(patient);
+    ASSERT_TRUE(patient->GetPatience());
+    EXPECT_EQ(patient->GetPatience()->GetMaxLevel(), 5);
+    patient->SetReceptionSlot(desk->AssignSlot(patient));
+    patient->SetState(EPatientState::Reception);
+    patient->MoveToWaitPoint();
+    ASSERT_TRUE(patient->GetCurrentAnimation());
+    EXPECT_TRUE(patient->GetCurrentAnimation()->GetContent()) << "no picture at the desk";
+    const auto room = ward->rooms.front();
+    patient->AssignRoom(room);
+    room->SetPatient(patient);
+    patient->EnterRoom(nullptr, nullptr);
+    patient->SetState(EPatientState::InRoom);
+    ASSERT_TRUE(patient->GetCurrentAnimation());
+    EXPECT_EQ(patient->GetCurrentAnimation()->GetName(), "Front");
+    EXPECT_TRUE(patient->GetCurrentAnimation()->GetContent()) << "no picture in bed";
+    patient->DropCallbacks();
+    nurse->DropCallbacks();
+}
