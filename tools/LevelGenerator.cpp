@@ -17,6 +17,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -281,18 +282,22 @@ void Hud(Writer& w)
     Image(w, "HeartIcon", "IMAGE_H_HEART", 70, 745);
     Text(w, "HeartCount", "0", "FONT_BUTTON", 120, 745, 70, 26, "0xFF264653");
     w.Leaf("clip", At("Pause", 930, 30));
+    // The level screen draws the bars itself, cut to the share reached, with
+    // their left ends at (314, 745) and (670, 745); the scene only lends the pictures.
     Image(w, "ProgressBack", "IMAGE_H_HUD_BAR_BACK", 657, 745);
-    Image(w, "TimeProgressBar", "IMAGE_H_HUD_BAR_TIME", 670, 745, {{"align", "left"}});
-    Image(w, "GoalPointsProgressBar", "IMAGE_H_HUD_BAR_GOAL", 314, 745, {{"align", "left"}});
-    Image(w, "ExpertPointsProgressBar", "IMAGE_H_HUD_BAR_EXPERT", 314, 745, {{"align", "left"}});
-    w.Open("clip", At("GoalTextContainer", 240, 716));
-    Text(w, "GoalText", "HUD_GOAL", "FONT_SMALL", 0, 0, 120, 18, "0xFF264653");
-    Text(w, "GoalPointsText", "0", "FONT_SMALL", 0, 18, 120, 18, "0xFF264653");
-    w.Close();
-    w.Open("clip", At("ExpertTextContainer", 960, 716));
-    Text(w, "ExpertText", "HUD_EXPERT", "FONT_SMALL", 0, 0, 120, 18, "0xFF264653");
-    Text(w, "ExpertPointsText", "0", "FONT_SMALL", 0, 18, 120, 18, "0xFF264653");
-    w.Close();
+    const Writer::Attributes hidden = {{"align", "left"}, {"visible", "false"}};
+    Image(w, "TimeProgressBar", "IMAGE_H_HUD_BAR_TIME", 670, 745, hidden);
+    Image(w, "GoalPointsProgressBar", "IMAGE_H_HUD_BAR_GOAL", 314, 745, hidden);
+    Image(w, "ExpertPointsProgressBar", "IMAGE_H_HUD_BAR_EXPERT", 314, 745, hidden);
+    for (const auto& [box, label, value, key] :
+         {std::tuple<const char*, const char*, const char*, const char*>{"GoalTextContainer", "GoalText",
+                                                                         "GoalPointsText", "HUD_GOAL"},
+          {"ExpertTextContainer", "ExpertText", "ExpertPointsText", "HUD_EXPERT"}}) {
+        w.Open("clip", At(box, 484, 745));
+        Text(w, label, key, "FONT_SMALL", -50, 0, 100, 18, "0xFF264653");
+        Text(w, value, "0", "FONT_SMALL", 50, 0, 100, 18, "0xFF264653");
+        w.Close();
+    }
     // The endless shift's health.
     Health(w, 660, 30);
     w.Close();

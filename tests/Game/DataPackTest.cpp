@@ -795,6 +795,14 @@ TEST_P(DataPackWardTest, ScreenPartsTemplatesAndIdsTheWardUsesExist)
           "_library.PointEffect.Line00.Text", "_library.PointEffect.Line01.Text",
           "_library.LargePointEffect.Line00.Text"})
         EXPECT_TRUE(ward.Has(clip)) << clip;
+    // The level screen draws the bars cut to the share reached; drawn by the
+    // scene as well, they would always show full.
+    for (const char* bar : {"TimeProgressBar", "GoalPointsProgressBar", "ExpertPointsProgressBar"}) {
+        const Clip::ClipPtr clip = ward.scene->GetClip(std::string("_root.HUD.") + bar);
+        const auto picture = clip ? std::dynamic_pointer_cast<TImageExRenderable>(clip->GetContent()) : nullptr;
+        ASSERT_TRUE(picture) << bar;
+        EXPECT_FALSE(picture->IsDrawEnabled()) << bar;
+    }
     for (const char* effect : {"HeartPointsParticle", "HealingParticle", "BrunhildaParticle"})
         EXPECT_TRUE(ward.Has(std::string("_library.") + effect + ".Image")) << effect;
     const auto pause = ward.scene->GetVariable("PauseButton");
