@@ -1,7 +1,9 @@
-// level_generator: writes the ward's level files from the layout in
-// tools/WardLayout.h.
+// level_generator: writes a ward's level file from its compact description.
 //
-//   level_generator <output folder>
+//   level_generator <data/levels/Level_NN.ward> <output folder>
+//
+// writes <output folder>/properties/level/Level_NN.xml (the format of the
+// description: tools/WardLayout.h and the description itself).
 //
 // A level file is one scene: the ward's clips below the root (floor, rooms
 // with their door and overlay layers, item sources, the reception desk, the
@@ -9,7 +11,7 @@
 // (patients, request bubbles, action markers, point effects), the walking
 // graph, and the configuration records as struct variables. Rooms, nodes and
 // templates repeat with small differences, so they are written by loops from
-// the layout's tables rather than kept by hand.
+// the description's records rather than kept by hand.
 #include "tools/WardLayout.h"
 #include "tools/ToolOutput.h"
 
@@ -24,8 +26,6 @@ namespace {
 
 const char kTool[] = "level_generator";
 
-using Ward::kAllStages;
-
 std::string Num(float value)
 {
     char text[32];
@@ -35,7 +35,7 @@ std::string Num(float value)
 
 std::string Two(int number)
 {
-    char text[8];
+    char text[16];
     std::snprintf(text, sizeof(text), "%02d", number);
     return text;
 }
@@ -132,17 +132,17 @@ void WalkCycles(Writer& w, const std::string& prefix)
 
 // The nurse's cart: one grade with a picture per facing and numbered slots
 // whose anchors (one per facing) hold the carried items' pictures.
-void Cart(Writer& w)
+void Cart(Writer& w, const Ward::Layout& ward)
 {
     w.Open("clip", At("Cart", 0, 0));
     w.Open("clip", At("Cart1", 0, 0));
-    for (const Ward::CartFacing& facing : Ward::kCartFacings)
+    for (const Ward::CartFacing& facing : ward.mFacings)
         Image(w, facing.mName, "IMAGE_H_CART", facing.mX, facing.mY,
               {{"valign", "bottom"}, {"bFlipH", facing.mFlip ? "true" : "false"}});
     w.Open("clip", At("Slots", 0, 0));
-    for (int slot = 1; slot <= Ward::kCartSlots; ++slot) {
+    for (int slot = 1; slot <= ward.mCartSlots; ++slot) {
         w.Open("clip", At("Slot" + Two(slot), 0, 0));
-        for (const Ward::CartFacing& facing : Ward::kCartFacings)
+        for (const Ward::CartFacing& facing : ward.mFacings)
             w.Leaf("clip", At(facing.mName, facing.mX + (facing.mFlip ? 1.0f : -1.0f) * (slot - 2) * 14.0f,
                               facing.mY - 34.0f));
         w.Close();
@@ -152,9 +152,9 @@ void Cart(Writer& w)
     w.Close();
 }
 
-void Nurse(Writer& w)
+void Nurse(Writer& w, const Ward::Layout& ward)
 {
-    const Ward::Node& start = Ward::FindNode("ChartDef");
+    const Ward::Node& start = *ward.FindNode("ChartDef");
     w.Open("clip", At("Nurse", start.mX, start.mY));
     Image(w, "AnimIdle", "IMAGE_H_NURSE_IDLE", 0, 0, Feet());
     WalkCycles(w, "IMAGE_H_NURSE");
@@ -163,14 +163,14 @@ void Nurse(Writer& w)
     Image(w, "AnimClean", "IMAGE_H_NURSE_CLEAN", 0, 0, Feet());
     Image(w, "AnimGoOut", "IMAGE_H_NURSE_GOOUT", 0, 0, Feet());
     Image(w, "AnimPick", "IMAGE_H_NURSE_PICK", 0, 0, Feet());
-    Cart(w);
+    Cart(w, ward);
     w.Close();
 }
 
-void Paramedics(Writer& w)
+void Paramedics(Writer& w, const Ward::Layout& ward)
 {
-    for (const Ward::Paramedic& paramedic : Ward::kParamedics) {
-        const Ward::Node& home = Ward::FindNode(paramedic.mHome);
+    for (const Ward::Paramedic& paramedic : ward.mParamedics) {
+        const Ward::Node& home = *ward.FindNode(paramedic.mHome);
         w.Open("clip", At(paramedic.mName, home.mX, home.mY));
         Image(w, "AnimIdle", "IMAGE_H_PARAMEDIC_IDLE", 0, 0, Feet());
         WalkCycles(w, "IMAGE_H_PARAMEDIC");
@@ -187,19 +187,19 @@ void Paramedics(Writer& w)
     }
 }
 
-void Rooms(Writer& w)
+void Rooms(Writer& w, const Ward::Layout& ward)
 {
-    for (const Ward::Room& room : Ward::kRooms) {
+    for (const Ward::Room& room : ward.mRooms) {
         const std::string name = "Room" + Two(room.mNumber);
         const std::string group = Ward::GroupText(room.mStages);
         Writer::Attributes place = At(name, room.mX, room.mY);
         place.push_back({"group", group});
         w.Open("clip", place);
-        Image(w, "Floor", "IMAGE_H_ROOM_FLOOR", Ward::kRoomWidth / 2, Ward::kRoomHeight / 2);
-        Image(w, "Bed", "IMAGE_H_BED", Ward::kRoomWidth / 2, 92);
+        Image(w, "Floor", "IMAGE_H_ROOM_FLOOR", ward.mRoomWidth / 2, ward.mRoomHeight / 2);
+        Image(w, "Bed", "IMAGE_H_BED", ward.mRoomWidth / 2, 92);
         Text(w, "Number", Two(room.mNumber), "FONT_SMALL", 22, 16, 40, 22, "0xFF1D6B62");
-        w.Leaf("clip", At("Patient", Ward::kRoomWidth / 2, 96));
-        w.Leaf("clip", At("Stand", Ward::kRoomWidth / 2, Ward::kRoomHeight - 12));
+        w.Leaf("clip", At("Patient", ward.mRoomWidth / 2, 96));
+        w.Leaf("clip", At("Stand", ward.mRoomWidth / 2, ward.mRoomHeight - 12));
         w.Leaf("clip", At("Item", 30, 150));
         Writer::Attributes flowers = At("Flowers", 134, 48);
         flowers.push_back({"visible", "false"});
@@ -215,9 +215,9 @@ void Rooms(Writer& w)
              {std::tuple<const char*, float, float>{"LeftDoor", 62.0f, 22.0f},
               std::tuple<const char*, float, float>{"RightDoor", 98.0f, 138.0f}}) {
             w.Open("clip", At(door, 0, 0));
-            Image(w, "Image", "IMAGE_H_DOOR", closed, Ward::kRoomHeight - 4);
-            w.Leaf("clip", At("Open", open, Ward::kRoomHeight - 4));
-            w.Leaf("clip", At("Close", closed, Ward::kRoomHeight - 4));
+            Image(w, "Image", "IMAGE_H_DOOR", closed, ward.mRoomHeight - 4);
+            w.Leaf("clip", At("Open", open, ward.mRoomHeight - 4));
+            w.Leaf("clip", At("Close", closed, ward.mRoomHeight - 4));
             w.Close();
         }
         w.Close();
@@ -226,17 +226,17 @@ void Rooms(Writer& w)
         w.Open("clip", overlay);
         // Holds the bubble of the request shown (a copy of the item's "Request" look).
         w.Leaf("clip", At("Request", 122, 26));
-        w.Leaf("clip", At("Health", Ward::kRoomWidth / 2, 8));
+        w.Leaf("clip", At("Health", ward.mRoomWidth / 2, 8));
         w.Close();
     }
 }
 
-void Sources(Writer& w)
+void Sources(Writer& w, const Ward::Layout& ward)
 {
     w.Open("clip", At("Sources", 0, 0));
-    for (const Ward::Source& source : Ward::kSources) {
-        const Ward::Node& node = Ward::FindNode(source.mSpot);
-        const std::string name(source.mSpot, std::string(source.mSpot).size() - 3);
+    for (const Ward::Source& source : ward.mSources) {
+        const Ward::Node& node = *ward.FindNode(source.mSpot);
+        const std::string name = source.mSpot.substr(0, source.mSpot.size() - 3);
         w.Open("clip", At(name, node.mX, node.mY + 52));
         Image(w, "Counter", "IMAGE_H_SOURCE", 0, 0, {{"color", source.mColour}});
         Image(w, "Icon", "IMAGE_H_ICON", 0, -6, {{"color", source.mIconColour}});
@@ -247,9 +247,9 @@ void Sources(Writer& w)
     w.Close();
 }
 
-void Reception(Writer& w)
+void Reception(Writer& w, const Ward::Layout& ward)
 {
-    w.Open("clip", At("Reception00", Ward::kDeskX, Ward::kDeskY));
+    w.Open("clip", At("Reception00", ward.mDeskX, ward.mDeskY));
     Image(w, "Desk", "IMAGE_H_DESK", 0, 0);
     Text(w, "Label", "RECEPTION_LABEL", "FONT_SMALL", 0, 0, 110, 20, "0xFFFFFFFF");
     w.Close();
@@ -340,15 +340,15 @@ void PatientTemplate(Writer& w, const Ward::PatientLook& look)
     w.Close();
 }
 
-void Library(Writer& w)
+void Library(Writer& w, const Ward::Layout& ward)
 {
     w.Open("library");
-    for (const Ward::PatientLook& look : Ward::kPatientLooks)
+    for (const Ward::PatientLook& look : ward.mLooks)
         PatientTemplate(w, look);
     // What the nurse carries (Item) and what a patient asks for (Request), per item type.
     w.Open("clip", At("Items", 0, 0));
-    for (const Ward::Source& source : Ward::kSources) {
-        if (!source.mItem[0])
+    for (const Ward::Source& source : ward.mSources) {
+        if (source.mItem.empty())
             continue;
         w.Open("clip", At(source.mItem, 0, 0));
         for (const auto& [look, scale] : {std::pair<const char*, float>{"Item", 0.6f}, {"Request", 0.85f}}) {
@@ -390,21 +390,19 @@ void Library(Writer& w)
     w.Close();
 }
 
-void Graph(Writer& w)
+void Graph(Writer& w, const Ward::Layout& ward)
 {
     w.Open("graph", {{"name", "Ward"}});
-    for (const Ward::Node& node : Ward::kNodes) {
+    for (const Ward::Node& node : ward.mNodes) {
         Writer::Attributes attributes = At(node.mName, node.mX, node.mY);
-        if (node.mId[0])
+        if (!node.mId.empty())
             attributes.insert(attributes.begin() + 1, {"id", node.mId});
         w.Open("node", attributes);
-        for (const Ward::Edge& edge : Ward::kEdges) {
-            const char* other = std::string(edge.mA) == node.mName   ? edge.mB
-                                : std::string(edge.mB) == node.mName ? edge.mA
-                                                                     : nullptr;
-            if (!other)
+        for (const Ward::Edge& edge : ward.mEdges) {
+            if (edge.mA != node.mName && edge.mB != node.mName)
                 continue;
-            const Ward::Node& target = Ward::FindNode(other);
+            const std::string& other = edge.mA == node.mName ? edge.mB : edge.mA;
+            const Ward::Node& target = *ward.FindNode(other);
             w.Leaf("neighbour", {{"name", other}, {"weight", Num(Ward::Distance(node, target))}});
         }
         w.Close();
@@ -412,19 +410,19 @@ void Graph(Writer& w)
     w.Close();
 }
 
-void Root(Writer& w)
+void Root(Writer& w, const Ward::Layout& ward)
 {
     w.Open("root");
     Image(w, "Floor", "IMAGE_H_WARD_FLOOR", 512, 384);
-    Rooms(w);
-    Sources(w);
-    Reception(w);
+    Rooms(w, ward);
+    Sources(w, ward);
+    Reception(w, ward);
     w.Open("clip", At("SurgeryRoom", -400, -400));
     w.Leaf("clip", At("Interior", 0, 0));
     w.Close();
     w.Open("clip", At("Characters", 0, 0));
-    Nurse(w);
-    Paramedics(w);
+    Nurse(w, ward);
+    Paramedics(w, ward);
     w.Close();
     w.Leaf("clip", At("DraggedPatient", 0, 0));
     w.Leaf("clip", At("RequestQueue", 0, 0));
@@ -439,7 +437,7 @@ void Root(Writer& w)
     Image(w, "Panel", "IMAGE_H_END_OF_SHIFT", 0, 0);
     Text(w, "Text", "END_OF_SHIFT", "FONT_TITLE", 0, 0, 400, 60, "0xFFFFFFFF");
     w.Close();
-    Graph(w);
+    Graph(w, ward);
     w.Close();
 }
 
@@ -450,33 +448,33 @@ void Struct(Writer& w, const std::string& name, const Writer::Attributes& fields
     w.Leaf("struct", attributes);
 }
 
-void Variables(Writer& w)
+void Variables(Writer& w, const Ward::Layout& ward)
 {
     w.Open("variables");
     w.Comment("Stages: LevelSS is stage SS of this ward, Level10 the endless shift.");
-    for (const Ward::Stage& stage : Ward::kStages)
+    for (const Ward::Stage& stage : ward.mStages)
         Struct(w, stage.mRecord,
                {{"Time", Num(stage.mTime)}, {"Customers", stage.mCustomers}, {"GoalPoints", Num(stage.mGoal)},
                 {"ExpertPoints", Num(stage.mExpert)}, {"HardGoalPoints", Num(stage.mGoal * 1.25f)},
                 {"HardExpertPoints", Num(stage.mExpert * 1.25f)}, {"BriefingText", stage.mBriefing},
                 {"WinText", stage.mWin}, {"LoseText", stage.mLose}});
-    for (const Ward::PatientKind& kind : Ward::kPatientKinds)
+    for (const Ward::PatientKind& kind : ward.mPatients)
         Struct(w, std::string("Patient") + kind.mName + "Cfg",
                {{"ID", kind.mName}, {"Template", kind.mTemplate}, {"Requests", kind.mRequests},
                 {"Patience", Num(kind.mPatience)}, {"PatiencePenalty", "3"}, {"Gender", kind.mGender},
                 {"Speed", "110"}, {"Color", "0"}});
     Struct(w, "PatientPairCfg",
            {{"ID", "Pair"}, {"Template", "PatientMan"}, {"Requests", "0,Medicine"}, {"Gender", "Male"}});
-    for (const Ward::Room& room : Ward::kRooms)
+    for (const Ward::Room& room : ward.mRooms)
         Struct(w, "Room" + Two(room.mNumber) + "Cfg",
                {{"Clip", "Room" + Two(room.mNumber)}, {"Group", Ward::GroupText(room.mStages)}, {"Type", "Front"},
-                {"Width", Num(Ward::kRoomWidth)}, {"Height", Num(Ward::kRoomHeight)}});
+                {"Width", Num(ward.mRoomWidth)}, {"Height", Num(ward.mRoomHeight)}});
     Struct(w, "SurgeryRoomCfg", {});
     Struct(w, "CharacterNurseCfg", {{"Speed", "240"}});
     Struct(w, "CharacterParamedicCfg", {{"Speed", "200"}});
     Writer::Attributes points;
-    for (const Ward::Source& source : Ward::kSources)
-        if (source.mItem[0])
+    for (const Ward::Source& source : ward.mSources)
+        if (!source.mItem.empty())
             points.push_back({source.mItem, Num(source.mPoints)});
     Struct(w, "RequestPoints", points);
     Struct(w, "PauseButton",
@@ -486,8 +484,8 @@ void Variables(Writer& w)
             {"click", "SND_COMMON_MENUCLICK"}, {"enter", "SND_COMMON_MENUHOVER"}, {"text", "HUD_PAUSE"},
             {"dialog", "ID_IN_GAME"}});
     w.Comment("Item sources: a walking node and an invisible button over the counter.");
-    for (const Ward::Source& source : Ward::kSources) {
-        const Ward::Node& node = Ward::FindNode(source.mSpot);
+    for (const Ward::Source& source : ward.mSources) {
+        const Ward::Node& node = *ward.FindNode(source.mSpot);
         Struct(w, source.mSpot,
                {{"x", Num(node.mX - 50)}, {"y", Num(node.mY + 20)}, {"width", "100"}, {"height", "80"},
                 {"align", "left"}, {"valign", "top"}});
@@ -499,16 +497,21 @@ void Variables(Writer& w)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
-        return PackTools::Fail(kTool, "usage: level_generator <output folder>");
+    if (argc != 3)
+        return PackTools::Fail(kTool, "usage: level_generator <description.ward> <output folder>");
+    Ward::Layout ward;
+    std::string error;
+    if (!Ward::LayoutReader().Read(argv[1], ward, error))
+        return PackTools::Fail(kTool, error);
+    const std::string level = std::filesystem::path(argv[1]).stem().string();
     Writer w;
     w.Open("scene");
-    w.Comment("The first ward, generated by level_generator from tools/WardLayout.h.");
-    Library(w);
-    Root(w);
-    Variables(w);
+    w.Comment("Generated by level_generator from data/levels/" + level + ".ward.");
+    Library(w, ward);
+    Root(w, ward);
+    Variables(w, ward);
     w.Close();
-    const std::filesystem::path target = PackTools::PrepareOutput(argv[1], "properties/level/Level_00.xml");
+    const std::filesystem::path target = PackTools::PrepareOutput(argv[2], "properties/level/" + level + ".xml");
     std::ofstream out(target, std::ios::binary | std::ios::trunc);
     out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" << w.Text();
     out.close();

@@ -1,26 +1,27 @@
-// The first ward's layout and rules, as tables: where rooms, item sources,
-// the reception desk and the walking graph's nodes are, what each kind of
-// patient asks for, and the stages of the shift. level_generator turns these
-// into the level file "properties/level/Level_00.xml".
+// A ward's layout and rules as level_generator reads them from a compact
+// description (data/levels/*.ward): where rooms, item sources, the reception
+// desk and the walking graph's nodes are, what each kind of patient asks for,
+// and the stages of the shift. The format is described at the top of
+// data/levels/Level_00.ward: one record a line, a keyword and blank-separated
+// fields, double quotes around a field with blanks or commas, '#' comments.
 //
-// Screen coordinates of a 1024 x 768 ward: rooms along the top wall, item
-// sources along the bottom, one corridor between them; on the right the
-// reception desk (desk 00, where the ambulance brings patients in) with the
-// paramedics below it, the waiting places and the entrance.
+// A description that cannot be used (an unknown keyword, a missing or
+// unreadable field, an edge or paramedic naming an unknown node, a room on an
+// unknown stage, a stage scheduling a patient no record makes, a request no
+// source hands out) is refused with the reason, and the line's number where
+// one line is at fault.
 #pragma once
 
 #include <cmath>
-#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace Ward {
 
 // Layer bits: stage s is 1 << s, the endless shift 0x400.
-constexpr unsigned kStage0 = 0x1;
-constexpr unsigned kStage1 = 0x2;
-constexpr unsigned kStage2 = 0x4;
 constexpr unsigned kEndless = 0x400;
-constexpr unsigned kAllStages = kStage0 | kStage1 | kStage2 | kEndless;
 
 // A mask as the level file writes group bits: rightmost digit is bit 0.
 inline std::string GroupText(unsigned mask)
@@ -41,241 +42,301 @@ inline std::string Upper(const std::string& text)
 }
 
 struct Node {
-    const char* mName;
-    const char* mId;
-    float mX;
-    float mY;
-};
-
-// Every node's name begins with its floor, "Floor00" (the ward has one floor;
-// the patients' code reads the floor from the first seven characters). Room
-// NN's definition node stands in its doorway; item sources' nodes in front of
-// their counters; reception places beside the desk, each with the node the
-// nurse stands on to tend a waiting patient ("<place name>Nurse"); the
-// paramedics wait on "Paramedic" nodes and patients leave by the "Entrance".
-inline constexpr Node kNodes[] = {
-    {"Floor00Room01Door", "Room01Def", 116, 322},
-    {"Floor00Room02Door", "Room02Def", 288, 322},
-    {"Floor00Room03Door", "Room03Def", 460, 322},
-    {"Floor00Room04Door", "Room04Def", 632, 322},
-    {"Floor00Room05Door", "Room05Def", 804, 322},
-    {"Floor00Chart", "ChartDef", 70, 560},
-    {"Floor00Pharmacy", "PharmacyDef", 165, 560},
-    {"Floor00Syringe", "SyringeDef", 260, 560},
-    {"Floor00Clothes", "ClothesDef", 355, 560},
-    {"Floor00FlowerBasket", "FlowerBasketDef", 450, 560},
-    {"Floor00Pills", "PillsDef", 545, 560},
-    {"Floor00FirstAidKit", "FirstAidKitDef", 640, 560},
-    {"Floor00IceCream", "IceCreamDef", 735, 560},
-    {"Floor00Trash", "TrashDef", 830, 560},
-    {"Floor00Hall01", "", 70, 440},
-    {"Floor00Hall02", "", 116, 440},
-    {"Floor00Hall03", "", 165, 440},
-    {"Floor00Hall04", "", 260, 440},
-    {"Floor00Hall05", "", 288, 440},
-    {"Floor00Hall06", "", 355, 440},
-    {"Floor00Hall07", "", 450, 440},
-    {"Floor00Hall08", "", 460, 440},
-    {"Floor00Hall09", "", 545, 440},
-    {"Floor00Hall10", "", 632, 440},
-    {"Floor00Hall11", "", 640, 440},
-    {"Floor00Hall12", "", 735, 440},
-    {"Floor00Hall13", "", 804, 440},
-    {"Floor00Hall14", "", 830, 440},
-    {"Floor00Hall15", "", 900, 440},
-    {"Floor00Reception00Slot01", "Reception00Slot01", 975, 455},
-    {"Floor00Reception00Slot02", "Reception00Slot02", 975, 560},
-    {"Floor00Reception00Slot03", "Reception00Slot03", 975, 665},
-    {"Floor00Reception00Slot01Nurse", "", 915, 455},
-    {"Floor00Reception00Slot02Nurse", "", 915, 560},
-    {"Floor00Reception00Slot03Nurse", "", 915, 665},
-    {"Floor00ParamedicBase1", "Paramedic", 925, 300},
-    {"Floor00ParamedicBase2", "Paramedic", 985, 300},
-    {"Floor00Entrance", "Entrance", 1000, 720},
+    std::string mName;
+    std::string mId; // empty: no id
+    float mX = 0;
+    float mY = 0;
 };
 
 struct Edge {
-    const char* mA;
-    const char* mB;
+    std::string mA;
+    std::string mB;
 };
-
-inline constexpr Edge kEdges[] = {
-    {"Floor00Hall01", "Floor00Hall02"},
-    {"Floor00Hall02", "Floor00Hall03"},
-    {"Floor00Hall03", "Floor00Hall04"},
-    {"Floor00Hall04", "Floor00Hall05"},
-    {"Floor00Hall05", "Floor00Hall06"},
-    {"Floor00Hall06", "Floor00Hall07"},
-    {"Floor00Hall07", "Floor00Hall08"},
-    {"Floor00Hall08", "Floor00Hall09"},
-    {"Floor00Hall09", "Floor00Hall10"},
-    {"Floor00Hall10", "Floor00Hall11"},
-    {"Floor00Hall11", "Floor00Hall12"},
-    {"Floor00Hall12", "Floor00Hall13"},
-    {"Floor00Hall13", "Floor00Hall14"},
-    {"Floor00Hall14", "Floor00Hall15"},
-    {"Floor00Room01Door", "Floor00Hall02"},
-    {"Floor00Room02Door", "Floor00Hall05"},
-    {"Floor00Room03Door", "Floor00Hall08"},
-    {"Floor00Room04Door", "Floor00Hall10"},
-    {"Floor00Room05Door", "Floor00Hall13"},
-    {"Floor00Chart", "Floor00Hall01"},
-    {"Floor00Pharmacy", "Floor00Hall03"},
-    {"Floor00Syringe", "Floor00Hall04"},
-    {"Floor00Clothes", "Floor00Hall06"},
-    {"Floor00FlowerBasket", "Floor00Hall07"},
-    {"Floor00Pills", "Floor00Hall09"},
-    {"Floor00FirstAidKit", "Floor00Hall11"},
-    {"Floor00IceCream", "Floor00Hall12"},
-    {"Floor00Trash", "Floor00Hall14"},
-    {"Floor00Hall15", "Floor00Reception00Slot01Nurse"},
-    {"Floor00Reception00Slot01Nurse", "Floor00Reception00Slot02Nurse"},
-    {"Floor00Reception00Slot02Nurse", "Floor00Reception00Slot03Nurse"},
-    {"Floor00Reception00Slot01Nurse", "Floor00Reception00Slot01"},
-    {"Floor00Reception00Slot02Nurse", "Floor00Reception00Slot02"},
-    {"Floor00Reception00Slot03Nurse", "Floor00Reception00Slot03"},
-    {"Floor00Reception00Slot03Nurse", "Floor00Entrance"},
-    {"Floor00Hall15", "Floor00ParamedicBase1"},
-    {"Floor00ParamedicBase1", "Floor00ParamedicBase2"},
-};
-
-// By name or, for the nodes that have one, by id.
-inline const Node& FindNode(const std::string& name)
-{
-    for (const Node& node : kNodes)
-        if (name == node.mName || name == node.mId)
-            return node;
-    std::abort(); // a layout naming a node it does not hold is a bug of this table
-}
-
-inline float Distance(const Node& a, const Node& b) { return std::hypot(a.mX - b.mX, a.mY - b.mY); }
-
-// The reception desk, right of the rooms.
-constexpr float kDeskX = 960;
-constexpr float kDeskY = 150;
-
-constexpr float kRoomWidth = 160;
-constexpr float kRoomHeight = 210;
 
 struct Room {
-    int mNumber;
-    float mX; // top-left corner of the room and of its click area
-    float mY;
-    unsigned mStages;
-};
-
-// Three rooms from the first stage, a fourth from the second, a fifth from the third.
-inline constexpr Room kRooms[] = {
-    {1, 36, 86, kAllStages},
-    {2, 208, 86, kAllStages},
-    {3, 380, 86, kAllStages},
-    {4, 552, 86, kStage1 | kStage2 | kEndless},
-    {5, 724, 86, kStage2 | kEndless},
+    int mNumber = 0;
+    float mX = 0; // top-left corner of the room and of its click area
+    float mY = 0;
+    unsigned mStages = 0;
 };
 
 struct Source {
-    const char* mSpot;       // spot variable and node id
-    const char* mItem;       // item-type name it hands out ("" for the trash)
-    const char* mLabel;      // text key under the counter
-    const char* mGlyph;      // letter on the item's icon
-    const char* mColour;     // counter tint
-    const char* mIconColour; // icon tint, also of the item in the cart and the bubble
-    int mPoints;             // the item's "RequestPoints" value
-};
-
-inline constexpr Source kSources[] = {
-    {"ChartDef", "Chart", "SOURCE_CHART", "C", "0xFFFFFFFF", "0xFF2A9D8F", 100},
-    {"PharmacyDef", "Medicine", "SOURCE_PHARMACY", "M", "0xFFFFFFFF", "0xFFE76F51", 100},
-    {"SyringeDef", "Syringe", "SOURCE_SYRINGE", "S", "0xFFFFFFFF", "0xFF457B9D", 150},
-    {"ClothesDef", "Clothes", "SOURCE_CLOTHES", "G", "0xFFFFFFFF", "0xFF8E7DBE", 120},
-    {"FlowerBasketDef", "Flowers", "SOURCE_FLOWERS", "F", "0xFFFFFFFF", "0xFFE56B9F", 50},
-    {"PillsDef", "Pills", "SOURCE_PILLS", "P", "0xFFFFFFFF", "0xFFE9A23B", 120},
-    {"FirstAidKitDef", "FirstAidKit", "SOURCE_FIRST_AID", "+", "0xFFFFFFFF", "0xFFD62828", 150},
-    {"IceCreamDef", "IceCream", "SOURCE_ICE_CREAM", "I", "0xFFFFFFFF", "0xFF6BB8D6", 130},
-    {"TrashDef", "", "SOURCE_TRASH", "T", "0xFFD8DCDB", "0xFF7D8584", 0},
+    std::string mSpot;       // spot variable and node id
+    std::string mItem;       // item-type name it hands out (empty for the trash)
+    std::string mLabel;      // text key under the counter
+    std::string mGlyph;      // letter on the item's icon
+    std::string mColour;     // counter tint
+    std::string mIconColour; // icon tint, also of the item in the cart and the bubble
+    int mPoints = 0;         // the item's "RequestPoints" value
 };
 
 struct CartFacing {
-    const char* mName;
-    float mX;
-    float mY;
-    bool mFlip;
+    std::string mName;
+    float mX = 0;
+    float mY = 0;
+    bool mFlip = false;
 };
-
-// The cart rolls in front of the nurse on the side she walks to.
-inline constexpr CartFacing kCartFacings[] = {
-    {"Left", -34, 0, true},     {"Right", 34, 0, false},   {"DownLeft", -28, 6, true},
-    {"DownRight", 28, 6, false}, {"UpLeft", -28, -8, true}, {"UpRight", 28, -8, false},
-};
-constexpr int kCartSlots = 3;
 
 struct Paramedic {
-    const char* mName;
-    const char* mHome;
+    std::string mName;
+    std::string mHome;
 };
-
-inline constexpr Paramedic kParamedics[] = {{"Paramedic01", "Floor00ParamedicBase1"},
-                                            {"Paramedic02", "Floor00ParamedicBase2"}};
 
 struct PatientLook {
-    const char* mTemplate;
-    const char* mColour; // tint of the gown pictures
-};
-
-inline constexpr PatientLook kPatientLooks[] = {
-    {"PatientMan", "0xFFC9DDFF"},
-    {"PatientWoman", "0xFFFFD6E2"},
-    {"PatientElder", "0xFFEDE6C4"},
+    std::string mTemplate;
+    std::string mColour; // tint of the gown pictures
 };
 
 struct PatientKind {
-    const char* mName; // record "Patient<Name>Cfg", treatment id <Name>
-    const char* mTemplate;
-    const char* mRequests;
-    float mPatience; // seconds per heart at full patience; each lost heart takes 3 s off
-    const char* mGender;
-};
-
-inline constexpr PatientKind kPatientKinds[] = {
-    {"Flu", "PatientMan", "0,Medicine, 4,Chart, 4,Medicine", 24, "Male"},
-    {"Checkup", "PatientWoman", "0,Chart, 4,Medicine", 24, "Female"},
-    {"Fever", "PatientElder", "0,Syringe, 4,Medicine, 4,Clothes", 22, "Male"},
-    {"Sprain", "PatientWoman", "0,Chart, 4,Clothes, 4,Syringe", 22, "Female"},
-    {"Lonely", "PatientElder", "0,Flowers, 4,Pills, 4,IceCream", 20, "Female"},
-    {"Tonsils", "PatientMan", "0,Pills, 4,IceCream, 4,Chart", 20, "Male"},
+    std::string mName; // record "Patient<Name>Cfg", treatment id <Name>
+    std::string mTemplate;
+    std::string mGender;
+    float mPatience = 0;
+    std::string mRequests;
 };
 
 struct Stage {
-    const char* mRecord;
-    float mTime;
-    const char* mCustomers; // "arrival second, Patient<Name>" pairs, all at desk 0
-    float mGoal;
-    float mExpert;
-    const char* mBriefing;
-    const char* mWin;
-    const char* mLose;
+    std::string mRecord;
+    float mTime = 0;
+    float mGoal = 0;
+    float mExpert = 0;
+    std::string mBriefing;
+    std::string mWin;
+    std::string mLose;
+    std::string mCustomers;
 };
 
-inline constexpr Stage kStages[] = {
-    {"Level00Cfg", 180,
-     "2,PatientFlu, 12,PatientCheckup, 30,PatientFlu, 48,PatientCheckup, 66,PatientFlu, 86,PatientCheckup, "
-     "106,PatientFlu, 126,PatientCheckup",
-     1200, 2000, "STAGE_00_00_BRIEFING", "STAGE_00_00_WIN", "STAGE_00_00_LOSE"},
-    {"Level01Cfg", 200,
-     "2,PatientFever, 10,PatientFlu, 24,PatientSprain, 38,PatientCheckup, 52,PatientFever, 68,PatientSprain, "
-     "84,PatientFlu, 100,PatientFever, 118,PatientSprain, 136,PatientCheckup",
-     1800, 2800, "STAGE_00_01_BRIEFING", "STAGE_00_01_WIN", "STAGE_00_01_LOSE"},
-    {"Level02Cfg", 220,
-     "2,PatientLonely, 10,PatientFever, 20,PatientTonsils, 32,PatientSprain, 46,PatientLonely, 60,PatientFlu, "
-     "76,PatientTonsils, 92,PatientFever, 108,PatientLonely, 124,PatientSprain, 140,PatientTonsils, "
-     "156,PatientCheckup",
-     2400, 3600, "STAGE_00_02_BRIEFING", "STAGE_00_02_WIN", "STAGE_00_02_LOSE"},
-    {"Level10Cfg", 600,
-     "2,PatientFlu, 10,PatientFever, 20,PatientTonsils, 32,PatientSprain, 46,PatientLonely, 60,PatientCheckup, "
-     "76,PatientTonsils, 92,PatientFever, 108,PatientLonely, 124,PatientSprain, 140,PatientFlu, "
-     "156,PatientCheckup, 172,PatientFever, 188,PatientLonely, 204,PatientTonsils, 220,PatientSprain, "
-     "236,PatientFlu, 252,PatientCheckup, 268,PatientFever, 284,PatientLonely",
-     3000, 5000, "STAGE_00_10_BRIEFING", "STAGE_00_10_WIN", "STAGE_00_10_LOSE"},
+struct Layout {
+    float mRoomWidth = 0;
+    float mRoomHeight = 0;
+    int mCartSlots = 0;
+    float mDeskX = 0;
+    float mDeskY = 0;
+    std::vector<Node> mNodes;
+    std::vector<Edge> mEdges;
+    std::vector<Room> mRooms;
+    std::vector<Source> mSources;
+    std::vector<CartFacing> mFacings;
+    std::vector<Paramedic> mParamedics;
+    std::vector<PatientLook> mLooks;
+    std::vector<PatientKind> mPatients;
+    std::vector<Stage> mStages;
+
+    // By name or, for the nodes that have one, by id; null when none.
+    const Node* FindNode(const std::string& name) const
+    {
+        for (const Node& node : mNodes)
+            if (name == node.mName || (!node.mId.empty() && name == node.mId))
+                return &node;
+        return nullptr;
+    }
+};
+
+inline float Distance(const Node& a, const Node& b) { return std::hypot(a.mX - b.mX, a.mY - b.mY); }
+
+// Fields of one line; quoted fields keep their blanks. False on an unclosed quote.
+inline bool SplitFields(const std::string& line, std::vector<std::string>& fields)
+{
+    fields.clear();
+    std::size_t at = 0;
+    while (at < line.size()) {
+        if (line[at] == ' ' || line[at] == '\t' || line[at] == '\r') {
+            ++at;
+            continue;
+        }
+        if (line[at] == '#')
+            break;
+        if (line[at] == '"') {
+            const std::size_t end = line.find('"', at + 1);
+            if (end == std::string::npos)
+                return false;
+            fields.push_back(line.substr(at + 1, end - at - 1));
+            at = end + 1;
+            continue;
+        }
+        const std::size_t end = line.find_first_of(" \t\r", at);
+        fields.push_back(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        at = end == std::string::npos ? line.size() : end;
+    }
+    return true;
+}
+
+inline bool ReadNumber(const std::string& text, float& value)
+{
+    std::istringstream in(text);
+    in >> value;
+    return !in.fail() && in.peek() == std::char_traits<char>::eof();
+}
+
+// "0,1,2,endless" -> layer bits.
+inline bool ReadStages(const std::string& text, unsigned& mask)
+{
+    mask = 0;
+    std::istringstream in(text);
+    std::string word;
+    while (std::getline(in, word, ',')) {
+        float stage = 0;
+        if (word == "endless")
+            mask |= kEndless;
+        else if (ReadNumber(word, stage) && stage >= 0 && stage <= 9 && stage == std::floor(stage))
+            mask |= 1u << static_cast<int>(stage);
+        else
+            return false;
+    }
+    return mask != 0;
+}
+
+class LayoutReader {
+public:
+    // False with `error` set ("<file>:<line>: <reason>") when the description cannot be used.
+    bool Read(const std::string& path, Layout& layout, std::string& error)
+    {
+        std::ifstream file(path);
+        if (!file) {
+            error = path + ": cannot be read";
+            return false;
+        }
+        std::string line;
+        int number = 0;
+        while (std::getline(file, line)) {
+            ++number;
+            std::vector<std::string> f;
+            std::string reason;
+            if (!SplitFields(line, f))
+                reason = "a quote is not closed";
+            else if (!f.empty() && !ReadRecord(f, layout, reason) && reason.empty())
+                reason = "\"" + f[0] + "\" needs other fields";
+            if (!reason.empty()) {
+                error = path + ":" + std::to_string(number) + ": " + reason;
+                return false;
+            }
+        }
+        return Check(layout, path, error);
+    }
+
+private:
+    static bool Numbers(const std::vector<std::string>& f, std::size_t first, std::size_t count,
+                        std::vector<float>& out)
+    {
+        out.assign(count, 0.0f);
+        for (std::size_t i = 0; i < count; ++i)
+            if (first + i >= f.size() || !ReadNumber(f[first + i], out[i]))
+                return false;
+        return true;
+    }
+    static std::string Optional(const std::string& field) { return field == "-" ? std::string() : field; }
+
+    static bool ReadRecord(const std::vector<std::string>& f, Layout& layout, std::string& reason)
+    {
+        const std::string& key = f[0];
+        std::vector<float> n;
+        if (key == "size" && f.size() == 4 && Numbers(f, 1, 3, n)) {
+            layout.mRoomWidth = n[0];
+            layout.mRoomHeight = n[1];
+            layout.mCartSlots = static_cast<int>(n[2]);
+        } else if (key == "desk" && f.size() == 3 && Numbers(f, 1, 2, n)) {
+            layout.mDeskX = n[0];
+            layout.mDeskY = n[1];
+        } else if (key == "node" && f.size() == 5 && Numbers(f, 3, 2, n)) {
+            layout.mNodes.push_back({f[1], Optional(f[2]), n[0], n[1]});
+        } else if (key == "edge" && f.size() == 3) {
+            layout.mEdges.push_back({f[1], f[2]});
+        } else if (key == "room" && f.size() == 5 && Numbers(f, 1, 3, n)) {
+            Room room{static_cast<int>(n[0]), n[1], n[2], 0};
+            if (!ReadStages(f[4], room.mStages) || room.mNumber < 0 || room.mNumber > 99) {
+                reason = "room " + f[1] + ": unreadable number or stages \"" + f[4] + "\"";
+                return false;
+            }
+            layout.mRooms.push_back(room);
+        } else if (key == "source" && f.size() == 8 && Numbers(f, 7, 1, n)) {
+            layout.mSources.push_back({f[1], Optional(f[2]), f[3], f[4], f[5], f[6], static_cast<int>(n[0])});
+        } else if (key == "facing" && f.size() == 5 && Numbers(f, 2, 2, n) && (f[4] == "yes" || f[4] == "no")) {
+            layout.mFacings.push_back({f[1], n[0], n[1], f[4] == "yes"});
+        } else if (key == "paramedic" && f.size() == 3) {
+            layout.mParamedics.push_back({f[1], f[2]});
+        } else if (key == "look" && f.size() == 3) {
+            layout.mLooks.push_back({f[1], f[2]});
+        } else if (key == "patient" && f.size() == 6 && Numbers(f, 4, 1, n)) {
+            layout.mPatients.push_back({f[1], f[2], f[3], n[0], f[5]});
+        } else if (key == "stage" && f.size() == 9 && Numbers(f, 2, 3, n)) {
+            layout.mStages.push_back({f[1], n[0], n[1], n[2], f[5], f[6], f[7], f[8]});
+        } else {
+            if (key != "size" && key != "desk" && key != "node" && key != "edge" && key != "room" &&
+                key != "source" && key != "facing" && key != "paramedic" && key != "look" && key != "patient" &&
+                key != "stage")
+                reason = "unknown record \"" + key + "\"";
+            return false;
+        }
+        return true;
+    }
+
+    static bool Check(const Layout& layout, const std::string& path, std::string& error)
+    {
+        const auto fail = [&](const std::string& reason) {
+            error = path + ": " + reason;
+            return false;
+        };
+        if (layout.mRoomWidth <= 0 || layout.mRoomHeight <= 0 || layout.mCartSlots < 1 || layout.mCartSlots > 99)
+            return fail("\"size\" needs a room width and height above 0 and 1 to 99 cart slots");
+        for (const Edge& edge : layout.mEdges)
+            if (!layout.FindNode(edge.mA) || !layout.FindNode(edge.mB))
+                return fail("edge " + edge.mA + " - " + edge.mB + " names an unknown node");
+        for (const Paramedic& paramedic : layout.mParamedics)
+            if (!layout.FindNode(paramedic.mHome))
+                return fail("paramedic " + paramedic.mName + " waits on an unknown node " + paramedic.mHome);
+        for (const Source& source : layout.mSources)
+            if (!layout.FindNode(source.mSpot))
+                return fail("source " + source.mSpot + " has no node of that id");
+        if (!layout.FindNode("ChartDef"))
+            return fail("no node \"ChartDef\": the nurse starts there");
+        if (layout.mRooms.empty() || layout.mStages.empty() || layout.mFacings.empty())
+            return fail("a ward needs rooms, stages and cart facings");
+        // Every scheduled patient has a record, every record a look, and every
+        // request a source the nurse can fetch it from.
+        for (const Stage& stage : layout.mStages)
+            for (const std::string& name : EverySecond(stage.mCustomers))
+                if (!FindPatient(layout, name))
+                    return fail("stage " + stage.mRecord + " schedules " + name + ", which no \"patient\" record makes");
+        for (const PatientKind& kind : layout.mPatients) {
+            bool looks = false;
+            for (const PatientLook& look : layout.mLooks)
+                looks = looks || look.mTemplate == kind.mTemplate;
+            if (!looks)
+                return fail("patient " + kind.mName + " has no \"look\" " + kind.mTemplate);
+            for (const std::string& item : EverySecond(kind.mRequests)) {
+                bool served = false;
+                for (const Source& source : layout.mSources)
+                    served = served || source.mItem == item;
+                if (!served)
+                    return fail("patient " + kind.mName + " asks for " + item + ", which no source hands out");
+            }
+        }
+        return true;
+    }
+
+    // The names of a "number, Name, number, Name" list, without "(n)" suffixes.
+    static std::vector<std::string> EverySecond(const std::string& list)
+    {
+        std::vector<std::string> names;
+        std::istringstream in(list);
+        std::string field;
+        for (int index = 0; std::getline(in, field, ','); ++index) {
+            if (index % 2 == 0)
+                continue;
+            const std::size_t first = field.find_first_not_of(' ');
+            const std::size_t last = field.find_first_of(" (", first);
+            names.push_back(first == std::string::npos ? std::string() : field.substr(first, last - first));
+        }
+        return names;
+    }
+
+    static const PatientKind* FindPatient(const Layout& layout, const std::string& recordName)
+    {
+        for (const PatientKind& kind : layout.mPatients)
+            if (recordName == "Patient" + kind.mName)
+                return &kind;
+        return nullptr;
+    }
 };
 
 } // namespace Ward
