@@ -464,9 +464,10 @@ void DrawFigureCel(Canvas& canvas, const PackAssets::ImageAsset& asset, int fram
     // Legs, then the body, then arms and head over them.
     const auto legs = [&](float grow) {
         return [=](float x, float y) {
-            if (sitting)
-                return std::min(Limb(x, y, ox + cw / 2 - 6, hipY, ox + cw / 2 - 6, h - 4, 3.5f + grow),
-                                Limb(x, y, ox + cw / 2 + 6, hipY, ox + cw / 2 + 6, h - 4, 3.5f + grow));
+            if (sitting) // seen from the side: thighs forward, shins down
+                return std::min({Limb(x, y, ox + cw / 2 - 2, hipY, ox + cw / 2 + 14, hipY + 2, 4.0f + grow),
+                                 Limb(x, y, ox + cw / 2 + 14, hipY + 2, ox + cw / 2 + 16, h - 4, 3.5f + grow),
+                                 Limb(x, y, ox + cw / 2 + 16, h - 4, ox + cw / 2 + 21, h - 4, 2.5f + grow)});
             return std::min(Limb(x, y, ox + cw / 2 - 5, hipY, ox + s.leftFootX, s.leftFootY - s.lift, 3.5f + grow),
                             Limb(x, y, ox + cw / 2 + 5, hipY, ox + s.rightFootX, s.rightFootY - s.lift, 3.5f + grow));
         };

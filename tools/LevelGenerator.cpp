@@ -179,7 +179,7 @@ void Paramedics(Writer& w, const Ward::Layout& ward)
                                             std::tuple<const char*, float, bool>{"Right", 34.0f, false}}) {
             w.Open("clip", At(side, x, 0));
             Image(w, "Chair", "IMAGE_H_WHEELCHAIR", 0, 0, {{"valign", "bottom"}, {"bFlipH", flip ? "true" : "false"}});
-            w.Leaf("clip", At("Patient", 0, -6));
+            w.Leaf("clip", At("Patient", 0, 0)); // the seated patient's feet rest on the floor
             w.Close();
         }
         w.Close();
@@ -328,6 +328,9 @@ void PatientTemplate(Writer& w, const Ward::PatientLook& look)
     moods("AnimRoom", "IMAGE_H_PATIENT_LYING", true);
     Image(w, "AnimPick", "IMAGE_H_PATIENT_PICK", 0, 0, tint);
     Image(w, "AnimWheelchair", "IMAGE_H_PATIENT_SIT", 0, 0, tint);
+    Image(w, "AnimWheelchairRight", "IMAGE_H_PATIENT_SIT", 0, 0, tint);
+    Image(w, "AnimWheelchairLeft", "IMAGE_H_PATIENT_SIT", 0, 0,
+          {{"valign", "bottom"}, {"bFlipH", "true"}, {"color", look.mColour}});
     Image(w, "AnimJoy", "IMAGE_H_PATIENT_JOY", 0, 0, tint);
     Image(w, "AnimSpecial", "IMAGE_H_PATIENT_JOY", 0, 0, tint);
     Image(w, "AnimSpecialEnd", "IMAGE_H_PATIENT_STAND_NORMAL", 0, 0, tint);

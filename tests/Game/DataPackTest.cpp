@@ -658,7 +658,8 @@ TEST_P(DataPackWardTest, StageRecordSchedulesKnownPatientsWithTheirLooks)
         for (const Clip::ClipPtr& heart : health->GetChildren())
             EXPECT_TRUE(heart->FindChild("Icon") && heart->FindChild("HalfIcon")) << heart->GetFullPath();
         for (const char* anim : {"AnimReception.Normal", "AnimReception.Angry", "AnimRoom.Normal.Front",
-                                 "AnimRoom.Irritated.Front", "AnimRoom.Angry.Front", "AnimPick", "AnimWheelchair",
+                                 "AnimRoom.Irritated.Front", "AnimRoom.Angry.Front", "AnimPick", "AnimWheelchair", "AnimWheelchairLeft",
+                                 "AnimWheelchairRight",
                                  "AnimJoy", "AnimWalkLeft", "AnimWalkRight", "AnimWalkUp", "AnimWalkDown"})
             EXPECT_TRUE(look->FindChild(anim)) << patient->mTemplate << "." << anim;
         ASSERT_FALSE(patient->mRequests.empty()) << name;
