@@ -365,11 +365,18 @@ void Library(Writer& w, const Ward::Layout& ward)
         w.Close();
     }
     w.Close();
+    // The nurse's numbered task marker. Its origin is the top-left corner of
+    // "Background", whose size is the marker's size and click area; "Checked"
+    // (a small badge) shows while the task stands, "Canceled" covers the
+    // marker once the player cancels it.
+    const Writer::Attributes corner = {{"align", "left"}, {"valign", "top"}};
     w.Open("clip", At("RequestQueueTemplate", 0, 0));
-    Image(w, "Background", "IMAGE_H_MARKER", 0, 0);
-    Text(w, "Number", "1", "FONT_BUTTON", 0, 0, 36, 30, "0xFFFFFFFF");
-    Image(w, "Checked", "IMAGE_H_MARKER_CHECKED", 0, 0, {{"visible", "false"}});
-    Image(w, "Canceled", "IMAGE_H_MARKER_CANCELED", 0, 0, {{"visible", "false"}});
+    Image(w, "Background", "IMAGE_H_MARKER", 0, 0, corner);
+    Image(w, "Checked", "IMAGE_H_MARKER_CHECKED", 24, -4, corner);
+    Text(w, "Number", "1", "FONT_BUTTON", 18, 18, 36, 30, "0xFFFFFFFF");
+    Writer::Attributes canceled = corner;
+    canceled.push_back({"visible", "false"});
+    Image(w, "Canceled", "IMAGE_H_MARKER_CANCELED", 0, 0, canceled);
     w.Close();
     // What flies across the ward: a cured patient's hearts to the counter,
     // healing sparkles to a patient's patience meter.

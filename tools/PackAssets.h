@@ -121,7 +121,7 @@ inline constexpr ImageAsset kImages[] = {
     {"images/ward/heart_half.png", 20, 18, Shape::Heart, 0xFFE63946, 0xFF9D1C27, 0, Mark::None, 1, Pose::Stand,
      Mood::Calm, true},
     {"images/ward/marker.png", 36, 36, Shape::Circle, kAccent, kAccentDark, 0, Mark::None},
-    {"images/ward/marker_checked.png", 36, 36, Shape::Circle, kTeal, kTealDark, 0, Mark::Check},
+    {"images/ward/marker_checked.png", 16, 16, Shape::Circle, 0xFFFFFFFF, kTealDark, 0, Mark::Check},
     {"images/ward/marker_canceled.png", 36, 36, Shape::Circle, kGrey, kGreyDark, 0, Mark::Cross},
     {"images/ward/cart.png", 50, 40, Shape::Cart, 0xFFFFFFFF, kInk, 0, Mark::None},
     {"images/ward/wheelchair.png", 50, 54, Shape::Wheelchair, kGreyDark, kInk, 0, Mark::None},
