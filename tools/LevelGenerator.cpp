@@ -221,12 +221,18 @@ void Rooms(Writer& w, const Ward::Layout& ward)
             w.Close();
         }
         w.Close();
-        Writer::Attributes overlay = At(name + "Overlay", room.mX, room.mY);
+        // The overlay's origin is where the points of a delivery rise from:
+        // the middle of the room, over the bed.
+        const float overlayX = room.mX + ward.mRoomWidth / 2;
+        const float overlayY = room.mY + 40;
+        Writer::Attributes overlay = At(name + "Overlay", overlayX, overlayY);
         overlay.push_back({"group", group});
         w.Open("clip", overlay);
         // Holds the bubble of the request shown (a copy of the item's "Request" look).
-        w.Leaf("clip", At("Request", 122, 26));
-        w.Leaf("clip", At("Health", ward.mRoomWidth / 2, 8));
+        w.Leaf("clip", At("Request", room.mX + 122 - overlayX, room.mY + 26 - overlayY));
+        // The lying patient's five hearts, in a row along the foot of the room.
+        w.Leaf("clip", At("Health", room.mX + ward.mRoomWidth / 2 - 42 - overlayX,
+                          room.mY + ward.mRoomHeight - 24 - overlayY));
         w.Close();
     }
 }
