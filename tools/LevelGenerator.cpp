@@ -467,12 +467,14 @@ void Struct(Writer& w, const std::string& name, const Writer::Attributes& fields
 void Variables(Writer& w, const Ward::Layout& ward)
 {
     w.Open("variables");
-    w.Comment("Stages: LevelSS is stage SS of this ward, Level10 the endless shift.");
+    w.Comment("Stages: LevelSS is stage SS of this ward, Level10 the endless shift. Expert mode asks a "
+              "quarter more points and gives patients a fifth less time per heart.");
     for (const Ward::Stage& stage : ward.mStages)
         Struct(w, stage.mRecord,
                {{"Time", Num(stage.mTime)}, {"Customers", stage.mCustomers}, {"GoalPoints", Num(stage.mGoal)},
                 {"ExpertPoints", Num(stage.mExpert)}, {"HardGoalPoints", Num(stage.mGoal * 1.25f)},
-                {"HardExpertPoints", Num(stage.mExpert * 1.25f)}, {"BriefingText", stage.mBriefing},
+                {"HardExpertPoints", Num(stage.mExpert * 1.25f)}, {"HardPatienceModifier", "-20"},
+                {"BriefingText", stage.mBriefing},
                 {"WinText", stage.mWin}, {"LoseText", stage.mLose}});
     for (const Ward::PatientKind& kind : ward.mPatients)
         Struct(w, std::string("Patient") + kind.mName + "Cfg",
