@@ -204,7 +204,7 @@ TEST_F(DataPackTest, EveryResourceGroupLoadsCompletely)
         "CharacterAnimationHighQuality", "CharacterAnimation", "CharacterAnimationFullVerion", "Menu",
         "MainMenuBackground", "MainMenuLocalized", "MenuSelectLevel", "MenuSelectLevelHQ", "MenuSelectLevelLocalized",
         "MenuSimpleButtons", "Cutscene", "CutsceneIntro", "CutsceneIntroHQ", "MainMenuBackgroundForCutscene",
-        "CutsceneOutro"};
+        "CutsceneOutro", "Level_00"};
     for (const char* group : groups)
         EXPECT_TRUE(Manager().LoadGroupNow(group)) << group << ": " << Manager().GetErrorText();
     EXPECT_FALSE(Manager().HadError()) << Manager().GetErrorText();
