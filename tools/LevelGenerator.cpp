@@ -187,8 +187,29 @@ void Paramedics(Writer& w, const Ward::Layout& ward)
     }
 }
 
+// Where a room is not open on a stage, the wall shows it closed.
+void ClosedRooms(Writer& w, const Ward::Layout& ward)
+{
+    unsigned stages = 0;
+    for (const Ward::Stage& stage : ward.mStages)
+        stages |= stage.mMask;
+    for (const Ward::Room& room : ward.mRooms) {
+        const unsigned closed = stages & ~room.mStages;
+        if (closed == 0)
+            continue;
+        Writer::Attributes place = At("Room" + Two(room.mNumber) + "Closed", room.mX, room.mY);
+        place.push_back({"group", Ward::GroupText(closed)});
+        w.Open("clip", place);
+        Image(w, "Floor", "IMAGE_H_ROOM_CLOSED", ward.mRoomWidth / 2, ward.mRoomHeight / 2);
+        Text(w, "Label", "ROOM_CLOSED", "FONT_SMALL", ward.mRoomWidth / 2, ward.mRoomHeight / 2, 140, 24,
+             "0xFF7D8584");
+        w.Close();
+    }
+}
+
 void Rooms(Writer& w, const Ward::Layout& ward)
 {
+    ClosedRooms(w, ward);
     for (const Ward::Room& room : ward.mRooms) {
         const std::string name = "Room" + Two(room.mNumber);
         const std::string group = Ward::GroupText(room.mStages);
@@ -243,7 +264,9 @@ void Sources(Writer& w, const Ward::Layout& ward)
     for (const Ward::Source& source : ward.mSources) {
         const Ward::Node& node = *ward.FindNode(source.mSpot);
         const std::string name = source.mSpot.substr(0, source.mSpot.size() - 3);
-        w.Open("clip", At(name, node.mX, node.mY + 52));
+        Writer::Attributes place = At(name, node.mX, node.mY + 52);
+        place.push_back({"group", Ward::GroupText(source.mStages)});
+        w.Open("clip", place);
         Image(w, "Counter", "IMAGE_H_SOURCE", 0, 0, {{"color", source.mColour}});
         Image(w, "Icon", "IMAGE_H_ICON", 0, -6, {{"color", source.mIconColour}});
         Text(w, "Glyph", std::string(source.mGlyph), "FONT_BUTTON", 0, -6, 36, 32, "0xFFFFFFFF");
@@ -501,12 +524,12 @@ void Variables(Writer& w, const Ward::Layout& ward)
             {"color", "0xFFFFFFFF"}, {"shadow", "0x66000000"}, {"shadow_distance", "2"},
             {"click", "SND_COMMON_MENUCLICK"}, {"enter", "SND_COMMON_MENUHOVER"}, {"text", "HUD_PAUSE"},
             {"dialog", "ID_IN_GAME"}});
-    w.Comment("Item sources: a walking node and an invisible button over the counter.");
+    w.Comment("Item sources: a walking node and an invisible button over the counter, on the source's stages.");
     for (const Ward::Source& source : ward.mSources) {
         const Ward::Node& node = *ward.FindNode(source.mSpot);
         Struct(w, source.mSpot,
                {{"x", Num(node.mX - 50)}, {"y", Num(node.mY + 20)}, {"width", "100"}, {"height", "80"},
-                {"align", "left"}, {"valign", "top"}});
+                {"align", "left"}, {"valign", "top"}, {"group", Ward::GroupText(source.mStages)}});
     }
     w.Close();
 }

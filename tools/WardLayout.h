@@ -68,6 +68,7 @@ struct Source {
     std::string mColour;     // counter tint
     std::string mIconColour; // icon tint, also of the item in the cart and the bubble
     int mPoints = 0;         // the item's "RequestPoints" value
+    unsigned mStages = 0;    // layer bits of the stages it stands on
 };
 
 struct CartFacing {
@@ -96,7 +97,8 @@ struct PatientKind {
 };
 
 struct Stage {
-    std::string mRecord;
+    std::string mRecord; // "LevelSSCfg"; SS 10 is the endless shift
+    unsigned mMask = 0;  // its layer bit
     float mTime = 0;
     float mGoal = 0;
     float mExpert = 0;
@@ -248,8 +250,13 @@ private:
                 return false;
             }
             layout.mRooms.push_back(room);
-        } else if (key == "source" && f.size() == 8 && Numbers(f, 7, 1, n)) {
-            layout.mSources.push_back({f[1], Optional(f[2]), f[3], f[4], f[5], f[6], static_cast<int>(n[0])});
+        } else if (key == "source" && f.size() == 9 && Numbers(f, 7, 1, n)) {
+            Source source{f[1], Optional(f[2]), f[3], f[4], f[5], f[6], static_cast<int>(n[0]), 0};
+            if (!ReadStages(f[8], source.mStages)) {
+                reason = "source " + f[1] + ": unreadable stages \"" + f[8] + "\"";
+                return false;
+            }
+            layout.mSources.push_back(source);
         } else if (key == "facing" && f.size() == 5 && Numbers(f, 2, 2, n) && (f[4] == "yes" || f[4] == "no")) {
             layout.mFacings.push_back({f[1], n[0], n[1], f[4] == "yes"});
         } else if (key == "paramedic" && f.size() == 3) {
@@ -259,7 +266,14 @@ private:
         } else if (key == "patient" && f.size() == 6 && Numbers(f, 4, 1, n)) {
             layout.mPatients.push_back({f[1], f[2], f[3], n[0], f[5]});
         } else if (key == "stage" && f.size() == 9 && Numbers(f, 2, 3, n)) {
-            layout.mStages.push_back({f[1], n[0], n[1], n[2], f[5], f[6], f[7], f[8]});
+            unsigned mask = 0;
+            const std::string number = f[1].size() == 10 ? f[1].substr(5, 2) : std::string();
+            if (f[1].compare(0, 5, "Level") != 0 || f[1].compare(7, 3, "Cfg") != 0 ||
+                !ReadStages(number == "10" ? "endless" : number, mask)) {
+                reason = "stage \"" + f[1] + "\" is not named LevelSSCfg with a stage 00 to 09 or 10 (endless)";
+                return false;
+            }
+            layout.mStages.push_back({f[1], mask, n[0], n[1], n[2], f[5], f[6], f[7], f[8]});
         } else {
             if (key != "size" && key != "desk" && key != "node" && key != "edge" && key != "room" &&
                 key != "source" && key != "facing" && key != "paramedic" && key != "look" && key != "patient" &&
@@ -294,22 +308,24 @@ private:
         // Every scheduled patient has a record, every record a look, and every
         // request a source the nurse can fetch it from.
         for (const Stage& stage : layout.mStages)
-            for (const std::string& name : EverySecond(stage.mCustomers))
-                if (!FindPatient(layout, name))
+            for (const std::string& name : EverySecond(stage.mCustomers)) {
+                const PatientKind* kind = FindPatient(layout, name);
+                if (!kind)
                     return fail("stage " + stage.mRecord + " schedules " + name + ", which no \"patient\" record makes");
+                for (const std::string& item : EverySecond(kind->mRequests))
+                    if (!FindSource(layout, item, stage.mMask))
+                        return fail("stage " + stage.mRecord + " schedules " + name + ", who asks for " + item +
+                                    ", and no source of the stage hands it out");
+            }
         for (const PatientKind& kind : layout.mPatients) {
             bool looks = false;
             for (const PatientLook& look : layout.mLooks)
                 looks = looks || look.mTemplate == kind.mTemplate;
             if (!looks)
                 return fail("patient " + kind.mName + " has no \"look\" " + kind.mTemplate);
-            for (const std::string& item : EverySecond(kind.mRequests)) {
-                bool served = false;
-                for (const Source& source : layout.mSources)
-                    served = served || source.mItem == item;
-                if (!served)
+            for (const std::string& item : EverySecond(kind.mRequests))
+                if (!FindSource(layout, item, ~0u))
                     return fail("patient " + kind.mName + " asks for " + item + ", which no source hands out");
-            }
         }
         return true;
     }
@@ -328,6 +344,15 @@ private:
             names.push_back(first == std::string::npos ? std::string() : field.substr(first, last - first));
         }
         return names;
+    }
+
+    // A source handing out the item on one of the stages.
+    static const Source* FindSource(const Layout& layout, const std::string& item, unsigned stages)
+    {
+        for (const Source& source : layout.mSources)
+            if (source.mItem == item && (source.mStages & stages) != 0)
+                return &source;
+        return nullptr;
     }
 
     static const PatientKind* FindPatient(const Layout& layout, const std::string& recordName)

@@ -5,6 +5,7 @@
 // not) carry, and every picture, font, sound and text key the layouts name.
 #include "Support/ResourceFiles.h"
 
+#include "Common/ConfigText.h"
 #include "Common/TGameDescription.h"
 #include "Common/TLevelConfig.h"
 #include "Common/World/GameScene.h"
@@ -675,7 +676,14 @@ TEST_P(DataPackWardTest, StageRecordSchedulesKnownPatientsWithTheirLooks)
             const auto spot = std::find_if(std::begin(kSpotOfItem), std::end(kSpotOfItem),
                                            [&](const auto& entry) { return item == entry.first; });
             ASSERT_NE(spot, std::end(kSpotOfItem)) << item << " has no source the nurse can fetch it from";
-            EXPECT_TRUE(ward.scene->GetVariable(spot->second)) << spot->second;
+            const auto source = ward.scene->GetVariable(spot->second);
+            ASSERT_TRUE(source && source->mFields) << spot->second;
+            // The world leaves out a spot whose group misses the stage's layer.
+            std::string group;
+            int groupMask = -1;
+            if (source->GetString("group", group, ""))
+                ParseGroupMask(group, groupMask, -1);
+            EXPECT_NE(static_cast<std::uint32_t>(groupMask) & ward.mask, 0u) << spot->second << " is off this stage";
             EXPECT_TRUE(ward.Reachable(ward.Node(spot->second))) << spot->second;
         }
     }
