@@ -421,6 +421,8 @@ void Library(Writer& w, const Ward::Layout& ward)
         w.Open("clip", At(name, 0, 0));
         for (int line = 0; line < 4; ++line) {
             w.Open("clip", At("Line" + Two(line), 0, line * (std::string(font) == "FONT_TITLE" ? 44.0f : 26.0f)));
+            // A dark copy under each line keeps the floating points legible on the light floor.
+            Text(w, "TextShadow", "", font, 2, 2, 360, 40, "0xCC264653");
             Text(w, "Text", "", font, 0, 0, 360, 40, "0xFFFFFFFF");
             w.Close();
         }
