@@ -47,6 +47,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -928,4 +929,30 @@ TEST_P(DataPackWardTest, ActorsBuildFromTheLevelAndTheNurseReachesEverySpot)
     EXPECT_TRUE(patient->GetCurrentAnimation()->GetContent()) << "no picture in bed";
     patient->DropCallbacks();
     nurse->DropCallbacks();
+}
+
+// The scene leaves out a picture whose id no manifest defines, without a word:
+// every picture, particle and font the level file names must exist.
+TEST_F(DataPackTest, EveryResourceTheWardLevelNamesIsDefined)
+{
+    ASSERT_TRUE(Manager().LoadGroupNow("CommonGame")) << Manager().GetErrorText();
+    ASSERT_TRUE(Manager().LoadGroupNow("Level_00")) << Manager().GetErrorText();
+    std::vector<std::uint8_t> bytes;
+    ASSERT_EQ(PakLoadFile("properties/level/Level_00.xml", kPakMaxScene, bytes), PakLoadResult::Loaded);
+    const std::string text(bytes.begin(), bytes.end());
+    int named = 0;
+    for (const char* attribute : {" Path=\"", " sFont=\""}) {
+        for (std::size_t at = text.find(attribute); at != std::string::npos; at = text.find(attribute, at + 1)) {
+            const std::size_t first = at + std::strlen(attribute);
+            const std::string id = text.substr(first, text.find('"', first) - first);
+            ++named;
+            if (id.compare(0, 9, "PARTICLE_") == 0)
+                EXPECT_NO_THROW(Manager().GetParticleOrThrow(id)) << id;
+            else if (id.compare(0, 5, "FONT_") == 0)
+                EXPECT_TRUE(Manager().GetFont(id)) << id;
+            else
+                EXPECT_TRUE(Manager().GetImage(id)) << id;
+        }
+    }
+    EXPECT_GT(named, 100);
 }
