@@ -274,8 +274,6 @@ public:
     std::shared_ptr<TInfirmaryDepartment> FindDepartmentForPatient(const std::shared_ptr<TInfirmaryPatient>& patient);
     int CheckDepartmentCombo(const std::shared_ptr<TInfirmaryPatient>& patient);
     bool CanBuyUpgrade() const;
-    // Adds to the shift's points (the nurse's counter).
-    void AwardPoints(int points);
 
     // ---- briefing, summary, expert offer (TInfirmaryImplPanels.cpp)
     void ShowBriefingPanel();

@@ -191,7 +191,7 @@ void TInfirmaryImpl::OnUseLaundry()
         owner->FireParticle("IMAGE_H_00_LAUNDRY");
         owner->FireParticle("_root.ParticleBubbles");
     }
-    AwardPoints(total);
+    AddPoints(total);
     RecordDeliveryChain();
 }
 
@@ -323,7 +323,7 @@ void TInfirmaryImpl::MopRoom(const std::shared_ptr<TInfirmaryRoom>& room,
     // Only a mop request multiplies by the chain; the plain mopping shows its
     // flat points without a multiplier it does not get.
     const int points = item ? item->GetValue() * mDeliveryChain : kPlainMopPoints;
-    AwardPoints(points + bonus);
+    AddPoints(points + bonus);
     const auto effect = SpawnDeliveryEffect(room);
     ShowDepartmentBonus(effect, bonus, combo);
     if (effect && item)
@@ -345,7 +345,7 @@ void TInfirmaryImpl::DeliverCarriedItem(const std::shared_ptr<TInfirmaryRoom>& r
     const int points = item->GetValue() * mDeliveryChain;
     mNurse->UseItem(type);
     const int bonus = GetDepartmentBonus(patient);
-    AwardPoints(points + bonus);
+    AddPoints(points + bonus);
     if (const auto effect = SpawnDeliveryEffect(room)) {
         const int reason = CountedReasonOf(type);
         if (type == DeliveryItem::Flowers)

@@ -114,12 +114,6 @@ std::shared_ptr<TInfirmaryPointEffect> TInfirmaryImpl::SpawnPointEffectAtClip(co
     return SpawnPointEffectAt(clip->GetWorldPosition());
 }
 
-void TInfirmaryImpl::AwardPoints(int points)
-{
-    if (mNurse)
-        mNurse->AddPoints(points);
-}
-
 void TInfirmaryImpl::OnPatientHealed(const std::shared_ptr<TInfirmaryPatient>& patient)
 {
     if (!patient)
@@ -137,7 +131,7 @@ void TInfirmaryImpl::OnPatientHealed(const std::shared_ptr<TInfirmaryPatient>& p
     if (paired) {
         if (effect)
             effect->AddPointsAndReason(kPairBonusPoints, ScoringReason::PairBonus, TInfirmaryPointEffect::Orange());
-        AwardPoints(kPairBonusPoints);
+        AddPoints(kPairBonusPoints);
     }
     UpdateHud();
     if (effect)
@@ -163,7 +157,7 @@ void TInfirmaryImpl::OnPatientMoved(const std::shared_ptr<TInfirmaryPatient>& pa
 void TInfirmaryImpl::AwardFlowersPoints(int count, float x, float y)
 {
     const int points = GetRequestPoints("Flowers") * count;
-    AwardPoints(points);
+    AddPoints(points);
     if (const auto effect = SpawnPointEffect(x, y))
         effect->AddPointsAndReason(points, ScoringReason::Flowers, TInfirmaryPointEffect::Orange());
 }

@@ -5,9 +5,13 @@
 // in combo adds its bonus, the laundry machine scores the collected laundry,
 // the trash and the air conditioner; whatever cannot be done clears the
 // player's queue. Also the request register and the rooms of a definition spot.
+#include "Common/TTutorial.h"
 #include "Common/World/CharacterAnimation.h"
 #include "Common/World/TItem.h"
+#include "Framework/Paths.h"
 #include "Framework/Scene/ImageExRenderable.h"
+#include "Framework/TextEncoding.h"
+#include "Framework/Widgets/TButtonController.h"
 #include "Game/TInfirmaryAirConditioner.h"
 #include "Game/TInfirmaryCart.h"
 #include "tests/Support/WardScoringSupport.h"
@@ -15,28 +19,29 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <iterator>
 
 namespace {
 
 using TestSupport::ScoringWard;
-using Lines = std::vector<std::vector<std::wstring>>;
+using DeliveryLines = std::vector<std::vector<std::wstring>>;
 
-enum DeliveryTestItem : int {
-    kTestMedicine = 0,
-    kTestSyringe = 1,
-    kTestClothes = 2,
-    kTestLaundry = 3,
-    kTestChart = 4,
-    kTestLaundryOut = 8,
-    kTestFlowers = 9,
-    kTestPills = 10,
-    kTestFirstAidKit = 11,
-    kTestBucket = 12,
-    kTestHeal = 14,
-    kTestScream = 15,
-    kTestIceCream = 16,
-    kTestPet = 17,
+enum DeliveredItemType : int {
+    kDeliveredMedicine = 0,
+    kDeliveredSyringe = 1,
+    kDeliveredClothes = 2,
+    kDeliveredLaundry = 3,
+    kDeliveredChart = 4,
+    kDeliveredLaundryOut = 8,
+    kDeliveredFlowers = 9,
+    kDeliveredPills = 10,
+    kDeliveredFirstAidKit = 11,
+    kDeliveredBucket = 12,
+    kDeliveredHeal = 14,
+    kDeliveredScream = 15,
+    kDeliveredIceCream = 16,
+    kDeliveredPet = 17,
 };
 
 // The item types in the cart, slot by slot.
@@ -68,26 +73,26 @@ TEST(WardDeliveries, ItemSourcesPutOneItemIntoTheCartWhileItHasRoom)
         int type;
     };
     const SourceCase cases[] = {
-        {"Pharmacy", &TInfirmaryImpl::OnUsePharmacy, kTestMedicine},
-        {"Syringe", &TInfirmaryImpl::OnUseSyringe, kTestSyringe},
-        {"Clothes", &TInfirmaryImpl::OnUseClothes, kTestClothes},
-        {"Chart", &TInfirmaryImpl::OnUseChart, kTestChart},
-        {"FlowerBasket", &TInfirmaryImpl::OnUseFlowerBasket, kTestFlowers},
-        {"Pills", &TInfirmaryImpl::OnUsePills, kTestPills},
-        {"FirstAidKit", &TInfirmaryImpl::OnUseFirstAidKit, kTestFirstAidKit},
-        {"Mop", &TInfirmaryImpl::OnUseMop, kTestBucket},
-        {"IceCream", &TInfirmaryImpl::OnUseIceCream, kTestIceCream},
+        {"Pharmacy", &TInfirmaryImpl::OnUsePharmacy, kDeliveredMedicine},
+        {"Syringe", &TInfirmaryImpl::OnUseSyringe, kDeliveredSyringe},
+        {"Clothes", &TInfirmaryImpl::OnUseClothes, kDeliveredClothes},
+        {"Chart", &TInfirmaryImpl::OnUseChart, kDeliveredChart},
+        {"FlowerBasket", &TInfirmaryImpl::OnUseFlowerBasket, kDeliveredFlowers},
+        {"Pills", &TInfirmaryImpl::OnUsePills, kDeliveredPills},
+        {"FirstAidKit", &TInfirmaryImpl::OnUseFirstAidKit, kDeliveredFirstAidKit},
+        {"Mop", &TInfirmaryImpl::OnUseMop, kDeliveredBucket},
+        {"IceCream", &TInfirmaryImpl::OnUseIceCream, kDeliveredIceCream},
     };
     for (const SourceCase& c : cases) {
         SCOPED_TRACE(c.name);
         ScoringWard ward;
-        ward.Carry({kTestChart, kTestChart});
+        ward.Carry({kDeliveredChart, kDeliveredChart});
         (ward.world.get()->*c.use)();
-        EXPECT_EQ(CartOf(ward), (std::vector<int>{kTestChart, kTestChart, c.type}));
+        EXPECT_EQ(CartOf(ward), (std::vector<int>{kDeliveredChart, kDeliveredChart, c.type}));
         EXPECT_FALSE(ward.world->mActionQueueCleared);
         EXPECT_EQ(ward.Sounds("SOUND_H_ITEM_PICK_UP"), 3);
 
-        ward.Carry({kTestChart});
+        ward.Carry({kDeliveredChart});
         (ward.world.get()->*c.use)();
         EXPECT_EQ(CartOf(ward).size(), 4u) << "a full cart takes nothing more";
         EXPECT_TRUE(ward.world->mActionQueueCleared);
@@ -118,32 +123,32 @@ TEST(WardDeliveries, ARoomServesItsPatientByTheRequestAndTheCart)
     const std::vector<std::string> none;
     const std::vector<std::string> drop = {"SOUND_H_ITEM_DROP"};
     const RoomCase cases[] = {
-        {"Medicine", {kTestMedicine, kTestChart}, kTestMedicine, inRoom, 3, 100, 1, true, false, {kTestChart}, 3,
+        {"Medicine", {kDeliveredMedicine, kDeliveredChart}, kDeliveredMedicine, inRoom, 3, 100, 1, true, false, {kDeliveredChart}, 3,
          drop},
-        {"FlowersAsked", {kTestFlowers}, kTestFlowers, inRoom, 3, 70, 1, true, false, {}, 3, drop},
-        {"PillsAsked", {kTestPills}, kTestPills, inRoom, 3, 40, 1, true, false, {}, 3, drop},
-        {"NotCarried", {kTestChart}, kTestMedicine, inRoom, 3, 0, 0, false, true, {kTestChart}, 3, none},
-        {"LaundryCollected", {}, kTestLaundry, inRoom, 3, 0, 0, true, false, {kTestLaundry}, 3,
+        {"FlowersAsked", {kDeliveredFlowers}, kDeliveredFlowers, inRoom, 3, 70, 1, true, false, {}, 3, drop},
+        {"PillsAsked", {kDeliveredPills}, kDeliveredPills, inRoom, 3, 40, 1, true, false, {}, 3, drop},
+        {"NotCarried", {kDeliveredChart}, kDeliveredMedicine, inRoom, 3, 0, 0, false, true, {kDeliveredChart}, 3, none},
+        {"LaundryCollected", {}, kDeliveredLaundry, inRoom, 3, 0, 0, true, false, {kDeliveredLaundry}, 3,
          {"SOUND_H_ITEM_PICK_UP"}},
-        {"LaundryOutCollected", {kTestChart}, kTestLaundryOut, inRoom, 3, 0, 0, true, false,
-         {kTestChart, kTestLaundryOut}, 3, {"SOUND_H_ITEM_PICK_UP"}},
-        {"LaundryIntoAFullCart", {kTestChart, kTestChart, kTestChart, kTestChart}, kTestLaundry, inRoom, 3, 0, 0,
-         false, true, {kTestChart, kTestChart, kTestChart, kTestChart}, 3, none},
-        {"HealWhenReady", {}, kTestHeal, EPatientState::HealWait, 3, 0, 0, true, false, {}, 3, none},
-        {"HealTooEarly", {}, kTestHeal, inRoom, 3, 0, 0, false, true, {}, 3, none},
-        {"Scream", {}, kTestScream, EPatientState::Scream, 3, 0, 0, true, false, {}, 3, none},
-        {"IceCream", {kTestIceCream}, kTestIceCream, inRoom, 3, 0, 0, true, false, {}, 3, drop},
-        {"NoIceCream", {kTestChart}, kTestIceCream, inRoom, 3, 0, 0, false, true, {kTestChart}, 3, none},
-        {"MopAsked", {kTestBucket}, kTestBucket, inRoom, 3, 50, 1, true, false, {}, 3, {"SOUND_H_USE_MOP"}},
-        {"MopAskedNoMop", {}, kTestBucket, inRoom, 3, 0, 0, false, true, {}, 3, none},
-        {"PetGoneAlready", {}, kTestPet, inRoom, 3, 0, 0, false, true, {}, 3, none},
-        {"PillsBesideARequest", {kTestPills}, kTestChart, inRoom, 2, 0, 0, false, false, {}, 3, drop},
-        {"PillsUnasked", {kTestPills}, -1, inRoom, 4, 0, 0, false, false, {}, 5, drop},
-        {"PillsAtFullPatience", {kTestPills}, -1, inRoom, 5, 0, 0, false, true, {kTestPills}, 5, none},
-        {"PillsOutOfBed", {kTestPills}, -1, EPatientState::Roaming, 2, 0, 0, false, true, {kTestPills}, 2, none},
-        {"MopUnasked", {kTestBucket, kTestChart}, -1, inRoom, 3, 10, 1, false, false, {kTestChart}, 3,
+        {"LaundryOutCollected", {kDeliveredChart}, kDeliveredLaundryOut, inRoom, 3, 0, 0, true, false,
+         {kDeliveredChart, kDeliveredLaundryOut}, 3, {"SOUND_H_ITEM_PICK_UP"}},
+        {"LaundryIntoAFullCart", {kDeliveredChart, kDeliveredChart, kDeliveredChart, kDeliveredChart}, kDeliveredLaundry, inRoom, 3, 0, 0,
+         false, true, {kDeliveredChart, kDeliveredChart, kDeliveredChart, kDeliveredChart}, 3, none},
+        {"HealWhenReady", {}, kDeliveredHeal, EPatientState::HealWait, 3, 0, 0, true, false, {}, 3, none},
+        {"HealTooEarly", {}, kDeliveredHeal, inRoom, 3, 0, 0, false, true, {}, 3, none},
+        {"Scream", {}, kDeliveredScream, EPatientState::Scream, 3, 0, 0, true, false, {}, 3, none},
+        {"IceCream", {kDeliveredIceCream}, kDeliveredIceCream, inRoom, 3, 0, 0, true, false, {}, 3, drop},
+        {"NoIceCream", {kDeliveredChart}, kDeliveredIceCream, inRoom, 3, 0, 0, false, true, {kDeliveredChart}, 3, none},
+        {"MopAsked", {kDeliveredBucket}, kDeliveredBucket, inRoom, 3, 50, 1, true, false, {}, 3, {"SOUND_H_USE_MOP"}},
+        {"MopAskedNoMop", {}, kDeliveredBucket, inRoom, 3, 0, 0, false, true, {}, 3, none},
+        {"PetGoneAlready", {}, kDeliveredPet, inRoom, 3, 0, 0, false, true, {}, 3, none},
+        {"PillsBesideARequest", {kDeliveredPills}, kDeliveredChart, inRoom, 2, 0, 0, false, false, {}, 3, drop},
+        {"PillsUnasked", {kDeliveredPills}, -1, inRoom, 4, 0, 0, false, false, {}, 5, drop},
+        {"PillsAtFullPatience", {kDeliveredPills}, -1, inRoom, 5, 0, 0, false, true, {kDeliveredPills}, 5, none},
+        {"PillsOutOfBed", {kDeliveredPills}, -1, EPatientState::Roaming, 2, 0, 0, false, true, {kDeliveredPills}, 2, none},
+        {"MopUnasked", {kDeliveredBucket, kDeliveredChart}, -1, inRoom, 3, 10, 1, false, false, {kDeliveredChart}, 3,
          {"SOUND_H_USE_MOP"}},
-        {"NothingToDo", {kTestMedicine}, -1, inRoom, 3, 0, 0, false, true, {kTestMedicine}, 3, none},
+        {"NothingToDo", {kDeliveredMedicine}, -1, inRoom, 3, 0, 0, false, true, {kDeliveredMedicine}, 3, none},
     };
     for (const RoomCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -177,15 +182,15 @@ TEST(WardDeliveries, ConsecutiveDeliveriesOfOneTypeMultiplyTheirPoints)
         std::vector<std::wstring> lines;
     };
     const ChainStep steps[] = {
-        {kTestMedicine, 100, 1, {L"+100", L"POINT_MEDKIT x 1"}},
-        {kTestMedicine, 200, 2, {L"+200", L"POINT_MEDKIT x 2"}},
-        {kTestChart, 100, 1, {L"+100", L"POINT_CHART x 1"}},
-        {kTestMedicine, 100, 1, {L"+100", L"POINT_MEDKIT x 1"}},
-        {kTestSyringe, 100, 1, {L"+100", L"POINT_SYRINGE x 1"}},
-        {kTestClothes, 100, 1, {L"+100", L"POINT_SHEETS x 1"}},
-        {kTestClothes, 200, 2, {L"+200", L"POINT_SHEETS x 2"}},
-        {kTestFlowers, 70, 1, {L"+70", L"POINT_FLOWERS"}},
-        {kTestPills, 40, 1, {L"+40"}},
+        {kDeliveredMedicine, 100, 1, {L"+100", L"POINT_MEDKIT x 1"}},
+        {kDeliveredMedicine, 200, 2, {L"+200", L"POINT_MEDKIT x 2"}},
+        {kDeliveredChart, 100, 1, {L"+100", L"POINT_CHART x 1"}},
+        {kDeliveredMedicine, 100, 1, {L"+100", L"POINT_MEDKIT x 1"}},
+        {kDeliveredSyringe, 100, 1, {L"+100", L"POINT_SYRINGE x 1"}},
+        {kDeliveredClothes, 100, 1, {L"+100", L"POINT_SHEETS x 1"}},
+        {kDeliveredClothes, 200, 2, {L"+200", L"POINT_SHEETS x 2"}},
+        {kDeliveredFlowers, 70, 1, {L"+70", L"POINT_FLOWERS"}},
+        {kDeliveredPills, 40, 1, {L"+40"}},
     };
     ScoringWard ward;
     const auto patient = ward.Admit(1);
@@ -200,13 +205,13 @@ TEST(WardDeliveries, ConsecutiveDeliveriesOfOneTypeMultiplyTheirPoints)
         EXPECT_EQ(ward.Points(), total);
         EXPECT_EQ(ward.world->mDeliveryChain, step.chain);
         EXPECT_EQ(ward.world->mLastDeliveredItemType, step.type);
-        EXPECT_EQ(ward.EffectLines(), Lines{step.lines});
+        EXPECT_EQ(ward.EffectLines(), DeliveryLines{step.lines});
     }
     EXPECT_EQ(ward.world->mLongestDeliveryChain, 0) << "carried deliveries keep no record";
 
     for (int chain = 1; chain <= 3; ++chain) {
-        ward.Carry({kTestBucket});
-        ward.Ask(patient, kTestBucket);
+        ward.Carry({kDeliveredBucket});
+        ward.Ask(patient, kDeliveredBucket);
         ward.world->OnDeliverToRoom(ward.Room(1));
     }
     EXPECT_EQ(ward.world->mDeliveryChain, 3);
@@ -219,8 +224,8 @@ TEST(WardDeliveries, EffectsStandOverTheRoomsOverlayOrElseTheRoom)
     ScoringWard ward;
     for (int number : {1, 2}) {
         const auto patient = ward.Admit(number);
-        ward.Carry({kTestChart});
-        ward.Ask(patient, kTestChart);
+        ward.Carry({kDeliveredChart});
+        ward.Ask(patient, kDeliveredChart);
         ward.world->OnDeliverToRoom(ward.Room(number));
     }
     ASSERT_EQ(ward.world->mPointEffects.size(), 2u);
@@ -243,12 +248,12 @@ TEST(WardDeliveries, ADepartmentInComboAddsItsBonusAndShowsIt)
         std::vector<std::wstring> lines;
     };
     const BonusCase cases[] = {
-        {"Carried", {kTestMedicine}, kTestMedicine, 400,
+        {"Carried", {kDeliveredMedicine}, kDeliveredMedicine, 400,
          {L"+100", L"POINT_MEDKIT x 1", L"+300", L"POINT_TREATMENT_MATCHING x 2"}},
-        {"MopAsked", {kTestBucket}, kTestBucket, 350,
+        {"MopAsked", {kDeliveredBucket}, kDeliveredBucket, 350,
          {L"+300", L"POINT_TREATMENT_MATCHING x 2", L"+50", L"POINT_MOP x 1"}},
         // Mopping unasked shows its flat 10 without a multiplier and the bonus it earns.
-        {"MopUnasked", {kTestBucket}, -1, 310, {L"+300", L"POINT_TREATMENT_MATCHING x 2", L"+10", L"POINT_MOP"}},
+        {"MopUnasked", {kDeliveredBucket}, -1, 310, {L"+300", L"POINT_TREATMENT_MATCHING x 2", L"+10", L"POINT_MOP"}},
     };
     for (const BonusCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -265,7 +270,7 @@ TEST(WardDeliveries, ADepartmentInComboAddsItsBonusAndShowsIt)
 
         ward.world->OnDeliverToRoom(ward.Room(1));
         EXPECT_EQ(ward.Points(), c.points);
-        EXPECT_EQ(ward.EffectLines(), Lines{c.lines});
+        EXPECT_EQ(ward.EffectLines(), DeliveryLines{c.lines});
         const auto effect = ward.world->mPointEffects.front()->GetClip();
         const auto bonusLine = c.lines[0] == L"+300" ? "Line00.Text" : "Line02.Text";
         EXPECT_EQ(Vela::GetTextRenderable(effect->FindChild(bonusLine))->GetTint(), TInfirmaryPointEffect::White());
@@ -281,14 +286,14 @@ TEST(WardDeliveries, TheLaundryMachineScoresEveryBagAlongTheChain)
         std::vector<int> cart;
         int points;
         int chainAfter;
-        Lines lines;
+        DeliveryLines lines;
     };
     const LaundryCase cases[] = {
-        {"FirstBags", -1, 0, {kTestLaundry, kTestLaundryOut, kTestLaundry}, 600, 3,
+        {"FirstBags", -1, 0, {kDeliveredLaundry, kDeliveredLaundryOut, kDeliveredLaundry}, 600, 3,
          {{L"POINT_LAUNDRY"}, {L" x1  +100"}, {L" x2  +200"}, {L" x3  +300"}}},
-        {"AfterTwoBags", kTestLaundry, 2, {kTestLaundryOut, kTestChart, kTestLaundry}, 700, 4,
+        {"AfterTwoBags", kDeliveredLaundry, 2, {kDeliveredLaundryOut, kDeliveredChart, kDeliveredLaundry}, 700, 4,
          {{L"POINT_LAUNDRY"}, {L" x3  +300"}, {L" x4  +400"}}},
-        {"AfterMedicine", kTestMedicine, 5, {kTestLaundry}, 100, 1, {{L"POINT_LAUNDRY"}, {L" x1  +100"}}},
+        {"AfterMedicine", kDeliveredMedicine, 5, {kDeliveredLaundry}, 100, 1, {{L"POINT_LAUNDRY"}, {L" x1  +100"}}},
     };
     for (const LaundryCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -304,7 +309,7 @@ TEST(WardDeliveries, TheLaundryMachineScoresEveryBagAlongTheChain)
         EXPECT_EQ(ward.world->mDeliveryChain, c.chainAfter);
         EXPECT_EQ(ward.world->mLongestDeliveryChain, std::max(2, c.chainAfter));
         EXPECT_FALSE(ward.world->mActionQueueCleared);
-        EXPECT_EQ(CartOf(ward), (c.lastType == kTestLaundry ? std::vector<int>{kTestChart} : std::vector<int>{}));
+        EXPECT_EQ(CartOf(ward), (c.lastType == kDeliveredLaundry ? std::vector<int>{kDeliveredChart} : std::vector<int>{}));
         EXPECT_EQ(ward.EffectLines(), c.lines);
         float y = 370.0f;
         for (const auto& effect : ward.world->mPointEffects) {
@@ -318,15 +323,15 @@ TEST(WardDeliveries, TheLaundryMachineScoresEveryBagAlongTheChain)
     }
 
     ScoringWard empty;
-    empty.Carry({kTestMedicine});
+    empty.Carry({kDeliveredMedicine});
     empty.world->OnUseLaundry();
     EXPECT_TRUE(empty.world->mActionQueueCleared) << "no laundry to hand in";
-    EXPECT_EQ(CartOf(empty), std::vector<int>{kTestMedicine});
+    EXPECT_EQ(CartOf(empty), std::vector<int>{kDeliveredMedicine});
 
     ScoringWard bubbleless;
     const auto bubbles = bubbleless.scene->GetClip("_root.ParticleBubbles");
     bubbles->GetParent()->RemoveChild(bubbles);
-    bubbleless.Carry({kTestLaundry, kTestLaundry});
+    bubbleless.Carry({kDeliveredLaundry, kDeliveredLaundry});
     bubbleless.world->OnUseLaundry();
     EXPECT_EQ(bubbleless.Points(), 300) << "a level without the bubbles still scores its laundry";
     EXPECT_TRUE(bubbleless.world->mPointEffects.empty());
@@ -336,7 +341,7 @@ TEST(WardDeliveries, PillsRaisePatienceOncePerPatient)
 {
     ScoringWard ward;
     const auto patient = ward.Admit(1, 3);
-    ward.Carry({kTestPills, kTestPills});
+    ward.Carry({kDeliveredPills, kDeliveredPills});
     ward.world->OnDeliverToRoom(ward.Room(1));
     EXPECT_EQ(patient->GetPatience()->GetLevel(), 4);
     EXPECT_TRUE(patient->WasPatienceRaised());
@@ -344,9 +349,9 @@ TEST(WardDeliveries, PillsRaisePatienceOncePerPatient)
 
     ward.world->OnDeliverToRoom(ward.Room(1));
     EXPECT_EQ(patient->GetPatience()->GetLevel(), 4);
-    EXPECT_EQ(CartOf(ward), std::vector<int>{kTestPills}) << "the second box stays in the cart";
+    EXPECT_EQ(CartOf(ward), std::vector<int>{kDeliveredPills}) << "the second box stays in the cart";
     EXPECT_TRUE(ward.world->mActionQueueCleared);
-    EXPECT_EQ(ward.EffectLines(), (Lines{{L"POINT_NO_MORE_PILLS"}}));
+    EXPECT_EQ(ward.EffectLines(), (DeliveryLines{{L"POINT_NO_MORE_PILLS"}}));
     const auto at = ward.world->mPointEffects.front()->GetClip()->GetWorldPosition();
     EXPECT_EQ(at.x, patient->GetClip()->GetWorldPosition().x) << "shown at the patient";
 }
@@ -354,23 +359,23 @@ TEST(WardDeliveries, PillsRaisePatienceOncePerPatient)
 TEST(WardDeliveries, FlowersAndTheMopInAnEmptyRoom)
 {
     ScoringWard ward;
-    ward.Carry({kTestFlowers, kTestBucket});
+    ward.Carry({kDeliveredFlowers, kDeliveredBucket});
     ward.world->OnDeliverToRoom(ward.Room(2));
     EXPECT_TRUE(ward.Room(2)->HasFlowers());
-    EXPECT_EQ(CartOf(ward), std::vector<int>{kTestBucket});
+    EXPECT_EQ(CartOf(ward), std::vector<int>{kDeliveredBucket});
     EXPECT_EQ(ward.Points(), 0);
 
     ward.world->OnDeliverToRoom(ward.Room(2));
-    EXPECT_EQ(CartOf(ward), std::vector<int>{kTestBucket}) << "nothing to mop for";
+    EXPECT_EQ(CartOf(ward), std::vector<int>{kDeliveredBucket}) << "nothing to mop for";
     EXPECT_FALSE(ward.world->mActionQueueCleared);
     EXPECT_EQ(ward.world->mDeliveryChain, 0);
 
     ScoringWard decorated;
     decorated.Room(2)->ShowFlowers(true);
-    decorated.Carry({kTestFlowers});
+    decorated.Carry({kDeliveredFlowers});
     decorated.world->OnDeliverToRoom(decorated.Room(2));
     EXPECT_TRUE(decorated.world->mActionQueueCleared) << "the room has flowers already";
-    EXPECT_EQ(CartOf(decorated), std::vector<int>{kTestFlowers});
+    EXPECT_EQ(CartOf(decorated), std::vector<int>{kDeliveredFlowers});
 }
 
 TEST(WardDeliveries, MoppingTakesTheWaterSplashAway)
@@ -379,7 +384,7 @@ TEST(WardDeliveries, MoppingTakesTheWaterSplashAway)
     ward.Admit(1);
     ward.Room(1)->CreateWaterSplash();
     ASSERT_TRUE(ward.Room(1)->HasWaterSplash());
-    ward.Carry({kTestBucket});
+    ward.Carry({kDeliveredBucket});
     ward.world->OnDeliverToRoom(ward.Room(1));
     EXPECT_FALSE(ward.Room(1)->HasWaterSplash());
     EXPECT_EQ(ward.Nurse()->GetState(), kStateClean);
@@ -392,7 +397,7 @@ TEST(WardDeliveries, ThePetVisitingTheRoomIsShooedOut)
     ASSERT_TRUE(ward.PetInRoom1());
     const auto request = patient->GetCurrentRequest();
     ASSERT_TRUE(request) << "the patient asks for the pet to go";
-    ASSERT_EQ(request->GetType(), kTestPet);
+    ASSERT_EQ(request->GetType(), kDeliveredPet);
     ward.world->mRequests["Patient01"].push_back(request);
 
     ward.world->OnDeliverToRoom(ward.Room(1));
@@ -402,18 +407,56 @@ TEST(WardDeliveries, ThePetVisitingTheRoomIsShooedOut)
     EXPECT_FALSE(ward.world->mActionQueueCleared);
 }
 
+TEST(WardDeliveries, ReachingTheSpotCompletesTheTutorialStepShownForIt)
+{
+    ScoringWard ward("<struct name='TutorialNextButton' clip='NextHost' width='40' height='20'/>"
+                     "<struct name='TutorialSkipButton' clip='SkipHost' width='40' height='20'/>");
+    ward.made.screen->GetButtonController()->SetScene(ward.scene);
+    const auto tutorial = TTutorial::Create(ward.world, "", ward.made.screen);
+    ASSERT_TRUE(tutorial);
+    ward.world->mTutorial = tutorial;
+    tutorial->Advance(nullptr);
+    ASSERT_EQ(tutorial->GetCurrentAction(), "PharmacyDef");
+    ward.Carry({kDeliveredChart, kDeliveredChart, kDeliveredChart, kDeliveredChart});
+
+    ward.world->OnUsePharmacy();
+    EXPECT_TRUE(ward.world->mActionQueueCleared) << "the full cart refuses";
+    EXPECT_EQ(tutorial->GetIndex(), 1) << "the step is done all the same";
+    EXPECT_TRUE(tutorial->IsStepActive());
+    EXPECT_FALSE(tutorial->IsCurrentStepHidden());
+
+    tutorial->Finish();
+    ward.world->OnUseTrash();
+    EXPECT_EQ(tutorial->GetIndex(), 1) << "a hidden step waits for its own end";
+}
+
+// The per-user folder, where the gameplay log goes, for the object's life.
+struct DeliveryLogFolder {
+    DeliveryLogFolder() { Vela::SetAppDataFolder(Vela::Utf8ToWide(folder.Folder())); }
+    ~DeliveryLogFolder() { Vela::SetAppDataFolder(L""); }
+    TestSupport::ScratchFolder folder;
+};
+
 TEST(WardDeliveries, TheTrashTakesCarriedThingsAndKeepsTheLaundry)
 {
+    DeliveryLogFolder log;
     ScoringWard ward;
-    ward.Carry({kTestMedicine, kTestLaundry, kTestChart});
+    ward.Carry({kDeliveredMedicine, kDeliveredLaundry, kDeliveredChart});
     ward.world->OnUseTrash();
-    EXPECT_EQ(CartOf(ward), std::vector<int>{kTestLaundry});
+    EXPECT_EQ(CartOf(ward), std::vector<int>{kDeliveredLaundry});
     EXPECT_EQ(ward.Sounds("SOUND_H_USE_TRASH"), 1);
     EXPECT_FALSE(ward.world->mActionQueueCleared);
 
     ward.world->OnUseTrash();
     EXPECT_TRUE(ward.world->mActionQueueCleared) << "nothing to throw away";
     EXPECT_EQ(ward.Sounds("SOUND_H_USE_TRASH"), 1);
+
+    std::ifstream file(log.folder.Folder() + "/GameplayLog.txt");
+    std::string line;
+    int uses = 0;
+    while (std::getline(file, line))
+        uses += line.find("Player uses trash") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(uses, 2) << "each visit is logged, with or without anything to throw away";
 }
 
 TEST(WardDeliveries, TheAirConditionerIsRepairedOnlyWhenBroken)
@@ -443,12 +486,12 @@ TEST(WardDeliveries, TheRegisterAnswersANamesFirstActiveRequest)
 {
     ScoringWard ward;
     const auto patient = ward.Admit(1);
-    const auto finished = ward.Ask(patient, kTestChart);
+    const auto finished = ward.Ask(patient, kDeliveredChart);
     finished->Finish();
-    const auto delayed = TInfirmaryRequest::Create(ward.world, patient, kTestChart, 5.0f);
+    const auto delayed = TInfirmaryRequest::Create(ward.world, patient, kDeliveredChart, 5.0f);
     ward.world->mRequests["Patient01"].push_back(delayed);
-    const auto active = ward.Ask(patient, kTestMedicine);
-    ward.Ask(patient, kTestSyringe);
+    const auto active = ward.Ask(patient, kDeliveredMedicine);
+    ward.Ask(patient, kDeliveredSyringe);
     EXPECT_EQ(ward.world->FindActiveRequest("Patient01"), active);
     EXPECT_FALSE(ward.world->FindActiveRequest("Patient02"));
     EXPECT_FALSE(ward.world->FindActiveRequest(""));

@@ -95,6 +95,23 @@ TEST(WardScoring, GoalExpertScoreAndTimeComeFromTheCurrentStage)
     }
 }
 
+TEST(WardScoring, ExpertModeTakesTheStagesHardScoresAndKeepsItsTime)
+{
+    const std::string stage = "<struct name='Level00Cfg' Time='240' GoalPoints='3000' ExpertPoints='4500' "
+                              "HardGoalPoints='3600' HardExpertPoints='5200' Customers='5,PatientA'/>";
+    for (const bool expert : {false, true}) {
+        SCOPED_TRACE(expert ? "expert" : "normal");
+        TestSupport::ScoringProfileHost host;
+        ASSERT_TRUE(host.profile);
+        ScoringWard ward(stage);
+        host.Host(ward);
+        host.application->SetExpertMode(expert);
+        EXPECT_EQ(ward.world->GetTimeLimit(), 240.0f);
+        EXPECT_EQ(ward.world->GetGoal(), expert ? 3600.0f : 3000.0f);
+        EXPECT_EQ(ward.world->GetExpertGoal(), expert ? 5200.0f : 4500.0f);
+    }
+}
+
 TEST(WardScoring, HealedPatientsEarnHeartsAndPairsABonus)
 {
     struct HealCase {
@@ -245,6 +262,16 @@ TEST(WardScoring, AnUpgradeCanBeBoughtWhenItsNextLevelIsAffordable)
         ward.world->mConfig->FindItemConfig("Lamp")->SetCurrentIndex(c.lamp);
         EXPECT_EQ(ward.world->CanBuyUpgrade(), c.affordable);
     }
+
+    // The profile's points of the level count with the shift's.
+    TestSupport::ScoringProfileHost host;
+    ASSERT_TRUE(host.profile);
+    ScoringWard ward(upgrades);
+    host.Host(ward);
+    ward.Nurse()->AddPoints(200);
+    EXPECT_FALSE(ward.world->CanBuyUpgrade());
+    host.profile->SetCurrentLevelPoints(300);
+    EXPECT_TRUE(ward.world->CanBuyUpgrade());
 }
 
 } // namespace
