@@ -200,6 +200,10 @@ public:
     NodePtr FindSceneObjectByName(const std::string& name) const;
     void ScheduleClipMove(const ClipPtr& clip, const Vela::VelaVector2& from, const Vela::VelaVector2& to,
                           float seconds);
+    // A tutorial step is on screen (active and not hidden).
+    bool IsTutorialStepShown() const;
+    // Whether the shown tutorial step asks for this spot (a room counts for its twin too).
+    bool TutorialAcceptsSpot(const std::string& spotName) const;
 
     // ---- player action queue (TInfirmaryImplActions.cpp)
     void PopActionQueue(Handler handler);
@@ -210,6 +214,12 @@ public:
     void OnPatientSpotReached(const std::shared_ptr<TInfirmaryPatient>& patient);
     void OnIntruderSpotReached(const std::shared_ptr<TInfirmaryIntruder>& intruder);
     void OnAdhdSpotReached(const std::shared_ptr<TInfirmaryPatient>& patient);
+    // Appends a record for a spot whose handler and node are known: marker, sound, layout.
+    void AppendAction(const std::string& spotName, const std::weak_ptr<Vela::TButton>& button,
+                      const Vela::VelaVector2& position, const NodePtr& node, Handler handler);
+    // A copy of "_library.RequestQueueTemplate" under "RequestQueue"; empty when either is missing.
+    ClipPtr AddActionMarker();
+    void PlayScreenSound(const std::string& soundId) const;
 
     // ---- item sources and deliveries (TInfirmaryImplDeliveries.cpp)
     void OnUsePharmacy();
@@ -255,6 +265,21 @@ public:
     void OnMouseDown(int x, int y, int button);
     void OnMouseMove(int x, int y);
     void OnMouseUp(int x, int y, int button);
+    // Highlights the lowest waiting patient under the point, no other.
+    void UpdateHoverHighlight(int x, int y);
+    // Puts the grabbed patient's clip back under the parent it had before the drag.
+    void RestoreDraggedClip();
+    // Ends the drag without a room: the patient goes back to where the drag began.
+    void ReturnGrabbedPatient();
+    // Every room without occupant and patient opens (or closes) its doors.
+    void SetFreeRoomDoors(bool open);
+    std::shared_ptr<TInfirmaryRoom> FindDropRoom(int x, int y) const;
+    void SetWidgetManagerPressFlag(bool held) const;
+    // A release over the character pressed before queues the nurse's trip to its target;
+    // the press is forgotten either way. True when an action was queued.
+    template <typename Character>
+    bool QueueActionAtReleased(std::shared_ptr<Character>& pressed, const std::string& prefix, int x, int y,
+                               NodePtr (Character::*target)() const);
 
     // ---- schedule, spawning, pairing (TInfirmaryImplSchedule.cpp)
     void SpawnDuePatients();
@@ -345,4 +370,6 @@ public:
     bool mShiftEndEntered = false;
     // The level key the configuration writes its upgrades back under, taken when the level is built.
     std::string mLevelKey;
+    // action queue: counts the markers made, so every marker's name is its own.
+    int mMarkerSerial = 0;
 };
