@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+class TApplication;
 class TElevator;
 class TGameBase;
 class TInfirmaryAirConditioner;
@@ -48,6 +49,8 @@ class TInfirmaryPointEffect;
 class TInfirmaryRoom;
 class TInfirmarySurgeryRoom;
 class TInfirmaryVisitor;
+struct TLevelConfig;
+class TMenuManager;
 class TPatience;
 class TReception;
 class TRequest;
@@ -126,9 +129,22 @@ public:
     std::shared_ptr<TInfirmarySurgeryRoom> GetSurgeryRoomImpl() const { return mSurgeryRoom; }
     void NotifyAirConditionerState(bool working);
     void OnDepartmentCombo(const std::shared_ptr<TInfirmaryDepartment>& department);
+    // Opens a new level screen for the same stage in place of this one.
     void RestartLevel() override;
+    // The nearest screen below the level screen that a change can return to; kIdNone when none.
+    int FindScreenBelowOwner(const TMenuManager& menus) const;
     // The level screen's scene; empty without a screen.
     std::shared_ptr<Vela::Scene> GetScene() const;
+    // The level screen's application and menu manager; empty without them.
+    std::shared_ptr<TApplication> GetApplication() const;
+    std::shared_ptr<TMenuManager> GetMenus() const;
+    bool IsEndless() const;
+    // Set while a blocking dialog or menu lies above the level screen.
+    bool IsScreenDisabled() const;
+    void ReportWorldEvent(const std::string& name, const std::string& parameters);
+    void PlayWorldSound(const std::string& soundId);
+    // Cuts the continuations by which characters hold themselves (and the ward).
+    void DropCharacterCallbacks();
 
     // IGame.
     std::shared_ptr<TGameBase> GetOwnerScreen() override;
@@ -184,12 +200,26 @@ public:
     bool WaitForDialog();
     // Hands the call to the command manager to run at a later update.
     void Post(Handler call, float delay = 0.0f);
+    // Unpauses, a moment after play first begins, the particles of the ward's spots.
+    void StartSpotParticles();
+    // Moves the nurse's points into the banked points and the profile's upgrade budget.
+    void BankNursePoints();
 
     // ---- play tick (TInfirmaryImplPlay.cpp)
     void UpdatePlay(float seconds);
 
     // ---- level build (TInfirmaryImplBuild.cpp)
+    // Throws std::runtime_error (with the reason) for a level a shift cannot run on.
     void InitLevel();
+    void BuildSchedule(const TLevelConfig& stage);
+    // Every schedule entry arrives at a desk the ward has.
+    void CheckScheduleDesks() const;
+    void BuildStaff(const Vela::Clip& characters);
+    void BuildRooms();
+    void BuildDepartments();
+    void BuildSpotButtons();
+    // Binds the button's clicks to the spot's action; the first button of a spot is its entry in the map.
+    void AddSpotButton(const std::string& spot, const ButtonPtr& button);
 
     // ---- spots and action entry (TInfirmaryImplSpots.cpp)
     void AddAction(const std::string& spotName, const std::weak_ptr<Vela::TButton>& button,
@@ -372,4 +402,12 @@ public:
     std::string mLevelKey;
     // action queue: counts the markers made, so every marker's name is its own.
     int mMarkerSerial = 0;
+    // world: set once the level has ended, so that it ends only once.
+    bool mEnded = false;
+    // level build: spot buttons beyond the first of their spot, removed with the others.
+    std::vector<ButtonPtr> mExtraSpotButtons;
+    // state machine: a shift end asked for during a break, entered when the break is over.
+    bool mShiftEndDeferred = false;
+    // Hears every event the world reports (tests, diagnostics).
+    std::function<void(const std::string&, const std::string&)> mEventSink;
 };
