@@ -266,7 +266,9 @@ public:
     void OnUseAirConditioner();
     void OnDeliverToRoom(const std::shared_ptr<TInfirmaryRoom>& room);
     std::shared_ptr<TRequest> FindActiveRequest(const std::string& characterName) const;
-    std::vector<std::shared_ptr<TInfirmaryRoom>> FindRoomsByDefinition(int number) const;
+    // The rooms whose definition spot has that number, in room-number order
+    // (the ward's answer to its patients, CollectRoomItems).
+    std::vector<std::shared_ptr<TInfirmaryRoom>> FindRoomsByDefinition(int number);
     // Reaching a spot completes the tutorial step shown for it.
     void CompleteTutorialStepAtSpot();
     void PickUpFromSource(int type);

@@ -399,11 +399,7 @@ std::shared_ptr<TRequest> TInfirmaryImpl::FindActiveRequest(const std::string& c
     return nullptr;
 }
 
-std::vector<std::shared_ptr<TInfirmaryRoom>> TInfirmaryImpl::FindRoomsByDefinition(int number) const
+std::vector<std::shared_ptr<TInfirmaryRoom>> TInfirmaryImpl::FindRoomsByDefinition(int number)
 {
-    std::vector<std::shared_ptr<TInfirmaryRoom>> rooms;
-    for (const auto& entry : mRooms)
-        if (entry.second && entry.second->GetDefinitionNumber() == number)
-            rooms.push_back(entry.second);
-    return rooms;
+    return CollectRoomItems(number);
 }
