@@ -33,6 +33,7 @@ enum DeliveredItemType : int {
     kDeliveredClothes = 2,
     kDeliveredLaundry = 3,
     kDeliveredChart = 4,
+    kDeliveredVisitor = 6,
     kDeliveredLaundryOut = 8,
     kDeliveredFlowers = 9,
     kDeliveredPills = 10,
@@ -398,7 +399,7 @@ TEST(WardDeliveries, ThePetVisitingTheRoomIsShooedOut)
     const auto request = patient->GetCurrentRequest();
     ASSERT_TRUE(request) << "the patient asks for the pet to go";
     ASSERT_EQ(request->GetType(), kDeliveredPet);
-    ward.world->mRequests["Patient01"].push_back(request);
+    ASSERT_EQ(ward.world->FindActiveRequest("Patient01"), request) << "registered by the patient";
 
     ward.world->OnDeliverToRoom(ward.Room(1));
     EXPECT_TRUE(request->IsOver());
@@ -436,6 +437,29 @@ struct DeliveryLogFolder {
     ~DeliveryLogFolder() { Vela::SetAppDataFolder(L""); }
     TestSupport::ScratchFolder folder;
 };
+
+TEST(WardDeliveries, AVisitorWhoseTimeIsUpIsSentHome)
+{
+    ScoringWard ward;
+    const auto patient = ward.Admit(1);
+    patient->NewRequest(kDeliveredVisitor, 0.0f);
+    patient->SetState(EPatientState::Visitor);
+    const auto request = patient->GetCurrentRequest();
+    ASSERT_TRUE(request);
+    ward.world->OnDeliverToRoom(ward.Room(1));
+    EXPECT_TRUE(ward.world->mActionQueueCleared) << "the visit is not over yet";
+
+    ward.world->mActionQueueCleared = false;
+    request->Complete();
+    ASSERT_TRUE(patient->IsVisitorPending());
+    ward.world->OnDeliverToRoom(ward.Room(1));
+    EXPECT_FALSE(patient->IsVisitorPending());
+    EXPECT_EQ(ward.Nurse()->GetState(), kStateGoOut);
+    EXPECT_EQ(ward.Sounds("SOUND_H_REQUEST_DONE"), 1);
+    EXPECT_FALSE(request->IsOver()) << "the visit's end is the patient's own";
+    EXPECT_FALSE(ward.world->mActionQueueCleared);
+    EXPECT_EQ(ward.Points(), 0);
+}
 
 TEST(WardDeliveries, TheTrashTakesCarriedThingsAndKeepsTheLaundry)
 {
