@@ -5,6 +5,7 @@
 // flowers bonus, request points read from the level, and whether the upgrade
 // break has anything the player can afford.
 #include "Common/TItemConfig.h"
+#include "tests/Support/WardPanelsSupport.h"
 #include "tests/Support/WardScoringSupport.h"
 
 #include <gtest/gtest.h>
@@ -95,21 +96,41 @@ TEST(WardScoring, GoalExpertScoreAndTimeComeFromTheCurrentStage)
     }
 }
 
-TEST(WardScoring, ExpertModeTakesTheStagesHardScoresAndKeepsItsTime)
-{
-    const std::string stage = "<struct name='Level00Cfg' Time='240' GoalPoints='3000' ExpertPoints='4500' "
-                              "HardGoalPoints='3600' HardExpertPoints='5200' Customers='5,PatientA'/>";
-    for (const bool expert : {false, true}) {
-        SCOPED_TRACE(expert ? "expert" : "normal");
-        TestSupport::ScoringProfileHost host;
-        ASSERT_TRUE(host.profile);
-        ScoringWard ward(stage);
-        host.Host(ward);
-        host.application->SetExpertMode(expert);
-        EXPECT_EQ(ward.world->GetTimeLimit(), 240.0f);
-        EXPECT_EQ(ward.world->GetGoal(), expert ? 3600.0f : 3000.0f);
-        EXPECT_EQ(ward.world->GetExpertGoal(), expert ? 5200.0f : 4500.0f);
+// A ward of the started application, whose current profile holds the expert
+// mode and the level's points.
+class WardScoringWithProfile : public TestSupport::WardPanelsFixture {
+protected:
+    void MakeScoringWard(const std::string& sections)
+    {
+        MakeWard(TestSupport::ScoringScene::Root(), TestSupport::ScoringScene::Variables(sections),
+                 TestSupport::ScoringScene::Library());
     }
+};
+
+TEST_F(WardScoringWithProfile, ExpertModeTakesTheStagesHardScoresAndKeepsItsTime)
+{
+    MakeScoringWard("<struct name='Level00Cfg' Time='240' GoalPoints='3000' ExpertPoints='4500' "
+                    "HardGoalPoints='3600' HardExpertPoints='5200' Customers='5,PatientA'/>");
+    struct ModeCase {
+        bool expert;
+        float goal, expertGoal;
+    };
+    for (const ModeCase& c : {ModeCase{false, 3000, 4500}, ModeCase{true, 3600, 5200}}) {
+        SCOPED_TRACE(c.expert ? "expert" : "normal");
+        application->SetExpertMode(c.expert);
+        EXPECT_EQ(ward->GetTimeLimit(), 240.0f);
+        EXPECT_EQ(ward->GetGoal(), c.goal);
+        EXPECT_EQ(ward->GetExpertGoal(), c.expertGoal);
+    }
+}
+
+TEST_F(WardScoringWithProfile, TheProfilesPointsOfTheLevelCountForAnUpgrade)
+{
+    MakeScoringWard("<struct name='ItemShelfCfg' Upgrades='500,(value=1)'/>");
+    ward->mNurse->AddPoints(200);
+    EXPECT_FALSE(ward->CanBuyUpgrade());
+    profile->SetCurrentLevelPoints(300);
+    EXPECT_TRUE(ward->CanBuyUpgrade());
 }
 
 TEST(WardScoring, HealedPatientsEarnHeartsAndPairsABonus)
@@ -263,15 +284,6 @@ TEST(WardScoring, AnUpgradeCanBeBoughtWhenItsNextLevelIsAffordable)
         EXPECT_EQ(ward.world->CanBuyUpgrade(), c.affordable);
     }
 
-    // The profile's points of the level count with the shift's.
-    TestSupport::ScoringProfileHost host;
-    ASSERT_TRUE(host.profile);
-    ScoringWard ward(upgrades);
-    host.Host(ward);
-    ward.Nurse()->AddPoints(200);
-    EXPECT_FALSE(ward.world->CanBuyUpgrade());
-    host.profile->SetCurrentLevelPoints(300);
-    EXPECT_TRUE(ward.world->CanBuyUpgrade());
 }
 
 } // namespace

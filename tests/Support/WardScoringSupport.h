@@ -6,14 +6,7 @@
 // requests are registered with the world under the patient's clip name.
 #pragma once
 
-#include "Common/TApplication.h"
-#include "Common/TGameDescription.h"
-#include "Common/TGameProfile.h"
-#include "Common/TProfileManager.h"
 #include "Common/World/TPatience.h"
-#include "Framework/ProfileManager.h"
-#include "Framework/Widgets/Win32InputManager.h"
-#include "Framework/Widgets/WinZoomManager.h"
 #include "Framework/Scene/Clip.h"
 #include "Framework/Scene/ClipHelpers.h"
 #include "Framework/Scene/ImageExRenderable.h"
@@ -29,8 +22,6 @@
 #include "Game/TInfirmaryRoom.h"
 #include "Game/TInfirmaryRoomConfig.h"
 #include "tests/Support/SceneTestSupport.h"
-#include "tests/Support/ScratchFolder.h"
-#include "tests/Support/TestApplication.h"
 #include "tests/Support/WardWorldTestSupport.h"
 
 #include <memory>
@@ -233,77 +224,6 @@ struct ScoringWard {
     WardWorld made;
     std::shared_ptr<TInfirmaryImpl> world;
     std::shared_ptr<Vela::Scene> scene;
-};
-
-// The game's application without data (no string tables, manifests, resource
-// groups or first screen), for the scores that read the player's profile.
-class ScoringApplication : public TApplication {
-public:
-    void LoadStringTables() override {}
-    void LoadResourceManifests() override {}
-    void GetStartupResourceGroups(NameList&, NameList&) override {}
-    void GetPreloadResourceGroups(NameList&, NameList&) override {}
-    void ShowFirstScreen() override {}
-};
-
-// The started application with a profile store in a scratch folder and one
-// current profile; the ward's world moves onto a level screen of it.
-struct ScoringProfileHost {
-    ScoringProfileHost()
-    {
-        system->mSound = std::make_shared<FakeSoundManager>();
-        system->mMusic = std::make_shared<RecordingMusic>();
-        system->mResourceManager = std::make_shared<FakeResourceManager>();
-        system->mProfileManager = std::make_shared<Vela::ProfileManager>(1, folder.Folder());
-        system->mProfileManager->LoadGlobalProfile();
-        system->mInputManager = std::make_shared<Vela::Win32InputManager>(true, false);
-        system->mZoomManager = std::make_shared<Vela::WinZoomManager>();
-        Vela::System::SetGlobal(system);
-        SelectGameDescription("Infirmary Scurry");
-        if (!application->Setup(application))
-            return;
-        system->mApp = application;
-        application->Start();
-        started = true;
-        profile = application->GetGameProfileManager()->CreateNamedProfile(L"Ann");
-    }
-    ~ScoringProfileHost()
-    {
-        if (started)
-            application->Shutdown();
-        system->mApp.reset();
-        application.reset();
-        Vela::System::SetGlobal(nullptr);
-        SelectGameDescription("");
-    }
-    ScoringProfileHost(const ScoringProfileHost&) = delete;
-    ScoringProfileHost& operator=(const ScoringProfileHost&) = delete;
-
-    // A level screen of the application on the ward's scene, now the world's owner.
-    void Host(ScoringWard& ward)
-    {
-        screen = HostScreen::Make(application, ward.scene);
-        ward.world->AttachOwner(screen);
-    }
-
-    class HostScreen : public WardScreen {
-    public:
-        static std::shared_ptr<HostScreen> Make(const std::shared_ptr<TApplication>& application,
-                                                const std::shared_ptr<Vela::Scene>& scene)
-        {
-            auto made = std::make_shared<HostScreen>();
-            made->Init(made, application, std::string(), {});
-            made->mScene = scene;
-            return made;
-        }
-    };
-
-    ScratchFolder folder;
-    std::shared_ptr<TestSystem> system = std::make_shared<TestSystem>();
-    std::shared_ptr<ScoringApplication> application = std::make_shared<ScoringApplication>();
-    bool started = false;
-    std::shared_ptr<TGameProfile> profile;
-    std::shared_ptr<HostScreen> screen;
 };
 
 } // namespace TestSupport
