@@ -1,9 +1,11 @@
 // A small ward for the tests of deliveries and scoring: a world with its
-// nurse (a cart of four slots), two patient rooms (room 1 with an overlay
-// layer, room 2 without), a department over both rooms, a pet, the laundry
-// machine's bubbles and the point-effect templates, built on MakeWardWorld.
-// Patients are real ones, put into their rooms as the paramedic would; their
-// requests are registered with the world under the patient's clip name.
+// nurse (a cart of four slots, gestures that last until their animation
+// ends), two patient rooms (room 1 with an overlay layer, room 2 without), a
+// department over both rooms, a pet, the laundry machine's bubbles, an air
+// conditioner's clips, a tutorial of two steps and the point-effect
+// templates, built on MakeWardWorld. Patients are real ones, put into their
+// rooms as the paramedic would; the requests a test asks for are registered
+// with the world under the patient's clip name, as patients register theirs.
 #pragma once
 
 #include "Common/World/TPatience.h"
