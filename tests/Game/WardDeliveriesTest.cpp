@@ -150,6 +150,7 @@ TEST(WardDeliveries, ARoomServesItsPatientByTheRequestAndTheCart)
         {"MopUnasked", {kDeliveredBucket, kDeliveredChart}, -1, inRoom, 3, 10, 1, false, false, {kDeliveredChart}, 3,
          {"SOUND_H_USE_MOP"}},
         {"NothingToDo", {kDeliveredMedicine}, -1, inRoom, 3, 0, 0, false, true, {kDeliveredMedicine}, 3, none},
+        {"RequestWithoutItem", {kDeliveredPills}, 99, inRoom, 3, 0, 0, false, false, {kDeliveredPills}, 3, none},
     };
     for (const RoomCase& c : cases) {
         SCOPED_TRACE(c.name);
