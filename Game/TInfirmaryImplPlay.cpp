@@ -321,10 +321,10 @@ void TInfirmaryImpl::SortCharactersForDrawing()
     const auto byY = [](const auto& a, const auto& b) { return a.first < b.first; };
     if (std::is_sorted(placed.begin(), placed.end(), byY))
         return;
-    // Stable, so that characters on one line keep their order from frame to frame.
+    // Stable, so that characters on one line keep their order from frame to
+    // frame. Each one moved to the end in turn leaves them in that order
+    // without detaching them (two patients may share a clip name).
     std::stable_sort(placed.begin(), placed.end(), byY);
-    while (characters->GetChildCount() > 0)
-        characters->RemoveChild(characters->GetChildAt(0));
     for (const auto& child : placed)
-        characters->AddChild(child.second);
+        characters->BringChildToFront(child.second);
 }

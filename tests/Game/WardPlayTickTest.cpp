@@ -14,7 +14,9 @@
 #include "Game/TInfirmaryDoctor.h"
 #include "Game/TInfirmaryNurse.h"
 #include "Game/TInfirmaryParamedic.h"
+#include "Framework/Widgets/WinZoomManager.h"
 #include "tests/Support/WardScheduleSupport.h"
+#include "tests/Support/WidgetServices.h"
 
 #include <gtest/gtest.h>
 
@@ -393,15 +395,50 @@ TEST(WardPlayTick, AnEndlessShiftEndsWithTheWardsHealth)
     EXPECT_EQ(f.world.GetState(), EInfirmaryState::kShiftEnd);
 }
 
+TEST(WardPlayTick, TheRoomUnderTheMouseIsHighlightedAndLitWhileAPatientIsDragged)
+{
+    TestSupport::WidgetServices services;
+    TickWard f;
+    f.ward.Add(0.0f, "PatientWoman", 0);
+    f.ward.Add(1000.0f, "PatientMan", 0);
+    const auto room = f.ward.MakeRoom(3);
+    services.Zoom().SetMouseWindowPos(120.0f, 130.0f);
+    const auto mouse = services.Zoom().GetMouseGamePos();
+    ASSERT_TRUE(room->HitTest(static_cast<int>(mouse.x), static_cast<int>(mouse.y))) << "the pointer is on Room03";
+    f.Frame();
+    EXPECT_TRUE(room->IsHighlighted());
+    EXPECT_FALSE(room->IsLit()) << "nothing is dragged";
+
+    ASSERT_EQ(f.world.mPatients.size(), 1u);
+    f.world.mGrabbedPatient = f.world.mPatients[0];
+    f.Frame();
+    EXPECT_TRUE(room->IsLit());
+
+    services.Zoom().SetMouseWindowPos(900.0f, 700.0f);
+    f.Frame();
+    EXPECT_FALSE(room->IsHighlighted());
+    EXPECT_FALSE(room->IsLit());
+    f.world.mGrabbedPatient = nullptr;
+}
+
 TEST(WardPlayTick, CharactersLowerOnTheScreenAreDrawnLater)
 {
     TickWard f;
     f.ward.Add(1000.0f, "PatientMan", 0);
+    // A second clip of one name, as two patients of one repeated schedule entry have.
+    const auto twin = f.Clip("Characters")->AddChildCopy(f.ward.made.screen->GetScene()->GetClip("_library.Man"));
+    ASSERT_TRUE(twin);
+    twin->SetName("Medic1");
+    twin->GetTransform()->SetPosition(0.0f, 100.0f);
     f.Frame();
     std::vector<std::string> order;
-    for (const auto& child : f.Clip("Characters")->GetChildren())
+    std::vector<float> heights;
+    for (const auto& child : f.Clip("Characters")->GetChildren()) {
         order.push_back(child->GetName());
-    EXPECT_EQ(order, (std::vector<std::string>{"Medic2", "Surgeon", "Medic1", "Nurse"}));
+        heights.push_back(child->GetTransform()->GetWorldPosition().y);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"Medic1", "Medic2", "Surgeon", "Medic1", "Nurse"}));
+    EXPECT_EQ(heights, (std::vector<float>{100.0f, 200.0f, 250.0f, 300.0f, 500.0f}));
 }
 
 } // namespace
