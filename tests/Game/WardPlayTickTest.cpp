@@ -306,7 +306,12 @@ TEST(WardPlayTick, PatientsThatHaveLeftAreDropped)
     f.world.mPatients[0]->SetState(EPatientState::Moved);
     f.Frame();
     EXPECT_EQ(f.world.mPatients.size(), 1u) << "still on the ward";
-    gone.lock()->LeaveReception();
+    {
+        const auto patient = gone.lock();
+        patient->LeaveReception();
+        // A step of its sequence still pending holds the patient, as continuations do.
+        patient->Wait(100.0f, [patient] {});
+    }
     f.Frame();
     EXPECT_TRUE(f.world.mPatients.empty());
     EXPECT_EQ(f.Clip("Characters")->IndexOfChild(clip->GetName()), -1) << "its clip is gone from the ward";
