@@ -81,7 +81,7 @@ TEST(WardSchedule, AFullDeskHoldsBackEveryLaterEntry)
     ward.Add(0.0f, "PatientWoman", 0);
     ward.Add(0.0f, "PatientMan", 1);
     RunSchedule(ward, 2.0f);
-    EXPECT_EQ(ward.PatientNames(), std::vector<std::string>{"Patient00"})
+    ASSERT_EQ(ward.PatientNames(), std::vector<std::string>{"Patient00"})
         << "the heliport entry waits behind the entry for the full entrance";
 
     ScheduleWard::LeaveDesk(ward.world->mPatients[0]);
@@ -134,7 +134,7 @@ TEST(WardSchedule, AVehicleArrivingAtAFullDeskReleasesItsEntry)
 
     EXPECT_FALSE(entry->mInDelivery);
     EXPECT_EQ(world.mSchedule.front(), entry);
-    EXPECT_EQ(ward.PatientNames(), std::vector<std::string>{"Patient01"});
+    ASSERT_EQ(ward.PatientNames(), std::vector<std::string>{"Patient01"});
     ScheduleWard::LeaveDesk(world.mPatients[0]);
     world.mElapsedTime = 1.9f;
     world.SpawnDuePatients();
@@ -189,7 +189,7 @@ TEST(WardSchedule, CareerShiftsStopAtTheTimeLimitWhileEndlessShiftsCycle)
     for (const auto& arrival : arrivals)
         names.push_back(arrival.name);
     EXPECT_EQ(names, (std::vector<std::string>{"Patient00", "Patient01", "Patient00"}));
-    EXPECT_EQ(endless.world->mSchedule.size(), 2u) << "every entry comes round again";
+    ASSERT_EQ(endless.world->mSchedule.size(), 2u) << "every entry comes round again";
     EXPECT_FALSE(endless.world->mSchedule.back()->mInDelivery);
 }
 
