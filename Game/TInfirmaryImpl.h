@@ -191,11 +191,13 @@ public:
     bool IsEndlessShift() const;
     // The first value of the bought level of the item record of that name; 1 without one.
     float GetUpgradeFactor(const std::string& recordName) const;
-    // How much faster (below 1: slower) an active patient request runs for the bought upgrades.
+    // The rate at which a patient's active request runs under the bought upgrades (below 1: slower).
     float GetRequestTimeFactor(const std::shared_ptr<TRequest>& request) const;
     void CelebrateGoals();
     void UpdateRequests(float seconds);
     void UpdatePatients(float seconds);
+    // Career: the ward is empty, no laundry is in the cart, and the schedule is done or the
+    // overtime is past its grace. Endless: the ward's health is gone.
     bool IsShiftOver() const;
     void SortCharactersForDrawing();
 

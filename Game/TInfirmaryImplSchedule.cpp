@@ -32,12 +32,12 @@
 
 namespace {
 
-constexpr char kSpawnPatientAction[] = "SpawnPatient";
-constexpr char kPairRecordName[] = "PatientPair";
+constexpr char kScheduleSpawnAction[] = "SpawnPatient";
+constexpr char kSchedulePairRecord[] = "PatientPair";
 // A patient whose desk was taken between the test and the seating is brought again after this.
-constexpr float kRedeliveryDelay = 0.05f;
-constexpr int kHeliportDesk = 1;
-constexpr int kAmbulanceDesk = 0;
+constexpr float kScheduleRedeliveryDelay = 0.05f;
+constexpr int kScheduleHeliportDesk = 1;
+constexpr int kScheduleAmbulanceDesk = 0;
 
 // A request that keeps a patient busy alone: such patients never share a double room.
 bool ScheduleBlocksPairing(const std::shared_ptr<TInfirmaryRequest>& request)
@@ -103,7 +103,7 @@ void TInfirmaryImpl::SpawnDuePatients()
 {
     bool tutorialSpawn = false;
     if (mTutorial && mTutorial->IsStepActive() && !mTutorial->IsCurrentStepHidden()) {
-        if (mTutorial->GetCurrentAction() != kSpawnPatientAction)
+        if (mTutorial->GetCurrentAction() != kScheduleSpawnAction)
             return;
         tutorialSpawn = true;
     }
@@ -126,7 +126,7 @@ void TInfirmaryImpl::SpawnDuePatients()
     }
 
     if (tutorialSpawn && mTutorial->IsStepActive() && !mTutorial->IsCurrentStepHidden() &&
-        mTutorial->GetCurrentAction() == kSpawnPatientAction)
+        mTutorial->GetCurrentAction() == kScheduleSpawnAction)
         mTutorial->NextStep(nullptr);
 }
 
@@ -137,9 +137,9 @@ void TInfirmaryImpl::DeliverPatient(const std::shared_ptr<TInfirmaryPatientInfo>
         if (const auto world = weakWorld.lock())
             std::static_pointer_cast<TInfirmaryImpl>(world)->CreatePatient(entry);
     };
-    if (entry->mArrivalIndex == kHeliportDesk && mHelicopter)
+    if (entry->mArrivalIndex == kScheduleHeliportDesk && mHelicopter)
         mHelicopter->DeliverPatient(std::move(arrive));
-    else if (entry->mArrivalIndex == kAmbulanceDesk && mAmbulance)
+    else if (entry->mArrivalIndex == kScheduleAmbulanceDesk && mAmbulance)
         mAmbulance->DeliverPatient(std::move(arrive));
     else
         arrive();
@@ -198,13 +198,13 @@ void TInfirmaryImpl::CreatePatient(const std::shared_ptr<TInfirmaryPatientInfo>&
                 if (const auto world = weakWorld.lock())
                     std::static_pointer_cast<TInfirmaryImpl>(world)->DeliverPatient(entry);
             },
-            0.0f, kRedeliveryDelay, entry->mCustomerName);
+            0.0f, kScheduleRedeliveryDelay, entry->mCustomerName);
         return;
     }
     patient->SetReceptionSlot(slot);
     mPatients.push_back(patient);
     // The ambulance announces its own patients.
-    if (entry->mArrivalIndex == kAmbulanceDesk && !mAmbulance)
+    if (entry->mArrivalIndex == kScheduleAmbulanceDesk && !mAmbulance)
         if (const auto owner = GetOwnerScreen())
             owner->PlaySound("SOUND_H_NEW_PATIENT");
     mSchedule.remove(entry);
@@ -239,7 +239,7 @@ void TInfirmaryImpl::PairPatients()
         first->SetPairedPatient(second);
         second->SetPairedPatient(first);
         second->SetState(EPatientState::Paired);
-        first->JoinPair(kPairRecordName);
+        first->JoinPair(kSchedulePairRecord);
     }
 }
 
