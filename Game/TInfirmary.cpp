@@ -1,5 +1,6 @@
 #include "Game/TInfirmary.h"
 
+#include "Framework/Widgets/TButton.h"
 #include "Game/TInfirmaryImpl.h"
 
 // A TInfirmary is always a TInfirmaryImpl: every public operation forwards.
@@ -9,7 +10,11 @@ TInfirmaryImpl& Impl(TInfirmary& world) { return static_cast<TInfirmaryImpl&>(wo
 
 void TInfirmary::Update(float seconds) { Impl(*this).Update(seconds); }
 
-void TInfirmary::OnButtonPressed(const std::shared_ptr<Vela::TButton>&) {}
+void TInfirmary::OnButtonPressed(const std::shared_ptr<Vela::TButton>& button)
+{
+    if (button && button->GetName() == "RetryButton")
+        Impl(*this).RestartLevel();
+}
 
 void TInfirmary::OnKey(int) {}
 

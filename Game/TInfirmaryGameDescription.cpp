@@ -1,6 +1,7 @@
 #include "Game/TInfirmaryGameDescription.h"
 
 #include "Common/TGameDescription.h"
+#include "Game/TInfirmaryGame.h"
 #include "Game/TInfirmaryProfile.h"
 
 TGameDescription* FillGameDescription()
@@ -20,7 +21,7 @@ TGameDescription* FillGameDescription()
                    TStringTableEntry::kOptional | TStringTableEntry::kLocalized | TStringTableEntry::kAlsoAtRoot);
     // The level and clinic screens build their scenes from level files, so they have no layout.
     AddGameScreen(description, kInfirmaryGameScreenId, "ID_INFIRMARY_GAME", "",
-                  kMenuFlagCutsceneFirst | kMenuFlagPersistent, nullptr);
+                  kMenuFlagCutsceneFirst | kMenuFlagPersistent, &TInfirmaryGame::Create);
     AddGameScreen(description, kClinicGameScreenId, "ID_CLINIC_GAME", "", kMenuFlagPersistent, nullptr);
     AddGameScreen(description, kBuyItemDialogId, "ID_BUY_ITEM_DIALOG", "properties/menu/MenuBuyItemDialog.xml", 0,
                   nullptr);

@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+class TApplication;
 class TElevator;
 class TGameBase;
 class TInfirmaryAirConditioner;
@@ -48,6 +49,8 @@ class TInfirmaryPointEffect;
 class TInfirmaryRoom;
 class TInfirmarySurgeryRoom;
 class TInfirmaryVisitor;
+struct TLevelConfig;
+class TMenuManager;
 class TPatience;
 class TReception;
 class TRequest;
@@ -126,9 +129,22 @@ public:
     std::shared_ptr<TInfirmarySurgeryRoom> GetSurgeryRoomImpl() const { return mSurgeryRoom; }
     void NotifyAirConditionerState(bool working);
     void OnDepartmentCombo(const std::shared_ptr<TInfirmaryDepartment>& department);
+    // Opens a new level screen for the same stage in place of this one.
     void RestartLevel() override;
+    // The nearest screen below the level screen that a change can return to; kIdNone when none.
+    int FindScreenBelowOwner(const TMenuManager& menus) const;
     // The level screen's scene; empty without a screen.
     std::shared_ptr<Vela::Scene> GetScene() const;
+    // The level screen's application and menu manager; empty without them.
+    std::shared_ptr<TApplication> GetApplication() const;
+    std::shared_ptr<TMenuManager> GetMenus() const;
+    bool IsEndless() const;
+    // Set while a blocking dialog or menu lies above the level screen.
+    bool IsScreenDisabled() const;
+    void ReportWorldEvent(const std::string& name, const std::string& parameters);
+    void PlayWorldSound(const std::string& soundId);
+    // Cuts the continuations by which characters hold themselves (and the ward).
+    void DropCharacterCallbacks();
 
     // IGame.
     std::shared_ptr<TGameBase> GetOwnerScreen() override;
@@ -184,6 +200,10 @@ public:
     bool WaitForDialog();
     // Hands the call to the command manager to run at a later update.
     void Post(Handler call, float delay = 0.0f);
+    // Unpauses, a moment after play first begins, the particles of the ward's spots.
+    void StartSpotParticles();
+    // Moves the nurse's points into the banked points and the profile's upgrade budget.
+    void BankNursePoints();
 
     // ---- play tick (TInfirmaryImplPlay.cpp)
     void UpdatePlay(float seconds);
@@ -202,7 +222,17 @@ public:
     void SortCharactersForDrawing();
 
     // ---- level build (TInfirmaryImplBuild.cpp)
+    // Throws std::runtime_error (with the reason) for a level a shift cannot run on.
     void InitLevel();
+    void BuildSchedule(const TLevelConfig& stage);
+    // Every schedule entry arrives at a desk the ward has.
+    void CheckScheduleDesks() const;
+    void BuildStaff(const Vela::Clip& characters);
+    void BuildRooms();
+    void BuildDepartments();
+    void BuildSpotButtons();
+    // Binds the button's clicks to the spot's action; the first button of a spot is its entry in the map.
+    void AddSpotButton(const std::string& spot, const ButtonPtr& button);
 
     // ---- spots and action entry (TInfirmaryImplSpots.cpp)
     void AddAction(const std::string& spotName, const std::weak_ptr<Vela::TButton>& button,
@@ -213,6 +243,10 @@ public:
     NodePtr FindSceneObjectByName(const std::string& name) const;
     void ScheduleClipMove(const ClipPtr& clip, const Vela::VelaVector2& from, const Vela::VelaVector2& to,
                           float seconds);
+    // A tutorial step is on screen (active and not hidden).
+    bool IsTutorialStepShown() const;
+    // Whether the shown tutorial step asks for this spot (a room counts for its twin too).
+    bool TutorialAcceptsSpot(const std::string& spotName) const;
 
     // ---- player action queue (TInfirmaryImplActions.cpp)
     void PopActionQueue(Handler handler);
@@ -223,6 +257,12 @@ public:
     void OnPatientSpotReached(const std::shared_ptr<TInfirmaryPatient>& patient);
     void OnIntruderSpotReached(const std::shared_ptr<TInfirmaryIntruder>& intruder);
     void OnAdhdSpotReached(const std::shared_ptr<TInfirmaryPatient>& patient);
+    // Appends a record for a spot whose handler and node are known: marker, sound, layout.
+    void AppendAction(const std::string& spotName, const std::weak_ptr<Vela::TButton>& button,
+                      const Vela::VelaVector2& position, const NodePtr& node, Handler handler);
+    // A copy of "_library.RequestQueueTemplate" under "RequestQueue"; empty when either is missing.
+    ClipPtr AddActionMarker();
+    void PlayScreenSound(const std::string& soundId) const;
 
     // ---- item sources and deliveries (TInfirmaryImplDeliveries.cpp)
     void OnUsePharmacy();
@@ -245,6 +285,21 @@ public:
     void OnMouseDown(int x, int y, int button);
     void OnMouseMove(int x, int y);
     void OnMouseUp(int x, int y, int button);
+    // Highlights the lowest waiting patient under the point, no other.
+    void UpdateHoverHighlight(int x, int y);
+    // Puts the grabbed patient's clip back under the parent it had before the drag.
+    void RestoreDraggedClip();
+    // Ends the drag without a room: the patient goes back to where the drag began.
+    void ReturnGrabbedPatient();
+    // Every room without occupant and patient opens (or closes) its doors.
+    void SetFreeRoomDoors(bool open);
+    std::shared_ptr<TInfirmaryRoom> FindDropRoom(int x, int y) const;
+    void SetWidgetManagerPressFlag(bool held) const;
+    // A release over the character pressed before queues the nurse's trip to its target;
+    // the press is forgotten either way. True when an action was queued.
+    template <typename Character>
+    bool QueueActionAtReleased(std::shared_ptr<Character>& pressed, const std::string& prefix, int x, int y,
+                               NodePtr (Character::*target)() const);
 
     // ---- schedule, spawning, pairing (TInfirmaryImplSchedule.cpp)
     void SpawnDuePatients();
@@ -339,4 +394,14 @@ public:
     bool mShiftEndEntered = false;
     // The level key the configuration writes its upgrades back under, taken when the level is built.
     std::string mLevelKey;
+    // action queue: counts the markers made, so every marker's name is its own.
+    int mMarkerSerial = 0;
+    // world: set once the level has ended, so that it ends only once.
+    bool mEnded = false;
+    // level build: spot buttons beyond the first of their spot, removed with the others.
+    std::vector<ButtonPtr> mExtraSpotButtons;
+    // state machine: a shift end asked for during a break, entered when the break is over.
+    bool mShiftEndDeferred = false;
+    // Hears every event the world reports (tests, diagnostics).
+    std::function<void(const std::string&, const std::string&)> mEventSink;
 };

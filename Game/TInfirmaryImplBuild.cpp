@@ -1,3 +1,371 @@
 #include "Game/TInfirmaryImpl.h"
 
-void TInfirmaryImpl::InitLevel() {}
+#include "Common/ConfigText.h"
+#include "Common/TApplication.h"
+#include "Common/TCustomerConfig.h"
+#include "Common/TGameBase.h"
+#include "Common/TGameProfile.h"
+#include "Common/TLevelConfig.h"
+#include "Common/TProfileManager.h"
+#include "Common/TTutorial.h"
+#include "Common/TUpgradeConfig.h"
+#include "Common/World/TElevator.h"
+#include "Common/World/TPatience.h"
+#include "Common/World/TReception.h"
+#include "Framework/Log.h"
+#include "Framework/MusicInterface.h"
+#include "Framework/Scene/Clip.h"
+#include "Framework/Scene/CommandManager.h"
+#include "Framework/Scene/Graph.h"
+#include "Framework/Scene/Scene.h"
+#include "Framework/Scene/Variable.h"
+#include "Framework/System.h"
+#include "Framework/TextEncoding.h"
+#include "Framework/Widgets/TButton.h"
+#include "Framework/Widgets/TButtonEx.h"
+#include "Game/TInfirmaryAirConditioner.h"
+#include "Game/TInfirmaryAmbulance.h"
+#include "Game/TInfirmaryConfig.h"
+#include "Game/TInfirmaryDepartment.h"
+#include "Game/TInfirmaryDepartmentConfig.h"
+#include "Game/TInfirmaryDoctor.h"
+#include "Game/TInfirmaryHelicopter.h"
+#include "Game/TInfirmaryIntruder.h"
+#include "Game/TInfirmaryNurse.h"
+#include "Game/TInfirmaryParamedic.h"
+#include "Game/TInfirmaryPet.h"
+#include "Game/TInfirmaryRoom.h"
+#include "Game/TInfirmaryRoomConfig.h"
+#include "Game/TInfirmarySurgeryRoom.h"
+#include "Game/TInfirmaryVisitor.h"
+#include "Game/WardNodes.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace {
+
+// A level that lacks what a shift cannot do without: the build stops, and
+// Create turns this into no world with the reason in the log.
+[[noreturn]] void RefuseLevel(const std::string& reason) { throw std::runtime_error(reason); }
+
+bool HasPrefix(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+
+bool HasSuffix(const std::string& text, const std::string& suffix)
+{
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+std::string DecimalText(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%g", static_cast<double>(value));
+    return text;
+}
+
+// The button element of a room's spot: the room clip's place and the record's size.
+std::shared_ptr<Vela::Variable> RoomSpotElement(const std::string& spotName, const TInfirmaryRoom& room,
+                                                const TInfirmaryRoomConfig& record)
+{
+    const auto clip = room.GetClip();
+    const Vela::VelaVector2 position = clip ? clip->GetWorldPosition() : Vela::VelaVector2();
+    auto fields = std::make_shared<Vela::Variable::FieldList>(Vela::Variable::FieldList{
+        {"name", spotName},
+        {"x", DecimalText(position.x)},
+        {"y", DecimalText(position.y)},
+        {"width", std::to_string(record.mWidth)},
+        {"height", std::to_string(record.mHeight)},
+        {"align", "left"},
+        {"valign", "top"},
+    });
+    bool background = false;
+    if (record.mSection && record.mSection->GetBool("background", background, false))
+        fields->push_back({"background", background ? "true" : "false"});
+    auto element = std::make_shared<Vela::Variable>();
+    element->mFields = std::move(fields);
+    return element;
+}
+
+} // namespace
+
+void TInfirmaryImpl::InitLevel()
+{
+    ResetLevelState();
+    const auto owner = mOwner.lock();
+    const auto scene = GetScene();
+    const auto& root = scene ? scene->GetRoot() : nullptr;
+    const auto self = std::static_pointer_cast<TInfirmaryImpl>(mSelf.lock());
+    if (!owner || !root || !self)
+        RefuseLevel("the ward has no level screen with a scene");
+    const auto application = owner->GetApplication();
+    const bool endless = IsEndless();
+    const int level = application ? application->GetCurrentLevel() : 0;
+    const int stageNumber = application ? application->GetCurrentStage() : 0;
+
+    if (application)
+        application->SetCurrentGame(self);
+    const auto profiles = application ? application->GetGameProfileManager() : nullptr;
+    if (const auto profile = profiles ? profiles->GetCurrentProfile() : nullptr; profile && endless) {
+        profile->SetCurrentLevelPoints(0);
+        profile->SetSpecialPointCount(0);
+    }
+    mCommandManager = std::make_shared<Vela::TCommandManager>();
+    mConfig = TInfirmaryConfig::Create(self);
+    // Upgrades go back into the profile under the level they were read for,
+    // even when the application has moved on to another level meanwhile.
+    mLevelKey = FormatLevelKey(level);
+    const auto stage = mConfig->GetCurrentStageConfig();
+    if (!stage)
+        RefuseLevel("the level file has no record for stage " + std::to_string(endless ? 10 : stageNumber));
+
+    mTimeLeft = GetTimeLimit();
+    mElapsedTime = 0.0f;
+    mHeartsEarned = 0;
+    mBankedPoints = 0;
+    mActionQueueCleared = false;
+    mSpawnOffset = 0.0f;
+    mPlaySetUpDone = false;
+    mExpertOfferPending = false;
+    mShiftEndEntered = false;
+    mShiftEndDeferred = false;
+
+    char event[96];
+    std::snprintf(event, sizeof(event), "action=play;mode=%s;id=%d", endless ? "endless" : "career",
+                  endless ? level : level * 10 + stageNumber);
+    ReportWorldEvent("LEVEL", event);
+
+    const auto characters = root->FindChild("Characters");
+    if (!characters)
+        RefuseLevel("the level has no \"Characters\" clip");
+    BuildSchedule(*stage);
+
+    mNurse = TInfirmaryNurse::Create(self, characters->FindChild("Nurse"));
+    if (!mNurse)
+        RefuseLevel("the nurse (\"Characters.Nurse\") could not be made");
+    const auto start = FindWardNode(self, "ChartDef");
+    if (!start)
+        RefuseLevel("the ward's graph has no node \"ChartDef\" for the nurse to start on");
+    mNurse->PlaceAtNode(start);
+
+    for (const auto& [name, variable] : scene->GetVariableMap())
+        if (HasPrefix(name, "ElevatorShaft"))
+            if (auto elevator = TElevator::Create(name, self))
+                mElevators.push_back(std::move(elevator));
+    BuildStaff(*characters);
+    BuildRooms();
+    BuildDepartments();
+    for (int desk = 0;; ++desk) {
+        auto reception = TReception::Create(desk, self);
+        if (!reception)
+            break;
+        mReceptionDesks.push_back(std::move(reception));
+    }
+    CheckScheduleDesks();
+    if (const auto helicopter = root->FindChild("Helicopter"))
+        mHelicopter = TInfirmaryHelicopter::Create(helicopter, self);
+    if (const auto ambulance = root->FindChild("Ambulance"))
+        mAmbulance = TInfirmaryAmbulance::Create(ambulance, self);
+    BuildSpotButtons();
+
+    const auto surgery = scene->GetClip("_root.SurgeryRoom");
+    mSurgeryRoom = surgery ? TInfirmarySurgeryRoom::Create(self, surgery) : nullptr;
+    if (!mSurgeryRoom)
+        RefuseLevel("the level has no usable \"SurgeryRoom\" clip");
+    mEndOfShiftClip = scene->GetClip("_root.EndOfShift");
+    if (mEndOfShiftClip)
+        mEndOfShiftClip->Show(false);
+    mAirConditioner = TInfirmaryAirConditioner::Create(self);
+    if (mAirConditioner) {
+        for (const auto& paramedic : mParamedics)
+            paramedic->SetAirConditionerMode(mAirConditioner->GetMode());
+        mNurse->SetAirConditionerMode(mAirConditioner->GetMode());
+    }
+    mTutorial = TTutorial::Create(self, std::string(), nullptr, nullptr);
+    if (mTutorial && endless)
+        mTutorial->Skip();
+    mHealthMeter.reset();
+    if (const auto health = root->FindChild("HUD.Health")) {
+        if (endless)
+            mHealthMeter = TPatience::Create(self, health);
+        else
+            health->Show(false);
+    }
+    mDraggedPatientClip = root->FindChild("DraggedPatient");
+
+    mState = EInfirmaryState::kNone;
+    SetState(EInfirmaryState::kNone);
+    UpdateHud();
+    mHealedPatients = 0;
+    mMovedPatients = 0;
+    mLastDeliveredItemType = -1;
+    mDeliveryChain = 0;
+    mGoalReached = false;
+    mExpertReached = false;
+    mShiftEnded = false;
+
+    for (const auto& [name, upgrade] : mConfig->GetUpgradeMap())
+        if (upgrade)
+            upgrade->Apply(std::static_pointer_cast<IGame>(self));
+    if (const auto shop = owner->FindButton("ShopButton"); shop && shop->GetWidget()) {
+        const std::weak_ptr<TInfirmaryImpl> weak = self;
+        shop->GetWidget()->SetClickHandler([weak] {
+            if (const auto world = weak.lock())
+                world->SetState(EInfirmaryState::kUpgradeShop);
+        });
+    }
+    if (application && application->IsCutsceneShown())
+        application->SetCutsceneShown(false);
+    SetState(EInfirmaryState::kStartLevel);
+    if (const auto music = Vela::System::GetMusic())
+        music->SelectSet("Level_0" + std::to_string(level));
+}
+
+void TInfirmaryImpl::BuildSchedule(const TLevelConfig& stage)
+{
+    mSchedule.clear();
+    for (std::size_t i = 0; i < stage.mCustomerNames.size(); ++i) {
+        const std::string& name = stage.mCustomerNames[i];
+        const auto customer = mConfig->FindCustomerConfig(name);
+        if (!customer)
+            RefuseLevel("the stage's \"Customers\" names \"" + name + "\", which has no record");
+        auto entry = std::make_shared<TInfirmaryPatientInfo>();
+        entry->mNumber = static_cast<int>(i);
+        entry->mTime = i < stage.mArrivalTimes.size() ? stage.mArrivalTimes[i] : 0.0f;
+        entry->mCustomerName = name;
+        entry->mTemplate = customer->mTemplate;
+        entry->mArrivalIndex = i < stage.mArrivalIndices.size() ? stage.mArrivalIndices[i] : 0;
+        mSchedule.push_back(std::move(entry));
+    }
+}
+
+void TInfirmaryImpl::CheckScheduleDesks() const
+{
+    for (const auto& entry : mSchedule)
+        if (entry->mArrivalIndex < 0 || entry->mArrivalIndex >= static_cast<int>(mReceptionDesks.size()))
+            RefuseLevel("customer \"" + entry->mCustomerName + "\" arrives at desk " +
+                        std::to_string(entry->mArrivalIndex) + ", which the ward does not have");
+}
+
+void TInfirmaryImpl::BuildStaff(const Vela::Clip& characters)
+{
+    const auto self = std::static_pointer_cast<TInfirmaryImpl>(mSelf.lock());
+    // The first matching prefix decides; other children (the nurse, patient
+    // templates, decoration) are no staff.
+    const auto add = [&self](auto& list, const ClipPtr& clip, auto create) {
+        if (auto actor = create(self, clip))
+            list.push_back(std::move(actor));
+        else
+            LOG_WARNING("Staff clip \"%s\" could not be made into an actor; left out", clip->GetName().c_str());
+    };
+    for (int i = 0; i < static_cast<int>(characters.GetChildCount()); ++i) {
+        const auto child = characters.GetChildAt(i);
+        const std::string name = child ? child->GetName() : std::string();
+        if (HasPrefix(name, "Paramedic"))
+            add(mParamedics, child, &TInfirmaryParamedic::Create);
+        else if (HasPrefix(name, "Doctor"))
+            add(mDoctors, child, &TInfirmaryDoctor::Create);
+        else if (HasPrefix(name, "Visitor"))
+            add(mVisitors, child, &TInfirmaryVisitor::Create);
+        else if (HasPrefix(name, "Intruder"))
+            add(mIntruders, child, &TInfirmaryIntruder::Create);
+        else if (HasPrefix(name, "Pet"))
+            add(mPets, child, &TInfirmaryPet::Create);
+    }
+}
+
+void TInfirmaryImpl::BuildRooms()
+{
+    const auto self = std::static_pointer_cast<TInfirmaryImpl>(mSelf.lock());
+    const auto scene = GetScene();
+    const auto mask = scene->GetLayerMask();
+    std::map<int, int> pairs;
+    for (const auto& [key, base] : mConfig->GetRoomMap()) {
+        const auto record = std::dynamic_pointer_cast<TInfirmaryRoomConfig>(base);
+        if (!record)
+            continue;
+        const int number = record->mRoomNumber;
+        pairs[number] = record->mPair;
+        if ((mask & static_cast<std::uint32_t>(record->mGroupMask)) == 0) {
+            // Not in this stage: nothing may pair with it either.
+            record->mPair = -1;
+            pairs[number] = -1;
+            continue;
+        }
+        const auto room = TInfirmaryRoom::Create(self, record);
+        if (!room) {
+            LOG_WARNING("Room \"%s\" could not be made; the stage goes on without it", key.c_str());
+            pairs[number] = -1;
+            continue;
+        }
+        mRooms[number] = room;
+        const auto definition = room->GetDefinition();
+        char fallback[16];
+        std::snprintf(fallback, sizeof(fallback), "Room%02dDef", number);
+        const std::string spot = definition && !definition->mId.empty() ? definition->mId : std::string(fallback);
+        AddSpotButton(spot, GetOwnerScreen()->CreateButtonFromElement(*RoomSpotElement(spot, *room, *record)));
+    }
+    for (const auto& [number, pair] : pairs) {
+        if (pair < 0 || pair == number || !mRooms.count(pair) || !mRooms.count(number))
+            continue;
+        mRooms[number]->SetPairRoom(mRooms[pair]);
+    }
+}
+
+void TInfirmaryImpl::BuildDepartments()
+{
+    const auto self = std::static_pointer_cast<TInfirmaryImpl>(mSelf.lock());
+    const auto& root = GetScene()->GetRoot();
+    const std::weak_ptr<TInfirmaryImpl> weak = self;
+    for (const auto& [key, record] : mConfig->GetRecordMap()) {
+        if (!std::dynamic_pointer_cast<TInfirmaryDepartmentConfig>(record))
+            continue;
+        const auto clip = root->FindChild(key);
+        if (!clip)
+            continue;
+        auto department = TInfirmaryDepartment::Create(self, clip);
+        if (!department)
+            continue;
+        department->SetOnCombo([weak](const std::shared_ptr<TInfirmaryDepartment>& which) {
+            if (const auto world = weak.lock())
+                world->OnDepartmentCombo(which);
+        });
+        mDepartments.push_back(std::move(department));
+    }
+}
+
+void TInfirmaryImpl::BuildSpotButtons()
+{
+    const auto scene = GetScene();
+    const auto owner = GetOwnerScreen();
+    const auto mask = scene->GetLayerMask();
+    for (const auto& [name, variable] : scene->GetVariableMap()) {
+        if (!variable || !variable->mFields || variable->mFields->empty() || name.size() < 3 ||
+            !HasSuffix(name, "Def"))
+            continue;
+        std::string group;
+        variable->GetString("group", group, "");
+        int bits = 0;
+        if (ParseGroupMask(group, bits, -1) && (mask & static_cast<std::uint32_t>(bits)) == 0)
+            continue;
+        // Every spot variable of a room ("Room03...Def") queues that room's spot.
+        const std::string spot = HasPrefix(name, "Room") ? name.substr(0, 6) + "Def" : name;
+        AddSpotButton(spot, owner->CreateNamedButtonAtDefault(name));
+    }
+}
+
+void TInfirmaryImpl::AddSpotButton(const std::string& spot, const ButtonPtr& button)
+{
+    if (!button || !button->GetWidget()) {
+        // Most often a second button of the same name, which the controller refuses.
+        LOG_WARNING("No button could be made for the ward spot \"%s\"; it is not clickable there", spot.c_str());
+        return;
+    }
+    const std::weak_ptr<TInfirmaryImpl> weak = std::static_pointer_cast<TInfirmaryImpl>(mSelf.lock());
+    const std::weak_ptr<Vela::TButton> weakButton = button;
+    button->GetWidget()->SetClickHandler([weak, weakButton, spot] {
+        if (const auto world = weak.lock())
+            world->AddAction(spot, weakButton, nullptr);
+    });
+    if (!mSpotButtons.emplace(Vela::Utf8ToWide(spot), button).second)
+        mExtraSpotButtons.push_back(button);
+}

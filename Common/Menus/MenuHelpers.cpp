@@ -41,6 +41,16 @@ Vela::Clip::ClipPtr FindLayoutClip(const TMenuBase& menu, const std::string& pat
     return scene->GetRoot()->FindChild(path);
 }
 
+void AddMainMenuGroups(Vela::Widget::NameList& groups, Vela::Widget::NameList& atlasGroups)
+{
+    static const char* const kGroups[] = {"Menu", "MainMenuBackground", "MainMenuLocalized", "MenuSelectLevel",
+                                          "MenuSelectLevelHQ", "MenuSelectLevelLocalized", "MenuSimpleButtons"};
+    for (const char* group : kGroups) {
+        groups.push_back(group);
+        atlasGroups.push_back(group);
+    }
+}
+
 std::shared_ptr<TGameProfile> CurrentGameProfile(TMenuContext* context)
 {
     if (!context)

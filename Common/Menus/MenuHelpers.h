@@ -32,5 +32,8 @@ std::shared_ptr<TMenuBase> OpenDialog(const TMenuBase& menu, int id);
 bool IsEnabledEscape(const TMenuBase& menu, int key);
 // The clip at the dotted path below the scene's root; empty when absent.
 Vela::Clip::ClipPtr FindLayoutClip(const TMenuBase& menu, const std::string& path);
+// The resource groups of the main menu and the level map, which share their
+// pictures, added to both lists in loading order.
+void AddMainMenuGroups(Vela::Widget::NameList& groups, Vela::Widget::NameList& atlasGroups);
 // The current player's game profile; empty without a context or a profile.
 std::shared_ptr<TGameProfile> CurrentGameProfile(TMenuContext* context);

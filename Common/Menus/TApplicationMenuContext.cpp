@@ -1,6 +1,8 @@
 #include "Common/Menus/TApplicationMenuContext.h"
 
+#include "Common/IGame.h"
 #include "Common/TApplication.h"
+#include "Common/TMenuManager.h"
 #include "Framework/IMainLoop.h"
 #include "Framework/Log.h"
 #include "Framework/MusicInterface.h"
@@ -64,10 +66,76 @@ void TApplicationMenuContext::SetInSession(bool inSession)
         application->SetInSession(inSession);
 }
 
+bool TApplicationMenuContext::IsEndlessMode()
+{
+    const auto application = mApplication.lock();
+    return application && application->IsEndlessMode();
+}
+
 void TApplicationMenuContext::SetEndlessMode(bool endless)
 {
     if (const auto application = mApplication.lock())
         application->SetEndlessMode(endless);
+}
+
+int TApplicationMenuContext::GetCurrentLevel()
+{
+    const auto application = mApplication.lock();
+    return application ? application->GetCurrentLevel() : 0;
+}
+
+void TApplicationMenuContext::SetCurrentLevel(int level)
+{
+    if (const auto application = mApplication.lock())
+        application->SetCurrentLevel(level);
+}
+
+int TApplicationMenuContext::GetCurrentStage()
+{
+    const auto application = mApplication.lock();
+    return application ? application->GetCurrentStage() : 0;
+}
+
+void TApplicationMenuContext::SetCurrentStage(int stage)
+{
+    if (const auto application = mApplication.lock())
+        application->SetCurrentStage(stage);
+}
+
+int TApplicationMenuContext::GetGameScreenId()
+{
+    const auto application = mApplication.lock();
+    return application ? application->GetGameScreenId() : TMenuManager::kIdNone;
+}
+
+void TApplicationMenuContext::SetNextScreenId(int id)
+{
+    if (const auto application = mApplication.lock())
+        application->SetNextScreenId(id);
+}
+
+void TApplicationMenuContext::SetCutsceneShown(bool shown)
+{
+    if (const auto application = mApplication.lock())
+        application->SetCutsceneShown(shown);
+}
+
+std::shared_ptr<IGame> TApplicationMenuContext::GetCurrentGame()
+{
+    const auto application = mApplication.lock();
+    return application ? application->GetCurrentGame() : nullptr;
+}
+
+void TApplicationMenuContext::Mute()
+{
+    if (const auto application = mApplication.lock())
+        application->Mute(true);
+}
+
+void TApplicationMenuContext::Unmute()
+{
+    if (const auto application = mApplication.lock())
+        application->Unmute(true);
 }
 
 bool TApplicationMenuContext::TryGetText(const std::string& key, std::string& text)

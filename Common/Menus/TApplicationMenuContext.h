@@ -18,7 +18,18 @@ public:
     void SetExpertMode(bool expert) override;
     bool IsInSession() override;
     void SetInSession(bool inSession) override;
+    bool IsEndlessMode() override;
     void SetEndlessMode(bool endless) override;
+    int GetCurrentLevel() override;
+    void SetCurrentLevel(int level) override;
+    int GetCurrentStage() override;
+    void SetCurrentStage(int stage) override;
+    int GetGameScreenId() override;
+    void SetNextScreenId(int id) override;
+    void SetCutsceneShown(bool shown) override;
+    std::shared_ptr<IGame> GetCurrentGame() override;
+    void Mute() override;
+    void Unmute() override;
     bool TryGetText(const std::string& key, std::string& text) override;
     void ReportEvent(const std::string& name, const std::string& parameters) override;
     void OpenLink(const std::string& address) override;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+class IGame;
 class TApplication;
 class TMenuBase;
 class TProfileManager;
@@ -30,7 +31,26 @@ public:
     virtual void SetExpertMode(bool expert) = 0;
     virtual bool IsInSession() = 0;
     virtual void SetInSession(bool inSession) = 0;
+    virtual bool IsEndlessMode() = 0;
     virtual void SetEndlessMode(bool endless) = 0;
+
+    // The level and stage the next shift plays (career: 0-4 and 0-9; the
+    // endless mode plays stage 10).
+    virtual int GetCurrentLevel() = 0;
+    virtual void SetCurrentLevel(int level) = 0;
+    virtual int GetCurrentStage() = 0;
+    virtual void SetCurrentStage(int stage) = 0;
+    // The game description's level screen, and the screen that the special
+    // id "next" opens.
+    virtual int GetGameScreenId() = 0;
+    virtual void SetNextScreenId(int id) = 0;
+    // False lets the stage's cutscenes play again before the next shift.
+    virtual void SetCutsceneShown(bool shown) = 0;
+    // The running shift or shop; empty between games.
+    virtual std::shared_ptr<IGame> GetCurrentGame() = 0;
+    // An automatic mute and its end; mutes add up, so each one must be ended once.
+    virtual void Mute() = 0;
+    virtual void Unmute() = 0;
 
     // The string-table text of the key in UTF-8; TryGetText answers false
     // when the key is unknown, GetText then gives the key itself.

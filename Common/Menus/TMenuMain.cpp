@@ -183,12 +183,7 @@ void TMenuMain::DrawOverlay(Vela::Graphics& g)
 void TMenuMain::CollectResourceGroups(NameList& groups, NameList& atlasGroups)
 {
     TMenuBase::CollectResourceGroups(groups, atlasGroups);
-    static const char* const kGroups[] = {"Menu", "MainMenuBackground", "MainMenuLocalized", "MenuSelectLevel",
-                                          "MenuSelectLevelHQ", "MenuSelectLevelLocalized", "MenuSimpleButtons"};
-    for (const char* group : kGroups) {
-        groups.push_back(group);
-        atlasGroups.push_back(group);
-    }
+    AddMainMenuGroups(groups, atlasGroups);
 }
 
 void TMenuMain::OnButtonClick(const ButtonPtr& button)

@@ -6,13 +6,16 @@
 #include "Common/Menus/TMenuCreateProfileDialog.h"
 #include "Common/Menus/TMenuCredits.h"
 #include "Common/Menus/TMenuExitDialog.h"
+#include "Common/Menus/TMenuInGame.h"
 #include "Common/Menus/TMenuIntro.h"
 #include "Common/Menus/TMenuLoading.h"
 #include "Common/Menus/TMenuMain.h"
 #include "Common/Menus/TMenuReportProfileCorruptionDialog.h"
+#include "Common/Menus/TMenuSelectLevel.h"
 #include "Common/Menus/TMenuSettingsDialog.h"
 #include "Common/Menus/TMenuSignInDialog.h"
 #include "Common/Menus/TMenuSkipTutorialDialog.h"
+#include "Common/Menus/TMenuSummaryDialog.h"
 #include "Common/Menus/TMenuTryExpertModeDialog.h"
 #include "Common/Menus/TMenuWantSequelDialog.h"
 #include "Common/TMenuBase.h"
@@ -26,9 +29,8 @@ void RegisterMenuScreens(TMenuRegistry& registry)
         int flags;
         TMenuFactory factory;
     };
-    // Screens that come with the ward (pause,
-    // briefing, summary, level map, upgrade shop, cutscene) use the plain menu class until their own
-    // classes exist: it loads the layout and follows the buttons' next and
+    // The upgrade shop and the cutscene use the plain menu class until their
+    // own classes exist: it loads the layout and follows the buttons' next and
     // dialog values.
     const Row rows[] = {
         {kMenuIdMain, "ID_MAIN", "properties/menu/MenuMain.xml", 0, &TMenuMain::Create},
@@ -37,10 +39,11 @@ void RegisterMenuScreens(TMenuRegistry& registry)
         {kMenuIdSettingsDialog, "ID_SETTINGS_DIALOG", "properties/menu/MenuSettingsDialog.xml", 0,
          &TMenuSettingsDialog::Create},
         {kMenuIdExitDialog, "ID_EXIT_DIALOG", "properties/menu/MenuExitDialog.xml", 0, &TMenuExitDialog::Create},
-        {kMenuIdInGame, "ID_IN_GAME", "properties/menu/MenuInGame.xml", 0, &TMenuBase::Create},
-        {kMenuIdBriefing, "ID_BREIFING", "properties/menu/MenuBriefing.xml", 0, &TMenuBase::Create},
-        {kMenuIdSummary, "ID_SUMMARY", "properties/menu/MenuSummary.xml", 0, &TMenuBase::Create},
-        {kMenuIdSelectLevel, "ID_SELECT_LEVEL", "properties/menu/MenuSelectLevel.xml", 0, &TMenuBase::Create},
+        {kMenuIdInGame, "ID_IN_GAME", "properties/menu/MenuInGame.xml", 0, &TMenuInGame::Create},
+        {kMenuIdBriefing, "ID_BREIFING", "properties/menu/MenuBriefing.xml", 0, &TMenuSummaryDialog::Create},
+        {kMenuIdSummary, "ID_SUMMARY", "properties/menu/MenuSummary.xml", 0, &TMenuSummaryDialog::Create},
+        {kMenuIdSelectLevel, "ID_SELECT_LEVEL", "properties/menu/MenuSelectLevel.xml", 0,
+         &TMenuSelectLevel::Create},
         {kMenuIdCredits, "ID_CREDITS", "properties/menu/MenuCredits.xml", kMenuFlagHidesBelow,
          &TMenuCredits::Create},
         {kMenuIdCreateProfile, "ID_CREATE_PROFILE", "properties/menu/MenuCreateProfileDialog.xml", 0,

@@ -17,7 +17,6 @@ void TMenuTryExpertModeDialog::OnButtonClick(const ButtonPtr& button)
     if (name != "YesButton" && name != "NoButton")
         return;
     const bool raise = name == "YesButton";
-    CloseTopMenu(*this);
     const auto context = TMenuContext::For(*this);
     if (context && raise)
         context->SetExpertMode(true);
@@ -25,8 +24,16 @@ void TMenuTryExpertModeDialog::OnButtonClick(const ButtonPtr& button)
         profile->SetDifficultySelected(true);
         profile->SetExpertInRowAsked(true);
     }
-    if (mCallback)
-        mCallback();
+    // The opener's answer runs while the dialog is still open, so that the
+    // screen beneath never sees a moment without it (the shift's end would
+    // otherwise take that moment to leave for the main menu). When the answer
+    // itself moved to another screen, the dialog went with the change.
+    // A copy: the answer may give the dialog a new callback while it runs.
+    if (const auto callback = mCallback)
+        callback();
+    const auto manager = GetMenuManager();
+    if (manager && manager->GetTopMenu().get() == this)
+        CloseTopMenu(*this);
     if (context)
         context->ReportEvent("RAISE_DIFFICULTY", raise ? "raise=1" : "raise=0");
 }

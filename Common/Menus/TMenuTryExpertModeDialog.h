@@ -1,5 +1,6 @@
 // The offer to raise the difficulty to expert after a won shift. Either
-// answer marks the question as asked and runs the opener's function.
+// answer marks the question as asked, runs the opener's function and then
+// closes the dialog, unless that function already changed the screen.
 #pragma once
 
 #include "Common/TMenuBase.h"

@@ -12,14 +12,17 @@
 #include "Common/Menus/TMenuCreateProfileDialog.h"
 #include "Common/Menus/TMenuCredits.h"
 #include "Common/Menus/TMenuExitDialog.h"
+#include "Common/Menus/TMenuInGame.h"
 #include "Common/Menus/TMenuIntro.h"
 #include "Common/Menus/TMenuLoading.h"
 #include "Common/Menus/TMenuMain.h"
 #include "Common/Menus/TMenuReportProfileCorruptionDialog.h"
 #include "Common/Menus/TMenuScreens.h"
+#include "Common/Menus/TMenuSelectLevel.h"
 #include "Common/Menus/TMenuSettingsDialog.h"
 #include "Common/Menus/TMenuSignInDialog.h"
 #include "Common/Menus/TMenuSkipTutorialDialog.h"
+#include "Common/Menus/TMenuSummaryDialog.h"
 #include "Common/Menus/TMenuTryExpertModeDialog.h"
 #include "Common/TGameProfile.h"
 #include "Common/TProfileInfo.h"
@@ -39,6 +42,8 @@
 #include "Framework/Widgets/WidgetManager.h"
 #include "Renderer/Renderer/Graphics.h"
 #include "Support/InstalledRenderer.h"
+#include "Support/RecordingMenuContext.h"
+#include "Support/MenuScreenBed.h"
 #include "Support/MenuTestHost.h"
 #include "Support/MountedScratchFolder.h"
 #include "Support/ProfileStoreFixture.h"
@@ -55,73 +60,6 @@
 using namespace TestSupport;
 
 namespace {
-
-class RecordingContext : public TMenuContext {
-public:
-    std::shared_ptr<TProfileManager> GetProfileManager() override { return profiles; }
-    int GetMaxProfileNameLength() override { return 11; }
-    bool IsExpertMode() override
-    {
-        const auto profile = profiles ? profiles->GetCurrentProfile() : nullptr;
-        return profile && profile->GetExpertModeFlag();
-    }
-    void SetExpertMode(bool expert) override
-    {
-        if (const auto profile = profiles ? profiles->GetCurrentProfile() : nullptr)
-            profile->SetExpertModeFlag(expert);
-    }
-    bool IsInSession() override { return inSession; }
-    void SetInSession(bool value) override { inSession = value; }
-    void SetEndlessMode(bool value) override { endless = value; }
-    bool TryGetText(const std::string& key, std::string& text) override
-    {
-        const auto found = texts.find(key);
-        if (found == texts.end())
-            return false;
-        text = found->second;
-        return true;
-    }
-    void ReportEvent(const std::string& name, const std::string& parameters) override
-    {
-        events.push_back(name + ":" + parameters);
-    }
-    void OpenLink(const std::string& address) override { links.push_back(address); }
-    void OpenMailDraft(const std::string& subject, const std::string& body) override
-    {
-        links.push_back("mail:" + subject + "|" + body);
-    }
-    void SelectMusicSet(const std::string& name) override { music = name; }
-    void PlaySound(const std::string& id) override { sounds.push_back(id + "@" + std::to_string(sfx)); }
-    float GetMusicVolume() override { return musicVolume; }
-    void SetMusicVolume(float volume) override { musicVolume = volume; }
-    float GetSfxVolume() override { return sfx; }
-    void SetSfxVolume(float volume) override { sfx = volume; }
-    bool IsFullscreen() override { return fullscreen; }
-    void SetFullscreenRequested(bool value) override { fullscreen = value; }
-    bool IsWindowedModeAvailable() override { return true; }
-    bool AreCustomCursorsActive() override { return cursors; }
-    void SetCustomCursorsEnabled(bool value) override { cursors = value; }
-    bool HasMouse() override { return true; }
-    float GetLoadingProgress() override { return progress; }
-    void Defer(std::function<void()> action) override { deferred.push_back(std::move(action)); }
-    void RequestQuit() override { ++quits; }
-
-    std::shared_ptr<TProfileManager> profiles;
-    bool inSession = false;
-    bool endless = false;
-    std::map<std::string, std::string> texts;
-    std::vector<std::string> events;
-    std::vector<std::string> links;
-    std::vector<std::string> sounds;
-    std::string music;
-    float musicVolume = 0.5f;
-    float sfx = 0.5f;
-    bool fullscreen = false;
-    bool cursors = true;
-    float progress = 0.0f;
-    std::vector<std::function<void()>> deferred;
-    int quits = 0;
-};
 
 // The desktop's main loop, with the platform hooks the main menu asks noted or set by the test.
 class DesktopLoop : public Vela::IMainLoop {
@@ -190,20 +128,14 @@ const char kProfilesLayout[] = "<scene><root><clip name='List'><clip name='Slot0
 const char kLoadingLayout[] = "<scene><root><clip name='ProgressBar'/></root></scene>";
 const char kPlainLayout[] = "<scene><root><clip name='Panel'/></root></scene>";
 
-class MenuScreens : public ProfileStoreFixture {
+class MenuScreens : public MenuScreenBed {
 protected:
     void SetUp() override
     {
         ProfileStoreFixture::SetUp();
-        mSystem->mResourceManager = bed.system->mResourceManager;
-        ASSERT_TRUE(files.IsMounted());
-        services->AddImage("Box", 16, 16);
-        services->AddImage("Ticked", 16, 16);
+        SetUpContext();
         services->AddImage("First", 32, 32);
         services->AddImage("Second", 32, 32);
-        context = std::make_shared<RecordingContext>();
-        context->profiles = MakeManager();
-        TMenuContext::SetProvider([this](const std::shared_ptr<TApplication>&) { return context; });
         const std::map<int, std::pair<std::string, const char*>> layouts = {
             {kMenuIdMain, {"main.xml", kMainMenuLayout}},
             {kMenuIdCreateProfile, {"create.xml", kCreateLayout}},
@@ -222,14 +154,7 @@ protected:
         WriteSceneFile(files, "plain.xml", kPlainLayout);
         bed.MakeManager(registry);
     }
-    void TearDown() override
-    {
-        bed.manager.reset();
-        TMenuContext::SetProvider(nullptr);
-        ProfileStoreFixture::TearDown();
-    }
 
-    std::shared_ptr<TMenuBase> Top() const { return bed.manager->GetTopMenu(); }
     template <class TMenu>
     std::shared_ptr<TMenu> OpenDialog(int id)
     {
@@ -237,25 +162,6 @@ protected:
         bed.Step();
         return std::dynamic_pointer_cast<TMenu>(Top());
     }
-    static void Click(const std::shared_ptr<TMenuBase>& menu, const std::string& button)
-    {
-        ASSERT_TRUE(menu);
-        const auto found = menu->FindButton(button);
-        ASSERT_TRUE(found) << button;
-        menu->GetButtonController()->OnButtonPress(found->mId, Vela::Widget::kButtonLeft);
-        menu->GetButtonController()->OnButtonDepress(found->mId, Vela::Widget::kButtonLeft);
-    }
-    std::shared_ptr<TGameProfile> MakeCurrent(const std::wstring& name)
-    {
-        const auto profile = context->profiles->CreateNamedProfile(name);
-        context->profiles->SelectProfile(profile->GetId());
-        return context->profiles->GetCurrentProfile();
-    }
-
-    MenuTestBed bed;
-    InstalledSceneServices services;
-    MountedScratchFolder files;
-    std::shared_ptr<RecordingContext> context;
 };
 
 TEST_F(MenuScreens, RegistryRowsMakeTheirScreenClasses)
@@ -271,7 +177,10 @@ TEST_F(MenuScreens, RegistryRowsMakeTheirScreenClasses)
         {kMenuIdChooseProfile, "ID_CHOOSE_PROFILE", kMenuFlagHidesBelow, typeid(TMenuChooseProfile)},
         {kMenuIdSettingsDialog, "ID_SETTINGS_DIALOG", 0, typeid(TMenuSettingsDialog)},
         {kMenuIdExitDialog, "ID_EXIT_DIALOG", 0, typeid(TMenuExitDialog)},
-        {kMenuIdBriefing, "ID_BREIFING", 0, typeid(TMenuBase)},
+        {kMenuIdInGame, "ID_IN_GAME", 0, typeid(TMenuInGame)},
+        {kMenuIdBriefing, "ID_BREIFING", 0, typeid(TMenuSummaryDialog)},
+        {kMenuIdSummary, "ID_SUMMARY", 0, typeid(TMenuSummaryDialog)},
+        {kMenuIdSelectLevel, "ID_SELECT_LEVEL", 0, typeid(TMenuSelectLevel)},
         {kMenuIdCreateProfile, "ID_CREATE_PROFILE", 0, typeid(TMenuCreateProfileDialog)},
         {kMenuIdConfirmDialog, "ID_CONFIRM_DIALOG", 0, typeid(TMenuConfirmDialog)},
         {kMenuIdConfirmResetProfileDialog, "ID_CONFIRM_RESET_PROFILE_DIALOG", 0, typeid(TMenuConfirmDialog)},

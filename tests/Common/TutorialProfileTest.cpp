@@ -71,7 +71,7 @@ public:
 };
 std::weak_ptr<QuestionDialog> QuestionDialog::last;
 
-const char* const kScene = "<scene><root><clip name='Tutorial'>"
+const char* const kTutorialProfileScene = "<scene><root><clip name='Tutorial'>"
                            "<clip name='A'><clip name='Next'/></clip><clip name='B'><clip name='Next'/></clip>"
                            "</clip><clip name='NextHost'/><clip name='SkipHost'/></root><variables>"
                            "<struct name='TutorialNextButton' clip='NextHost' width='40' height='20'/>"
@@ -83,7 +83,7 @@ protected:
     void SetUp() override
     {
         Vela::SetAppDataFolder(Vela::Utf8ToWide(mScratch.Folder()));
-        const std::string text = kScene;
+        const std::string text = kTutorialProfileScene;
         auto scene = Vela::Scene::Create();
         ASSERT_TRUE(scene->LoadFromMemory({text.begin(), text.end()}, "tutorial.xml")) << scene->GetLastError();
         mScreen = TestSupport::SceneButtonScreen::Make(scene);

@@ -16,6 +16,7 @@
 #include "Framework/Scene/RenderableString2.h"
 #include "Framework/Scene/Scene.h"
 #include "Framework/Scene/SceneServices.h"
+#include "Framework/Scene/TimeAnimation.h"
 #include "Framework/Scene/Variable.h"
 #include "Framework/Scene/Particles/kpeParticleManager.h"
 #include "Framework/Scene/Particles/kpeParticleSystem.h"
@@ -284,6 +285,36 @@ TEST_F(DataPackTest, TextsTheCodeLooksUpExist)
     EXPECT_NE(welcome->mText.find(L"%1"), std::wstring::npos);
 }
 
+// The shift's panels show the level text followed directly by the shift's
+// number, so the text ends in a blank and takes no placeholders.
+TEST_F(DataPackTest, LevelCaptionTakesTheNumberAfterIt)
+{
+    const StringTable::Entry* level = sPack->strings.FindEntry("COMMON_LEVEL");
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->mText + L"12", L"Shift 12");
+}
+
+// The level map plays each path from its "play" frame and rewinds it to frame
+// 0; loaded, a path must stop there by itself and stay unseen until played.
+TEST_F(DataPackTest, LevelMapPathsRestHiddenAndPlayFromTheirLabel)
+{
+    const std::shared_ptr<Scene> scene = Scene::Create();
+    ASSERT_TRUE(scene->Load("properties/menu/MenuSelectLevel.xml")) << scene->GetLastError();
+    for (int i = 0; i < 5; ++i) {
+        const std::string n = std::to_string(i);
+        const Clip::ClipPtr path = scene->GetClip("_root.PIVOT_Animation.Animation.PIVOT_path_" + n + ".path_" + n);
+        ASSERT_TRUE(path) << n;
+        const auto timeline = std::dynamic_pointer_cast<TTimeAnimation>(path->GetContent());
+        ASSERT_TRUE(timeline) << n;
+        EXPECT_GT(timeline->GetNamedFrame("play", 0), 0) << n;
+        timeline->Update(0.1f);
+        EXPECT_FALSE(timeline->IsPlaying()) << n;
+        const Clip::ClipPtr dot = path->FindChild("PIVOT_dot");
+        ASSERT_TRUE(dot) << n;
+        EXPECT_FALSE(dot->IsVisible()) << n;
+    }
+}
+
 TEST_F(DataPackTest, MusicSetsNameDefinedMusic)
 {
     const std::shared_ptr<Scene> sets = Scene::Create();
@@ -354,6 +385,26 @@ std::vector<std::string> ProfileSlotClips()
     return clips;
 }
 
+// The level and stage markers, and the expert twin of every stage.
+std::vector<std::string> LevelMapCheckBoxes()
+{
+    return Join(Join(Numbered("Level", "Button", 5, true), Numbered("Stage", "Button", 10, true)),
+                Numbered("Stage", "ExpertButton", 10, true));
+}
+
+// Arrows between the levels, the levels' expert badges and the path clips.
+std::vector<std::string> LevelMapClips()
+{
+    std::vector<std::string> clips = Join(Numbered("Arrows.Enabled.arrow_", "_enabled", 4, false),
+                                          Numbered("Arrows.Disabled.arrow_", "_disabled", 4, false));
+    clips = Join(clips, Numbered("ExpertLevel.", "", 5, true));
+    for (int i = 0; i < 5; ++i) {
+        const std::string n = std::to_string(i);
+        clips.push_back("PIVOT_Animation.Animation.PIVOT_path_" + n + ".path_" + n);
+    }
+    return clips;
+}
+
 const std::vector<std::string> kSettingsChecks = {"FullscreenButton", "UseGameCursorsButton", "DifficultyButton",
                                                   "TutorialButton"};
 
@@ -411,7 +462,8 @@ std::vector<LayoutCase> LayoutCases()
         {"MenuInGame.xml",
          {},
          {{"ResumeButton", "ID_BACK", ""},
-          {"RetryButton", "", "ID_NEXT"},
+          // The menu's code opens the restarted level; a second move would open a second one.
+          {"RetryButton", "", ""},
           {"MainMenuButton", "", "ID_MAIN"},
           {"SettingsButton", "ID_SETTINGS_DIALOG", ""}},
          {}},
@@ -434,10 +486,9 @@ std::vector<LayoutCase> LayoutCases()
           "UpgradeTapDisabled.Hint"},
          {{"BackButton", "ID_BACK", ""}},
          {}},
-        {"MenuSelectLevel.xml", {},
-         Join(Plain(Join(Numbered("Level", "Button", 5, true), Numbered("Stage", "Button", 10, true))),
-              std::vector<ButtonRule>{{"PlayButton", "", ""}, {"BackButton", "", ""}}),
-         Join(Numbered("Level", "Button", 5, true), Numbered("Stage", "Button", 10, true))},
+        {"MenuSelectLevel.xml", LevelMapClips(),
+         Join(Plain(LevelMapCheckBoxes()), std::vector<ButtonRule>{{"PlayButton", "", ""}, {"BackButton", "", ""}}),
+         LevelMapCheckBoxes()},
     };
 }
 

@@ -243,6 +243,28 @@ void AddScreenshot(TProgramDriver& driver, const std::string& path)
                     [path](TProgramDriver& d) { TakeScreenshot(d, path); }});
 }
 
+// The level map of a new career: what it offers, then Back to the main menu.
+void AddLevelMapVisit(TProgramDriver& driver)
+{
+    driver.AddStep({"the main menu, to open the level map", [](TProgramDriver& d) { return d.IsTopMenu("ID_MAIN"); },
+                    [](TProgramDriver& d) { d.ClickButton("NewGameButton"); }});
+    driver.AddStep({"the level map",
+                    [](TProgramDriver& d) { return d.IsTopMenu("ID_SELECT_LEVEL") && d.FramesInStep() >= 2; },
+                    [](TProgramDriver& d) {
+                        std::string levels;
+                        std::string stages;
+                        for (int i = 0; i < 10; ++i) {
+                            const std::string number = "0" + std::to_string(i);
+                            const auto level = i < 5 ? d.FindButton("Level" + number + "Button") : nullptr;
+                            const auto stage = d.FindButton("Stage" + number + "Button");
+                            levels += level ? (level->IsChecked() ? "x" : level->IsEnabled() ? "o" : "-") : "";
+                            stages += stage ? (stage->IsChecked() ? "x" : stage->IsEnabled() ? "o" : "-") : "?";
+                        }
+                        d.Say("level map levels: " + levels + " stages: " + stages);
+                        d.ClickButton("BackButton");
+                    }});
+}
+
 void AddSettings(TProgramDriver& driver)
 {
     auto fullscreenAtOpening = std::make_shared<bool>(false);
@@ -322,8 +344,10 @@ bool BuildScript(TProgramDriver& driver, const TOptions& options)
     AddGreeting(driver, options.mName, !firstStart);
     if (!options.mScreenshot.empty())
         AddScreenshot(driver, options.mScreenshot);
-    if (options.mScript == "first")
+    if (options.mScript == "first") {
+        AddLevelMapVisit(driver);
         AddSettings(driver);
+    }
     AddExit(driver);
     return true;
 }

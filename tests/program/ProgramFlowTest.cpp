@@ -120,13 +120,17 @@ TEST_F(ProgramFlowTest, FirstStartCreatesThePlayerKeepsTheSettingsAndTheSecondSt
     const std::string& out = first.mOutput;
     for (const char* line : {"screen: ID_INTRO", "screen: ID_LOADING", "screen: ID_CREATE_PROFILE",
                              "cancel button: disabled", "screen: ID_CHOOSE_DIFFICULTY_DIALOG",
-                             "greeting: Good to see you, Nora!", "screen: ID_SETTINGS_DIALOG",
+                             "greeting: Good to see you, Nora!", "screen: ID_SELECT_LEVEL",
+                             // A new career offers its first stage only, selected.
+                             "level map levels: x---- stages: x---------", "screen: ID_SETTINGS_DIALOG",
                              "music slider text: 25%", "full screen: off", "screen: ID_EXIT_DIALOG",
                              "startup-ms: ", "peak-rss-kib: "})
         EXPECT_NE(out.find(line), std::string::npos) << "missing \"" << line << "\" in:\n" << out;
     // The intro comes before the main menu, and the creation dialog after it.
     EXPECT_LT(out.find("screen: ID_INTRO"), out.find("screen: ID_MAIN"));
     EXPECT_LT(out.find("screen: ID_MAIN"), out.find("screen: ID_CREATE_PROFILE"));
+    // Back on the level map returns to the main menu, where the settings open.
+    EXPECT_LT(out.find("level map levels: "), out.find("screen: ID_SETTINGS_DIALOG"));
 
     const std::string profile = UserText("Profile_01.xml");
     EXPECT_NE(profile.find("<second>Nora</second>"), std::string::npos) << profile;

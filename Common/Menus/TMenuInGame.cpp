@@ -1,0 +1,69 @@
+#include "Common/Menus/TMenuInGame.h"
+
+#include "Common/IGame.h"
+#include "Common/Menus/MenuHelpers.h"
+#include "Common/Menus/TMenuContext.h"
+#include "Framework/Log.h"
+#include "Framework/Widgets/TButton.h"
+
+namespace {
+
+// The running game when it is a level that can be restarted; empty otherwise.
+std::shared_ptr<IGame> RestartableGame(TMenuContext* context)
+{
+    const auto game = context ? context->GetCurrentGame() : nullptr;
+    return game && game->IsLevelGame() ? game : nullptr;
+}
+
+} // namespace
+
+std::shared_ptr<TMenuBase> TMenuInGame::Create(const std::shared_ptr<TApplication>& application,
+                                               const std::string& layout)
+{
+    return CreateMenuOf<TMenuInGame>(application, layout);
+}
+
+TMenuInGame::~TMenuInGame()
+{
+    if (mMutedContext)
+        mMutedContext->Unmute();
+}
+
+void TMenuInGame::Init(const std::shared_ptr<TMenuBase>& self, const std::shared_ptr<TApplication>& application,
+                       const std::string& layout, RecreateFunction recreate)
+{
+    TMenuBase::Init(self, application, layout, std::move(recreate));
+    mMutedContext = TMenuContext::For(*this);
+    if (mMutedContext)
+        mMutedContext->Mute();
+}
+
+void TMenuInGame::OnInit()
+{
+    TMenuBase::OnInit();
+    if (const auto retry = FindButton("RetryButton"))
+        retry->SetEnabled(RestartableGame(TMenuContext::For(*this).get()) != nullptr);
+}
+
+void TMenuInGame::OnButtonClick(const ButtonPtr& button)
+{
+    if (button->GetName() != "RetryButton")
+        return;
+    const auto game = RestartableGame(TMenuContext::For(*this).get());
+    const auto manager = GetMenuManager();
+    if (!game || !manager) {
+        LOG_WARNING("retry pressed without a running level; nothing restarts");
+        return;
+    }
+    // The game prepares the restart (the level screen becomes the next
+    // screen); opening it is the menu's part, so the layout's button carries
+    // no navigation of its own.
+    game->RestartLevel();
+    manager->ChangeMenu(TMenuManager::kIdNext);
+}
+
+void TMenuInGame::OnKeyDown(int key)
+{
+    if (IsEnabledEscape(*this, key))
+        CloseTopMenu(*this);
+}
