@@ -15,7 +15,6 @@
 #include "Common/World/TReception.h"
 #include "Common/World/TRequest.h"
 #include "Renderer/Renderer/Color.h"
-#include "Framework/ParameterList.h"
 #include "Framework/Scene/Clip.h"
 #include "Framework/Scene/Scene.h"
 #include "Framework/Scene/Transform.h"
@@ -125,7 +124,7 @@ void TInfirmaryImpl::UpdatePlay(float seconds)
     const auto owner = GetOwnerScreen();
     if (owner && owner->IsDisabled()) {
         SetState(EInfirmaryState::kPaused);
-        Vela::ReportEvent("PAUSE", "enable=1");
+        ReportWorldEvent("PAUSE", "enable=1");
         return;
     }
     const auto application = owner ? owner->GetApplication() : nullptr;

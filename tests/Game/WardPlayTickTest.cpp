@@ -88,11 +88,16 @@ struct TickWard {
 
 TEST(WardPlayTick, ACoveredScreenOnlyPauses)
 {
+    std::vector<std::string> events;
     TickWard f;
+    f.world.mEventSink = [&events](const std::string& name, const std::string& text) {
+        events.push_back(name + ":" + text);
+    };
     f.ward.Add(0.0f, "PatientMan", 0);
     f.Screen().SetDisabled(true);
     f.Frame();
     EXPECT_EQ(f.world.GetState(), EInfirmaryState::kPaused);
+    EXPECT_EQ(events, std::vector<std::string>{"PAUSE:enable=1"});
     EXPECT_FLOAT_EQ(f.world.mTimeLeft, 100.0f);
     EXPECT_FLOAT_EQ(f.world.mElapsedTime, 0.0f);
     EXPECT_TRUE(f.world.mPatients.empty()) << "nobody arrives";
@@ -338,6 +343,19 @@ TEST(WardPlayTick, TheNurseStartsHerNextActionOnceSheStands)
     f.Frames(10);
     EXPECT_FALSE(f.world.mNurse->IsWalking());
     EXPECT_GT(started, 0);
+
+    // A cancelled action in front is dropped in one idle tick; the next one starts in the tick after.
+    f.world.mActionQueue.clear();
+    started = 0;
+    TInfirmaryImpl::TPlayerAction cancelled = action;
+    cancelled.mCanceled = true;
+    f.world.mActionQueue.push_back(cancelled);
+    f.world.mActionQueue.push_back(action);
+    f.Frame();
+    EXPECT_EQ(started, 0);
+    EXPECT_EQ(f.world.mActionQueue.size(), 1u);
+    f.Frame();
+    EXPECT_EQ(started, 1);
     f.world.mActionQueue.clear();
 }
 
