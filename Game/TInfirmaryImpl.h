@@ -333,6 +333,9 @@ public:
     void UpdateHud();
     static std::string FormatTime(float seconds);
     void PlayVictoryEffect(const std::shared_ptr<Vela::Scene>& scene);
+    // A copy of the library clip, numbered by the counter, flown from one point to the other.
+    void FlyMovableEffect(const std::string& templateName, const Vela::VelaVector2& from, const Vela::VelaVector2& to,
+                          float seconds, int& counter);
 
     // ---- state (see the owning files above for who fills and reads what)
     int mState = EInfirmaryState::kNone;
@@ -404,4 +407,12 @@ public:
     bool mShiftEndDeferred = false;
     // Hears every event the world reports (tests, diagnostics).
     std::function<void(const std::string&, const std::string&)> mEventSink;
+    // panels: the shift's result went into the profile (once per world), with the hearts it moved there.
+    bool mShiftRecorded = false;
+    int mRecordedHearts = 0;
+    // panels: the summary's continue or retry has moved the game on; later presses are ignored.
+    bool mShiftLeft = false;
+    // panels: numbers of the next copies of the two kinds of movable effect.
+    int mMovableEffectCount = 0;
+    int mMovableEffect2Count = 0;
 };

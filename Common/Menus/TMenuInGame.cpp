@@ -50,16 +50,14 @@ void TMenuInGame::OnButtonClick(const ButtonPtr& button)
     if (button->GetName() != "RetryButton")
         return;
     const auto game = RestartableGame(TMenuContext::For(*this).get());
-    const auto manager = GetMenuManager();
-    if (!game || !manager) {
+    if (!game) {
         LOG_WARNING("retry pressed without a running level; nothing restarts");
         return;
     }
-    // The game prepares the restart (the level screen becomes the next
-    // screen); opening it is the menu's part, so the layout's button carries
-    // no navigation of its own.
+    // The level restarts itself: it replaces its own screen with a new one
+    // (this menu closes with the change), so neither this menu nor the
+    // layout's button navigates; a second change would stack a second level.
     game->RestartLevel();
-    manager->ChangeMenu(TMenuManager::kIdNext);
 }
 
 void TMenuInGame::OnKeyDown(int key)

@@ -114,23 +114,17 @@ TEST_F(PauseMenu, RetryIsOfferedOnlyByALevel)
     }
 }
 
-// Retry lets the level prepare its restart (it names the level screen as the
-// next screen) and then opens that screen; the pause menu closes with the change.
-TEST_F(PauseMenu, RetryRestartsAndOpensTheLevelScreen)
+// Retry hands the restart to the level, which replaces its own screen; the
+// pause menu changes no screen itself, or a second level screen would stack.
+TEST_F(PauseMenu, RetryLeavesTheScreenChangeToTheLevel)
 {
     auto pause = Pause();
     ASSERT_TRUE(pause);
-    const auto before = bed.manager->GetStack()[1].mMenu;
     Click(pause, "RetryButton");
     pause.reset();
     bed.Step();
     EXPECT_EQ(game->restarts, 1);
-    const auto& stack = bed.manager->GetStack();
-    ASSERT_FALSE(stack.empty());
-    EXPECT_EQ(stack.back().mId, kLevelScreenId);
-    EXPECT_FALSE(stack.back().mIsDialog);
-    EXPECT_NE(stack.back().mMenu, before);
-    EXPECT_EQ(context->mutes, 0);
+    EXPECT_EQ(bed.Stack(), "0 " + std::to_string(kLevelScreenId) + " d4");
 }
 
 TEST_F(PauseMenu, EscapeClosesOnlyBehindTheSwitch)

@@ -1,0 +1,449 @@
+// The ward's briefing and summary panels and the summary's continue action:
+// what the dialogs show once they are attached, what a won or failed shift
+// writes into the player's profile (once per world), and where continuing,
+// with or without the expert-mode offer, leads the application.
+#include "Framework/Scene/ClipHelpers.h"
+#include "Framework/Scene/ImageExRenderable.h"
+#include "Framework/Scene/RenderableString2.h"
+#include "Framework/Widgets/TButton.h"
+#include "Framework/Widgets/TButtonEx.h"
+#include "tests/Support/WardPanelsSupport.h"
+
+#include <gtest/gtest.h>
+
+using TestSupport::RecordingCutsceneMenu;
+using TestSupport::WardPanelsFixture;
+
+namespace {
+
+const char kPanelsStages[] =
+    "<struct name=\"Level03Cfg\" Customers=\"1,PatientA\" GoalPoints=\"1000.9\" ExpertPoints=\"2000\" BriefingText=\"BRIEF_03\" "
+    "WinText=\"WIN_03\" LoseText=\"LOSE_03\"/>"
+    "<struct name=\"Level09Cfg\" Customers=\"1,PatientA\" GoalPoints=\"1000\" ExpertPoints=\"2000\" WinText=\"WIN_09\" LoseText=\"LOSE_09\"/>"
+    "<struct name=\"Level10Cfg\" Customers=\"1,PatientA\" GoalPoints=\"1000\" ExpertPoints=\"2000\" BriefingText=\"BRIEF_ENDLESS\" "
+    "WinText=\"WIN_10\" LoseText=\"LOSE_10\"/>";
+
+const char kPanelsBriefingLayout[] =
+    "<scene><root><clip name=\"Panel\"><text name=\"LevelStageText\" sText=\"\"/>"
+    "<text name=\"BriefingText\" sText=\"\"/>"
+    "<clip name=\"GoalPanel\"><clip name=\"Goal\"><text name=\"Value\" sText=\"\"/></clip>"
+    "<clip name=\"ExpertGoal\"><text name=\"Value\" sText=\"\"/></clip></clip>"
+    "<clip name=\"BriefingImages\"><Image name=\"Level00Stage03\" Path=\"Picture\" visible=\"false\"/>"
+    "<Image name=\"Level00Stage04\" Path=\"Picture\" visible=\"false\"/></clip>"
+    "</clip></root><variables><struct name=\"CloseButton\" text=\"#Go\"/></variables></scene>";
+
+std::string PanelsStat(const std::string& name)
+{
+    return "<clip name=\"" + name + "\"><text name=\"Value\" sText=\"\"/></clip>";
+}
+
+const std::string kPanelsSummaryLayout =
+    "<scene><root><clip name=\"Panel\"><clip name=\"WinImage\"/><clip name=\"FailImage\"/>"
+    "<clip name=\"WinButtons\"/><clip name=\"FailButtons\"/><text name=\"LevelStageText\" sText=\"\"/>"
+    "<text name=\"GoalReachedText\" sText=\"\"/><text name=\"ExpertReachedText\" sText=\"\"/><clip name=\"Stats\">" +
+    PanelsStat("PatientsHealed") + PanelsStat("PatientsMoved") + PanelsStat("SpecialPointsCollected") +
+    PanelsStat("BestCombo") + PanelsStat("Score") + PanelsStat("Goal") + PanelsStat("ExpertGoal") +
+    "</clip></clip></root><variables><struct name=\"ContinueButton\" text=\"#Go\"/>"
+    "<struct name=\"Continue2Button\" text=\"#Go\"/><struct name=\"RetryButton\" text=\"#Again\"/>"
+    "</variables></scene>";
+
+const char kPanelsOfferLayout[] = "<scene><root><clip name=\"Panel\"/></root><variables>"
+                                  "<struct name=\"YesButton\" text=\"#Yes\"/><struct name=\"NoButton\" text=\"#No\"/>"
+                                  "</variables></scene>";
+
+class WardPanels : public WardPanelsFixture {
+protected:
+    void SetUp() override
+    {
+        WardPanelsFixture::SetUp();
+        services->AddImage("Picture", 8, 8);
+        WriteLayout("properties/menu/MenuBriefing.xml", kPanelsBriefingLayout);
+        WriteLayout("properties/menu/MenuSummary.xml", kPanelsSummaryLayout);
+        WriteLayout("properties/menu/MenuTryExpertModeDialog.xml", kPanelsOfferLayout);
+    }
+
+    // The ward of a stage: the application's level, stage and mode, then the world.
+    void PlayStage(int level, int stage, bool endless = false)
+    {
+        application->SetCurrentLevel(level);
+        application->SetCurrentStage(stage);
+        application->SetEndlessMode(endless);
+        MakeWard("<clip name=\"Characters\"/>", kPanelsStages);
+    }
+
+    std::shared_ptr<TMenuBase> Top() const { return manager->GetTopMenu(); }
+    Vela::Clip::ClipPtr PanelClip(const std::string& path) const
+    {
+        return Top()->GetScene()->GetClip("_root.Panel." + path);
+    }
+    std::wstring PanelText(const std::string& path) const
+    {
+        const auto text = Vela::GetTextRenderable(PanelClip(path));
+        return text ? text->GetText() : L"<none>";
+    }
+    std::string PanelKey(const std::string& path) const
+    {
+        const auto text = Vela::GetTextRenderable(PanelClip(path));
+        return text ? text->GetTextKey() : "<none>";
+    }
+    bool Shown(const std::string& path) const
+    {
+        const auto clip = PanelClip(path);
+        return clip && clip->IsVisible();
+    }
+    // A press on a button of the menu (the top menu by default).
+    void Press(const std::string& button, std::shared_ptr<TMenuBase> menu = nullptr) const
+    {
+        const auto found = (menu ? menu : Top())->FindButton(button);
+        ASSERT_NE(found, nullptr) << button;
+        found->GetWidget()->MouseDownBtn(0, 0, Vela::Widget::kButtonLeft, 1);
+    }
+    // The summary of the shift so far, attached and filled.
+    void EndShift()
+    {
+        ward->ShowEndOfShiftPanel();
+        Frame();
+        ASSERT_EQ(Stack().back(), "d6");
+    }
+};
+
+TEST_F(WardPanels, TheBriefingIsFilledOnceItsDialogIsAttached)
+{
+    PlayStage(0, 3);
+    ward->ShowBriefingPanel();
+    ward->ShowBriefingPanel();
+    EXPECT_EQ(Stack(), (std::vector<std::string>{"7", "65537", "d5"}));
+    EXPECT_EQ(PanelClip("LevelStageText"), nullptr);
+
+    Frame();
+    EXPECT_EQ(PanelText("LevelStageText"), L"Shift 4");
+    EXPECT_EQ(PanelKey("BriefingText"), "BRIEF_03");
+    EXPECT_EQ(PanelText("GoalPanel.Goal.Value"), L"1000");
+    EXPECT_EQ(PanelText("GoalPanel.ExpertGoal.Value"), L"2000");
+    EXPECT_TRUE(Shown("GoalPanel"));
+    EXPECT_TRUE(Top()->GetScene()->GetImage("_root.Panel.BriefingImages.Level00Stage03")->IsDrawEnabled());
+    EXPECT_FALSE(Top()->GetScene()->GetImage("_root.Panel.BriefingImages.Level00Stage04")->IsDrawEnabled());
+
+    // Asked again with the dialog on top: the same dialog, filled at once.
+    PanelClip("LevelStageText")->Show(false);
+    ward->ShowBriefingPanel();
+    EXPECT_EQ(Stack(), (std::vector<std::string>{"7", "65537", "d5"}));
+}
+
+TEST_F(WardPanels, AnEndlessBriefingShowsTheLevelWithoutGoalsOrPicture)
+{
+    PlayStage(2, 10, true);
+    ward->ShowBriefingPanel();
+    Frame();
+    EXPECT_EQ(PanelText("LevelStageText"), L"Shift 3");
+    EXPECT_EQ(PanelKey("BriefingText"), "BRIEF_ENDLESS");
+    EXPECT_FALSE(Shown("GoalPanel"));
+}
+
+TEST_F(WardPanels, APanelWhoseLayoutCannotBeReadIsNotOpenedAgainAndTheShiftStillCounts)
+{
+    files.Remove("properties/menu/MenuBriefing.xml");
+    files.Remove("properties/menu/MenuSummary.xml");
+    profile->SetStage(0, 3);
+    PlayStage(0, 3);
+    ward->ShowBriefingPanel();
+    Frame();
+    Frame();
+    EXPECT_EQ(Stack(), (std::vector<std::string>{"7", "65537"}));
+
+    ward->mBankedPoints = 1500;
+    ward->mHeartsEarned = 2;
+    ward->ShowEndOfShiftPanel();
+    Frame();
+    Frame();
+    EXPECT_EQ(Stack(), (std::vector<std::string>{"7", "65537"}));
+    EXPECT_EQ(profile->GetStage(0), 4);
+    EXPECT_EQ(profile->GetSpecialPointCount(), 2);
+    EXPECT_EQ(ward->mHeartsEarned, 0);
+}
+
+TEST_F(WardPanels, TheSummaryOfAWonOrFailedShift)
+{
+    struct PanelsShiftCase {
+        const char* label;
+        int banked;
+        int nurse;
+        bool won;
+    };
+    const PanelsShiftCase cases[] = {
+        {"exactly on the goal (its fraction cut)", 1000, 0, true},
+        {"nurse points on top", 1000, 400, true},
+        {"one point short", 999, 0, false},
+    };
+    for (const PanelsShiftCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        profile->SetCurrentLevelPoints(50);
+        profile->SetSpecialPointCount(7);
+        profile->SetStage(0, 3);
+        profile->SetExpertInRow(2);
+        PlayStage(0, 3);
+        ward->mBankedPoints = c.banked;
+        ward->mNurse->AddPoints(c.nurse);
+        ward->mHeartsEarned = 3;
+        ward->mHealedPatients = 5;
+        ward->mMovedPatients = 2;
+        ward->mLongestDeliveryChain = 4;
+        EndShift();
+
+        const int total = c.banked + c.nurse;
+        EXPECT_EQ(ward->GetTotalPoints(), total);
+        EXPECT_EQ(Shown("WinImage"), c.won);
+        EXPECT_EQ(Shown("WinButtons"), c.won);
+        EXPECT_EQ(Shown("FailImage"), !c.won);
+        EXPECT_EQ(Shown("FailButtons"), !c.won);
+        EXPECT_EQ(PanelKey("GoalReachedText"), c.won ? "WIN_03" : "LOSE_03");
+        EXPECT_TRUE(Shown("GoalReachedText"));
+        EXPECT_FALSE(Shown("ExpertReachedText"));
+        EXPECT_EQ(PanelText("LevelStageText"), L"Shift 4");
+        EXPECT_EQ(PanelText("Stats.PatientsHealed.Value"), L"5");
+        EXPECT_EQ(PanelText("Stats.PatientsMoved.Value"), L"2");
+        EXPECT_EQ(PanelText("Stats.SpecialPointsCollected.Value"), L"3");
+        EXPECT_EQ(PanelText("Stats.BestCombo.Value"), L"4");
+        EXPECT_EQ(PanelText("Stats.Score.Value"), std::to_wstring(total));
+        EXPECT_EQ(PanelText("Stats.Goal.Value"), L"1000");
+        EXPECT_EQ(PanelText("Stats.ExpertGoal.Value"), L"2000");
+        EXPECT_TRUE(Shown("Stats.Goal"));
+        EXPECT_TRUE(Shown("Stats.ExpertGoal"));
+        // The hearts now live in the profile, or are lost with the shift.
+        EXPECT_EQ(ward->mHeartsEarned, 0);
+        EXPECT_EQ(profile->GetCurrentLevelPoints(), c.won ? 50 + c.nurse : 50);
+        EXPECT_EQ(profile->GetSpecialPointCount(), c.won ? 10 : 7);
+        EXPECT_EQ(profile->GetBool("Level0Stage3Complete", false), c.won);
+        EXPECT_EQ(profile->GetStage(0), c.won ? 4 : 3);
+        // A won shift below the expert score ends the streak; a failed one leaves it.
+        EXPECT_EQ(profile->GetExpertInRow(), c.won ? 0 : 2);
+        EXPECT_FALSE(profile->IsStageExpert(0, 3));
+        EXPECT_FALSE(ward->mExpertOfferPending);
+        EXPECT_EQ(music->stops, std::vector<bool>{false});
+        music->stops.clear();
+        manager->ShowDialog(TMenuManager::kIdBack);
+        Frame();
+        profile->SetBool("Level0Stage3Complete", false);
+    }
+}
+
+TEST_F(WardPanels, TheShiftIsWrittenIntoTheProfileOnlyOnce)
+{
+    profile->SetCurrentLevelPoints(50);
+    profile->SetExpertInRow(1);
+    PlayStage(0, 3);
+    ward->mBankedPoints = 2400;
+    ward->mNurse->AddPoints(100);
+    ward->mHeartsEarned = 3;
+    ward->ShowEndOfShiftPanel();
+    ward->ShowEndOfShiftPanel();
+    Frame();
+    ward->ShowEndOfShiftPanel();
+    Frame();
+    EXPECT_EQ(Stack(), (std::vector<std::string>{"7", "65537", "d6"}));
+    EXPECT_EQ(profile->GetCurrentLevelPoints(), 150);
+    EXPECT_EQ(profile->GetSpecialPointCount(), 3);
+    EXPECT_EQ(profile->GetExpertInRow(), 2);
+    EXPECT_EQ(ward->GetTotalPoints(), 2500);
+    EXPECT_EQ(PanelText("Stats.SpecialPointsCollected.Value"), L"3");
+    EXPECT_EQ(PanelText("Stats.Score.Value"), L"2500");
+}
+
+TEST_F(WardPanels, AnExpertShiftMarksTheStageCelebratesAndCountsTheStreak)
+{
+    struct PanelsStreakCase {
+        const char* label;
+        int points;
+        int inRowBefore;
+        bool asked;
+        int inRowAfter;
+        bool offer;
+    };
+    const PanelsStreakCase cases[] = {
+        {"fourth in a row at 1.2 times", 2400, 3, false, 4, true},
+        {"fourth in a row, asked before", 2400, 3, true, 4, false},
+        {"third in a row", 2400, 2, false, 3, false},
+        {"expert but below 1.2 times", 2399, 3, false, 0, false},
+    };
+    for (const PanelsStreakCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        profile->SetExpertInRow(c.inRowBefore);
+        profile->SetExpertInRowAsked(c.asked);
+        PlayStage(0, 3);
+        ward->mBankedPoints = c.points;
+        EndShift();
+        EXPECT_TRUE(profile->IsStageExpert(0, 3));
+        EXPECT_EQ(profile->GetExpertInRow(), c.inRowAfter);
+        EXPECT_EQ(ward->mExpertOfferPending, c.offer);
+        EXPECT_FALSE(Shown("GoalReachedText"));
+        EXPECT_TRUE(Shown("ExpertReachedText"));
+        // The victory bursts run on the summary's scene, with the level screen's particles.
+        EXPECT_EQ(Top()->GetScene()->GetParticleManager(), screen->GetParticleManager());
+        screen->spawned.clear();
+        ward->mCommandManager->Update(2.0f);
+        ASSERT_EQ(screen->spawned.size(), 3u);
+        EXPECT_EQ(screen->spawned[0].scene, Top()->GetScene());
+        manager->ShowDialog(TMenuManager::kIdBack);
+        Frame();
+    }
+}
+
+TEST_F(WardPanels, WinningUnlocksTheNextStageOrLevelUntilTheCareerEnds)
+{
+    struct PanelsUnlockCase {
+        const char* label;
+        int level;
+        int stage;
+        int profileLevel;
+        int profileStage;
+        int levelAfter;
+        int stageAfter;
+    };
+    const PanelsUnlockCase cases[] = {
+        {"a new stage", 0, 3, 0, 3, 0, 4},
+        {"a stage passed before", 0, 3, 0, 6, 0, 6},
+        {"the last stage of a level", 2, 9, 2, 9, 3, 9},
+        {"the last stage of a level, later level reached", 2, 9, 4, 9, 4, 9},
+        {"the career's last stage", 4, 9, 4, 9, 4, 9},
+    };
+    for (const PanelsUnlockCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        profile->SetLevel(c.profileLevel);
+        profile->SetStage(c.level, c.profileStage);
+        PlayStage(c.level, c.stage);
+        ward->mBankedPoints = 1500;
+        EndShift();
+        EXPECT_TRUE(profile->GetBool("Level" + std::to_string(c.level) + "Stage" + std::to_string(c.stage) + "Complete",
+                                     false));
+        EXPECT_EQ(profile->GetLevel(), c.levelAfter);
+        EXPECT_EQ(profile->GetStage(c.level), c.stageAfter);
+        manager->ShowDialog(TMenuManager::kIdBack);
+        Frame();
+    }
+}
+
+TEST_F(WardPanels, AnEndlessShiftIsNeverWonButKeepsItsPointsAndHearts)
+{
+    PlayStage(2, 10, true);
+    profile->SetCurrentLevelPoints(10);
+    profile->SetSpecialPointCount(1);
+    ward->mBankedPoints = 5000;
+    ward->mNurse->AddPoints(300);
+    ward->mHeartsEarned = 4;
+    EndShift();
+    EXPECT_TRUE(Shown("FailImage"));
+    EXPECT_TRUE(Shown("FailButtons"));
+    EXPECT_FALSE(Shown("WinImage"));
+    EXPECT_EQ(PanelKey("GoalReachedText"), "LOSE_10");
+    EXPECT_FALSE(Shown("Stats.Goal"));
+    EXPECT_FALSE(Shown("Stats.ExpertGoal"));
+    EXPECT_EQ(PanelText("LevelStageText"), L"Shift 3");
+    EXPECT_EQ(profile->GetCurrentLevelPoints(), 310);
+    EXPECT_EQ(profile->GetSpecialPointCount(), 5);
+    EXPECT_EQ(profile->GetInt(TGameProfile::LevelPointsKey(2, true), 0), 310);
+    EXPECT_FALSE(profile->GetBool("Level2Stage10Complete", false));
+    EXPECT_EQ(ward->GetTotalPoints(), 5300);
+}
+
+TEST_F(WardPanels, ContinueGoesToTheNextScreenItChoosesItself)
+{
+    struct PanelsContinueCase {
+        const char* label;
+        int level;
+        int stage;
+        bool endless;
+        bool visited;
+        int hearts;
+        int nextScreen;
+        int levelAfter;
+        int stageAfter;
+        bool inSession;
+    };
+    const PanelsContinueCase cases[] = {
+        {"the next stage", 0, 3, false, false, 9, kInfirmaryGameScreenId, 0, 4, true},
+        {"the next level", 1, 9, false, false, 0, kInfirmaryGameScreenId, 2, 0, true},
+        {"the clinic before the first visit", 0, 3, false, false, 10, kClinicGameScreenId, 0, 4, true},
+        {"the clinic's cheapest upgrade not affordable", 0, 3, false, true, 24, kInfirmaryGameScreenId, 0, 4, true},
+        {"the clinic's cheapest upgrade affordable", 0, 3, false, true, 25, kClinicGameScreenId, 0, 4, true},
+        {"the end of the career", 4, 9, false, false, 0, kMenuIdMain, 4, 9, false},
+        {"the end of the career with hearts", 4, 9, false, false, 30, kClinicGameScreenId, 4, 9, false},
+        {"the next endless shift", 1, 10, true, true, 0, kInfirmaryGameScreenId, 2, 10, true},
+        {"the last endless shift", 4, 10, true, true, 0, kMenuIdMain, 4, 10, false},
+    };
+    for (const PanelsContinueCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        PlayStage(c.level, c.stage, c.endless);
+        profile->SetSpecialStageVisited(c.visited);
+        profile->SetSpecialStageMinimumPoints(25);
+        profile->SetSpecialPointCount(c.hearts);
+        application->SetNextScreenId(TMenuManager::kIdNone);
+        application->SetInSession(true);
+        EndShift();
+        const auto summary = Top();
+        Press("ContinueButton", summary);
+        // A second press while the screen changes goes nowhere.
+        Press("Continue2Button", summary);
+        EXPECT_EQ(application->GetNextScreenId(), c.nextScreen);
+        EXPECT_EQ(application->GetCurrentLevel(), c.levelAfter);
+        EXPECT_EQ(application->GetCurrentStage(), c.stageAfter);
+        EXPECT_EQ(application->IsInSession(), c.inSession);
+        // This shift's level screen has gone: the next screen opens over the level map.
+        EXPECT_EQ(Stack(), (std::vector<std::string>{"7", std::to_string(c.nextScreen)}));
+        Frame();
+        manager->ChangeMenu(kMenuIdSelectLevel);
+    }
+}
+
+TEST_F(WardPanels, TheExpertOfferIsAnsweredBeforeTheGameGoesOn)
+{
+    profile->SetExpertInRow(3);
+    PlayStage(0, 3);
+    ward->mBankedPoints = 2400;
+    EndShift();
+    ASSERT_TRUE(ward->mExpertOfferPending);
+    Press("ContinueButton");
+    // The offer lies over the summary, so the level screen stays covered.
+    EXPECT_EQ(Stack(), (std::vector<std::string>{"7", "65537", "d6", "d18"}));
+    EXPECT_EQ(application->GetCurrentStage(), 3);
+    Frame();
+    const auto offer = Top();
+    offer->OnButtonClick(offer->FindButton(std::string("NoButton")));
+    EXPECT_TRUE(profile->IsExpertInRowAsked());
+    EXPECT_FALSE(application->IsExpertMode());
+    EXPECT_EQ(application->GetCurrentStage(), 4);
+    EXPECT_EQ(application->GetNextScreenId(), kInfirmaryGameScreenId);
+    EXPECT_EQ(Stack(), (std::vector<std::string>{"7", std::to_string(kInfirmaryGameScreenId)}));
+    EXPECT_NE(Top(), screen);
+    EXPECT_FALSE(ward->mExpertOfferPending);
+}
+
+TEST_F(WardPanels, AClosingCutscenePlaysBeforeTheNextStage)
+{
+    PlayStage(0, 3);
+    WriteLayout("properties/cutscene/PostCutscene_00_03.xml", "<scene><root/></scene>");
+    const std::string cutscene = application->GetPostCutscenePath();
+    ASSERT_FALSE(cutscene.empty());
+    ward->mBankedPoints = 1500;
+    EndShift();
+    Press("ContinueButton");
+    const auto player = std::dynamic_pointer_cast<RecordingCutsceneMenu>(Top());
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->cutscenePath, cutscene);
+    EXPECT_EQ(player->cutsceneMode, TCutscenePlayer::kModeClosing);
+    EXPECT_EQ(Stack(), (std::vector<std::string>{"7", "11"}));
+    EXPECT_EQ(application->GetNextScreenId(), kInfirmaryGameScreenId);
+    EXPECT_EQ(application->GetCurrentStage(), 4);
+}
+
+TEST_F(WardPanels, RetryLeavesTheShiftAndContinueThenDoesNothing)
+{
+    PlayStage(0, 3);
+    ward->mBankedPoints = 500;
+    EndShift();
+    Press("RetryButton");
+    EXPECT_TRUE(ward->mShiftLeft);
+    Press("ContinueButton");
+    EXPECT_EQ(application->GetCurrentStage(), 3);
+}
+
+} // namespace
