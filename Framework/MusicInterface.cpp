@@ -3,7 +3,6 @@
 #include "Framework/Log.h"
 #include "Framework/Random.h"
 #include "Framework/ResourceManagerException.h"
-#include "Framework/VelaAppBase.h"
 
 #include <algorithm>
 #include <climits>
@@ -11,19 +10,7 @@
 
 namespace Vela {
 
-namespace {
-
-// The application's raw frame time (before its limit and time factor), so a
-// slowed or paused game does not use up a set track's time; the update's
-// seconds when no application runs.
-float ApplicationFrameTime(float seconds)
-{
-    return gApp != nullptr ? gApp->GetLastFrameSeconds() : seconds;
-}
-
-} // namespace
-
-MusicInterface::MusicInterface() : mFrameTimeSource(ApplicationFrameTime)
+MusicInterface::MusicInterface()
 {
     mCurrentSet.mName = "DEFAULT";
 }

@@ -34,7 +34,9 @@ class MusicInterface {
 public:
     // The music file of a resource id; throws ResourceManagerException for an unknown id.
     using MusicFileLookup = std::function<std::string(const std::string& resourceId)>;
-    // Seconds a set track's time advances in a frame, given the update's seconds.
+    // Seconds a set track's time advances in a frame, given the update's
+    // seconds (the update's seconds themselves while none is set; the
+    // application sets its raw frame time).
     using FrameTimeSource = std::function<float(float seconds)>;
 
     static constexpr int kFirstFrameworkTrackId = 2147383647;

@@ -5,7 +5,7 @@
 #include "Framework/Paths.h"
 #include "Framework/OSServices.h"
 #include "Framework/ProfileFile.h"
-#include "Framework/System.h"
+#include "Framework/ServiceRegistry.h"
 #include "Framework/TextEncoding.h"
 #include "Platform/SafeFile.h"
 
@@ -308,7 +308,7 @@ void ProfileManager::ReportSaveFailure()
         return;
     }
     LOG_ERROR("Settings and profiles cannot be saved in '%s'; the game goes on without saving", mFolder.c_str());
-    if (const auto os = System::GetOsServices())
+    if (const auto os = ServiceRegistry::GetOsServices())
         os->ShowMessage("Your settings and progress cannot be saved in " + mFolder +
                         " (see log.txt there). You can play on, but nothing will be kept after the game ends.");
 }

@@ -15,17 +15,17 @@
 #include "Framework/Scene/Particles/kpeResourceParticleFactory.h"
 #include "Framework/Scene/Particles/kpeResourceParticleHost.h"
 #include "Framework/Scene/Particles/kpeSoundInstanceSound.h"
-#include "Framework/Scene/SystemSceneServices.h"
 #include "Framework/SoundManager.h"
+#include "Framework/SystemSceneServices.h"
 #include "Framework/TextEncoding.h"
-#include "Framework/WinSystem.h"
 #include "Framework/Widgets/ICursorManager.h"
 #include "Framework/Widgets/IZoomManager.h"
 #include "Framework/Widgets/InputManager.h"
-#include "Renderer/Renderer/Renderer.h"
-#include "Renderer/Renderer/RendererAccess.h"
+#include "Framework/WinSystem.h"
 #include "Renderer/Renderer/DirectX/RendererModule.h"
 #include "Renderer/Renderer/OpenGl/GlWinRenderer.h"
+#include "Renderer/Renderer/Renderer.h"
+#include "Renderer/Renderer/RendererAccess.h"
 #include "Renderer/Renderer/RendererSelection.h"
 
 #include <mutex>
@@ -34,29 +34,6 @@ namespace Vela {
 
 namespace {
 
-std::shared_ptr<System>& GlobalSlot()
-{
-    static std::shared_ptr<System> slot;
-    return slot;
-}
-
-// The loading thread looks services up (the renderer for every texture) while
-// the main thread fills the slots, installs the started renderer and releases
-// everything at shutdown. Only copies and swaps happen under this mutex;
-// nothing is destroyed or called while it is held.
-std::mutex& RegistryMutexInstance()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-// The registry in use, without making one.
-std::shared_ptr<System> CurrentGlobal()
-{
-    std::lock_guard<std::mutex> lock(RegistryMutexInstance());
-    return GlobalSlot();
-}
-
 System::ApplicationFactory& ApplicationFactorySlot()
 {
     static System::ApplicationFactory factory;
@@ -64,11 +41,6 @@ System::ApplicationFactory& ApplicationFactorySlot()
 }
 
 } // namespace
-
-std::mutex& System::RegistryMutex()
-{
-    return RegistryMutexInstance();
-}
 
 System::ServiceFactories& System::Factories()
 {
@@ -93,14 +65,16 @@ std::shared_ptr<System> System::GetGlobal()
     auto& slot = GlobalSlot();
     if (!slot)
         slot = std::make_shared<WinSystem>();
-    return slot;
+    // Only System fills the slot.
+    return std::static_pointer_cast<System>(slot);
 }
 
 void System::SetGlobal(std::shared_ptr<System> system)
 {
+    std::shared_ptr<ServiceRegistry> registry = std::move(system);
     {
         std::lock_guard<std::mutex> lock(RegistryMutex());
-        GlobalSlot().swap(system);
+        GlobalSlot().swap(registry);
     }
     // The previous registry, if this was its last holder, shuts down here, unlocked.
 }
@@ -113,46 +87,6 @@ void System::SetApplicationFactory(ApplicationFactory factory)
 void System::SetServiceFactories(ServiceFactories factories)
 {
     Factories() = std::move(factories);
-}
-
-#define VELA_REGISTRY_ACCESSOR(Type, Name, member)                                                                   \
-    std::shared_ptr<Type> System::Name()                                                                             \
-    {                                                                                                                \
-        std::lock_guard<std::mutex> lock(RegistryMutex());                                                           \
-        const auto& global = GlobalSlot();                                                                           \
-        return global ? global->member : nullptr;                                                                    \
-    }
-
-VELA_REGISTRY_ACCESSOR(IApplication, GetApp, mApp)
-VELA_REGISTRY_ACCESSOR(OSServices, GetOsServices, mOsServices)
-VELA_REGISTRY_ACCESSOR(InputManager, GetInputManager, mInputManager)
-VELA_REGISTRY_ACCESSOR(ICursorManager, GetCursorManager, mCursorManager)
-VELA_REGISTRY_ACCESSOR(IMainLoop, GetMainLoop, mMainLoop)
-VELA_REGISTRY_ACCESSOR(MusicInterface, GetMusic, mMusic)
-VELA_REGISTRY_ACCESSOR(SoundManager, GetSound, mSound)
-VELA_REGISTRY_ACCESSOR(IZoomManager, GetZoomManager, mZoomManager)
-VELA_REGISTRY_ACCESSOR(Renderer, GetRendererShared, mRenderer)
-VELA_REGISTRY_ACCESSOR(IResourceManager, GetResourceManager, mResourceManager)
-VELA_REGISTRY_ACCESSOR(ProfileManager, GetProfileManager, mProfileManager)
-
-#undef VELA_REGISTRY_ACCESSOR
-
-std::vector<std::string> System::GetArguments()
-{
-    const auto global = CurrentGlobal();
-    return global ? global->mArguments : std::vector<std::string>{};
-}
-
-std::string System::GetCommandLine()
-{
-    std::string line;
-    for (const std::string& argument : GetArguments()) {
-        if (!line.empty())
-            line += ' ';
-        const bool quote = argument.find(' ') != std::string::npos || argument.empty();
-        line += quote ? "\"" + argument + "\"" : argument;
-    }
-    return line;
 }
 
 void System::CreateRenderer()
@@ -168,7 +102,7 @@ void System::CreateRenderer()
 
 std::shared_ptr<Renderer> System::StartRenderer(OsData* window, int width, int height)
 {
-    const auto global = CurrentGlobal();
+    const auto global = std::static_pointer_cast<System>(CurrentGlobal());
     if (!global)
         return nullptr;
     if (!global->mRendererSelection)
@@ -181,7 +115,7 @@ std::shared_ptr<Renderer> System::StartRenderer(OsData* window, int width, int h
 
 bool System::RendererNeedsOpenGl()
 {
-    const auto global = CurrentGlobal();
+    const auto global = std::static_pointer_cast<System>(CurrentGlobal());
     return global && global->mRendererSelection && global->mRendererSelection->GetKind() != RendererKind::Null;
 }
 

@@ -18,15 +18,15 @@
 #include "Framework/System.h"
 #include "Framework/TextEncoding.h"
 #include "Framework/VariableExpansion.h"
+#include "Framework/VelaAppInputListener.h"
 #include "Framework/Widgets/ICursorManager.h"
 #include "Framework/Widgets/IZoomManager.h"
 #include "Framework/Widgets/InputManager.h"
 #include "Framework/Widgets/TapEffect.h"
-#include "Framework/Widgets/VelaAppInputListener.h"
 #include "Framework/Widgets/WidgManInputListener.h"
+#include "Framework/Widgets/Widget.h"
 #include "Framework/Widgets/WidgetManager.h"
 #include "Framework/Widgets/WinZoomManager.h"
-#include "Framework/Widgets/Widget.h"
 #include "Platform/Clock.h"
 #include "Renderer/Renderer/FrameScope.h"
 #include "Renderer/Renderer/Graphics.h"
@@ -122,6 +122,10 @@ bool VelaAppBase::Initialize(const std::shared_ptr<VelaAppBase>& self)
     mHeight = 768;
     RendererAccess::SetGameSize(mWidth, mHeight);
     mWidgetManager = std::make_shared<WidgetManager>(this);
+    // A set track's time runs on the raw frame time (before the frame limit and
+    // the time factor), so a slowed or paused game does not use it up.
+    if (const auto music = System::GetMusic())
+        music->SetFrameTimeSource([](float seconds) { return gApp != nullptr ? gApp->GetLastFrameSeconds() : seconds; });
     if (const auto input = System::GetInputManager(); input && input->HasTouch())
         mTapEffect = std::make_shared<TapEffect>();
     // Asked at every draw: the fonts exist only once the manifests are loaded.

@@ -18,6 +18,7 @@
 #include "Framework/ResourceLoadHost.h"
 #include "Framework/ScreenManager.h"
 #include "Framework/StringTable.h"
+#include "Framework/Widgets/IWidgetHost.h"
 
 #include <atomic>
 #include <cstdint>
@@ -43,10 +44,11 @@ extern VelaAppBase* gApp;
 extern std::shared_ptr<IResourceManager> gResourceManager;
 
 // It is also the profile store's host (saves of the current player profile
-// copy its volumes and cursor setting, and it hears of profile changes) and
-// the resource manager's loading host (groups load through LoadResourceGroup,
-// background loading shows the loading screen and signals its end).
-class VelaAppBase : public ScreenManager, public IProfileHost, public ResourceLoadHost {
+// copy its volumes and cursor setting, and it hears of profile changes), the
+// resource manager's loading host (groups load through LoadResourceGroup,
+// background loading shows the loading screen and signals its end) and the
+// widget tree's host (view transforms, button sounds).
+class VelaAppBase : public ScreenManager, public IProfileHost, public ResourceLoadHost, public IWidgetHost {
 public:
     VelaAppBase();
     ~VelaAppBase() override;
@@ -110,7 +112,7 @@ public:
     virtual bool HandleCutsceneArg(const std::string& text);
     virtual bool HandleHOArg(const std::string& text);
     virtual void PlaySample(const std::string& soundId, int pan, float volume, bool looping);
-    virtual void PlaySampleSimple(const std::string& soundId);
+    void PlaySampleSimple(const std::string& soundId) override;
     virtual std::shared_ptr<SoundInstance> PlaySoundPanVolume(int sound, int pan, float volume, bool looping);
     virtual std::shared_ptr<SoundInstance> PlaySoundPan(int sound, int pan, bool looping);
     virtual std::shared_ptr<SoundInstance> PlaySound(int sound, bool looping);
@@ -159,7 +161,7 @@ public:
     int GetFps() const { return mFps; }
     float GetLastFrameSeconds() const { return mLastFrameSeconds; }
     std::shared_ptr<Image> GetBackRenderTarget() const { return mBackRenderTarget; }
-    void UpdateViewTransform(Widget* screen);
+    void UpdateViewTransform(Widget* screen) override;
     // Writes "Screenshot.bmp" into the per-user folder; false when there is
     // no back render target or the file cannot be written.
     bool SaveScreenshot();

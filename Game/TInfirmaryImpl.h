@@ -279,7 +279,32 @@ public:
     void OnUseAirConditioner();
     void OnDeliverToRoom(const std::shared_ptr<TInfirmaryRoom>& room);
     std::shared_ptr<TRequest> FindActiveRequest(const std::string& characterName) const;
-    std::vector<std::shared_ptr<TInfirmaryRoom>> FindRoomsByDefinition(int number) const;
+    // The rooms whose definition spot has that number, in room-number order
+    // (the ward's answer to its patients, CollectRoomItems).
+    std::vector<std::shared_ptr<TInfirmaryRoom>> FindRoomsByDefinition(int number);
+    // Reaching a spot completes the tutorial step shown for it.
+    void CompleteTutorialStepAtSpot();
+    void PickUpFromSource(int type);
+    // The rules of a room whose patient asks for nothing.
+    void ServeRoomWithoutRequest(const std::shared_ptr<TInfirmaryRoom>& room,
+                                 const std::shared_ptr<TInfirmaryPatient>& patient);
+    void ServeRequest(const std::shared_ptr<TInfirmaryRoom>& room, const std::shared_ptr<TInfirmaryPatient>& patient,
+                      const std::shared_ptr<TRequest>& request);
+    // True when one of the pills rules applied (given, or refused a second time).
+    bool GivePills(const std::shared_ptr<TInfirmaryPatient>& patient);
+    // Mops the room's floor; the request, when there is one, is the mop request it ends.
+    void MopRoom(const std::shared_ptr<TInfirmaryRoom>& room, const std::shared_ptr<TInfirmaryPatient>& patient,
+                 const std::shared_ptr<TRequest>& request);
+    void DeliverCarriedItem(const std::shared_ptr<TInfirmaryRoom>& room,
+                            const std::shared_ptr<TInfirmaryPatient>& patient, const std::shared_ptr<TRequest>& request);
+    void AdvanceDeliveryChain(int type);
+    void RecordDeliveryChain();
+    // The department's points while the patient's department is in combo, else 0.
+    int GetDepartmentBonus(const std::shared_ptr<TInfirmaryPatient>& patient);
+    // An effect over the room: at its overlay layer, else at the room clip.
+    std::shared_ptr<TInfirmaryPointEffect> SpawnDeliveryEffect(const std::shared_ptr<TInfirmaryRoom>& room);
+    // The nurse shows the gesture once, then stands idle.
+    void PlayNurseGesture(int state);
 
     // ---- mouse handling (TInfirmaryImplMouse.cpp)
     void OnMouseDown(int x, int y, int button);
@@ -320,6 +345,8 @@ public:
     std::shared_ptr<TInfirmaryPointEffect> SpawnPointEffect(float x, float y);
     std::shared_ptr<TInfirmaryPointEffect> SpawnPointEffectAt(const Vela::VelaVector2& position);
     std::shared_ptr<TInfirmaryPointEffect> SpawnLargePointEffect(float x, float y, const std::string& templateName);
+    // An effect at the clip's world position; empty without a clip.
+    std::shared_ptr<TInfirmaryPointEffect> SpawnPointEffectAtClip(const ClipPtr& clip);
     std::shared_ptr<TInfirmaryDepartment> FindDepartmentForPatient(const std::shared_ptr<TInfirmaryPatient>& patient);
     int CheckDepartmentCombo(const std::shared_ptr<TInfirmaryPatient>& patient);
     bool CanBuyUpgrade() const;

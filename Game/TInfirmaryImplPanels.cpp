@@ -317,27 +317,6 @@ void PanelsFillSummary(TInfirmaryImpl& world, const WeakWorld& self, const Panel
     PanelsBindButton(*panel, "Retry2Button", retry);
 }
 
-// A level screen's row is persistent: a change to the next level screen (or
-// to the clinic or a cutscene) would keep this one, with its world, below it.
-// Going back to the screen below this one first lets the shift go.
-void PanelsLeaveLevelScreen(TInfirmaryImpl& world, TMenuManager& manager)
-{
-    const auto owner = world.GetOwnerScreen();
-    const auto& stack = manager.GetStack();
-    const auto entry = std::find_if(stack.rbegin(), stack.rend(), [&owner](const TMenuManager::TStackEntry& item) {
-        return owner && item.mMenu == owner;
-    });
-    if (entry == stack.rend())
-        return;
-    for (auto below = std::next(entry); below != stack.rend(); ++below) {
-        const TMenuInfo* row = manager.FindMenuById(below->mId);
-        if (!below->mIsDialog && row && !row->mPersistent) {
-            manager.ChangeMenu(below->mId);
-            return;
-        }
-    }
-}
-
 // Opens the expert-mode offer over the summary, which stays below it: the
 // level screen stays covered until the answer has moved the game on, so the
 // shift-end state never sees a free screen in between. False when it cannot
@@ -441,7 +420,11 @@ void TInfirmaryImpl::OfferExpertMode()
         LOG_ERROR("No menu manager: the next screen cannot be opened");
         return;
     }
-    PanelsLeaveLevelScreen(*this, *manager);
+    // The level screen is a persistent entry: going back to the screen below
+    // it first lets this shift go instead of stacking the next one on it.
+    const int below = FindScreenBelowOwner(*manager);
+    if (below != TMenuManager::kIdNone)
+        manager->ChangeMenu(below);
     if (cutscene.empty()) {
         manager->ChangeMenu(TMenuManager::kIdNext);
         return;

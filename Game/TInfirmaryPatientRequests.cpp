@@ -16,6 +16,7 @@
 #include "Game/IWardParamedic.h"
 #include "Game/TInfirmaryPatient.h"
 #include "Game/TInfirmaryPatientConfig.h"
+#include "Game/TInfirmaryPet.h"
 #include "Game/TInfirmaryRequest.h"
 #include "Game/TInfirmaryRoom.h"
 

@@ -4,6 +4,10 @@
 # program's entry). A layer with no sources yet is an interface library, so
 # the layers above can already link to it.
 #
+# Every layer library waits for the include-direction check of all layers
+# (corvelle_layer_check below), so that no build compiles past an include
+# against the order of cmake/LayerRules.cmake.
+#
 # Libraries are unity builds (see CMAKE_UNITY_BUILD in the top file): names in
 # an anonymous namespace must differ between the sources of one folder.
 function(corvelle_layer name)
@@ -27,4 +31,26 @@ function(corvelle_layer name)
         target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR})
         target_link_libraries(${target} INTERFACE ${L_LIBS})
     endif()
+    add_dependencies(${target} corvelle_layer_check)
 endfunction()
+
+# The include-direction check: cmake/CheckLayers.cmake over the layer folders,
+# run again whenever one of their files (or the rules) changes; well under a
+# second.
+include(${CMAKE_CURRENT_LIST_DIR}/LayerRules.cmake)
+set(corvelle_layer_files "")
+foreach(folder ${CORVELLE_LAYER_FOLDERS})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS
+         ${CMAKE_SOURCE_DIR}/${folder}/*.h ${CMAKE_SOURCE_DIR}/${folder}/*.hpp ${CMAKE_SOURCE_DIR}/${folder}/*.inl
+         ${CMAKE_SOURCE_DIR}/${folder}/*.c ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+    list(APPEND corvelle_layer_files ${found})
+endforeach()
+add_custom_command(
+    OUTPUT ${CMAKE_BINARY_DIR}/layer_check.stamp
+    COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_SOURCE_DIR} -DSTAMP=${CMAKE_BINARY_DIR}/layer_check.stamp
+            -P ${CMAKE_CURRENT_LIST_DIR}/CheckLayers.cmake
+    DEPENDS ${corvelle_layer_files} ${CMAKE_CURRENT_LIST_DIR}/CheckLayers.cmake
+            ${CMAKE_CURRENT_LIST_DIR}/LayerRules.cmake
+    COMMENT "Checking that no include runs against the order of the layers"
+    VERBATIM)
+add_custom_target(corvelle_layer_check DEPENDS ${CMAKE_BINARY_DIR}/layer_check.stamp)

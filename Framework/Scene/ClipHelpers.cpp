@@ -1,6 +1,5 @@
 #include "Framework/Scene/ClipHelpers.h"
 
-#include "Framework/ImageRes.h"
 #include "Framework/Log.h"
 #include "Framework/Random.h"
 #include "Framework/Scene/ImageExRenderable.h"
@@ -9,6 +8,7 @@
 #include "Framework/TextEncoding.h"
 #include "Framework/Widgets/cImageHitMap.h"
 #include "Renderer/Renderer/Image.h"
+#include "Renderer/Renderer/ImageDisplayInfo.h"
 #include "Renderer/Renderer/Font.h"
 
 #include <algorithm>
@@ -391,7 +391,7 @@ std::shared_ptr<cImageHitMap> CreateImageHitMap(const Clip::ClipPtr& clip)
     const std::shared_ptr<Image> image = renderable ? renderable->GetImage() : nullptr;
     if (!image)
         return nullptr;
-    const ImageRes* record = image->GetResource();
+    const ImageDisplayInfo* record = image->GetResource();
     const bool sheet = renderable->IsAnimated() && record;
     auto map = std::make_shared<cImageHitMap>();
     if (!map->BuildFromImage(image.get(), sheet ? record->mCols : 1, sheet ? record->mRows : 1)) {

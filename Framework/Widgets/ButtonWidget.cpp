@@ -2,8 +2,8 @@
 
 #include "Framework/Log.h"
 #include "Framework/Scene/SceneServices.h"
+#include "Framework/ServiceRegistry.h"
 #include "Framework/Widgets/ButtonListener.h"
-#include "Framework/System.h"
 #include "Framework/Widgets/InputManager.h"
 #include "Framework/Widgets/WidgetManager.h"
 #include "Framework/Widgets/cImageHitMap.h"
@@ -43,7 +43,7 @@ ButtonWidget::~ButtonWidget() = default;
 
 bool ButtonWidget::IsTouchMode()
 {
-    const std::shared_ptr<InputManager> input = System::GetInputManager();
+    const std::shared_ptr<InputManager> input = ServiceRegistry::GetInputManager();
     return input && input->IsTouchMode();
 }
 

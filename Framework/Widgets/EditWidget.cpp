@@ -2,11 +2,12 @@
 
 #include "Framework/Log.h"
 #include "Framework/OSServices.h"
-#include "Framework/System.h"
+#include "Framework/ServiceRegistry.h"
 #include "Framework/TextEncoding.h"
 #include "Framework/Widgets/EditListener.h"
 #include "Framework/Widgets/ICursorManager.h"
 #include "Framework/Widgets/InputManager.h"
+#include "Platform/VirtualKeys.h"
 #include "Renderer/Renderer/Font.h"
 #include "Renderer/Renderer/Graphics.h"
 
@@ -19,13 +20,6 @@ namespace Vela {
 
 namespace {
 
-constexpr int kBackspace = 8;
-constexpr int kEnter = 13;
-constexpr int kEnd = 35;
-constexpr int kHome = 36;
-constexpr int kLeft = 37;
-constexpr int kRight = 39;
-constexpr int kDelete = 46;
 constexpr int kFirstLetter = 65;
 constexpr int kLastCharacterKey = 90;
 constexpr int kCaretWidth = 2;
@@ -33,19 +27,13 @@ constexpr int kClickMargin = 5;
 constexpr int kMinScrollWidth = 9;
 constexpr int kFastStep = 10;
 
-bool IsKeyHeld(int key)
-{
-    const auto input = System::GetInputManager();
-    return input && input->IsKeyDown(key);
-}
-
 // The user's locale for the word-character test, made once; the process-wide
 // locale is never switched.
 locale_t UserLocale()
 {
     static const locale_t locale = [] {
         std::string name = "C.UTF-8";
-        if (auto os = System::GetOsServices())
+        if (auto os = ServiceRegistry::GetOsServices())
             name = os->GetLocaleName();
         locale_t made = newlocale(LC_CTYPE_MASK, name.c_str(), static_cast<locale_t>(nullptr));
         if (!made)
@@ -57,7 +45,7 @@ locale_t UserLocale()
 
 void SetCursorKind(int kind)
 {
-    if (auto cursor = System::GetCursorManager())
+    if (auto cursor = ServiceRegistry::GetCursorManager())
         cursor->SetCursor(kind);
 }
 
@@ -208,7 +196,7 @@ void EditWidget::GotFocus()
     mCaretVisible = true;
     mBlinkCounter = 0;
     MarkDirty();
-    if (auto input = System::GetInputManager())
+    if (auto input = ServiceRegistry::GetInputManager())
         input->StartTextInput(this);
 }
 
@@ -217,7 +205,7 @@ void EditWidget::LostFocus()
     Widget::LostFocus();
     mCaretVisible = false;
     MarkDirty();
-    if (auto input = System::GetInputManager())
+    if (auto input = ServiceRegistry::GetInputManager())
         input->StopTextInput();
 }
 
@@ -247,14 +235,14 @@ void EditWidget::CopySelection()
     const std::wstring& d = GetDisplayText();
     const std::wstring part = d.substr(static_cast<std::size_t>(SelectionStart()),
                                        static_cast<std::size_t>(SelectionEnd() - SelectionStart()));
-    const auto os = System::GetOsServices();
+    const auto os = ServiceRegistry::GetOsServices();
     if (!os || !os->SetClipboardText(WideToUtf8(part)))
         LOG_WARNING("the selected text could not be put on the clipboard");
 }
 
 void EditWidget::Paste()
 {
-    const auto os = System::GetOsServices();
+    const auto os = ServiceRegistry::GetOsServices();
     const std::wstring clip = os ? os->GetClipboardText() : std::wstring();
     if (clip.empty())
         return;
@@ -409,16 +397,16 @@ void EditWidget::ProcessKey(int key, wchar_t character)
     case kUndo: Undo(); break;
     default:
         switch (key) {
-        case kBackspace: Backspace(); break;
-        case kEnter:
+        case Platform::VK_BACK: Backspace(); break;
+        case Platform::VK_RETURN:
             if (mListener)
                 mListener->EditWidgetText(mId, mText);
             break;
-        case kEnd: mCursor = static_cast<int>(mText.size()); break;
-        case kHome: mCursor = 0; break;
-        case kLeft: MoveLeft(shift, ctrl); break;
-        case kRight: MoveRight(shift, ctrl); break;
-        case kDelete: Delete(); break;
+        case Platform::VK_END: mCursor = static_cast<int>(mText.size()); break;
+        case Platform::VK_HOME: mCursor = 0; break;
+        case Platform::VK_LEFT: MoveLeft(shift, ctrl); break;
+        case Platform::VK_RIGHT: MoveRight(shift, ctrl); break;
+        case Platform::VK_DELETE: Delete(); break;
         default: Type(character); break;
         }
         break;
@@ -533,7 +521,7 @@ void EditWidget::SelectWord()
 
 void EditWidget::Draw(Graphics& g)
 {
-    const auto input = System::GetInputManager();
+    const auto input = ServiceRegistry::GetInputManager();
     if (input && input->IsTouchMode())
         mCaretVisible = false;
     if (!mFont)

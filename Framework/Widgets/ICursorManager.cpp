@@ -2,7 +2,7 @@
 
 #include "Framework/IApplication.h"
 #include "Framework/Log.h"
-#include "Framework/System.h"
+#include "Framework/ServiceRegistry.h"
 #include "Framework/Widgets/IZoomManager.h"
 #include "Framework/Widgets/InputManager.h"
 #include "Renderer/Renderer/Graphics.h"
@@ -23,16 +23,16 @@ constexpr float kAnimationUnit = 0.01f;
 
 bool ICursorManager::ShowsArrow()
 {
-    const auto app = System::GetApp();
+    const auto app = ServiceRegistry::GetApp();
     if (app && (!app->IsActive() || app->ForcesSystemCursor()))
         return true;
-    const auto input = System::GetInputManager();
+    const auto input = ServiceRegistry::GetInputManager();
     return input && !input->IsMouseInClient();
 }
 
 bool ICursorManager::IsTouchMode()
 {
-    const auto input = System::GetInputManager();
+    const auto input = ServiceRegistry::GetInputManager();
     return input && input->IsTouchMode();
 }
 
@@ -104,7 +104,7 @@ void ICursorManager::DrawCursor(Graphics& g)
     g.SetPixelSnapping(false);
     g.SetWrapMode(kWrapClamp);
     const auto renderer = RendererAccess::GetShared();
-    const auto zoom = System::GetZoomManager();
+    const auto zoom = ServiceRegistry::GetZoomManager();
     Image* image = GetCursorImage(mCurrent);
     if (!renderer || !zoom || !image)
         return;

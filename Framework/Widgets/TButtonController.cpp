@@ -1,5 +1,6 @@
 #include "Framework/Widgets/TButtonController.h"
 
+#include "Framework/IApplication.h"
 #include "Framework/Log.h"
 #include "Framework/ParameterList.h"
 #include "Framework/Scene/ClipHelpers.h"
@@ -9,10 +10,10 @@
 #include "Framework/Scene/TimeAnimation.h"
 #include "Framework/Scene/Variable.h"
 #include "Framework/StringUtils.h"
-#include "Framework/System.h"
+#include "Framework/ServiceRegistry.h"
 #include "Framework/TextEncoding.h"
-#include "Framework/VelaAppBase.h"
 #include "Framework/Widgets/ButtonListenerWrapper.h"
+#include "Framework/Widgets/IWidgetHost.h"
 #include "Framework/Widgets/IZoomManager.h"
 #include "Framework/Widgets/TButtonEx.h"
 #include "Framework/Widgets/TButtonWidgetControler.h"
@@ -642,11 +643,11 @@ void TButtonController::PlaySound(const std::string& soundId) const
 {
     if (soundId.empty())
         return;
-    VelaAppBase* app = nullptr;
+    IWidgetHost* app = nullptr;
     if (mContainer && mContainer->GetManager())
         app = mContainer->GetManager()->GetApp();
     if (!app)
-        app = dynamic_cast<VelaAppBase*>(System::GetApp().get());
+        app = dynamic_cast<IWidgetHost*>(ServiceRegistry::GetApp().get());
     if (app)
         app->PlaySampleSimple(soundId);
 }
@@ -661,7 +662,7 @@ void TButtonController::SetButtonHeld(bool held)
 VelaVector2 TButtonController::PointerInParentSpace(const Clip& clip) const
 {
     VelaVector2 pointer{0.0f, 0.0f};
-    if (const std::shared_ptr<IZoomManager> zoom = System::GetZoomManager()) {
+    if (const std::shared_ptr<IZoomManager> zoom = ServiceRegistry::GetZoomManager()) {
         pointer = zoom->GetMouseGamePos();
     } else if (mContainer && mContainer->GetManager()) {
         const WidgetPoint p = mContainer->GetManager()->GetPointer();

@@ -4,7 +4,7 @@
 #include "Framework/ResourceManager.h"
 #include "Framework/ResourceManagerService.h"
 #include "Framework/Scene/Particles/kpeParticleSystem.h"
-#include "Framework/System.h"
+#include "Framework/ServiceRegistry.h"
 
 namespace Vela {
 
@@ -12,7 +12,7 @@ namespace {
 
 std::shared_ptr<KPE::kpeParticleSystem> FromResources(const std::string& id)
 {
-    const auto service = std::dynamic_pointer_cast<ResourceManagerService>(System::GetResourceManager());
+    const auto service = std::dynamic_pointer_cast<ResourceManagerService>(ServiceRegistry::GetResourceManager());
     return service && service->GetManager() ? service->GetManager()->CreateParticleSystem(id) : nullptr;
 }
 

@@ -1,6 +1,6 @@
 #include "Framework/Widgets/WidgManInputListener.h"
 
-#include "Framework/System.h"
+#include "Framework/ServiceRegistry.h"
 #include "Framework/Widgets/IZoomManager.h"
 #include "Framework/Widgets/InputManager.h"
 #include "Framework/Widgets/WidgetManager.h"
@@ -28,7 +28,7 @@ WidgManInputListener::WidgManInputListener(std::weak_ptr<WidgetManager> manager)
 
 WidgetPoint WidgManInputListener::ToGame(float x, float y) const
 {
-    const auto zoom = System::GetZoomManager();
+    const auto zoom = ServiceRegistry::GetZoomManager();
     if (!zoom)
         return {ToInt(x), ToInt(y)};
     zoom->SetMouseWindowPos(x, y);

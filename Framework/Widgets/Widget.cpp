@@ -3,9 +3,9 @@
 #include "Framework/IResourceManager.h"
 #include "Framework/Log.h"
 #include "Framework/OSServices.h"
-#include "Framework/System.h"
-#include "Framework/VelaAppBase.h"
+#include "Framework/ServiceRegistry.h"
 #include "Framework/Widgets/ICursorManager.h"
+#include "Framework/Widgets/IWidgetHost.h"
 #include "Framework/Widgets/IZoomManager.h"
 #include "Framework/Widgets/InputManager.h"
 #include "Framework/Widgets/WidgetManager.h"
@@ -21,13 +21,13 @@ namespace {
 constexpr int kHandCursor = 1;
 constexpr int kArrowCursor = 0;
 
-bool IsKeyHeld(int key)
+} // namespace
+
+bool Widget::IsKeyHeld(int key)
 {
-    const auto input = System::GetInputManager();
+    const auto input = ServiceRegistry::GetInputManager();
     return input && input->IsKeyDown(key);
 }
-
-} // namespace
 
 Widget::~Widget()
 {
@@ -51,7 +51,7 @@ void Widget::Draw(Graphics& g)
 void Widget::DrawAll(int flags, Graphics& g)
 {
     if (mManager && AppliesZoomRects()) {
-        if (VelaAppBase* app = mManager->GetApp())
+        if (IWidgetHost* app = mManager->GetApp())
             app->UpdateViewTransform(this);
     }
     WidgetContainer::DrawAll(flags, g);
@@ -146,7 +146,7 @@ void Widget::ShowHandCursor(bool show)
 {
     if (!mManager)
         return;
-    if (auto cursor = System::GetCursorManager())
+    if (auto cursor = ServiceRegistry::GetCursorManager())
         cursor->SetCursor(show ? kHandCursor : kArrowCursor);
 }
 
@@ -226,7 +226,7 @@ bool Widget::ContainsInInsets(int x, int y) const
 
 ZoomViewRects Widget::GetZoomRects()
 {
-    if (auto zoom = System::GetZoomManager())
+    if (auto zoom = ServiceRegistry::GetZoomManager())
         return zoom->GetDefaultViewRects();
     return {};
 }
@@ -268,7 +268,7 @@ void Widget::AcquireResourceGroups()
 {
     NameList groups;
     NameList atlasGroups;
-    const auto os = System::GetOsServices();
+    const auto os = ServiceRegistry::GetOsServices();
     const bool skipInitial = os && os->HasPlatformCapability();
     if (mFirstShow && !skipInitial)
         CollectInitialResourceGroups(groups, atlasGroups);
@@ -277,7 +277,7 @@ void Widget::AcquireResourceGroups()
     CollectResourceGroups(groups, atlasGroups);
     if (groups.empty())
         return;
-    const auto resources = System::GetResourceManager();
+    const auto resources = ServiceRegistry::GetResourceManager();
     if (!resources) {
         LOG_WARNING("no resource manager: %zu resource groups of a screen are not loaded", groups.size());
         return;
@@ -308,7 +308,7 @@ void Widget::AcquireResourceGroups()
 
 bool Widget::ReleaseResourceGroups()
 {
-    const auto resources = System::GetResourceManager();
+    const auto resources = ServiceRegistry::GetResourceManager();
     bool anyLoaded = false;
     for (const auto& entry : mResourceGroups) {
         if (resources && entry.second && resources->IsGroupLoaded(entry.second)) {

@@ -142,6 +142,9 @@ public:
     bool WasAddedToManager() const { return mInitialised; }
 
 protected:
+    // Whether the input manager holds the key down (false without one).
+    static bool IsKeyHeld(int key);
+
     bool mWantsHandCursor = false;
     bool mVisible = true;
     bool mDisabled = false;

@@ -1,6 +1,6 @@
 #include "Framework/Widgets/WidgetManager.h"
 
-#include "Framework/System.h"
+#include "Framework/ServiceRegistry.h"
 #include "Framework/Widgets/InputManager.h"
 #include "Framework/Widgets/Widget.h"
 #include "Renderer/Renderer/Graphics.h"
@@ -24,13 +24,13 @@ constexpr PendingRelease kReleaseOrder[] = {
 
 bool IsCtrlHeld()
 {
-    const auto input = System::GetInputManager();
+    const auto input = ServiceRegistry::GetInputManager();
     return input && input->IsKeyDown(InputManager::kCtrl);
 }
 
 } // namespace
 
-WidgetManager::WidgetManager(VelaAppBase* app) : mApp(app)
+WidgetManager::WidgetManager(IWidgetHost* app) : mApp(app)
 {
     mManager = this;
 }

@@ -26,7 +26,7 @@
 namespace Vela {
 
 class Font;
-class VelaAppBase;
+class IWidgetHost;
 
 class WidgetManager : public WidgetContainer {
 public:
@@ -36,7 +36,7 @@ public:
     static constexpr int kRightBit = 2;
     static constexpr int kMiddleBit = 4;
 
-    explicit WidgetManager(VelaAppBase* app);
+    explicit WidgetManager(IWidgetHost* app);
     ~WidgetManager() override;
 
     void RemoveChild(Widget* widget) override;
@@ -77,7 +77,7 @@ public:
     // Re-evaluates hover after visibility and tree changes.
     void RecheckMouse();
 
-    VelaAppBase* GetApp() const { return mApp; }
+    IWidgetHost* GetApp() const { return mApp; }
     Widget* GetFocus() const { return mFocus; }
     Widget* GetCaptured() const { return mCaptured; }
     Widget* GetOver() const { return mOver; }
@@ -107,7 +107,7 @@ private:
     void SendPendingMouseUps(Widget* widget, int buttons);
     static int ButtonBitOf(int code);
 
-    VelaAppBase* mApp;
+    IWidgetHost* mApp;
     Graphics* mCurrentGraphics = nullptr;
     std::vector<Overlay> mOverlays;
     int mLowestOverlayPriority = kNoOverlay;

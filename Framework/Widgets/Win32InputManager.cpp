@@ -1,7 +1,7 @@
 #include "Framework/Widgets/Win32InputManager.h"
 
 #include "Framework/Log.h"
-#include "Framework/System.h"
+#include "Framework/ServiceRegistry.h"
 #include "Framework/WinServices.h"
 #include "Platform/Cursor.h"
 #include "Platform/Display.h"
@@ -46,7 +46,7 @@ std::shared_ptr<InputManager> CreateWin32InputManager()
 
 HWND Win32InputManager::MainWindow(HWND fallback) const
 {
-    if (auto services = ToWinServices(System::GetOsServices())) {
+    if (auto services = ToWinServices(ServiceRegistry::GetOsServices())) {
         if (services->GetWindowHandle())
             return services->GetWindowHandle();
     }

@@ -1,7 +1,7 @@
 #include "Framework/Widgets/WinCursorManager.h"
 
 #include "Framework/Log.h"
-#include "Framework/System.h"
+#include "Framework/ServiceRegistry.h"
 #include "Framework/Widgets/InputManager.h"
 #include "Platform/Display.h"
 #include "Renderer/Renderer/Image.h"
@@ -193,7 +193,7 @@ void WinCursorManager::Update()
         ShowArrow();
         return;
     }
-    const auto input = System::GetInputManager();
+    const auto input = ServiceRegistry::GetInputManager();
     if (input && !input->HasMouse() && input->IsTouchMode()) {
         HideSystemCursor();
         return;

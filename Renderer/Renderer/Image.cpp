@@ -1,7 +1,7 @@
 #include "Renderer/Renderer/Image.h"
 
-#include "Framework/ImageRes.h"
 #include "Framework/Pak.h"
+#include "Renderer/Renderer/ImageDisplayInfo.h"
 #include "Renderer/Renderer/ImageFileGlue.h"
 #include "Renderer/Renderer/ImageTexture.h"
 #include "Renderer/Renderer/MonochromeBmpMask.h"

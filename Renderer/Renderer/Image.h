@@ -18,7 +18,7 @@
 
 namespace Vela {
 
-class ImageRes;
+struct ImageDisplayInfo;
 class ImageTexture;
 struct ImageAnimation;
 
@@ -52,8 +52,9 @@ public:
     virtual void SetDrawDisabled(bool disabled) { mDrawDisabled = disabled; }
     virtual void SetTextureValid(bool valid) { mTextureValid = valid; }
 
-    void SetResource(ImageRes* record) { mResource = record; }
-    ImageRes* GetResource() const { return mResource; }
+    // How the image is shown, lent by its manifest record (null without one).
+    void SetResource(ImageDisplayInfo* record) { mResource = record; }
+    ImageDisplayInfo* GetResource() const { return mResource; }
 
     float GetCelWidth();
     float GetCelHeight();
@@ -83,7 +84,7 @@ public:
     bool HasHitMask() const { return mHasHitMask; }
 
 protected:
-    ImageRes* mResource = nullptr;
+    ImageDisplayInfo* mResource = nullptr;
     int mAtlasX = 0;
     int mAtlasY = 0;
     bool mRotated = false;

@@ -5,6 +5,8 @@
 #include "Framework/Widgets/WinZoomManager.h"
 #include "Platform/Clock.h"
 #include "Renderer/Renderer/Renderer.h"
+#include "Support/FakeTrackMusic.h"
+#include "Support/MountedScratchFolder.h"
 #include "Support/RecordingRenderer.h"
 #include "Support/ScratchFolder.h"
 #include "Support/TestApplication.h"
@@ -222,6 +224,30 @@ TEST_F(AppBase, AMinimisedApplicationRunsOnlyTheScreenStep)
     EXPECT_EQ(screen->updates, 1);
     EXPECT_EQ(sound->updates, 1);
     EXPECT_EQ(music->updates, 1);
+}
+
+TEST_F(AppBase, ASlowedGameDoesNotUseUpTheMusicSetTrack)
+{
+    // A set of one ten-second track, played by an application at half speed:
+    // the track's time runs on the frame time before the time factor.
+    MountedScratchFolder files;
+    ASSERT_TRUE(files.IsMounted());
+    const std::string setList = R"(<?xml version="1.0" encoding="utf-8"?>
+<scene><root><clip name="Game"><clip name="nofade"/><clip name="MUSIC_a"/></clip></root></scene>)";
+    files.Write("properties/Sets.xml", std::vector<std::uint8_t>(setList.begin(), setList.end()));
+    auto setMusic = std::make_shared<FakeTrackMusic>();
+    setMusic->mFiles = {{"a", 10000}};
+    setMusic->LoadSets("properties/Sets.xml");
+    app.reset();
+    system->mMusic = setMusic;
+    app = TestApplication::Create(log);
+    setMusic->SelectSet("Game");
+    const float before = setMusic->GetSetTrackRemaining();
+    app->SetTimeFactor(0.5f);
+    app->Update();
+    Platform::AdvanceVirtualClock(100);
+    EXPECT_FLOAT_EQ(app->Update(), 0.05f);
+    EXPECT_NEAR(before - setMusic->GetSetTrackRemaining(), 0.1f, 1e-4f);
 }
 
 TEST_F(AppBase, SettingsRoundTripThroughTheGlobalProfile)

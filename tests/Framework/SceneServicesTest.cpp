@@ -4,7 +4,7 @@
 #include "Framework/ResourceManager.h"
 #include "Framework/ResourceManagerService.h"
 #include "Framework/Scene/RenderableString2.h"
-#include "Framework/Scene/SystemSceneServices.h"
+#include "Framework/SystemSceneServices.h"
 #include "Support/TestApplication.h"
 
 #include <gtest/gtest.h>

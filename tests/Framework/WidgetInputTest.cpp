@@ -2,11 +2,11 @@
 // manager, the widget listener maps them through the zoom manager into game
 // coordinates, and the widget manager delivers them; the application's own
 // keys switch the display mode.
-#include "Framework/Widgets/VelaAppInputListener.h"
+#include "Framework/VelaAppInputListener.h"
 #include "Framework/Widgets/WidgManInputListener.h"
+#include "Framework/Widgets/WidgetManager.h"
 #include "Framework/Widgets/Win32InputManager.h"
 #include "Framework/Widgets/WinZoomManager.h"
-#include "Framework/Widgets/WidgetManager.h"
 #include "Platform/TestInput.h"
 #include "Platform/VirtualKeys.h"
 #include "Support/ProbeWidget.h"

@@ -440,9 +440,11 @@ TEST_F(WardPanels, RetryLeavesTheShiftAndContinueThenDoesNothing)
     PlayStage(0, 3);
     ward->mBankedPoints = 500;
     EndShift();
-    Press("RetryButton");
+    // The retry replaces the level screen; the summary's buttons are still pressable until it goes.
+    const auto summary = Top();
+    Press("RetryButton", summary);
     EXPECT_TRUE(ward->mShiftLeft);
-    Press("ContinueButton");
+    Press("ContinueButton", summary);
     EXPECT_EQ(application->GetCurrentStage(), 3);
 }
 

@@ -1,7 +1,7 @@
 #include "Renderer/Renderer/OpenGl/GlRenderer.h"
 
-#include "Framework/ImageRes.h"
 #include "Framework/Log.h"
+#include "Renderer/Renderer/ImageDisplayInfo.h"
 #include "Renderer/Renderer/OpenGl/GlCombiner.h"
 #include "Renderer/Renderer/OpenGl/GlFramebuffer.h"
 #include "Renderer/Renderer/OpenGl/GlImage.h"

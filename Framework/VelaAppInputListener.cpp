@@ -1,13 +1,13 @@
-#include "Framework/Widgets/VelaAppInputListener.h"
+#include "Framework/VelaAppInputListener.h"
 
 #include "Framework/VelaAppBase.h"
 #include "Framework/Widgets/InputManager.h"
+#include "Platform/VirtualKeys.h"
 
 namespace Vela {
 
 namespace {
 
-constexpr int kEnter = 13;
 constexpr int kLetterS = 83;
 
 } // namespace
@@ -17,7 +17,7 @@ void VelaAppInputListener::KeyDown(int key)
     const InputManager* input = GetInputManager();
     if (!mApp || !input)
         return;
-    if (input->IsKeyDown(InputManager::kAlt) && key == kEnter)
+    if (input->IsKeyDown(InputManager::kAlt) && key == Platform::VK_RETURN)
         mApp->ToggleFullscreenRequest();
     if (input->IsKeyDown(InputManager::kCtrl) && input->IsKeyDown(InputManager::kShift) && key == kLetterS)
         mApp->SaveScreenshot();

@@ -1,4 +1,4 @@
-#include "Framework/Scene/SystemSceneServices.h"
+#include "Framework/SystemSceneServices.h"
 
 #include "Framework/ResourceManager.h"
 #include "Framework/ResourceManagerService.h"
