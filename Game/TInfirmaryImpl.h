@@ -207,6 +207,19 @@ public:
 
     // ---- play tick (TInfirmaryImplPlay.cpp)
     void UpdatePlay(float seconds);
+    // The shift runs in endless mode (the configuration was loaded for it).
+    bool IsEndlessShift() const;
+    // The first value of the bought level of the item record of that name; 1 without one.
+    float GetUpgradeFactor(const std::string& recordName) const;
+    // The rate at which a patient's active request runs under the bought upgrades (below 1: slower).
+    float GetRequestTimeFactor(const std::shared_ptr<TRequest>& request) const;
+    void CelebrateGoals();
+    void UpdateRequests(float seconds);
+    void UpdatePatients(float seconds);
+    // Career: the ward is empty, no laundry is in the cart, and the schedule is done or the
+    // overtime is past its grace. Endless: the ward's health is gone.
+    bool IsShiftOver() const;
+    void SortCharactersForDrawing();
 
     // ---- level build (TInfirmaryImplBuild.cpp)
     // Throws std::runtime_error (with the reason) for a level a shift cannot run on.
@@ -317,6 +330,12 @@ public:
     void SpawnDuePatients();
     void CreatePatient(const std::shared_ptr<TInfirmaryPatientInfo>& entry);
     void PairPatients();
+    // The reception desk of that number; empty (and logged) when the stage has none.
+    std::shared_ptr<TReception> FindArrivalDesk(int index) const;
+    // Hands the entry to the vehicle of its desk, which creates the patient on arrival; without one, at once.
+    void DeliverPatient(const std::shared_ptr<TInfirmaryPatientInfo>& entry);
+    // Takes an entry that can never arrive out of the schedule, so that later patients still come.
+    void DropScheduleEntry(const std::shared_ptr<TInfirmaryPatientInfo>& entry, const char* reason);
 
     // ---- scoring, hearts, combos, goals (TInfirmaryImplScoring.cpp)
     float GetGoal() const;
