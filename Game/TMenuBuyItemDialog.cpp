@@ -136,3 +136,11 @@ void TMenuBuyItemDialog::OnKeyDown(int key)
         OnButtonClick(cancel);
     menus->ShowDialog(TMenuManager::kIdBack);
 }
+
+void TMenuBuyItemDialog::CollectResourceGroups(NameList& groups, NameList& atlasGroups)
+{
+    for (const char* group : {"Menu", "MenuSimpleButtons", "Clinic"}) {
+        groups.push_back(group);
+        atlasGroups.push_back(group);
+    }
+}

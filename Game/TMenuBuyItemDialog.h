@@ -17,6 +17,8 @@ public:
     void OnInit() override;
     void OnButtonClick(const ButtonPtr& button) override;
     void OnKeyDown(int key) override;
+    // The menus' panel and buttons, and the clinic's pictures of the items.
+    void CollectResourceGroups(NameList& groups, NameList& atlasGroups) override;
 
     // The running game as the clinic; empty when the clinic is not running.
     std::shared_ptr<TClinicGame> GetClinic() const;
