@@ -17,6 +17,10 @@
 //   quick   first start up to the greeting, then the exit dialog
 //   start   first start up to the main menu after the profile creation (its
 //           layout need not be there), then the window's close box
+//   clinic  first start up to the greeting; the player is given 30 hearts
+//           and the clinic opens (as after a shift), its tutorial already
+//           seen; the sofa's button, the first grade in the buy dialog,
+//           back to the main menu, the exit dialog
 // --desktop pretends a desktop of that size (the off-screen driver's own is
 // the game's size, which leaves no room for a window).
 // --screenshot writes the main menu with the greeting as a PNG (renderers
@@ -39,6 +43,9 @@
 #include "Common/Menus/TMenuCreateProfileDialog.h"
 #include "Common/Menus/TMenuIntro.h"
 #include "Common/ProgramEntry.h"
+#include "Common/TGameProfile.h"
+#include "Common/TMenuManager.h"
+#include "Common/TProfileManager.h"
 #include "Framework/IMainLoop.h"
 #include "Framework/Random.h"
 #include "Framework/Scene/ParticleControler.h"
@@ -315,6 +322,48 @@ void AddExit(TProgramDriver& driver)
                     [](TProgramDriver& d) { d.ClickButton("YesButton"); }});
 }
 
+// The clinic entered with hearts to spend: one purchase through the buy dialog, then back.
+void AddClinicPurchase(TProgramDriver& driver)
+{
+    driver.AddStep({"the main menu, to enter the clinic", [](TProgramDriver& d) { return d.IsTopMenu("ID_MAIN"); },
+                    [](TProgramDriver& d) {
+                        const auto profiles = d.Application().GetGameProfileManager();
+                        const auto profile = profiles ? profiles->GetCurrentProfile() : nullptr;
+                        const auto menus = d.Application().GetMenuManager();
+                        if (!profile || !menus) {
+                            d.Fail("no current profile or menu manager to enter the clinic with");
+                            return;
+                        }
+                        profile->SetSpecialPointCount(30);
+                        profile->SetInt("Clinic.TutorialDone", 1);
+                        menus->ChangeMenu(kClinicGameScreenId);
+                    }});
+    driver.AddStep({"the clinic with its sofa for sale",
+                    [](TProgramDriver& d) {
+                        return d.IsTopMenu("ID_CLINIC_GAME") && d.FindButton("Sofa") && d.FramesInStep() >= 2;
+                    },
+                    [](TProgramDriver& d) {
+                        d.Say("clinic hearts: " + d.ClipText("HeartCount"));
+                        d.ClickButton("Sofa");
+                    }});
+    driver.AddStep({"the buy dialog with the first grade payable",
+                    [](TProgramDriver& d) {
+                        const auto grade = d.FindButton("Upgrade1Button");
+                        return d.IsTopMenu("ID_BUY_ITEM_DIALOG") && grade && grade->IsEnabled() &&
+                               d.FramesInStep() >= 2;
+                    },
+                    [](TProgramDriver& d) {
+                        d.Say("first grade costs: " + d.ClipText("Panel.UpgradeButtons.Cost1"));
+                        d.ClickButton("Upgrade1Button");
+                    }});
+    driver.AddStep({"the clinic again after the purchase",
+                    [](TProgramDriver& d) { return d.IsTopMenu("ID_CLINIC_GAME") && d.FramesInStep() >= 2; },
+                    [](TProgramDriver& d) {
+                        d.Say("clinic hearts after: " + d.ClipText("HeartCount"));
+                        d.ClickButton("BackButton");
+                    }});
+}
+
 bool BuildScript(TProgramDriver& driver, const TOptions& options)
 {
     // A damaged saved profile: the dialog that reports it, then the first start.
@@ -333,7 +382,7 @@ bool BuildScript(TProgramDriver& driver, const TOptions& options)
                         [](TProgramDriver& d) { d.CloseWindow(); }});
         return true;
     }
-    const bool firstStart = options.mScript == "first" || options.mScript == "quick";
+    const bool firstStart = options.mScript == "first" || options.mScript == "quick" || options.mScript == "clinic";
     if (!firstStart && options.mScript != "again")
         return false;
     if (!options.mIntroScreenshot.empty())
@@ -348,6 +397,8 @@ bool BuildScript(TProgramDriver& driver, const TOptions& options)
         AddLevelMapVisit(driver);
         AddSettings(driver);
     }
+    if (options.mScript == "clinic")
+        AddClinicPurchase(driver);
     AddExit(driver);
     return true;
 }
@@ -367,7 +418,7 @@ int main(int argc, char** argv)
         return 1;
     TOptions options;
     if (!ParseOptions(argc, argv, options)) {
-        std::cerr << "usage: corvelle_driver --pack <folder> --script <first|again|quick|start|damaged> [--name <player>]"
+        std::cerr << "usage: corvelle_driver --pack <folder> --script <first|again|quick|start|damaged|clinic> [--name <player>]"
                      " [--screenshot <file.png>] [--intro-screenshot <file.png>] [--desktop <W>x<H>] [-- <game arguments>]\n";
         return 2;
     }
