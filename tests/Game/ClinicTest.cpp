@@ -1,7 +1,7 @@
 // The clinic screen: hearts from and to the profile, its answers as the
 // running game, where leaving leads, the first-visit flag, a missing clinic
 // file, and the upgrade buttons' looks with the profile summary they leave.
-#include "Common/GameplayLog.h"
+#include "Common/TTutorial.h"
 #include "Framework/Widgets/TButtonEx.h"
 #include "tests/Support/ClinicSupport.h"
 
@@ -87,6 +87,104 @@ TEST_F(Clinic, HoverPreviewsTheItemAndShowsItsTooltip)
     button->GetWidget()->SetMouseOver(false);
     clinic->UpdateF(0.0f);
     EXPECT_FALSE(ClinicClip("UpgradeEnabled")->IsVisible());
+}
+
+TEST_F(Clinic, TheFirstVisitPlaysTheTutorialLaterVisitsSkipIt)
+{
+    struct TutorialRow {
+        const char* what;
+        int done; // the stored flag; -2 for none
+        bool plays;
+    };
+    const TutorialRow rows[] = {
+        {"no flag", -2, true}, {"flag 0", 0, true}, {"negative flag", -1, true}, {"left before", 1, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        TearDown();
+        SetUp();
+        if (row.done != -2)
+            profile->SetInt("Clinic.TutorialDone", row.done);
+        OpenClinic({{"Sofa", 10, 3, ""}}, TestSupport::kClinicTutorialClips, TestSupport::kClinicTutorialButtons);
+        ASSERT_NE(clinic->GetTutorial(), nullptr);
+        EXPECT_EQ(clinic->GetTutorial()->IsStepActive(), row.plays);
+    }
+}
+
+TEST_F(Clinic, WhileATutorialStepShowsUpgradesNeitherSellNorPreview)
+{
+    OpenClinic({{"Sofa", 10, 3, ""}}, TestSupport::kClinicTutorialClips, TestSupport::kClinicTutorialButtons);
+    ASSERT_TRUE(clinic->GetTutorial()->IsStepActive());
+    const auto button = UpgradeButton("Sofa");
+    ASSERT_NE(button, nullptr);
+    const bool checked = button->IsChecked();
+    Select("Sofa");
+    EXPECT_EQ(button->IsChecked(), checked) << "the press is undone";
+    EXPECT_EQ(manager->GetTopMenu(), clinic) << "no buy dialog";
+    button->GetWidget()->SetMouseOver(true);
+    clinic->UpdateF(0.0f);
+    EXPECT_FALSE(ClinicClip("UpgradeEnabled")->IsVisible());
+}
+
+TEST_F(Clinic, EscapeSkipsAShownTutorialStepFirstAndOnlyWhenTheSwitchAllows)
+{
+    OpenClinic({{"Sofa", 10, 3, ""}}, TestSupport::kClinicTutorialClips, TestSupport::kClinicTutorialButtons);
+    manager->SetEscapeKeyEnabled(false);
+    clinic->OnKeyDown(TGameBase::kEscapeKey);
+    EXPECT_TRUE(clinic->GetTutorial()->IsStepActive()) << "this game switches Escape off";
+    manager->SetEscapeKeyEnabled(true);
+    clinic->OnKeyDown(TGameBase::kEscapeKey);
+    Frame();
+    EXPECT_FALSE(clinic->GetTutorial()->IsStepActive());
+    EXPECT_EQ(manager->GetTopMenu(), clinic) << "the player stays";
+    EXPECT_EQ(profile->GetInt("Clinic.TutorialDone", -1), -1);
+    clinic->OnKeyDown(TGameBase::kEscapeKey);
+    Frame();
+    EXPECT_NE(manager->GetTopMenu(), clinic);
+    EXPECT_EQ(profile->GetInt("Clinic.TutorialDone", -1), 1);
+}
+
+TEST_F(Clinic, AfterTheClinicTheNextScreenIsAShift)
+{
+    auto made = TClinicGame::Create(application, "");
+    application->SetNextScreenId(kMenuIdMain);
+    made.reset();
+    EXPECT_EQ(application->GetNextScreenId(), kInfirmaryGameScreenId);
+}
+
+TEST_F(Clinic, TheTooltipOpensBesideTheButtonAndFlipsAtTheMargins)
+{
+    // Buttons 40 x 30, the tooltip 200 x 100: gaps of 45 and 35 to the button's corner.
+    OpenClinic({{"Sofa", 10, 3, "", 1, 100, 700}, {"Rug", 10, 3, "", 1, 950, 100}});
+    struct TooltipRow {
+        const char* item;
+        float x, y;
+    };
+    const TooltipRow rows[] = {
+        {"Sofa", 80 + 45, 685 - 100}, // near the bottom: above the button
+        {"Rug", 930 - 200, 85 + 35},  // near the right edge: left of the button
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.item);
+        const auto button = UpgradeButton(row.item);
+        ASSERT_NE(button, nullptr);
+        const auto corner = button->GetWidget()->GetAbsolutePos();
+        ASSERT_EQ(corner.x, static_cast<int>(row.item[0] == 'S' ? 80 : 930));
+        button->GetWidget()->SetMouseOver(true);
+        clinic->UpdateF(0.0f);
+        const auto tooltip = ClinicClip("UpgradeEnabled");
+        EXPECT_TRUE(tooltip->IsVisible());
+        EXPECT_EQ(tooltip->GetWorldPosition().x, row.x);
+        EXPECT_EQ(tooltip->GetWorldPosition().y, row.y);
+        button->GetWidget()->SetMouseOver(false);
+    }
+}
+
+TEST_F(Clinic, TheCheapestNextPriceIsNoneWhenNothingIsLeftToBuy)
+{
+    profile->SetInt("Common.Sofa", 0);
+    profile->SetInt("Clinic.Lounge.Sofa", 3);
+    OpenClinic({{"Sofa", 10, 3, ""}});
+    EXPECT_EQ(profile->GetSpecialStageMinimumPoints(), TClinicGame::kNoUpgradePrice);
 }
 
 } // namespace

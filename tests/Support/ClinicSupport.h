@@ -23,6 +23,8 @@ struct ClinicItemSpec {
     int grades = 3;
     std::string extra; // more attributes of the record's element
     int levels = 1;    // levels of the record, each 10 hearts dearer than the one before
+    int x = -1;        // the button's centre; -1: in a row along the bottom
+    int y = 700;
 };
 
 inline std::string ClinicItemClips(const std::vector<ClinicItemSpec>& items)
@@ -47,13 +49,21 @@ inline std::string ClinicItemRecords(const std::vector<ClinicItemSpec>& items)
         for (int level = 0; level < item.levels; ++level)
             levels += (level ? "," : "") + std::to_string(item.price + 10 * level) + ",(clip=Lounge." + item.name + ")";
         records += "<struct name=\"Item" + item.name + "Cfg\" GlobalUpgrades=\"" + levels + "\" x=\"" +
-                   std::to_string(x) +
-                   "\" y=\"700\" normal=\"Picture\" check=\"Check\" title=\"T_" + item.name + "\" hint=\"H_" +
+                   std::to_string(item.x >= 0 ? item.x : x) + "\" y=\"" + std::to_string(item.y) +
+                   "\" normal=\"Picture\" check=\"Check\" title=\"T_" + item.name + "\" hint=\"H_" +
                    item.name + "\" " + item.extra + "/>";
         x += 100;
     }
     return records;
 }
+
+// A tutorial of two steps, each ended by the shared Next button.
+inline const char kClinicTutorialClips[] =
+    "<clip name=\"Tutorial\"><clip name=\"Step01\"><clip name=\"Next\"/></clip>"
+    "<clip name=\"Step02\"><clip name=\"Next\"/></clip></clip>";
+inline const char kClinicTutorialButtons[] =
+    "<struct name=\"TutorialNextButton\" text=\"#Next\" x=\"500\" y=\"300\"/>"
+    "<struct name=\"TutorialSkipButton\" text=\"#Skip\" x=\"500\" y=\"350\"/>";
 
 inline std::string ClinicScene(const std::vector<ClinicItemSpec>& items, const std::string& moreRoot = "",
                                const std::string& moreVariables = "")

@@ -23,7 +23,8 @@
 //           back to the main menu, the exit dialog
 // --desktop pretends a desktop of that size (the off-screen driver's own is
 // the game's size, which leaves no room for a window).
-// --screenshot writes the main menu with the greeting as a PNG (renderers
+// --screenshot writes the main menu with the greeting (the clinic after its
+// purchase, with the clinic script) as a PNG (renderers
 // with a back render target: -gl, -dx9 and -dx8). Before it, the pointer
 // leaves the buttons and the menu's sparkles start again from a fixed seed,
 // so that the picture is the same in every run and with every renderer. The
@@ -323,7 +324,7 @@ void AddExit(TProgramDriver& driver)
 }
 
 // The clinic entered with hearts to spend: one purchase through the buy dialog, then back.
-void AddClinicPurchase(TProgramDriver& driver)
+void AddClinicPurchase(TProgramDriver& driver, const std::string& screenshot)
 {
     driver.AddStep({"the main menu, to enter the clinic", [](TProgramDriver& d) { return d.IsTopMenu("ID_MAIN"); },
                     [](TProgramDriver& d) {
@@ -358,8 +359,10 @@ void AddClinicPurchase(TProgramDriver& driver)
                     }});
     driver.AddStep({"the clinic again after the purchase",
                     [](TProgramDriver& d) { return d.IsTopMenu("ID_CLINIC_GAME") && d.FramesInStep() >= 2; },
-                    [](TProgramDriver& d) {
+                    [screenshot](TProgramDriver& d) {
                         d.Say("clinic hearts after: " + d.ClipText("HeartCount"));
+                        if (!screenshot.empty())
+                            TakeScreenshot(d, screenshot);
                         d.ClickButton("BackButton");
                     }});
 }
@@ -391,14 +394,14 @@ bool BuildScript(TProgramDriver& driver, const TOptions& options)
     if (firstStart)
         AddProfileCreation(driver, options.mName, TProgramDriver::kStepFrameLimit);
     AddGreeting(driver, options.mName, !firstStart);
-    if (!options.mScreenshot.empty())
+    if (!options.mScreenshot.empty() && options.mScript != "clinic")
         AddScreenshot(driver, options.mScreenshot);
     if (options.mScript == "first") {
         AddLevelMapVisit(driver);
         AddSettings(driver);
     }
     if (options.mScript == "clinic")
-        AddClinicPurchase(driver);
+        AddClinicPurchase(driver, options.mScreenshot);
     AddExit(driver);
     return true;
 }
