@@ -140,10 +140,11 @@ void TClinicGame::BuyUpgrade(const std::string& name, const std::vector<std::str
     }
     const auto scene = RunningScene();
     const auto root = scene ? scene->GetRoot() : nullptr;
-    if (const auto clip = root ? root->FindChild(name) : nullptr) {
+    if (const auto clip = root ? root->FindChild(name) : nullptr)
         Vela::SetClipAndImageVisible(clip, true);
-        Vela::SetClipTintRecursive(clip, Vela::Color(255, 255, 255, 255));
-    }
+    // Opaque again, the item as well as its grade: the faint preview is over.
+    if (const auto itemClip = root ? root->FindChild(itemPath) : nullptr)
+        Vela::SetClipTintRecursive(itemClip, Vela::Color(255, 255, 255, 255));
     for (const std::string& other : others)
         if (const auto clip = root ? root->FindChild(other) : nullptr)
             Vela::SetClipAndImageVisible(clip, false);

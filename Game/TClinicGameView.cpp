@@ -93,7 +93,7 @@ void TClinicGame::RefreshUpgrades()
         if (const auto current = record->GetCurrentUpgrade(); current && profile) {
             int price = 0;
             for (const std::string& path : current->GetClipSet()->mPaths) {
-                grade = profile->GetInt(GradeKey(path), 1);
+                grade = DisplayedGrade(profile, path);
                 grades = GradeCountOf(path);
                 price = GetUpgradeCost(path + "_" + std::to_string(std::min(grade + 1, grades)));
             }

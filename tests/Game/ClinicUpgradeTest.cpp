@@ -2,6 +2,8 @@
 // through the buy dialog, the reset, and what the profile remembers. A
 // purchase is never completed without its price: not when the hearts are
 // short, not by cancelling after a reset, not from grades a profile claims.
+#include "Framework/Scene/ClipHelpers.h"
+#include "Framework/Scene/ImageExRenderable.h"
 #include "tests/Support/ClinicSupport.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +40,10 @@ TEST_F(ClinicUpgrade, BuyingAGradeTakesItsPriceShowsItAndRemembersIt)
 {
     Hearts(100);
     OpenClinic({{"Sofa", 10, 3, ""}});
+    clinic->UpdateF(0.0f);
+    const auto picture = Vela::GetImageRenderable(ClinicClip("Lounge.Sofa.Sofa_2"));
+    ASSERT_NE(picture, nullptr);
+    ASSERT_LT(picture->GetTint().alpha, 255) << "a faint preview";
     const auto dialog = Select("Sofa");
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(Record("Sofa")->GetCurrentIndex(), -1);
@@ -50,6 +56,7 @@ TEST_F(ClinicUpgrade, BuyingAGradeTakesItsPriceShowsItAndRemembersIt)
     EXPECT_FALSE(GradeShown("Sofa", 1));
     EXPECT_TRUE(GradeShown("Sofa", 2));
     EXPECT_FALSE(GradeShown("Sofa", 3));
+    EXPECT_EQ(picture->GetTint().alpha, 255) << "bought, it is opaque";
     EXPECT_EQ(manager->GetTopMenu(), clinic) << "the dialog closed";
     ASSERT_NE(UpgradeButton("Sofa"), nullptr) << "a higher grade is still for sale";
 }
