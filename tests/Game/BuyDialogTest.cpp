@@ -89,4 +89,37 @@ TEST_F(BuyDialog, CancelClosesAndGivesTheButtonBack)
     EXPECT_EQ(clinic->GetHeartCount(), 100);
 }
 
+TEST_F(BuyDialog, WithoutTheClinicRunningItOffersAndBuysNothing)
+{
+    WriteLayout("properties/menu/MenuBuyItemDialog.xml", TestSupport::BuyDialogLayout({{"Sofa", 10, 3, ""}}));
+    profile->SetSpecialPointCount(100);
+    manager->ShowDialog(kBuyItemDialogId);
+    Frame();
+    const auto dialog = std::dynamic_pointer_cast<TMenuBuyItemDialog>(manager->GetTopMenu());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->GetClinic(), nullptr);
+    EXPECT_EQ(dialog->GetItemPath(), "");
+    Click(dialog, "Upgrade1Button");
+    EXPECT_EQ(profile->GetSpecialPointCount(), 100);
+}
+
+TEST_F(BuyDialog, EscapeCancelsAndClosesOnlyWhenTheSwitchAllows)
+{
+    profile->SetSpecialPointCount(100);
+    OpenClinic({{"Sofa", 10, 3, ""}});
+    const auto dialog = Select("Sofa");
+    ASSERT_NE(dialog, nullptr);
+    manager->SetEscapeKeyEnabled(false);
+    dialog->OnKeyDown(27);
+    Frame();
+    EXPECT_EQ(manager->GetTopMenu(), dialog);
+    manager->SetEscapeKeyEnabled(true);
+    dialog->OnKeyDown(27);
+    Frame();
+    EXPECT_EQ(manager->GetTopMenu(), clinic);
+    ASSERT_NE(UpgradeButton("Sofa"), nullptr);
+    EXPECT_TRUE(UpgradeButton("Sofa")->IsVisible());
+    EXPECT_EQ(clinic->GetHeartCount(), 100);
+}
+
 } // namespace

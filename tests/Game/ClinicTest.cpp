@@ -72,6 +72,25 @@ TEST_F(Clinic, ButtonLooksFollowPricesAndTheSummaryNamesTheCheapest)
     EXPECT_TRUE(profile->IsSpecialStageVisited());
 }
 
+TEST_F(Clinic, PlainButtonsLookDisabledWhenDearAndGoWhenBoughtOut)
+{
+    profile->SetSpecialPointCount(20);
+    profile->SetInt("Common.Lamp", 0);
+    profile->SetInt("Clinic.Lounge.Lamp", 2);
+    OpenClinic({{"Sofa", 20, 3, "", 1, -1, 700, false},
+                {"Rug", 21, 3, "", 1, -1, 700, false},
+                {"Lamp", 5, 2, "", 1, -1, 700, false}});
+    ASSERT_NE(UpgradeButton("Sofa"), nullptr);
+    EXPECT_EQ(UpgradeButton("Sofa")->GetWidget()->GetNormalImage(), "Picture") << "payable: its own look";
+    ASSERT_NE(UpgradeButton("Rug"), nullptr);
+    EXPECT_EQ(UpgradeButton("Rug")->GetWidget()->GetNormalImage(), "Disabled") << "too dear: looks disabled";
+    EXPECT_EQ(UpgradeButton("Rug")->GetWidget()->GetOverImage(), "Disabled") << "and has no hover picture";
+    EXPECT_TRUE(UpgradeButton("Rug")->IsEnabled()) << "it still reacts";
+    EXPECT_EQ(UpgradeButton("Lamp"), nullptr);
+    EXPECT_FALSE(clinic->GetButtonController()->GetButton("Lamp")) << "bought out: gone from the screen";
+    EXPECT_TRUE(GradeShown("Lamp", 2));
+}
+
 TEST_F(Clinic, HoverPreviewsTheItemAndShowsItsTooltip)
 {
     OpenClinic({{"Sofa", 10, 3, ""}});

@@ -25,6 +25,7 @@ struct ClinicItemSpec {
     int levels = 1;    // levels of the record, each 10 hearts dearer than the one before
     int x = -1;        // the button's centre; -1: in a row along the bottom
     int y = 700;
+    bool checkBox = true; // false: a plain button (no check image)
 };
 
 inline std::string ClinicItemClips(const std::vector<ClinicItemSpec>& items)
@@ -50,7 +51,8 @@ inline std::string ClinicItemRecords(const std::vector<ClinicItemSpec>& items)
             levels += (level ? "," : "") + std::to_string(item.price + 10 * level) + ",(clip=Lounge." + item.name + ")";
         records += "<struct name=\"Item" + item.name + "Cfg\" GlobalUpgrades=\"" + levels + "\" x=\"" +
                    std::to_string(item.x >= 0 ? item.x : x) + "\" y=\"" + std::to_string(item.y) +
-                   "\" normal=\"Picture\" check=\"Check\" title=\"T_" + item.name + "\" hint=\"H_" +
+                   "\" normal=\"Picture\" disabled=\"Disabled\"" + (item.checkBox ? " check=\"Check\"" : "") +
+                   " title=\"T_" + item.name + "\" hint=\"H_" +
                    item.name + "\" " + item.extra + "/>";
         x += 100;
     }
@@ -110,6 +112,7 @@ protected:
         WardPanelsFixture::SetUp();
         services->AddImage("Picture", 40, 30);
         services->AddImage("Check", 40, 30);
+        services->AddImage("Disabled", 40, 30);
         services->AddImage("Tooltip", 200, 100);
         TMenuRegistry registry;
         RegisterMenu(registry, kMenuIdMain, "ID_MAIN", "", 0, &RecordingMenu::Create);
