@@ -394,6 +394,8 @@ void AddShift(TProgramDriver& driver, const std::shared_ptr<TShiftPlayer>& playe
                     [](TProgramDriver& d) { d.ClickButton("PauseButton"); }});
     driver.AddStep({"the pause menu", [](TProgramDriver& d) { return d.IsTopMenu("ID_IN_GAME"); },
                     [](TProgramDriver& d) { d.ClickButton("MainMenuButton"); }});
+}
+
 // The clinic entered with hearts to spend: one purchase through the buy dialog, then back.
 void AddClinicPurchase(TProgramDriver& driver, const std::string& screenshot)
 {
