@@ -1018,6 +1018,8 @@ TEST_F(DataPackTest, EveryResourceTheWardLevelNamesIsDefined)
         }
     }
     EXPECT_GT(named, 100);
+}
+
 // The clinic's level file: the names the clinic looks up, and for every item
 // it sells a button, grade clips "<Item>_1".. in order, prices, tooltip
 // texts and the buy dialog's picture of it (two children per grade).

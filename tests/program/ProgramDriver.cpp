@@ -2,7 +2,7 @@
 // clock, through a script of steps (see TProgramDriver.h), and prints a
 // transcript, the start-up time and the peak memory.
 //
-//   corvelle_driver --pack <folder> --script <first|again|quick|start|shift>
+//   corvelle_driver --pack <folder> --script <first|again|quick|start|shift|clinic>
 //                   [--name <player>] [--screenshot <file.png>] [--intro-screenshot <file.png>]
 //                   [--desktop <W>x<H>]
 //                   [-- <game arguments>]
@@ -467,7 +467,6 @@ bool BuildScript(TProgramDriver& driver, const TOptions& options)
         AddExit(driver);
         return true;
     }
-    const bool firstStart = options.mScript == "first" || options.mScript == "quick";
     const bool firstStart = options.mScript == "first" || options.mScript == "quick" || options.mScript == "clinic";
     if (!firstStart && options.mScript != "again")
         return false;
@@ -504,8 +503,8 @@ int main(int argc, char** argv)
         return 1;
     TOptions options;
     if (!ParseOptions(argc, argv, options)) {
-        std::cerr << "usage: corvelle_driver --pack <folder> --script <first|again|quick|start|damaged|shift> [--name <player>]"
-        std::cerr << "usage: corvelle_driver --pack <folder> --script <first|again|quick|start|damaged|clinic> [--name <player>]"
+        std::cerr << "usage: corvelle_driver --pack <folder> --script <first|again|quick|start|damaged|shift|clinic>"
+                     " [--name <player>]"
                      " [--screenshot <file.png>] [--intro-screenshot <file.png>] [--desktop <W>x<H>] [-- <game arguments>]\n";
         return 2;
     }
