@@ -631,18 +631,27 @@ INSTANTIATE_TEST_SUITE_P(Menus, DataPackLayoutTest, ::testing::ValuesIn(LayoutCa
                              return name.substr(0, name.find('.'));
                          });
 
-// ---- the first ward: Level_00 ------------------------------------------------
+// ---- the wards: every stage of every level file ------------------------------
 
 namespace {
 
 struct WardStageCase {
-    const char* mName;
-    int mStage; // 10 is the endless shift
+    std::string mLevel; // "Level_NN": level file, resource group and music set
+    int mStage;         // 10 is the endless shift
     std::uint32_t mMask;
 };
 
-const WardStageCase kWardStages[] = {
-    {"Stage0", 0, 0x1u}, {"Stage1", 1, 0x2u}, {"Stage2", 2, 0x4u}, {"Endless", 10, 0x400u}};
+const char* const kWardLevels[] = {"Level_00"};
+
+// Stages 0 to 9 and the endless shift of every ward.
+std::vector<WardStageCase> WardStageCases()
+{
+    std::vector<WardStageCase> cases;
+    for (const char* level : kWardLevels)
+        for (int stage = 0; stage <= 10; ++stage)
+            cases.push_back({level, stage, stage == 10 ? 0x400u : 1u << stage});
+    return cases;
+}
 
 // The source spot that hands out each item type a patient of the ward may ask for.
 const std::pair<const char*, const char*> kSpotOfItem[] = {
@@ -680,14 +689,14 @@ protected:
     LoadedWard Load()
     {
         EXPECT_TRUE(Manager().LoadGroupNow("CommonGame")) << Manager().GetErrorText();
-        EXPECT_TRUE(Manager().LoadGroupNow("Level_00")) << Manager().GetErrorText();
+        EXPECT_TRUE(Manager().LoadGroupNow(GetParam().mLevel)) << Manager().GetErrorText();
         LoadedWard ward;
         ward.mask = GetParam().mMask;
         ward.scene = Scene::Create();
         ward.scene->SetParticleManager(std::make_shared<KPE::kpeParticleManager>());
         ward.scene->SetLayerMask(ward.mask);
-        EXPECT_TRUE(ward.scene->Load("properties\\level\\Level_00.xml")) << ward.scene->GetLastError();
-        ward.config = LevelConfigFixtures::LoadConfig<TInfirmaryConfig>(ward.scene, 0, GetParam().mStage,
+        EXPECT_TRUE(ward.scene->Load("properties\\level\\" + GetParam().mLevel + ".xml")) << ward.scene->GetLastError();
+        ward.config = LevelConfigFixtures::LoadConfig<TInfirmaryConfig>(ward.scene, std::atoi(GetParam().mLevel.c_str() + 6), GetParam().mStage,
                                                                          GetParam().mStage == 10);
         ward.graph = GetFirstGraph(ward.scene);
         return ward;
@@ -904,14 +913,16 @@ TEST_P(DataPackWardTest, ScreenPartsTemplatesAndIdsTheWardUsesExist)
         EXPECT_TRUE(HasText(key)) << key;
     const std::shared_ptr<Scene> sets = Scene::Create();
     ASSERT_TRUE(sets->Load("properties\\MusicSetList.xml"));
-    const Clip::ClipPtr music = sets->GetClip("_root.Level_00");
+    const Clip::ClipPtr music = sets->GetClip("_root." + GetParam().mLevel);
     ASSERT_TRUE(music && music->GetChildCount() > 0);
     EXPECT_NO_THROW(Manager().GetMusicFileOrThrow(music->GetChildAt(0)->GetName()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Level00, DataPackWardTest, ::testing::ValuesIn(kWardStages),
+INSTANTIATE_TEST_SUITE_P(Wards, DataPackWardTest, ::testing::ValuesIn(WardStageCases()),
                          [](const ::testing::TestParamInfo<WardStageCase>& testInfo) {
-                             return std::string(testInfo.param.mName);
+                             const WardStageCase& stage = testInfo.param;
+                             return "Level" + stage.mLevel.substr(6) + (stage.mStage == 10 ? std::string("Endless")
+                                                                                 : "Stage" + std::to_string(stage.mStage));
                          });
 
 // The ward's own actors made from the pack's level for each stage: every room,
@@ -996,28 +1007,31 @@ TEST_P(DataPackWardTest, ActorsBuildFromTheLevelAndTheNurseReachesEverySpot)
 
 // The scene leaves out a picture whose id no manifest defines, without a word:
 // every picture, particle and font the level file names must exist.
-TEST_F(DataPackTest, EveryResourceTheWardLevelNamesIsDefined)
+TEST_F(DataPackTest, EveryResourceTheWardLevelsNameIsDefined)
 {
     ASSERT_TRUE(Manager().LoadGroupNow("CommonGame")) << Manager().GetErrorText();
-    ASSERT_TRUE(Manager().LoadGroupNow("Level_00")) << Manager().GetErrorText();
-    std::vector<std::uint8_t> bytes;
-    ASSERT_EQ(PakLoadFile("properties/level/Level_00.xml", kPakMaxScene, bytes), PakLoadResult::Loaded);
-    const std::string text(bytes.begin(), bytes.end());
-    int named = 0;
-    for (const char* attribute : {" Path=\"", " sFont=\""}) {
-        for (std::size_t at = text.find(attribute); at != std::string::npos; at = text.find(attribute, at + 1)) {
-            const std::size_t first = at + std::strlen(attribute);
-            const std::string id = text.substr(first, text.find('"', first) - first);
-            ++named;
-            if (id.compare(0, 9, "PARTICLE_") == 0)
-                EXPECT_NO_THROW(Manager().GetParticleOrThrow(id)) << id;
-            else if (id.compare(0, 5, "FONT_") == 0)
-                EXPECT_TRUE(Manager().GetFont(id)) << id;
-            else
-                EXPECT_TRUE(Manager().GetImage(id)) << id;
+    for (const std::string level : kWardLevels) {
+        SCOPED_TRACE(level);
+        ASSERT_TRUE(Manager().LoadGroupNow(level)) << Manager().GetErrorText();
+        std::vector<std::uint8_t> bytes;
+        ASSERT_EQ(PakLoadFile("properties/level/" + level + ".xml", kPakMaxScene, bytes), PakLoadResult::Loaded);
+        const std::string text(bytes.begin(), bytes.end());
+        int named = 0;
+        for (const char* attribute : {" Path=\"", " sFont=\""}) {
+            for (std::size_t at = text.find(attribute); at != std::string::npos; at = text.find(attribute, at + 1)) {
+                const std::size_t first = at + std::strlen(attribute);
+                const std::string id = text.substr(first, text.find('"', first) - first);
+                ++named;
+                if (id.compare(0, 9, "PARTICLE_") == 0)
+                    EXPECT_NO_THROW(Manager().GetParticleOrThrow(id)) << id;
+                else if (id.compare(0, 5, "FONT_") == 0)
+                    EXPECT_TRUE(Manager().GetFont(id)) << id;
+                else
+                    EXPECT_TRUE(Manager().GetImage(id)) << id;
+            }
         }
+        EXPECT_GT(named, 100);
     }
-    EXPECT_GT(named, 100);
 }
 
 // The clinic's level file: the names the clinic looks up, and for every item
