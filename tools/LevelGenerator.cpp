@@ -258,6 +258,36 @@ void Rooms(Writer& w, const Ward::Layout& ward)
     }
 }
 
+// An elevator shaft: a landing picture and a pair of sliding doors per floor
+// (the floor clip stands where the car's floor is at that stop, on the shaft
+// node), and the car with numbered slots the riders stand in.
+void Elevators(Writer& w, const Ward::Layout& ward)
+{
+    for (const Ward::Elevator& elevator : ward.mElevators) {
+        const std::vector<const Ward::Node*> stops = ward.ShaftNodes(elevator.mShaft);
+        w.Open("clip", At(Ward::Layout::ShaftId(elevator.mShaft), elevator.mX, 0));
+        for (const Ward::Node* stop : stops) {
+            w.Open("clip", At("Floor" + stop->mId.substr(20, 2), 0, stop->mY));
+            Image(w, "Landing", "IMAGE_H_ELEVATOR_LANDING", 0, 0, Feet());
+            for (const auto& [door, closed, open] : {std::tuple<const char*, float, float>{"LeftDoor", -18.0f, -52.0f},
+                                                     std::tuple<const char*, float, float>{"RightDoor", 18.0f, 52.0f}}) {
+                w.Open("clip", At(door, 0, 0));
+                Image(w, "Image", "IMAGE_H_ELEVATOR_DOOR", closed, 4);
+                w.Leaf("clip", At("Open", open, 4));
+                w.Leaf("clip", At("Close", closed, 4));
+                w.Close();
+            }
+            w.Close();
+        }
+        w.Open("clip", At("Elevator", 0, stops.front()->mY));
+        Image(w, "Car", "IMAGE_H_ELEVATOR_CAR", 0, 0, Feet());
+        for (int slot = 1; slot <= elevator.mSlots; ++slot)
+            w.Leaf("clip", At("Slot" + Two(slot), (slot - (elevator.mSlots + 1) / 2.0f) * 16.0f, 0));
+        w.Close();
+        w.Close();
+    }
+}
+
 void Sources(Writer& w, const Ward::Layout& ward)
 {
     w.Open("clip", At("Sources", 0, 0));
@@ -456,6 +486,7 @@ void Root(Writer& w, const Ward::Layout& ward)
     w.Open("root");
     Image(w, "Floor", "IMAGE_H_WARD_FLOOR", 512, 384);
     Rooms(w, ward);
+    Elevators(w, ward);
     Sources(w, ward);
     Reception(w, ward);
     w.Open("clip", At("SurgeryRoom", -400, -400));
@@ -508,10 +539,20 @@ void Variables(Writer& w, const Ward::Layout& ward)
                 {"Speed", "110"}, {"Color", "0"}});
     Struct(w, "PatientPairCfg",
            {{"ID", "Pair"}, {"Template", "PatientMan"}, {"Requests", "0,Medicine"}, {"Gender", "Male"}});
-    for (const Ward::Room& room : ward.mRooms)
-        Struct(w, "Room" + Two(room.mNumber) + "Cfg",
-               {{"Clip", "Room" + Two(room.mNumber)}, {"Group", Ward::GroupText(room.mStages)}, {"Type", "Front"},
-                {"Width", Num(ward.mRoomWidth)}, {"Height", Num(ward.mRoomHeight)}});
+    for (const Ward::Room& room : ward.mRooms) {
+        Writer::Attributes fields = {{"Clip", "Room" + Two(room.mNumber)}, {"Group", Ward::GroupText(room.mStages)},
+                                     {"Type", "Front"}, {"Width", Num(ward.mRoomWidth)},
+                                     {"Height", Num(ward.mRoomHeight)}};
+        if (room.mPair >= 0)
+            fields.push_back({"Pair", std::to_string(room.mPair)});
+        Struct(w, "Room" + Two(room.mNumber) + "Cfg", fields);
+    }
+    for (const Ward::Elevator& elevator : ward.mElevators) {
+        // The shaft's size (the car's picture) and its record of speeds.
+        Struct(w, Ward::Layout::ShaftId(elevator.mShaft), {{"Width", "72"}, {"Height", "110"}});
+        Struct(w, "Elevator" + Two(elevator.mShaft) + "Cfg",
+               {{"LiftSpeed", Num(elevator.mLiftSpeed)}, {"DoorSpeed", Num(elevator.mDoorSpeed)}});
+    }
     Struct(w, "SurgeryRoomCfg", {});
     Struct(w, "CharacterNurseCfg", {{"Speed", "240"}});
     Struct(w, "CharacterParamedicCfg", {{"Speed", "200"}});

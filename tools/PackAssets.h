@@ -112,6 +112,9 @@ inline constexpr ImageAsset kImages[] = {
     {"images/ward/room_closed.png", 160, 210, Shape::Box, 0xFFE4E8E7, kGreyDark, 14, Mark::None},
     {"images/ward/bed.png", 96, 140, Shape::Bed, 0xFF8FD3C9, kInk, 0, Mark::None},
     {"images/ward/door.png", 40, 10, Shape::Box, kTealLight, kTealDark, 4, Mark::None},
+    {"images/ward/elevator_landing.png", 72, 110, Shape::Box, 0xFFD5E3DE, kGreyDark, 6, Mark::None},
+    {"images/ward/elevator_car.png", 64, 100, Shape::Box, kTealLight, kTealDark, 6, Mark::None},
+    {"images/ward/elevator_door.png", 34, 8, Shape::Box, kGrey, kGreyDark, 3, Mark::None},
     {"images/ward/desk.png", 110, 56, Shape::Box, kTeal, kTealDark, 12, Mark::None},
     {"images/ward/source.png", 100, 64, Shape::Box, 0xFFFFFFFF, kTealDark, 12, Mark::None},
     {"images/ward/icon.png", 36, 36, Shape::Circle, 0xFFFFFFFF, 0xFFFFFFFF, 0, Mark::None},
@@ -179,6 +182,7 @@ enum class Tone {
     Fanfare,      // four rising notes and a chord: a goal reached, a shift won
     Sad,          // three falling notes: a shift lost
     WardLoop,     // brisker loop for the shifts on the ward
+    UpstairsLoop, // the second ward's loop: the ward's pattern a fourth higher, a little quicker
 };
 
 struct SoundAsset {
@@ -194,6 +198,7 @@ inline constexpr SoundAsset kSounds[] = {
     {"music/menu.ogg", Tone::MenuLoop},  {"music/cutscene.ogg", Tone::CutsceneLoop},
     {"sounds/tick.ogg", Tone::Tick},     {"sounds/fanfare.ogg", Tone::Fanfare},
     {"sounds/sad.ogg", Tone::Sad},       {"music/ward.ogg", Tone::WardLoop},
+    {"music/ward_upstairs.ogg", Tone::UpstairsLoop},
 };
 
 struct FontAsset {

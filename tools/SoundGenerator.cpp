@@ -146,6 +146,10 @@ Samples Synthesise(PackAssets::Tone tone)
         // I - IV - vi - V in D major, quicker than the menus.
         out = MusicLoop({{5, 9, 12}, {10, 14, 17}, {2, 5, 9}, {0, 4, 7}}, 0.4, 0);
         break;
+    case PackAssets::Tone::UpstairsLoop:
+        // vi - IV - I - V in G major.
+        out = MusicLoop({{7, 10, 14}, {3, 7, 10}, {10, 14, 17}, {5, 9, 12}}, 0.36, 0);
+        break;
     case PackAssets::Tone::CutsceneLoop:
         out = MusicLoop({{0, 3, 7}, {-4, 0, 3}, {-7, -3, 0}, {-5, -2, 2}}, 0.7, -5);
         break;

@@ -8,10 +8,12 @@
 // A description that cannot be used (an unknown keyword, a missing or
 // unreadable field, an edge or paramedic naming an unknown node, a room on an
 // unknown stage, a stage scheduling a patient no record makes, a request no
-// source hands out) is refused with the reason, and the line's number where
-// one line is at fault.
+// source hands out, a node whose name carries no floor, an elevator stop the
+// characters could not read or reach, a room paired with a missing room) is
+// refused with the reason, and the line's number where one line is at fault.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -58,6 +60,17 @@ struct Room {
     float mX = 0; // top-left corner of the room and of its click area
     float mY = 0;
     unsigned mStages = 0;
+    int mPair = -1; // the room of a double room it shares patients with
+};
+
+// An elevator shaft: the car rides between the floors that have a node of id
+// "ElevatorShaftNNFloorFF" (shaft NN, floor FF), standing at that node's height.
+struct Elevator {
+    int mShaft = 0;
+    float mX = 0; // the shaft's middle
+    int mSlots = 0;
+    float mLiftSpeed = 0;
+    float mDoorSpeed = 0;
 };
 
 struct Source {
@@ -117,12 +130,29 @@ struct Layout {
     std::vector<Node> mNodes;
     std::vector<Edge> mEdges;
     std::vector<Room> mRooms;
+    std::vector<Elevator> mElevators;
     std::vector<Source> mSources;
     std::vector<CartFacing> mFacings;
     std::vector<Paramedic> mParamedics;
     std::vector<PatientLook> mLooks;
     std::vector<PatientKind> mPatients;
     std::vector<Stage> mStages;
+
+    // The shaft nodes of an elevator, lowest floor first.
+    std::vector<const Node*> ShaftNodes(int shaft) const
+    {
+        std::vector<const Node*> nodes;
+        for (const Node& node : mNodes)
+            if (node.mId.size() == 22 && node.mId.compare(0, 15, ShaftId(shaft)) == 0)
+                nodes.push_back(&node);
+        std::sort(nodes.begin(), nodes.end(), [](const Node* a, const Node* b) { return a->mId < b->mId; });
+        return nodes;
+    }
+    static std::string ShaftId(int shaft)
+    {
+        const char digits[] = {static_cast<char>('0' + shaft / 10 % 10), static_cast<char>('0' + shaft % 10), 0};
+        return std::string("ElevatorShaft") + digits;
+    }
 
     // By name or, for the nodes that have one, by id; null when none.
     const Node* FindNode(const std::string& name) const
@@ -250,6 +280,20 @@ private:
                 return false;
             }
             layout.mRooms.push_back(room);
+        } else if (key == "pair" && f.size() == 3 && Numbers(f, 1, 2, n)) {
+            if (!SetPair(layout, static_cast<int>(n[0]), static_cast<int>(n[1])) ||
+                !SetPair(layout, static_cast<int>(n[1]), static_cast<int>(n[0]))) {
+                reason = "pair " + f[1] + " " + f[2] + ": two different rooms listed before, neither paired yet";
+                return false;
+            }
+        } else if (key == "elevator" && f.size() == 6 && Numbers(f, 1, 5, n)) {
+            const Elevator elevator{static_cast<int>(n[0]), n[1], static_cast<int>(n[2]), n[3], n[4]};
+            if (elevator.mShaft < 0 || elevator.mShaft > 99 || elevator.mSlots < 1 || elevator.mSlots > 9 ||
+                elevator.mLiftSpeed <= 0 || elevator.mDoorSpeed <= 0) {
+                reason = "elevator " + f[1] + ": needs a shaft 0 to 99, 1 to 9 slots and speeds above 0";
+                return false;
+            }
+            layout.mElevators.push_back(elevator);
         } else if (key == "source" && f.size() == 9 && Numbers(f, 7, 1, n)) {
             Source source{f[1], Optional(f[2]), f[3], f[4], f[5], f[6], static_cast<int>(n[0]), 0};
             if (!ReadStages(f[8], source.mStages)) {
@@ -276,7 +320,7 @@ private:
             layout.mStages.push_back({f[1], mask, n[0], n[1], n[2], f[5], f[6], f[7], f[8]});
         } else {
             if (key != "size" && key != "desk" && key != "node" && key != "edge" && key != "room" &&
-                key != "source" && key != "facing" && key != "paramedic" && key != "look" && key != "patient" &&
+                key != "source" && key != "pair" && key != "elevator" && key != "facing" && key != "paramedic" && key != "look" && key != "patient" &&
                 key != "stage")
                 reason = "unknown record \"" + key + "\"";
             return false;
@@ -292,6 +336,9 @@ private:
         };
         if (layout.mRoomWidth <= 0 || layout.mRoomHeight <= 0 || layout.mCartSlots < 1 || layout.mCartSlots > 99)
             return fail("\"size\" needs a room width and height above 0 and 1 to 99 cart slots");
+        for (const Node& node : layout.mNodes)
+            if (node.mName.size() < 7 || node.mName.compare(0, 5, "Floor") != 0 || !IsDigits(node.mName.substr(5, 2)))
+                return fail("node " + node.mName + " does not begin with its floor, \"FloorFF\"");
         for (const Edge& edge : layout.mEdges)
             if (!layout.FindNode(edge.mA) || !layout.FindNode(edge.mB))
                 return fail("edge " + edge.mA + " - " + edge.mB + " names an unknown node");
@@ -301,12 +348,20 @@ private:
         for (const Source& source : layout.mSources)
             if (!layout.FindNode(source.mSpot))
                 return fail("source " + source.mSpot + " has no node of that id");
+        std::string reason;
+        if (!CheckElevators(layout, reason))
+            return fail(reason);
         if (!layout.FindNode("ChartDef"))
             return fail("no node \"ChartDef\": the nurse starts there");
         if (layout.mRooms.empty() || layout.mStages.empty() || layout.mFacings.empty())
             return fail("a ward needs rooms, stages and cart facings");
         // Every scheduled patient has a record, every record a look, and every
         // request a source the nurse can fetch it from.
+        for (const Room& room : layout.mRooms)
+            if (room.mPair >= 0 && std::none_of(layout.mRooms.begin(), layout.mRooms.end(), [&room](const Room& other) {
+                    return other.mNumber == room.mPair && other.mStages == room.mStages;
+                }))
+                return fail("room " + std::to_string(room.mNumber) + " is paired with a room of other stages");
         for (const Stage& stage : layout.mStages)
             for (const std::string& name : EverySecond(stage.mCustomers)) {
                 const PatientKind* kind = FindPatient(layout, name);
@@ -326,6 +381,74 @@ private:
             for (const std::string& item : EverySecond(kind.mRequests))
                 if (!FindSource(layout, item, ~0u))
                     return fail("patient " + kind.mName + " asks for " + item + ", which no source hands out");
+        }
+        return true;
+    }
+
+    static bool IsDigits(const std::string& text)
+    {
+        return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+    }
+
+    static bool SetPair(Layout& layout, int number, int pair)
+    {
+        const auto room = std::find_if(layout.mRooms.begin(), layout.mRooms.end(),
+                                       [number](const Room& each) { return each.mNumber == number; });
+        if (number == pair || room == layout.mRooms.end() || room->mPair >= 0)
+            return false;
+        room->mPair = pair;
+        return true;
+    }
+
+    static bool Joined(const Layout& layout, const Node& a, const Node& b)
+    {
+        for (const Edge& edge : layout.mEdges) {
+            const Node* one = layout.FindNode(edge.mA);
+            const Node* other = layout.FindNode(edge.mB);
+            if ((one == &a && other == &b) || (one == &b && other == &a))
+                return true;
+        }
+        return false;
+    }
+
+    // Characters read the shaft from characters 13-14 of a shaft node's id and
+    // the floor from 20-21, and ride between shaft nodes joined by an edge; the
+    // node stands on its floor, so its name begins with that floor.
+    static bool CheckElevators(const Layout& layout, std::string& reason)
+    {
+        for (const Node& node : layout.mNodes) {
+            if (node.mId.compare(0, 13, "ElevatorShaft") != 0)
+                continue;
+            const std::string shaft = node.mId.size() == 22 ? node.mId.substr(13, 2) : std::string();
+            const std::string floor = node.mId.size() == 22 ? node.mId.substr(20, 2) : std::string();
+            if (!IsDigits(shaft) || node.mId.compare(15, 5, "Floor") != 0 || !IsDigits(floor)) {
+                reason = "shaft node " + node.mName + " is not named \"ElevatorShaftNNFloorFF\"";
+                return false;
+            }
+            if (node.mName.compare(0, 7, "Floor" + floor) != 0) {
+                reason = "shaft node " + node.mName + " stops at floor " + floor + " but its name is on another floor";
+                return false;
+            }
+            const int number = std::stoi(shaft);
+            if (std::none_of(layout.mElevators.begin(), layout.mElevators.end(),
+                             [number](const Elevator& each) { return each.mShaft == number; })) {
+                reason = "shaft node " + node.mName + " belongs to no \"elevator\" " + shaft;
+                return false;
+            }
+        }
+        for (const Elevator& elevator : layout.mElevators) {
+            const std::vector<const Node*> stops = layout.ShaftNodes(elevator.mShaft);
+            const std::string name = Layout::ShaftId(elevator.mShaft);
+            if (stops.size() < 2) {
+                reason = "elevator " + name + " needs nodes \"" + name + "FloorFF\" on two floors at least";
+                return false;
+            }
+            for (std::size_t i = 1; i < stops.size(); ++i) {
+                if (!Joined(layout, *stops[i - 1], *stops[i])) {
+                    reason = "elevator " + name + ": no edge joins " + stops[i - 1]->mName + " and " + stops[i]->mName;
+                    return false;
+                }
+            }
         }
         return true;
     }

@@ -14,6 +14,7 @@
 #include "Game/TInfirmaryPatientConfig.h"
 #include "Game/TInfirmaryRoomConfig.h"
 #include "Common/World/TPatience.h"
+#include "Common/World/TElevator.h"
 #include "Common/World/TReception.h"
 #include "Game/TInfirmaryNurse.h"
 #include "Game/TInfirmaryParamedic.h"
@@ -210,7 +211,7 @@ TEST_F(DataPackTest, EveryResourceGroupLoadsCompletely)
         "CharacterAnimationHighQuality", "CharacterAnimation", "CharacterAnimationFullVerion", "Menu",
         "MainMenuBackground", "MainMenuLocalized", "MenuSelectLevel", "MenuSelectLevelHQ", "MenuSelectLevelLocalized",
         "MenuSimpleButtons", "Cutscene", "CutsceneIntro", "CutsceneIntroHQ", "MainMenuBackgroundForCutscene",
-        "CutsceneOutro", "Level_00", "Clinic", "ClinicLocalized"};
+        "CutsceneOutro", "Level_00", "Level_01", "Clinic", "ClinicLocalized"};
     for (const char* group : groups)
         EXPECT_TRUE(Manager().LoadGroupNow(group)) << group << ": " << Manager().GetErrorText();
     EXPECT_FALSE(Manager().HadError()) << Manager().GetErrorText();
@@ -641,7 +642,13 @@ struct WardStageCase {
     std::uint32_t mMask;
 };
 
-const char* const kWardLevels[] = {"Level_00"};
+const char* const kWardLevels[] = {"Level_00", "Level_01"};
+
+// Test names say which ward and stage failed.
+void PrintTo(const WardStageCase& stage, std::ostream* out)
+{
+    *out << stage.mLevel << " stage " << stage.mStage;
+}
 
 // Stages 0 to 9 and the endless shift of every ward.
 std::vector<WardStageCase> WardStageCases()
@@ -824,6 +831,50 @@ TEST_P(DataPackWardTest, ReceptionPlacesAndSourcesAreOnTheWalkingGraph)
     }
 }
 
+// An elevator is a variable "ElevatorShaftNN" with the car's size, a clip of
+// that name with a floor clip (and sliding doors) per stop, a car with slots,
+// its record "ElevatorNNCfg", and a shaft node "ElevatorShaftNNFloorFF" per
+// floor clip that stands on floor FF and is reachable: the characters read
+// the shaft from characters 13-14 of the id and the floor from 20-21.
+TEST_P(DataPackWardTest, ElevatorsHaveFloorsDoorsSlotsRecordsAndShaftNodes)
+{
+    const LoadedWard ward = Load();
+    ASSERT_TRUE(ward.graph);
+    for (const auto& [name, variable] : ward.scene->GetVariableMap()) {
+        if (name.compare(0, 13, "ElevatorShaft") != 0)
+            continue;
+        SCOPED_TRACE(name);
+        ASSERT_EQ(name.size(), 15u);
+        int width = 0;
+        int height = 0;
+        variable->GetInt("Width", width, 0);
+        variable->GetInt("Height", height, 0);
+        EXPECT_GT(width, 0);
+        EXPECT_GT(height, 0);
+        EXPECT_TRUE(ward.config->FindElevatorConfig(std::atoi(name.c_str() + 13)));
+        const Clip::ClipPtr shaft = ward.scene->GetClip("_root." + name);
+        ASSERT_TRUE(shaft);
+        EXPECT_TRUE(shaft->FindChild("Elevator.Slot01"));
+        int floors = 0;
+        for (const Clip::ClipPtr& floor : shaft->GetChildren()) {
+            if (floor->GetName().compare(0, 5, "Floor") != 0)
+                continue;
+            ++floors;
+            for (const char* part : {"LeftDoor.Image", "LeftDoor.Open", "LeftDoor.Close", "RightDoor.Image",
+                                     "RightDoor.Open", "RightDoor.Close"})
+                EXPECT_TRUE(floor->FindChild(part)) << floor->GetName() << "." << part;
+            const auto stop = ward.Node(name + floor->GetName());
+            ASSERT_TRUE(stop) << floor->GetName();
+            EXPECT_EQ(stop->mName.compare(0, 7, floor->GetName()), 0) << stop->mName;
+            EXPECT_EQ(TCharacter::GetShaftNumber(stop), std::atoi(name.c_str() + 13));
+            EXPECT_EQ(TCharacter::GetShaftFloor(stop), std::atoi(floor->GetName().c_str() + 5));
+            EXPECT_FLOAT_EQ(floor->GetWorldPosition().y, stop->mY) << "the car stops level with the node";
+            EXPECT_TRUE(ward.Reachable(stop)) << stop->mName;
+        }
+        EXPECT_GE(floors, 2);
+    }
+}
+
 TEST_P(DataPackWardTest, CharactersHaveRecordsAnimationsCartAndWheelchairs)
 {
     const LoadedWard ward = Load();
@@ -953,6 +1004,12 @@ TEST_P(DataPackWardTest, ActorsBuildFromTheLevelAndTheNurseReachesEverySpot)
         }
     }
 
+    // Elevators as the world makes them, in the order of their variables, so
+    // that shaft NN is elevator NN.
+    for (const auto& [name, variable] : loaded.scene->GetVariableMap())
+        if (name.compare(0, 13, "ElevatorShaft") == 0)
+            ward->elevators.push_back(TElevator::Create(name, ward));
+
     const auto nurse = TInfirmaryNurse::Create(ward, loaded.scene->GetClip("_root.Characters.Nurse"));
     ASSERT_TRUE(nurse);
     nurse->PlaceAtNode(loaded.Node("ChartDef"));
@@ -965,8 +1022,11 @@ TEST_P(DataPackWardTest, ActorsBuildFromTheLevelAndTheNurseReachesEverySpot)
     for (const std::string& spot : spots) {
         bool arrived = false;
         nurse->WalkTo(loaded.Node(spot), [&arrived] { arrived = true; });
-        for (int step = 0; step < 600 && !arrived; ++step)
+        for (int step = 0; step < 600 && !arrived; ++step) {
             nurse->Update(0.05f);
+            for (const auto& elevator : ward->elevators)
+                elevator->Update(0.05f);
+        }
         EXPECT_TRUE(arrived) << spot << " not reached in 30 s";
     }
     for (const char* item : {"Medicine", "Chart", "Syringe"}) {

@@ -1,0 +1,105 @@
+// The ward descriptions level_generator reads (data/levels/*.ward): a small
+// two-floor ward is read whole, and each fault a description may hold is
+// refused with its reason rather than written into a level the game cannot play.
+#include "tools/WardLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+// Two rooms upstairs (a double room), one source and the desk downstairs,
+// elevator shaft 00 between the floors.
+const char kDescriptionWard[] = R"(size 160 210 3
+desk 900 400
+elevator 0 50 3 300 200
+node Floor01Lift ElevatorShaft00Floor01 50 330
+node Floor00Lift ElevatorShaft00Floor00 50 480
+node Floor01Room01Door Room01Def 200 300
+node Floor01Room02Door Room02Def 372 300
+node Floor00Chart ChartDef 148 590
+node Floor00Hall01 - 148 480
+edge Floor01Lift Floor00Lift
+edge Floor01Lift Floor01Room01Door
+edge Floor01Room01Door Floor01Room02Door
+edge Floor00Lift Floor00Hall01
+edge Floor00Hall01 Floor00Chart
+room 1 120 66 0,endless
+room 2 292 66 0,endless
+pair 1 2
+source ChartDef Chart SOURCE_CHART C 0xFFFFFFFF 0xFF2A9D8F 100 0,endless
+facing Left -34 0 yes
+look PatientMan 0xFFC9DDFF
+patient Cold PatientMan Male 24 "0,Chart, 4,Chart"
+stage Level00Cfg 200 300 500 B W L "2,PatientCold, 10,PatientCold"
+)";
+
+struct DescriptionFault {
+    const char* mFind;    // text of the good description...
+    const char* mReplace; // ...replaced by this
+    const char* mReason;  // part of the refusal
+};
+
+const DescriptionFault kDescriptionFaults[] = {
+    {"node Floor00Lift ElevatorShaft00Floor00", "node Floor00Lift ElevatorShaft0Floor00",
+     "is not named \"ElevatorShaftNNFloorFF\""},
+    {"node Floor00Lift ElevatorShaft00Floor00", "node Floor00Lift ElevatorShaft00Floor01", "on another floor"},
+    {"node Floor00Lift ElevatorShaft00Floor00", "node Floor00Lift ElevatorShaft03Floor00", "belongs to no"},
+    {"edge Floor01Lift Floor00Lift\n", "", "no edge joins"},
+    {"node Floor01Lift ElevatorShaft00Floor01 50 330\n", "node Floor01Lift - 50 330\n", "on two floors at least"},
+    {"elevator 0 50 3 300 200", "elevator 0 50 0 300 200", "1 to 9 slots"},
+    {"node Floor00Hall01 -", "node Hall01 -", "does not begin with its floor"},
+    {"pair 1 2", "pair 1 3", "pair 1 3"},
+    {"pair 1 2", "pair 1 1", "pair 1 1"},
+    {"room 2 292 66 0,endless", "room 2 292 66 endless", "paired with a room of other stages"},
+    {"\"2,PatientCold", "\"2,PatientFlu", "no \"patient\" record"},
+};
+
+class WardDescriptionTest : public ::testing::Test {
+protected:
+    // Reads the description from a file as the generator does.
+    bool ReadDescription(const std::string& text, Ward::Layout& layout, std::string& error)
+    {
+        const std::filesystem::path path =
+            std::filesystem::temp_directory_path() /
+            ("ward-description-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+             ".ward");
+        std::ofstream(path) << text;
+        const bool read = Ward::LayoutReader().Read(path.string(), layout, error);
+        std::filesystem::remove(path);
+        return read;
+    }
+};
+
+TEST_F(WardDescriptionTest, TwoFloorsWithAnElevatorAndADoubleRoomAreRead)
+{
+    Ward::Layout layout;
+    std::string error;
+    ASSERT_TRUE(ReadDescription(kDescriptionWard, layout, error)) << error;
+    ASSERT_EQ(layout.mElevators.size(), 1u);
+    const auto stops = layout.ShaftNodes(0);
+    ASSERT_EQ(stops.size(), 2u);
+    EXPECT_EQ(stops[0]->mName, "Floor00Lift") << "lowest floor first";
+    ASSERT_EQ(layout.mRooms.size(), 2u);
+    EXPECT_EQ(layout.mRooms[0].mPair, 2);
+    EXPECT_EQ(layout.mRooms[1].mPair, 1);
+}
+
+TEST_F(WardDescriptionTest, FaultsAreRefusedWithTheirReason)
+{
+    for (const DescriptionFault& fault : kDescriptionFaults) {
+        std::string text = kDescriptionWard;
+        const std::size_t at = text.find(fault.mFind);
+        ASSERT_NE(at, std::string::npos) << fault.mFind;
+        text.replace(at, std::string(fault.mFind).size(), fault.mReplace);
+        Ward::Layout layout;
+        std::string error;
+        EXPECT_FALSE(ReadDescription(text, layout, error)) << fault.mReplace;
+        EXPECT_NE(error.find(fault.mReason), std::string::npos) << error;
+    }
+}
+
+} // namespace
