@@ -187,6 +187,17 @@ void Paramedics(Writer& w, const Ward::Layout& ward)
     }
 }
 
+void Doctor(Writer& w, const Ward::Layout& ward)
+{
+    if (!ward.mSurgery.mPresent)
+        return;
+    const Ward::Node& home = *ward.FindNode(ward.mSurgery.mDoctorHome);
+    w.Open("clip", At("Doctor01", home.mX, home.mY));
+    Image(w, "AnimIdle", "IMAGE_H_DOCTOR_IDLE", 0, 0, Feet());
+    WalkCycles(w, "IMAGE_H_DOCTOR");
+    w.Close();
+}
+
 // Where a room is not open on a stage, the wall shows it closed.
 void ClosedRooms(Writer& w, const Ward::Layout& ward)
 {
@@ -286,6 +297,50 @@ void Elevators(Writer& w, const Ward::Layout& ward)
         w.Close();
         w.Close();
     }
+}
+
+// The surgery room: a room with the operating table, a layer the doctor works
+// in ("Interior"), a sign shown while it stands free and closed, a progress
+// bar of the operation, sliding doors and a place for the patient's hearts.
+// A ward without one keeps an empty room off the screen.
+void SurgeryRoom(Writer& w, const Ward::Layout& ward)
+{
+    const Ward::Surgery& surgery = ward.mSurgery;
+    if (!surgery.mPresent) {
+        w.Open("clip", At("SurgeryRoom", -400, -400));
+        w.Leaf("clip", At("Interior", 0, 0));
+        w.Close();
+        return;
+    }
+    w.Open("clip", At("SurgeryRoom", surgery.mX, surgery.mY));
+    Image(w, "Floor", "IMAGE_H_SURGERY_FLOOR", ward.mRoomWidth / 2, ward.mRoomHeight / 2);
+    Image(w, "Table", "IMAGE_H_BED", ward.mRoomWidth / 2, 92, {{"color", "0xFFB8E0F0"}});
+    w.Leaf("clip", At("Interior", 0, 0));
+    Writer::Attributes sign = At("Sign", ward.mRoomWidth / 2, 22);
+    sign.push_back({"visible", "false"});
+    w.Open("clip", sign);
+    Text(w, "Text", "SURGERY_FREE", "FONT_SMALL", 0, 0, 140, 22, "0xFF1D6B62");
+    w.Close();
+    w.Open("clip", At("ProgressBar", ward.mRoomWidth / 2, ward.mRoomHeight - 40));
+    Image(w, "Icon", "IMAGE_H_ICON", -60, 0, {{"color", "0xFF457B9D"}});
+    w.Open("clip", At("Progress", -40, 0));
+    Image(w, "Bar", "IMAGE_H_HUD_BAR_TIME", 0, 0, {{"align", "left"}});
+    w.Close();
+    w.Close();
+    w.Close();
+    w.Open("clip", At("SurgeryRoomDoors", surgery.mX, surgery.mY));
+    for (const auto& [door, closed, open] : {std::tuple<const char*, float, float>{"LeftDoor", 62.0f, 22.0f},
+                                             std::tuple<const char*, float, float>{"RightDoor", 98.0f, 138.0f}}) {
+        w.Open("clip", At(door, 0, 0));
+        Image(w, "Image", "IMAGE_H_DOOR", closed, ward.mRoomHeight - 4);
+        w.Leaf("clip", At("Open", open, ward.mRoomHeight - 4));
+        w.Leaf("clip", At("Close", closed, ward.mRoomHeight - 4));
+        w.Close();
+    }
+    w.Close();
+    w.Open("clip", At("SurgeryRoomHealth", surgery.mX + ward.mRoomWidth / 2 - 42, surgery.mY + ward.mRoomHeight - 24));
+    w.Leaf("clip", At("Health", 0, 0));
+    w.Close();
 }
 
 void Sources(Writer& w, const Ward::Layout& ward)
@@ -409,7 +464,11 @@ void Library(Writer& w, const Ward::Layout& ward)
         PatientTemplate(w, look);
     // What the nurse carries (Item) and what a patient asks for (Request), per item type.
     w.Open("clip", At("Items", 0, 0));
-    for (const Ward::Source& source : ward.mSources) {
+    std::vector<Ward::Source> looks = ward.mSources;
+    // An operation has a bubble as well; the doctor, not a source, serves it.
+    if (ward.mSurgery.mPresent)
+        looks.push_back({"", "Surgery", "", "O", "", "0xFF1D6B62", 0, 0});
+    for (const Ward::Source& source : looks) {
         if (source.mItem.empty())
             continue;
         w.Open("clip", At(source.mItem, 0, 0));
@@ -489,12 +548,11 @@ void Root(Writer& w, const Ward::Layout& ward)
     Elevators(w, ward);
     Sources(w, ward);
     Reception(w, ward);
-    w.Open("clip", At("SurgeryRoom", -400, -400));
-    w.Leaf("clip", At("Interior", 0, 0));
-    w.Close();
+    SurgeryRoom(w, ward);
     w.Open("clip", At("Characters", 0, 0));
     Nurse(w, ward);
     Paramedics(w, ward);
+    Doctor(w, ward);
     w.Close();
     w.Leaf("clip", At("DraggedPatient", 0, 0));
     w.Leaf("clip", At("RequestQueue", 0, 0));
@@ -553,9 +611,13 @@ void Variables(Writer& w, const Ward::Layout& ward)
         Struct(w, "Elevator" + Two(elevator.mShaft) + "Cfg",
                {{"LiftSpeed", Num(elevator.mLiftSpeed)}, {"DoorSpeed", Num(elevator.mDoorSpeed)}});
     }
-    Struct(w, "SurgeryRoomCfg", {});
+    Struct(w, "SurgeryRoomCfg", ward.mSurgery.mPresent ? Writer::Attributes{{"Width", Num(ward.mRoomWidth)},
+                                                                            {"Height", Num(ward.mRoomHeight)}}
+                                                       : Writer::Attributes{});
     Struct(w, "CharacterNurseCfg", {{"Speed", "240"}});
     Struct(w, "CharacterParamedicCfg", {{"Speed", "200"}});
+    if (ward.mSurgery.mPresent)
+        Struct(w, "CharacterDoctorCfg", {{"Speed", "180"}});
     Writer::Attributes points;
     for (const Ward::Source& source : ward.mSources)
         if (!source.mItem.empty())

@@ -112,6 +112,7 @@ inline constexpr ImageAsset kImages[] = {
     {"images/ward/room_closed.png", 160, 210, Shape::Box, 0xFFE4E8E7, kGreyDark, 14, Mark::None},
     {"images/ward/bed.png", 96, 140, Shape::Bed, 0xFF8FD3C9, kInk, 0, Mark::None},
     {"images/ward/door.png", 40, 10, Shape::Box, kTealLight, kTealDark, 4, Mark::None},
+    {"images/ward/surgery_floor.png", 160, 210, Shape::Box, 0xFFE3F1FA, 0xFF457B9D, 14, Mark::None},
     {"images/ward/elevator_landing.png", 72, 110, Shape::Box, 0xFFD5E3DE, kGreyDark, 6, Mark::None},
     {"images/ward/elevator_car.png", 64, 100, Shape::Box, kTealLight, kTealDark, 6, Mark::None},
     {"images/ward/elevator_door.png", 34, 8, Shape::Box, kGrey, kGreyDark, 3, Mark::None},
@@ -143,6 +144,10 @@ inline constexpr ImageAsset kImages[] = {
     {"images/ward/nurse_clean.png", 192, 96, Shape::Figure, kTeal, kInk, 0, Mark::Cross, 4, Pose::Clean},
     {"images/ward/nurse_goout.png", 192, 96, Shape::Figure, kTeal, kInk, 0, Mark::Cross, 4, Pose::GoOut},
     {"images/ward/nurse_pick.png", 192, 96, Shape::Figure, kTeal, kInk, 0, Mark::Cross, 4, Pose::Pick},
+    {"images/ward/doctor_idle.png", 48, 96, Shape::Figure, 0xFFF1F5F4, kInk, 0, Mark::Cross, 1, Pose::Stand},
+    {"images/ward/doctor_walk_side.png", 192, 96, Shape::Figure, 0xFFF1F5F4, kInk, 0, Mark::Cross, 4, Pose::WalkSide},
+    {"images/ward/doctor_walk_up.png", 192, 96, Shape::Figure, 0xFFF1F5F4, kInk, 0, Mark::Cross, 4, Pose::WalkUp},
+    {"images/ward/doctor_walk_down.png", 192, 96, Shape::Figure, 0xFFF1F5F4, kInk, 0, Mark::Cross, 4, Pose::WalkDown},
     {"images/ward/paramedic_idle.png", 48, 96, Shape::Figure, kAccent, kInk, 0, Mark::None, 1, Pose::Stand},
     {"images/ward/paramedic_walk_side.png", 192, 96, Shape::Figure, kAccent, kInk, 0, Mark::None, 4, Pose::WalkSide},
     {"images/ward/paramedic_walk_up.png", 192, 96, Shape::Figure, kAccent, kInk, 0, Mark::None, 4, Pose::WalkUp},
@@ -183,6 +188,7 @@ enum class Tone {
     Sad,          // three falling notes: a shift lost
     WardLoop,     // brisker loop for the shifts on the ward
     UpstairsLoop, // the second ward's loop: the ward's pattern a fourth higher, a little quicker
+    TheatreLoop,  // the third ward's loop: steadier minor chords around the operating theatre
 };
 
 struct SoundAsset {
@@ -199,6 +205,7 @@ inline constexpr SoundAsset kSounds[] = {
     {"sounds/tick.ogg", Tone::Tick},     {"sounds/fanfare.ogg", Tone::Fanfare},
     {"sounds/sad.ogg", Tone::Sad},       {"music/ward.ogg", Tone::WardLoop},
     {"music/ward_upstairs.ogg", Tone::UpstairsLoop},
+    {"music/ward_theatre.ogg", Tone::TheatreLoop},
 };
 
 struct FontAsset {

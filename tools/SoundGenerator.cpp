@@ -150,6 +150,10 @@ Samples Synthesise(PackAssets::Tone tone)
         // vi - IV - I - V in G major.
         out = MusicLoop({{7, 10, 14}, {3, 7, 10}, {10, 14, 17}, {5, 9, 12}}, 0.36, 0);
         break;
+    case PackAssets::Tone::TheatreLoop:
+        // i - VI - III - VII in A minor.
+        out = MusicLoop({{0, 3, 7}, {-4, 0, 3}, {3, 7, 10}, {-2, 2, 5}}, 0.45, -2);
+        break;
     case PackAssets::Tone::CutsceneLoop:
         out = MusicLoop({{0, 3, 7}, {-4, 0, 3}, {-7, -3, 0}, {-5, -2, 2}}, 0.7, -5);
         break;

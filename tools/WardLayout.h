@@ -73,6 +73,15 @@ struct Elevator {
     float mDoorSpeed = 0;
 };
 
+// The surgery room: its top-left corner (it has a room's size) and the node
+// the doctor waits on between operations.
+struct Surgery {
+    bool mPresent = false;
+    float mX = 0;
+    float mY = 0;
+    std::string mDoctorHome;
+};
+
 struct Source {
     std::string mSpot;       // spot variable and node id
     std::string mItem;       // item-type name it hands out (empty for the trash)
@@ -131,6 +140,7 @@ struct Layout {
     std::vector<Edge> mEdges;
     std::vector<Room> mRooms;
     std::vector<Elevator> mElevators;
+    Surgery mSurgery;
     std::vector<Source> mSources;
     std::vector<CartFacing> mFacings;
     std::vector<Paramedic> mParamedics;
@@ -294,6 +304,8 @@ private:
                 return false;
             }
             layout.mElevators.push_back(elevator);
+        } else if (key == "surgery" && f.size() == 4 && Numbers(f, 1, 2, n)) {
+            layout.mSurgery = {true, n[0], n[1], f[3]};
         } else if (key == "source" && f.size() == 9 && Numbers(f, 7, 1, n)) {
             Source source{f[1], Optional(f[2]), f[3], f[4], f[5], f[6], static_cast<int>(n[0]), 0};
             if (!ReadStages(f[8], source.mStages)) {
@@ -320,7 +332,7 @@ private:
             layout.mStages.push_back({f[1], mask, n[0], n[1], n[2], f[5], f[6], f[7], f[8]});
         } else {
             if (key != "size" && key != "desk" && key != "node" && key != "edge" && key != "room" &&
-                key != "source" && key != "pair" && key != "elevator" && key != "facing" && key != "paramedic" && key != "look" && key != "patient" &&
+                key != "source" && key != "pair" && key != "elevator" && key != "surgery" && key != "facing" && key != "paramedic" && key != "look" && key != "patient" &&
                 key != "stage")
                 reason = "unknown record \"" + key + "\"";
             return false;
@@ -351,6 +363,11 @@ private:
         std::string reason;
         if (!CheckElevators(layout, reason))
             return fail(reason);
+        // The doctor and the paramedic meet the patient at the "Surgery" node;
+        // a patient asking for surgery needs the room.
+        if (layout.mSurgery.mPresent && (!layout.FindNode("Surgery") || !layout.FindNode(layout.mSurgery.mDoctorHome)))
+            return fail("the surgery room needs a node of id \"Surgery\" and the doctor's home node " +
+                        layout.mSurgery.mDoctorHome);
         if (!layout.FindNode("ChartDef"))
             return fail("no node \"ChartDef\": the nurse starts there");
         if (layout.mRooms.empty() || layout.mStages.empty() || layout.mFacings.empty())
@@ -368,7 +385,7 @@ private:
                 if (!kind)
                     return fail("stage " + stage.mRecord + " schedules " + name + ", which no \"patient\" record makes");
                 for (const std::string& item : EverySecond(kind->mRequests))
-                    if (!FindSource(layout, item, stage.mMask))
+                    if (!Served(layout, item, stage.mMask))
                         return fail("stage " + stage.mRecord + " schedules " + name + ", who asks for " + item +
                                     ", and no source of the stage hands it out");
             }
@@ -379,7 +396,7 @@ private:
             if (!looks)
                 return fail("patient " + kind.mName + " has no \"look\" " + kind.mTemplate);
             for (const std::string& item : EverySecond(kind.mRequests))
-                if (!FindSource(layout, item, ~0u))
+                if (!Served(layout, item, ~0u))
                     return fail("patient " + kind.mName + " asks for " + item + ", which no source hands out");
         }
         return true;
@@ -467,6 +484,12 @@ private:
             names.push_back(first == std::string::npos ? std::string() : field.substr(first, last - first));
         }
         return names;
+    }
+
+    // An operation is served by the surgery room's doctor, anything else by a source.
+    static bool Served(const Layout& layout, const std::string& item, unsigned stages)
+    {
+        return item == "Surgery" ? layout.mSurgery.mPresent : FindSource(layout, item, stages) != nullptr;
     }
 
     // A source handing out the item on one of the stages.

@@ -211,7 +211,7 @@ TEST_F(DataPackTest, EveryResourceGroupLoadsCompletely)
         "CharacterAnimationHighQuality", "CharacterAnimation", "CharacterAnimationFullVerion", "Menu",
         "MainMenuBackground", "MainMenuLocalized", "MenuSelectLevel", "MenuSelectLevelHQ", "MenuSelectLevelLocalized",
         "MenuSimpleButtons", "Cutscene", "CutsceneIntro", "CutsceneIntroHQ", "MainMenuBackgroundForCutscene",
-        "CutsceneOutro", "Level_00", "Level_01", "Clinic", "ClinicLocalized"};
+        "CutsceneOutro", "Level_00", "Level_01", "Level_02", "Clinic", "ClinicLocalized"};
     for (const char* group : groups)
         EXPECT_TRUE(Manager().LoadGroupNow(group)) << group << ": " << Manager().GetErrorText();
     EXPECT_FALSE(Manager().HadError()) << Manager().GetErrorText();
@@ -642,7 +642,7 @@ struct WardStageCase {
     std::uint32_t mMask;
 };
 
-const char* const kWardLevels[] = {"Level_00", "Level_01"};
+const char* const kWardLevels[] = {"Level_00", "Level_01", "Level_02"};
 
 // Test names say which ward and stage failed.
 void PrintTo(const WardStageCase& stage, std::ostream* out)
@@ -690,6 +690,29 @@ struct LoadedWard {
 };
 
 } // namespace
+
+// What an operation needs: the room's record, clip, layers and parts, a
+// doctor with a record, and the "Surgery" node where paramedic and doctor
+// meet the patient, with a "Paramedic" node on its floor (the surgery errand
+// places the doctor there).
+void ExpectSurgeryRoomWorks(const LoadedWard& ward)
+{
+    const auto record = ward.config->FindRoomConfig("SurgeryRoom");
+    ASSERT_TRUE(record);
+    for (const char* part : {"SurgeryRoom.Interior", "SurgeryRoom.Sign", "SurgeryRoom.ProgressBar.Icon",
+                             "SurgeryRoom.ProgressBar.Progress.Bar", "SurgeryRoomDoors.LeftDoor.Image",
+                             "SurgeryRoomDoors.RightDoor.Close", "SurgeryRoomHealth.Health", "Characters.Doctor01.AnimIdle",
+                             "Characters.Doctor01.AnimWalkLeft"})
+        EXPECT_TRUE(ward.Has(std::string("_root.") + part)) << part;
+    EXPECT_TRUE(ward.config->FindCharacterConfig("Doctor"));
+    const auto surgery = ward.Node("Surgery");
+    ASSERT_TRUE(surgery);
+    EXPECT_TRUE(ward.Reachable(surgery));
+    const auto paramedics = ward.graph->GetNodesById("Paramedic", ward.mask);
+    EXPECT_TRUE(std::any_of(paramedics.begin(), paramedics.end(), [&surgery](const TGraph::NodePtr& node) {
+        return node->mName.compare(0, 7, surgery->mName, 0, 7) == 0;
+    })) << "no paramedic waits on the surgery room's floor";
+}
 
 class DataPackWardTest : public DataPackTest, public ::testing::WithParamInterface<WardStageCase> {
 protected:
@@ -748,8 +771,13 @@ TEST_P(DataPackWardTest, StageRecordSchedulesKnownPatientsWithTheirLooks)
             const TInfirmaryItemType* type = FindItemTypeById(request.mRequestId);
             ASSERT_TRUE(type) << name;
             const std::string item = type->mName;
-            EXPECT_TRUE(ward.Has("_library.Items." + item + ".Item")) << item;
             EXPECT_TRUE(ward.Has("_library.Items." + item + ".Request")) << item;
+            if (item == "Surgery") {
+                // No source: a paramedic and the doctor take the patient to the surgery room.
+                ExpectSurgeryRoomWorks(ward);
+                continue;
+            }
+            EXPECT_TRUE(ward.Has("_library.Items." + item + ".Item")) << item;
             requestPoints.clear();
             EXPECT_TRUE(points->GetString(item, requestPoints, "")) << "RequestPoints lacks " << item;
             reachable += static_cast<float>(std::atoi(requestPoints.c_str()));
