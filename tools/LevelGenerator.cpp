@@ -198,6 +198,20 @@ void Doctor(Writer& w, const Ward::Layout& ward)
     w.Close();
 }
 
+// A room's two sliding doors along its bottom wall, each sliding from its
+// "Close" marker out to its "Open" marker.
+void RoomDoors(Writer& w, const Ward::Layout& ward)
+{
+    for (const auto& [door, closed, open] : {std::tuple<const char*, float, float>{"LeftDoor", 62.0f, 22.0f},
+                                             std::tuple<const char*, float, float>{"RightDoor", 98.0f, 138.0f}}) {
+        w.Open("clip", At(door, 0, 0));
+        Image(w, "Image", "IMAGE_H_DOOR", closed, ward.mRoomHeight - 4);
+        w.Leaf("clip", At("Open", open, ward.mRoomHeight - 4));
+        w.Leaf("clip", At("Close", closed, ward.mRoomHeight - 4));
+        w.Close();
+    }
+}
+
 // Where a room is not open on a stage, the wall shows it closed.
 void ClosedRooms(Writer& w, const Ward::Layout& ward)
 {
@@ -243,15 +257,7 @@ void Rooms(Writer& w, const Ward::Layout& ward)
         Writer::Attributes doors = At(name + "Doors", room.mX, room.mY);
         doors.push_back({"group", group});
         w.Open("clip", doors);
-        for (const auto& [door, closed, open] :
-             {std::tuple<const char*, float, float>{"LeftDoor", 62.0f, 22.0f},
-              std::tuple<const char*, float, float>{"RightDoor", 98.0f, 138.0f}}) {
-            w.Open("clip", At(door, 0, 0));
-            Image(w, "Image", "IMAGE_H_DOOR", closed, ward.mRoomHeight - 4);
-            w.Leaf("clip", At("Open", open, ward.mRoomHeight - 4));
-            w.Leaf("clip", At("Close", closed, ward.mRoomHeight - 4));
-            w.Close();
-        }
+        RoomDoors(w, ward);
         w.Close();
         // The overlay's origin is where the points of a delivery rise from:
         // the middle of the room, over the bed.
@@ -329,14 +335,7 @@ void SurgeryRoom(Writer& w, const Ward::Layout& ward)
     w.Close();
     w.Close();
     w.Open("clip", At("SurgeryRoomDoors", surgery.mX, surgery.mY));
-    for (const auto& [door, closed, open] : {std::tuple<const char*, float, float>{"LeftDoor", 62.0f, 22.0f},
-                                             std::tuple<const char*, float, float>{"RightDoor", 98.0f, 138.0f}}) {
-        w.Open("clip", At(door, 0, 0));
-        Image(w, "Image", "IMAGE_H_DOOR", closed, ward.mRoomHeight - 4);
-        w.Leaf("clip", At("Open", open, ward.mRoomHeight - 4));
-        w.Leaf("clip", At("Close", closed, ward.mRoomHeight - 4));
-        w.Close();
-    }
+    RoomDoors(w, ward);
     w.Close();
     w.Open("clip", At("SurgeryRoomHealth", surgery.mX + ward.mRoomWidth / 2 - 42, surgery.mY + ward.mRoomHeight - 24));
     w.Leaf("clip", At("Health", 0, 0));
