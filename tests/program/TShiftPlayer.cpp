@@ -102,7 +102,7 @@ bool TShiftPlayer::ServeARequest(TProgramDriver& driver, TInfirmaryImpl& world)
     for (const auto& patient : world.mPatients) {
         const auto room = patient ? patient->GetRoom() : nullptr;
         const auto request = patient ? patient->GetEffectiveRequest() : nullptr;
-        if (!room || !request || request->GetState() != TRequest::kActive || mHandled.count(request.get()))
+        if (!room || !request || request->GetState() != TRequest::kActive || mHandled.count(request))
             continue;
         // A patient who has gone leaves a bag of laundry: the nurse collects it
         // from the room and takes it to the laundry machine.
@@ -110,7 +110,7 @@ bool TShiftPlayer::ServeARequest(TProgramDriver& driver, TInfirmaryImpl& world)
         const std::string source = laundry ? "LaundryDef" : SourceSpotFor(request->GetType());
         if (source.empty())
             continue;
-        mHandled.insert(request.get());
+        mHandled.insert(request);
         if (!laundry && mSeen++ % mServeEvery != 0)
             continue;
         ++mOrders;

@@ -38,6 +38,8 @@ private:
     int mServeEvery;
     int mSeen = 0;
     int mOrders = 0;
-    // Requests already answered or passed over (by address), so each is looked at once.
-    std::set<const void*> mHandled;
+    // Requests already answered or passed over, so each is looked at once. Held
+    // weakly and ordered by owner: a request that has ended keeps its place, so
+    // a new request made at the same address is not taken for it.
+    std::set<std::weak_ptr<const void>, std::owner_less<std::weak_ptr<const void>>> mHandled;
 };
