@@ -100,6 +100,8 @@ constexpr float kSoundVolume = 0.4f;
 constexpr char kSparklesClip[] = "Sparkles";
 constexpr char kSparklesId[] = "PARTICLE_MENU_SPARKLE";
 constexpr std::uint32_t kSparklesSeed = 30;
+// Where the generators stand when the scripted shift starts.
+constexpr std::uint32_t kShiftSeed = 26;
 // A point of the main menu where no button lies.
 constexpr int kRestingPointerX = 8;
 constexpr int kRestingPointerY = 8;
@@ -362,6 +364,9 @@ void AddShift(TProgramDriver& driver, const std::shared_ptr<TShiftPlayer>& playe
                         d.Say("level-load-ms: " + std::to_string(ms));
                         d.Say("briefing: " + d.ClipText("Panel.LevelStageText") + " / " +
                               d.ClipText("Panel.GoalPanel.Goal.Value"));
+                        // The shift's chances (pairing, roaming, request weights) from a fixed seed.
+                        Vela::SeedRand15(kShiftSeed);
+                        Vela::SeedRandom(kShiftSeed);
                         d.ClickButton("StartButton");
                     }});
     // A career shift lasts a few minutes of game time, one frame every 16 ms.
@@ -379,10 +384,14 @@ void AddShift(TProgramDriver& driver, const std::shared_ptr<TShiftPlayer>& playe
                               d.ClipText("Panel.Stats.ExpertGoal.Value") + " healed " +
                               d.ClipText("Panel.Stats.PatientsHealed.Value") + " lost " +
                               d.ClipText("Panel.Stats.PatientsMoved.Value") + " won " +
-                              (d.ClipText("Panel.GoalReachedText").empty() ? "no" : "yes"));
-                        d.ClickButton("ContinueButton");
+                              (d.ClipShown("Panel.WinImage") && d.ClipShown("Panel.WinButtons") &&
+                                       !d.ClipShown("Panel.FailImage")
+                                   ? "yes"
+                                   : "no"));
+                        // The won and the lost row each have their own Continue.
+                        d.ClickButton(d.ClipShown("Panel.WinButtons") ? "ContinueButton" : "Continue2Button");
                     },
-                    kShiftFrameLimit});
+                    kShiftFrameLimit, false});
     driver.AddStep({"the next stage's briefing",
                     [](TProgramDriver& d) { return d.IsTopMenu("ID_BREIFING") && d.FramesInStep() >= 10; },
                     [](TProgramDriver& d) {

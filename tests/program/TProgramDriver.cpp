@@ -77,7 +77,8 @@ void TProgramDriver::OnFrame(TDriverApplication& application)
     }
     // The virtual clock runs a frame in no real time; the loader thread needs
     // some, so a wait lasts at least a millisecond per frame.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (step.mNeedsRealTime)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 std::string TProgramDriver::CurrentWait() const
@@ -139,6 +140,15 @@ std::string TProgramDriver::ClipText(const std::string& path) const
     const auto clip = top->GetScene()->GetRoot()->FindChild(path);
     const auto text = clip ? Vela::GetTextRenderable(clip) : nullptr;
     return text ? Vela::WideToUtf8(text->GetText()) : std::string();
+}
+
+bool TProgramDriver::ClipShown(const std::string& path) const
+{
+    const auto top = TopMenu();
+    if (!top || !top->GetScene() || !top->GetScene()->GetRoot())
+        return false;
+    const auto clip = top->GetScene()->GetRoot()->FindChild(path);
+    return clip && clip->IsVisible();
 }
 
 void TProgramDriver::ClickButton(const std::string& name)

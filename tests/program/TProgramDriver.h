@@ -38,6 +38,9 @@ public:
         Condition mCondition;
         Action mAction;
         int mFrameLimit = kStepFrameLimit;
+        // Each frame of the wait lasts a real millisecond, for the loader
+        // thread; a step that waits on the game alone runs at full speed.
+        bool mNeedsRealTime = true;
     };
 
     explicit TProgramDriver(std::chrono::steady_clock::time_point processStart);
@@ -63,6 +66,8 @@ public:
     std::shared_ptr<Vela::TButton> FindButton(const std::string& name) const;
     // The shown text of a clip of the top menu's scene (UTF-8); empty when absent.
     std::string ClipText(const std::string& path) const;
+    // Whether a clip of the top menu's scene is there and shown.
+    bool ClipShown(const std::string& path) const;
     int FramesInStep() const { return mFramesInStep; }
 
     // Input, through the same translation as real input.
