@@ -392,6 +392,18 @@ void AddShift(TProgramDriver& driver, const std::shared_ptr<TShiftPlayer>& playe
                         d.ClickButton(d.ClipShown("Panel.WinButtons") ? "ContinueButton" : "Continue2Button");
                     },
                     kShiftFrameLimit, false});
+    // The hearts of a won first stage pay for the clinic, which Continue
+    // opens first: its tutorial is skipped, and Back leads on to the next stage.
+    driver.AddStep({"the clinic's tutorial question", [](TProgramDriver& d) {
+                        return d.IsTopMenu("ID_SKIP_TUTORIAL_DIALOG") && d.FramesInStep() >= 5;
+                    },
+                    [](TProgramDriver& d) { d.ClickButton("YesButton"); }});
+    driver.AddStep({"the clinic, to go back to work",
+                    [](TProgramDriver& d) { return d.IsTopMenu("ID_CLINIC_GAME") && d.FramesInStep() >= 5; },
+                    [](TProgramDriver& d) {
+                        d.Say("clinic hearts: " + d.ClipText("HeartCount"));
+                        d.ClickButton("BackButton");
+                    }});
     driver.AddStep({"the next stage's briefing",
                     [](TProgramDriver& d) { return d.IsTopMenu("ID_BREIFING") && d.FramesInStep() >= 10; },
                     [](TProgramDriver& d) {

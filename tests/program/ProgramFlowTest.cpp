@@ -181,8 +181,9 @@ TEST_F(ProgramFlowTest, ScriptedShiftWinsTheFirstStageAndRepeatsItsSummary)
         ExpectCleanRun(result);
         ReportMeasurements(std::string("shift, ") + run + " run", result.mOutput);
         const std::string& out = result.mOutput;
-        for (const char* line : {"briefing: Shift 1 / ", "screen: ID_SUMMARY", "next briefing: Shift 2",
-                                 "screen: ID_IN_GAME", "level-load-ms: "})
+        // The won shift's hearts open the clinic on the way to the next stage.
+        for (const char* line : {"briefing: Shift 1 / ", "screen: ID_SUMMARY", "screen: ID_CLINIC_GAME",
+                                 "clinic hearts: ", "next briefing: Shift 2", "screen: ID_IN_GAME", "level-load-ms: "})
             EXPECT_NE(out.find(line), std::string::npos) << "missing \"" << line << "\" in:\n" << out;
         // The stage just won stays open; the next one is offered, selected.
         EXPECT_EQ(TranscriptLine(out, "level map levels: "), "x---- stages: ox--------") << out;
