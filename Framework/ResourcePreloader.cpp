@@ -83,6 +83,13 @@ void ResourcePreloader::Run(ResourceManager& manager)
         for (const Entry& entry : entries)
             mLoadingNow.push_back(entry.mName);
     }
+    std::vector<std::string> toLoad;
+    for (const Entry& entry : entries)
+        if (!entry.mGroup->IsLoaded())
+            toLoad.push_back(entry.mName);
+    // The images of every group decode side by side from the start; the
+    // groups still load one record at a time, in order.
+    manager.DecodeGroupsAhead(toLoad);
     for (const Entry& entry : entries) {
         if (!mAbort && !entry.mGroup->IsLoaded()) {
             // A group cut short by a stop is not loaded, whatever the host says.
@@ -93,6 +100,7 @@ void ResourcePreloader::Run(ResourceManager& manager)
         }
         entry.mGroup->SetQueued(false);
     }
+    manager.DropDecodedAhead();
     {
         CriticalSectionLock lock(mLock);
         mLoadingNow.clear();

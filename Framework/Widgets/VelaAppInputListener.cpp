@@ -7,7 +7,7 @@ namespace Vela {
 
 namespace {
 
-constexpr int kEnter = 13;
+constexpr int kEnterKey = 13;
 constexpr int kLetterS = 83;
 
 } // namespace
@@ -17,7 +17,7 @@ void VelaAppInputListener::KeyDown(int key)
     const InputManager* input = GetInputManager();
     if (!mApp || !input)
         return;
-    if (input->IsKeyDown(InputManager::kAlt) && key == kEnter)
+    if (input->IsKeyDown(InputManager::kAlt) && key == kEnterKey)
         mApp->ToggleFullscreenRequest();
     if (input->IsKeyDown(InputManager::kCtrl) && input->IsKeyDown(InputManager::kShift) && key == kLetterS)
         mApp->SaveScreenshot();

@@ -21,7 +21,7 @@ namespace {
 constexpr int kHandCursor = 1;
 constexpr int kArrowCursor = 0;
 
-bool IsKeyHeld(int key)
+bool IsTabModifierHeld(int key)
 {
     const auto input = System::GetInputManager();
     return input && input->IsKeyDown(key);
@@ -180,7 +180,7 @@ void Widget::KeyDown(int key)
 {
     if (key != kKeyTab || !mManager)
         return;
-    Widget* target = IsKeyHeld(InputManager::kShift) ? mTabPrevious : mTabNext;
+    Widget* target = IsTabModifierHeld(InputManager::kShift) ? mTabPrevious : mTabNext;
     if (target)
         mManager->SetFocus(target);
 }
