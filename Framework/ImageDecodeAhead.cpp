@@ -71,10 +71,8 @@ void ImageDecodeAhead::Queue(const void* key, std::shared_ptr<Image> image, std:
         std::lock_guard<std::mutex> hold(mMutex);
         if (!mWorkersStarted)
             StartWorkers();
-        const auto replaced = mJobs.find(key);
-        if (replaced != mJobs.end())
-            mWaiting.erase(std::remove(mWaiting.begin(), mWaiting.end(), replaced->second), mWaiting.end());
-        mJobs[key] = job;
+        if (!mJobs.emplace(key, job).second)
+            return;
         mWaiting.push_back(job);
     }
     mWork.notify_one();

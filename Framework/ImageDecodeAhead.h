@@ -36,7 +36,8 @@ public:
     ImageDecodeAhead(const ImageDecodeAhead&) = delete;
     ImageDecodeAhead& operator=(const ImageDecodeAhead&) = delete;
 
-    // `key` names the job (the record); a key queued again replaces its job.
+    // `key` names the job (the record); a key queued again keeps its first
+    // job, which may be decoded already.
     void Queue(const void* key, std::shared_ptr<Image> image, std::string colorPath, std::string alphaPath);
     // The key's decoded file and the image that decoded it; false when the
     // key has no job.

@@ -19,9 +19,9 @@ void ResourcePreloader::WaitWhileBusy() const
 {
     if (mWorkerId.load() == std::this_thread::get_id())
         return;
-    do {
+    // An idle loader costs the caller nothing: start-up queues a dozen groups.
+    while (mBusy.load() != 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    } while (mBusy.load() != 0);
 }
 
 bool ResourcePreloader::Request(cResGroup& group, ResourceManager& manager)

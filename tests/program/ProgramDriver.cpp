@@ -4,7 +4,7 @@
 //
 //   corvelle_driver --pack <folder> --script <first|again|quick|start>
 //                   [--name <player>] [--screenshot <file.png>] [--intro-screenshot <file.png>]
-//                   [--desktop <W>x<H>]
+//                   [--desktop <W>x<H>] [--skip-intro yes]
 //                   [-- <game arguments>]
 //
 // Scripts:
@@ -17,6 +17,8 @@
 //   quick   first start up to the greeting, then the exit dialog
 //   start   first start up to the main menu after the profile creation (its
 //           layout need not be there), then the window's close box
+// --skip-intro clicks the intro's skip button on each slide as soon as it
+// shows, so that the start-up time is that of a player who skips it.
 // --desktop pretends a desktop of that size (the off-screen driver's own is
 // the game's size, which leaves no room for a window).
 // --screenshot writes the main menu with the greeting as a PNG (renderers
@@ -74,6 +76,7 @@ struct TOptions {
     std::string mIntroScreenshot;
     int mDesktopWidth = 0;
     int mDesktopHeight = 0;
+    bool mSkipIntro = false;
     std::vector<std::string> mGameArguments;
 };
 
@@ -111,6 +114,8 @@ bool ParseOptions(int argc, char** argv, TOptions& options)
             options.mScreenshot = std::filesystem::absolute(value).string(); // the program changes folder
         else if (argument == "--intro-screenshot")
             options.mIntroScreenshot = std::filesystem::absolute(value).string();
+        else if (argument == "--skip-intro")
+            options.mSkipIntro = value == "yes";
         else if (argument == "--desktop") {
             if (std::sscanf(value.c_str(), "%dx%d", &options.mDesktopWidth, &options.mDesktopHeight) != 2 ||
                 options.mDesktopWidth <= 0 || options.mDesktopHeight <= 0)
@@ -146,6 +151,29 @@ void AddIntroScreenshot(TProgramDriver& driver, const std::string& path)
                         return std::fabs(intro->GetSlideTime() - middle) < slide.mHold / 4.0f;
                     },
                     [path](TProgramDriver& d) { TakeScreenshot(d, path); }, kStartupFrameLimit});
+}
+
+// The intro has two slides; a step per slide clicks the skip button once
+// that slide shows (none once the main menu is up).
+constexpr int kIntroSlides = 2;
+
+void AddIntroSkip(TProgramDriver& driver)
+{
+    for (int index = 0; index < kIntroSlides; ++index) {
+        driver.AddStep({"intro slide " + std::to_string(index + 1) + " to skip",
+                        [index](TProgramDriver& d) {
+                            if (d.IsInStack("ID_MAIN"))
+                                return true;
+                            const auto intro = std::dynamic_pointer_cast<TMenuIntro>(d.TopMenu());
+                            return intro && static_cast<int>(intro->GetSlides().size()) > index &&
+                                   intro->GetCurrentSlide() == intro->GetSlides()[static_cast<std::size_t>(index)];
+                        },
+                        [](TProgramDriver& d) {
+                            if (d.IsTopMenu("ID_INTRO"))
+                                d.ClickButton("SkipButton");
+                        },
+                        kStartupFrameLimit});
+    }
 }
 
 void AddStartup(TProgramDriver& driver)
@@ -316,6 +344,8 @@ bool BuildScript(TProgramDriver& driver, const TOptions& options)
         return false;
     if (!options.mIntroScreenshot.empty())
         AddIntroScreenshot(driver, options.mIntroScreenshot);
+    if (options.mSkipIntro)
+        AddIntroSkip(driver);
     AddStartup(driver);
     if (firstStart)
         AddProfileCreation(driver, options.mName, TProgramDriver::kStepFrameLimit);
@@ -344,7 +374,8 @@ int main(int argc, char** argv)
     TOptions options;
     if (!ParseOptions(argc, argv, options)) {
         std::cerr << "usage: corvelle_driver --pack <folder> --script <first|again|quick|start|damaged> [--name <player>]"
-                     " [--screenshot <file.png>] [--intro-screenshot <file.png>] [--desktop <W>x<H>] [-- <game arguments>]\n";
+                     " [--screenshot <file.png>] [--intro-screenshot <file.png>] [--desktop <W>x<H>] [--skip-intro yes]"
+                     " [-- <game arguments>]\n";
         return 2;
     }
     TProgramDriver driver(processStart);
