@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -136,36 +137,53 @@ int LoadedWidth(ResourceManager& manager)
 
 using Seconds = std::chrono::duration<double>;
 
+// The process's CPU time (all threads): how many cores a side kept busy.
+Seconds ProcessCpuTime()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return Seconds(static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9);
+}
+
+struct LoadTime {
+    Seconds mWall{};
+    Seconds mCpu{};
+};
+
 // The group loaded on the calling thread (cResGroup::LoadNow).
-Seconds LoadSynchronously(int& loadedWidth)
+LoadTime LoadSynchronously(int& loadedWidth)
 {
     const std::shared_ptr<ResourceManager> manager = NewManager();
     // The handle keeps the group loaded until the images are counted.
     const std::shared_ptr<cResInstance> group = manager->GetResourceGroup("Bench");
+    const Seconds cpu = ProcessCpuTime();
     const auto start = std::chrono::steady_clock::now();
     group->LoadNow();
-    const Seconds took = std::chrono::steady_clock::now() - start;
+    const LoadTime took{std::chrono::steady_clock::now() - start, ProcessCpuTime() - cpu};
     loadedWidth = LoadedWidth(*manager);
     return took;
 }
 
 // The group queued and loaded by the background loader, waited for.
-Seconds LoadInBackground(int& loadedWidth)
+LoadTime LoadInBackground(int& loadedWidth)
 {
     const std::shared_ptr<ResourceManager> manager = NewManager();
     const std::shared_ptr<cResInstance> group = manager->GetResourceGroup("Bench");
+    const Seconds cpu = ProcessCpuTime();
     const auto start = std::chrono::steady_clock::now();
     group->RequestPreload();
     manager->StartBackgroundPreload();
     manager->GetPreloader().WaitWhileBusy();
-    const Seconds took = std::chrono::steady_clock::now() - start;
+    const LoadTime took{std::chrono::steady_clock::now() - start, ProcessCpuTime() - cpu};
     loadedWidth = LoadedWidth(*manager);
     return took;
 }
 
 // Both ways in one process, interleaved (the order swaps every iteration),
 // after one warm-up load of each; each iteration's time is the pair's. The
-// counters give each side's mean and the ratio synchronous / background.
+// counters give each side's mean, the ratio synchronous / background, and the
+// cores the background side kept busy (its CPU time over its wall time): on a
+// machine shared with other work the ratio cannot exceed what it was given.
 void BM_LoadGroupSynchronousVersusBackground(benchmark::State& state)
 {
     ImageFolder folder;
@@ -174,24 +192,24 @@ void BM_LoadGroupSynchronousVersusBackground(benchmark::State& state)
     LoadInBackground(width);
     Seconds synchronous{};
     Seconds background{};
+    Seconds backgroundCpu{};
     bool backgroundFirst = false;
     for (auto _ : state) {
         int synchronousWidth = 0;
         int backgroundWidth = 0;
-        Seconds pair{};
+        LoadTime b;
+        LoadTime s;
         if (backgroundFirst) {
-            const Seconds b = LoadInBackground(backgroundWidth);
-            const Seconds s = LoadSynchronously(synchronousWidth);
-            background += b;
-            synchronous += s;
-            pair = b + s;
+            b = LoadInBackground(backgroundWidth);
+            s = LoadSynchronously(synchronousWidth);
         } else {
-            const Seconds s = LoadSynchronously(synchronousWidth);
-            const Seconds b = LoadInBackground(backgroundWidth);
-            background += b;
-            synchronous += s;
-            pair = b + s;
+            s = LoadSynchronously(synchronousWidth);
+            b = LoadInBackground(backgroundWidth);
         }
+        background += b.mWall;
+        backgroundCpu += b.mCpu;
+        synchronous += s.mWall;
+        const Seconds pair = b.mWall + s.mWall;
         backgroundFirst = !backgroundFirst;
         if (synchronousWidth != kImages * kImageSide || backgroundWidth != synchronousWidth) {
             state.SkipWithError("an image did not load");
@@ -203,6 +221,7 @@ void BM_LoadGroupSynchronousVersusBackground(benchmark::State& state)
     state.counters["synchronous_ms"] = synchronous.count() * 1000.0 / iterations;
     state.counters["background_ms"] = background.count() * 1000.0 / iterations;
     state.counters["sync_over_background"] = synchronous.count() / background.count();
+    state.counters["background_cores"] = backgroundCpu.count() / background.count();
     state.SetItemsProcessed(state.iterations() * 2 * kImages);
 }
 BENCHMARK(BM_LoadGroupSynchronousVersusBackground)->Unit(benchmark::kMillisecond)->UseManualTime();
