@@ -552,9 +552,13 @@ Font* ResourceManager::GetFont(const std::string& id)
     FontRes* record = FindFontRecord(id);
     if (!record)
         return nullptr;
+    {
+        LoadingScope scope(mLoadLock);
+        if (record->mFont || record->mLoadFailed)
+            return record->mFont.get();
+    }
+    LoadFont(*record);
     LoadingScope scope(mLoadLock);
-    if (!record->mFont && !record->mLoadFailed)
-        LoadFont(*record);
     return record->mFont.get();
 }
 
@@ -805,11 +809,18 @@ bool ResourceManager::LoadFont(FontRes& record)
     font->SetCorrectCharWidths(record.mCorrectCharWidths);
     font->SetName(record.mId);
     font->SetImageSource([this](const std::string& path) { return GetImage(path, true); });
-    if (!font->Load(&record, record.mPath)) {
+    // Read (and its pictures decoded) before any lock is taken; only the
+    // finished font is installed under the locks.
+    const bool loaded = font->Load(&record, record.mPath);
+    LoadingScope scope(mLoadLock);
+    if (!loaded) {
         SetError(StrFormat("Failed to load font: %s", record.mPath.c_str()));
         record.mLoadFailed = true;
         return false;
     }
+    // Another thread finished the same font first: its font stays.
+    if (record.mFont)
+        return true;
     font->SetPath(record.mPath);
     record.mFont = std::move(font);
     record.mLoadFailed = false;
@@ -878,7 +889,6 @@ void ResourceManager::LoadRecord(BaseRes& record)
         auto& sound = static_cast<SoundRes&>(record);
         ok = LoadSound(sound) && sound.mSoundId >= 0;
     } else if (record.mType == BaseRes::kFont) {
-        LoadingScope scope(mLoadLock);
         ok = LoadFont(static_cast<FontRes&>(record));
     }
     if (ok)

@@ -9,13 +9,13 @@
 //     the load cursor, the started groups, the error text and flags. It is
 //     held only briefly and no other lock is taken while it is held.
 //   - the loading lock guards the loaded objects inside the records and
-//     serialises font and sound loads and the installing of images. Image
-//     and font loads take the renderer's lock first and the loading lock
+//     serialises sound loads and the installing of images and fonts. Image
+//     and font installs take the renderer's lock first and the loading lock
 //     second, on every thread, so the two locks are always taken in one order.
-//     Image files are read and decoded before either lock is taken (by the
-//     loading thread, or ahead of it by the decode workers, ImageDecodeAhead),
-//     so a frame holding the renderer's lock never waits for a decode and the
-//     loading thread waits only to install decoded pixels.
+//     Image files and fonts are read and decoded before either lock is taken
+//     (by the loading thread, or ahead of it by the decode workers,
+//     ImageDecodeAhead), so a frame holding the renderer's lock never waits
+//     for a decode and the loading thread waits only to install the results.
 // Records defined on the spot from a bare path (an id that no manifest
 // defines) join no group list: they stay loaded until the manager goes.
 #pragma once
