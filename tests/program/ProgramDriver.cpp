@@ -17,8 +17,8 @@
 //   quick   first start up to the greeting, then the exit dialog
 //   start   first start up to the main menu after the profile creation (its
 //           layout need not be there), then the window's close box
-// --skip-intro clicks the intro's skip button on each slide as soon as it
-// shows, so that the start-up time is that of a player who skips it.
+// --skip-intro presses the space bar (the intro's skip key) on each slide as
+// soon as it shows, so that the start-up time is that of a player who skips it.
 // --desktop pretends a desktop of that size (the off-screen driver's own is
 // the game's size, which leaves no room for a window).
 // --screenshot writes the main menu with the greeting as a PNG (renderers
@@ -153,9 +153,10 @@ void AddIntroScreenshot(TProgramDriver& driver, const std::string& path)
                     [path](TProgramDriver& d) { TakeScreenshot(d, path); }, kStartupFrameLimit});
 }
 
-// The intro has two slides; a step per slide clicks the skip button once
-// that slide shows (none once the main menu is up).
+// The intro has two slides; a step per slide presses its skip key once that
+// slide shows (none once the main menu is up).
 constexpr int kIntroSlides = 2;
+constexpr int kIntroSkipKey = 32;
 
 void AddIntroSkip(TProgramDriver& driver)
 {
@@ -170,7 +171,7 @@ void AddIntroSkip(TProgramDriver& driver)
                         },
                         [](TProgramDriver& d) {
                             if (d.IsTopMenu("ID_INTRO"))
-                                d.ClickButton("SkipButton");
+                                d.PressKey(kIntroSkipKey);
                         },
                         kStartupFrameLimit});
     }

@@ -160,7 +160,7 @@ TEST_F(ProgramFlowTest, ReturningPlayerSkipsTheIntroToTheMainMenu)
         const TProgramRunResult run = RunDriver("again", {"--desktop", kDesktop, "--skip-intro", "yes"}, {renderer});
         ExpectCleanRun(run);
         const std::string& out = run.mOutput;
-        EXPECT_LT(out.find("screen: ID_INTRO"), out.find("click SkipButton")) << out;
+        EXPECT_LT(out.find("screen: ID_INTRO"), out.find("press key 32")) << out;
         EXPECT_NE(out.find("greeting: Good to see you, Nora!"), std::string::npos) << out;
         ReportMeasurements("second start, intro skipped, " + renderer.substr(1), out);
     }
