@@ -211,6 +211,24 @@ TEST_F(ProgramFlowTest, ScriptedShiftWinsTheFirstStageAndRepeatsItsSummary)
     EXPECT_EQ(summaries[0], summaries[1]);
 }
 
+// A returning player who skips the intro, with the null renderer and with
+// OpenGL: the start-up figures of these runs are the ones the start-up goals
+// speak of (shown, never asserted).
+TEST_F(ProgramFlowTest, ReturningPlayerSkipsTheIntroToTheMainMenu)
+{
+    ExpectCleanRun(RunDriver("quick", {"--desktop", kDesktop}, {"-null_renderer"}));
+    for (const std::string renderer : {"-null_renderer", "-gl"}) {
+        SCOPED_TRACE(renderer);
+        const TProgramRunResult run = RunDriver("again", {"--desktop", kDesktop, "--skip-intro", "yes"}, {renderer});
+        ExpectCleanRun(run);
+        const std::string& out = run.mOutput;
+        EXPECT_LT(out.find("screen: ID_INTRO"), out.find("press key 32")) << out;
+        EXPECT_NE(out.find("greeting: Good to see you, Nora!"), std::string::npos) << out;
+        ReportMeasurements("second start, intro skipped, " + renderer.substr(1), out);
+    }
+    EXPECT_EQ(ErrorLines(UserText("log.txt")), "");
+}
+
 // The OpenGL program on llvmpipe, with two screenshots in one run:
 // - the first intro slide in the middle of its hold: the fader leaves the
 //   slide's picture fully visible, so the frame is that picture but for the

@@ -166,6 +166,12 @@ void TProgramDriver::ClickButton(const std::string& name)
     mPendingInput.push_back([=] { Platform::InjectMouseButton(window, 1, false, x, y); });
 }
 
+void TProgramDriver::PressKey(int virtualKey)
+{
+    Say("press key " + std::to_string(virtualKey));
+    Platform::InjectKeyStroke(MainWindow(), virtualKey, "");
+}
+
 void TProgramDriver::MovePointer(int gameX, int gameY)
 {
     int x = 0;

@@ -72,6 +72,8 @@ public:
 
     // Input, through the same translation as real input.
     void ClickButton(const std::string& name);
+    // Down and up of a key, handled in the next frame.
+    void PressKey(int virtualKey);
     // Moves the pointer to a point of the game area, without a click.
     void MovePointer(int gameX, int gameY);
     // Drags a slider's knob so that its value becomes about `value`; the
