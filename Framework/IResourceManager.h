@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Vela {
 
@@ -33,6 +34,10 @@ public:
     virtual void LoadGroupHandleNow(const std::shared_ptr<cResInstance>& group) = 0;
     // Queues the group for the background loader.
     virtual bool RequestGroupPreload(const std::shared_ptr<cResInstance>& group) = 0;
+    // Has the image files of the groups decoded on worker threads ahead of
+    // their loading, which still happens as it would; a manager without such
+    // workers does nothing.
+    virtual void DecodeGroupsAhead(const std::vector<std::string>&) {}
     // Starts loading the queued groups; answers their total cost.
     virtual int StartBackgroundPreload() = 0;
     // Stops and joins the background loader; the first step of shutdown.

@@ -552,9 +552,13 @@ Font* ResourceManager::GetFont(const std::string& id)
     FontRes* record = FindFontRecord(id);
     if (!record)
         return nullptr;
+    {
+        LoadingScope scope(mLoadLock);
+        if (record->mFont || record->mLoadFailed)
+            return record->mFont.get();
+    }
+    LoadFont(*record);
     LoadingScope scope(mLoadLock);
-    if (!record->mFont && !record->mLoadFailed)
-        LoadFont(*record);
     return record->mFont.get();
 }
 
@@ -647,31 +651,63 @@ std::shared_ptr<KPE::kpeParticleSystem> ResourceManager::GetParticleOrThrow(cons
 
 std::shared_ptr<Image> ResourceManager::LoadImageRecord(ImageRes& record, bool noAlphaFile, bool retryFailed)
 {
-    LoadingScope scope(mLoadLock);
-    if (record.mImage && record.mImage->IsTextureValid()) {
-        record.mAtlasInfo.reset();
-        return record.mImage;
+    {
+        LoadingScope scope(mLoadLock);
+        if (record.mImage && record.mImage->IsTextureValid()) {
+            record.mAtlasInfo.reset();
+            return record.mImage;
+        }
+        // An image that did not load is not decoded again on every request.
+        if (record.mLoadFailed && !retryFailed)
+            return nullptr;
     }
-    // An image that did not load is not decoded again on every request.
-    if (record.mLoadFailed && !retryFailed)
-        return nullptr;
     if (!LoadImage(record, noAlphaFile))
         return nullptr;
+    LoadingScope scope(mLoadLock);
     return record.mImage;
 }
 
+// The file is decoded without any lock (or taken decoded from the decode-ahead
+// workers); only installing the pixels holds the renderer's lock and the
+// loading lock. Two threads loading one record both decode, and the second to
+// install finds the image loaded and keeps it.
 bool ResourceManager::LoadImage(ImageRes& record, bool noAlphaFile)
 {
-    LoadingScope scope(mLoadLock);
-    bool loaded = record.mImage && record.mImage->IsTextureValid();
-    if (!loaded && record.mImage && record.mAtlasInfo) {
-        loaded = LoadAtlasPiece(record);
-        // Back to the image's own file, drawn whole rather than as a piece.
-        if (!loaded)
-            record.mImage->ClearAtlasPlacement();
+    std::shared_ptr<Image> image;
+    {
+        LoadingScope scope(mLoadLock);
+        bool loaded = record.mImage && record.mImage->IsTextureValid();
+        if (!loaded && record.mImage && record.mAtlasInfo) {
+            loaded = LoadAtlasPiece(record);
+            // Back to the image's own file, drawn whole rather than as a piece.
+            if (!loaded)
+                record.mImage->ClearAtlasPlacement();
+        }
+        if (loaded)
+            return FinishImageLoad(record);
+        image = record.mImage;
     }
-    if (!loaded)
-        LoadImageFile(record, noAlphaFile);
+    const std::string alphaPath = AlphaPathFor(record.mPath, noAlphaFile);
+    std::shared_ptr<Image> decoder;
+    DecodedImageFile file;
+    const bool decodedAhead = mDecodeAhead.Take(&record, decoder, file) && file.mAlphaPath == alphaPath;
+    if (!decodedAhead) {
+        decoder = image ? image : NewImage(record.mPath);
+        if (decoder)
+            file = decoder->DecodeFile(record.mPath.c_str(), alphaPath.c_str());
+    }
+    LoadingScope scope(mLoadLock);
+    if (record.mImage && record.mImage->IsTextureValid())
+        return FinishImageLoad(record);
+    if (!record.mImage)
+        record.mImage = decoder;
+    if (record.mImage && !record.mImage->LoadDecoded(file))
+        record.mImage->SetTextureValid(false);
+    return FinishImageLoad(record);
+}
+
+bool ResourceManager::FinishImageLoad(ImageRes& record)
+{
     if (!record.mImage) {
         record.mLoadFailed = true;
         return false;
@@ -689,31 +725,60 @@ bool ResourceManager::LoadImage(ImageRes& record, bool noAlphaFile)
     return !record.mLoadFailed;
 }
 
-void ResourceManager::LoadImageFile(ImageRes& record, bool noAlphaFile)
+std::shared_ptr<Image> ResourceManager::NewImage(const std::string& path)
 {
-    if (!record.mImage) {
-        const std::shared_ptr<Renderer> renderer = RendererAccess::GetShared();
-        if (renderer)
-            record.mImage = renderer->CreateImage();
-        if (!record.mImage) {
-            LOG_ERROR("no image object for %s: no renderer", record.mPath.c_str());
-            return;
+    const std::shared_ptr<Renderer> renderer = RendererAccess::GetShared();
+    std::shared_ptr<Image> image = renderer ? renderer->CreateImage() : nullptr;
+    if (!image)
+        LOG_ERROR("no image object for %s: no renderer", path.c_str());
+    return image;
+}
+
+// Without an alpha companion the image is its own alpha file: font pictures
+// are coverage maps whose grey becomes their alpha.
+std::string ResourceManager::AlphaPathFor(const std::string& path, bool noAlphaFile)
+{
+    std::string alphaPath = path;
+    if (noAlphaFile)
+        return alphaPath;
+    const std::size_t dot = alphaPath.rfind('.');
+    const std::size_t separator = alphaPath.find_last_of("/\\");
+    if (dot != std::string::npos && (separator == std::string::npos || dot > separator))
+        alphaPath.insert(dot, "_");
+    else
+        alphaPath += "_";
+    return alphaPath;
+}
+
+void ResourceManager::DecodeGroupsAhead(const std::vector<std::string>& names)
+{
+    std::vector<ImageRes*> records;
+    {
+        CriticalSectionLock lock(mMutex);
+        for (const std::string& name : names) {
+            const auto list = mGroupLists.find(name);
+            if (list == mGroupLists.end())
+                continue;
+            for (BaseRes* record : list->second)
+                if (record->mType == BaseRes::kImage)
+                    records.push_back(static_cast<ImageRes*>(record));
         }
     }
-    // Without an alpha companion the image is its own alpha file: font pictures
-    // are coverage maps whose grey becomes their alpha.
-    std::string alphaPath = record.mPath;
-    if (!noAlphaFile) {
-        const std::size_t dot = alphaPath.rfind('.');
-        const std::size_t separator = alphaPath.find_last_of("/\\");
-        if (dot != std::string::npos && (separator == std::string::npos || dot > separator))
-            alphaPath.insert(dot, "_");
-        else
-            alphaPath += "_";
+    const std::shared_ptr<Renderer> renderer = RendererAccess::GetShared();
+    if (!renderer || records.empty())
+        return;
+    // The groups see the files as they are when their loading starts.
+    PakRefreshListing();
+    CriticalSectionLock loading(mLoadLock);
+    for (ImageRes* record : records) {
+        // Loaded images and atlas pieces are not read from their own files.
+        if ((record->mImage && record->mImage->IsTextureValid()) || record->mAtlasInfo)
+            continue;
+        mDecodeAhead.Queue(record, renderer->CreateImage(), record->mPath, AlphaPathFor(record->mPath, false));
     }
-    if (!record.mImage->LoadFromFile(record.mPath.c_str(), alphaPath.c_str()))
-        record.mImage->SetTextureValid(false);
 }
+
+void ResourceManager::DropDecodedAhead() { mDecodeAhead.Clear(); }
 
 bool ResourceManager::LoadSound(SoundRes& record)
 {
@@ -744,11 +809,18 @@ bool ResourceManager::LoadFont(FontRes& record)
     font->SetCorrectCharWidths(record.mCorrectCharWidths);
     font->SetName(record.mId);
     font->SetImageSource([this](const std::string& path) { return GetImage(path, true); });
-    if (!font->Load(&record, record.mPath)) {
+    // Read (and its pictures decoded) before any lock is taken; only the
+    // finished font is installed under the locks.
+    const bool loaded = font->Load(&record, record.mPath);
+    LoadingScope scope(mLoadLock);
+    if (!loaded) {
         SetError(StrFormat("Failed to load font: %s", record.mPath.c_str()));
         record.mLoadFailed = true;
         return false;
     }
+    // Another thread finished the same font first: its font stays.
+    if (record.mFont)
+        return true;
     font->SetPath(record.mPath);
     record.mFont = std::move(font);
     record.mLoadFailed = false;
@@ -817,7 +889,6 @@ void ResourceManager::LoadRecord(BaseRes& record)
         auto& sound = static_cast<SoundRes&>(record);
         ok = LoadSound(sound) && sound.mSoundId >= 0;
     } else if (record.mType == BaseRes::kFont) {
-        LoadingScope scope(mLoadLock);
         ok = LoadFont(static_cast<FontRes&>(record));
     }
     if (ok)
@@ -906,7 +977,11 @@ std::shared_ptr<cResGroup> ResourceManager::AcquireGroup(const std::string& name
 
 int ResourceManager::StartBackgroundPreload() { return mPreloader.Start(*this); }
 
-void ResourceManager::StopBackgroundLoading() { mPreloader.Stop(); }
+void ResourceManager::StopBackgroundLoading()
+{
+    mPreloader.Stop();
+    mDecodeAhead.Clear();
+}
 
 bool ResourceManager::LoadGroupThroughHost(const std::string& name)
 {

@@ -8,16 +8,21 @@
 //   - mMutex guards the manager's tables: the record maps, the group lists,
 //     the load cursor, the started groups, the error text and flags. It is
 //     held only briefly and no other lock is taken while it is held.
-//   - the loading lock serialises every record load (image, font, sound) and
-//     guards the loaded objects inside the records. Image and font loads
-//     take the renderer's lock first and the loading lock second, on every
-//     thread, so the two locks are always taken in one order.
+//   - the loading lock guards the loaded objects inside the records and
+//     serialises sound loads and the installing of images and fonts. Image
+//     and font installs take the renderer's lock first and the loading lock
+//     second, on every thread, so the two locks are always taken in one order.
+//     Image files and fonts are read and decoded before either lock is taken
+//     (by the loading thread, or ahead of it by the decode workers,
+//     ImageDecodeAhead), so a frame holding the renderer's lock never waits
+//     for a decode and the loading thread waits only to install the results.
 // Records defined on the spot from a bare path (an id that no manifest
 // defines) join no group list: they stay loaded until the manager goes.
 #pragma once
 
 #include "Framework/CriticalSection.h"
 #include "Framework/FontRes.h"
+#include "Framework/ImageDecodeAhead.h"
 #include "Framework/ImageRes.h"
 #include "Framework/ParticleRes.h"
 #include "Framework/ResourceGroupRegistry.h"
@@ -114,6 +119,12 @@ public:
     void LoadGroupOnThisThread(cResGroup& group);
     // The host's load of a group, or the manager's own when there is no host.
     bool LoadGroupThroughHost(const std::string& name);
+    // Has the image files of the groups' records decoded on worker threads
+    // while the groups load one record at a time; the background loader's
+    // run does this for the groups it is about to load.
+    void DecodeGroupsAhead(const std::vector<std::string>& names);
+    // Drops decoded files nobody took (a stopped or failed run).
+    void DropDecodedAhead();
 
 protected:
     virtual bool LoadImage(ImageRes& record, bool noAlphaFile);
@@ -151,7 +162,9 @@ private:
 
     std::shared_ptr<Image> LoadImageRecord(ImageRes& record, bool noAlphaFile, bool retryFailed);
     std::shared_ptr<Image> DefineAndLoadImage(const std::string& id, bool noAlphaFile);
-    void LoadImageFile(ImageRes& record, bool noAlphaFile);
+    bool FinishImageLoad(ImageRes& record);
+    static std::shared_ptr<Image> NewImage(const std::string& path);
+    static std::string AlphaPathFor(const std::string& path, bool noAlphaFile);
     bool LoadAtlasPiece(ImageRes& record);
     SoundRes* DefineSoundFromPath(const std::string& path);
     void LoadRecord(BaseRes& record);
@@ -183,6 +196,9 @@ private:
     std::weak_ptr<ResourceSoundLoader> mSoundLoader;
     std::shared_ptr<ParticleFactory> mParticleFactory;
     std::weak_ptr<ResourceLoadHost> mLoadHost;
+    // Declared before the preloader: the loading thread takes from it until
+    // the preloader's destructor has joined that thread.
+    ImageDecodeAhead mDecodeAhead;
     ResourcePreloader mPreloader;
 };
 

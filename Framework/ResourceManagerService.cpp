@@ -61,6 +61,11 @@ bool ResourceManagerService::RequestGroupPreload(const std::shared_ptr<cResInsta
     return group && group->RequestPreload();
 }
 
+void ResourceManagerService::DecodeGroupsAhead(const std::vector<std::string>& groups)
+{
+    mManager->DecodeGroupsAhead(groups);
+}
+
 int ResourceManagerService::StartBackgroundPreload()
 {
     return mManager->StartBackgroundPreload();

@@ -19,9 +19,9 @@ void ResourcePreloader::WaitWhileBusy() const
 {
     if (mWorkerId.load() == std::this_thread::get_id())
         return;
-    do {
+    // An idle loader costs the caller nothing: start-up queues a dozen groups.
+    while (mBusy.load() != 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    } while (mBusy.load() != 0);
 }
 
 bool ResourcePreloader::Request(cResGroup& group, ResourceManager& manager)
@@ -83,6 +83,13 @@ void ResourcePreloader::Run(ResourceManager& manager)
         for (const Entry& entry : entries)
             mLoadingNow.push_back(entry.mName);
     }
+    std::vector<std::string> toLoad;
+    for (const Entry& entry : entries)
+        if (!entry.mGroup->IsLoaded())
+            toLoad.push_back(entry.mName);
+    // The images of every group decode side by side from the start; the
+    // groups still load one record at a time, in order.
+    manager.DecodeGroupsAhead(toLoad);
     for (const Entry& entry : entries) {
         if (!mAbort && !entry.mGroup->IsLoaded()) {
             // A group cut short by a stop is not loaded, whatever the host says.
@@ -93,6 +100,7 @@ void ResourcePreloader::Run(ResourceManager& manager)
         }
         entry.mGroup->SetQueued(false);
     }
+    manager.DropDecodedAhead();
     {
         CriticalSectionLock lock(mLock);
         mLoadingNow.clear();

@@ -229,6 +229,8 @@ void ScreenManager::LoadStartupResourceGroups()
     GetStartupResourceGroups(groups, atlasGroups);
     for (const std::string& name : atlasGroups)
         resources->LoadGroupAtlases(name);
+    // Their pictures decode side by side while the groups load here in order.
+    resources->DecodeGroupsAhead(groups);
     for (const std::string& name : groups) {
         auto group = resources->GetResourceGroup(name);
         if (!group) {
@@ -252,6 +254,9 @@ void ScreenManager::LoadStartupResourceGroups()
     }
     for (const std::string& name : atlasGroups)
         resources->LoadGroupAtlases(name);
+    // The queued groups' pictures decode while the first screens play; the
+    // background loader, once started, finds them decoded.
+    resources->DecodeGroupsAhead(groups);
 }
 
 } // namespace Vela

@@ -117,6 +117,17 @@ std::shared_ptr<TMenuManager> PanelsMenuManager(TInfirmaryImpl& world)
     return application ? application->GetMenuManager() : nullptr;
 }
 
+// A game without that screen (no factory registered for it) cannot be sent
+// there: the hearts then wait in the profile and the game goes on.
+bool PanelsCanOpen(const std::shared_ptr<TMenuManager>& manager, int id)
+{
+    const TMenuInfo* row = manager ? manager->FindMenuById(id) : nullptr;
+    if (row && row->mFactory)
+        return true;
+    LOG_INFO("Screen %d cannot be opened in this game; the game goes on without it", id);
+    return false;
+}
+
 // "COMMON_LEVEL" followed by the stage's number as the player counts it.
 std::wstring PanelsStageText(const PanelsShift& shift)
 {
@@ -397,11 +408,12 @@ void TInfirmaryImpl::OfferExpertMode()
         newStage = next % kPanelsStagesPerLevel;
     }
 
+    const auto manager = PanelsMenuManager(*this);
     int nextScreen = kInfirmaryGameScreenId;
     if (const auto profile = PanelsProfileOf(application)) {
         const int limit =
             profile->IsSpecialStageVisited() ? profile->GetSpecialStageMinimumPoints() : kPanelsFirstClinicHearts;
-        if (profile->GetSpecialPointCount() >= limit)
+        if (profile->GetSpecialPointCount() >= limit && PanelsCanOpen(manager, kClinicGameScreenId))
             nextScreen = kClinicGameScreenId;
     }
     if (careerDone) {
@@ -415,7 +427,6 @@ void TInfirmaryImpl::OfferExpertMode()
     const std::string cutscene = application->GetPostCutscenePath();
     application->SetCurrentLevel(newLevel);
     application->SetCurrentStage(newStage);
-    const auto manager = PanelsMenuManager(*this);
     if (!manager) {
         LOG_ERROR("No menu manager: the next screen cannot be opened");
         return;

@@ -1,18 +1,25 @@
 // Resource loading speed: a group of 200 generated PNG images loaded on the
-// calling thread and on the background loader (images per second), and
-// bitmap-font string measurement (characters per second).
+// calling thread against the same group on the background loader, paired in
+// one run with their ratio; and bitmap-font string measurement (characters
+// per second).
+#include "Framework/CriticalSection.h"
 #include "Framework/Pak.h"
 #include "Framework/ResourceManager.h"
+#include "Framework/cResGroup.h"
+#include "Framework/cResInstance.h"
 #include "Renderer/Renderer/Image.h"
 #include "Renderer/Renderer/ImageFileGlue.h"
 #include "Renderer/Renderer/NullRenderer.h"
 #include "Renderer/Renderer/RendererAccess.h"
+#include "Renderer/Renderer/RendererLock.h"
 #include "Renderer/Renderer/SimpleFont.h"
 
 #include "../tests/Support/ImageEncoders.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -22,20 +29,33 @@ using namespace Vela;
 namespace {
 
 constexpr int kImages = 200;
+constexpr int kImageSide = 128;
 
-// Decodes its files into memory, as a device image does before upload.
+// Decodes its files into memory, as a device image does before upload, and
+// installs them under the renderer's lock.
 class DecodingImage : public Image {
 public:
-    bool LoadFromFile(const char* colorPath, const char* alphaPath) override
+    DecodedImageFile DecodeFile(const char* colorPath, const char* alphaPath) const override
     {
-        int w = 0;
-        int h = 0;
-        mPixels = LoadImageWithAlpha(colorPath, alphaPath, w, h, false);
+        DecodedImageFile file = Image::DecodeFile(colorPath, alphaPath);
+        file.mPixels = LoadImageWithAlpha(colorPath, alphaPath, file.mWidth, file.mHeight, false);
+        file.mDecoded = file.mPixels != nullptr;
+        return file;
+    }
+    bool LoadDecoded(DecodedImageFile& file) override
+    {
+        RendererLock lock;
+        mPixels = std::move(file.mPixels);
         if (!mPixels)
             return false;
-        SetPixelSize(w, h);
+        SetPixelSize(file.mWidth, file.mHeight);
         SetTextureValid(true);
         return true;
+    }
+    bool LoadFromFile(const char* colorPath, const char* alphaPath) override
+    {
+        DecodedImageFile file = DecodeFile(colorPath, alphaPath);
+        return LoadDecoded(file);
     }
     bool IsTextureValid() override { return mTextureValid; }
     bool CreateRenderTarget(int, int) override { return false; }
@@ -45,12 +65,19 @@ private:
     PixelArray mPixels;
 };
 
+// With a real renderer lock, as the device renderers have.
 class DecodingRenderer : public NullRenderer {
 public:
     std::shared_ptr<Image> CreateImage() override { return std::make_shared<DecodingImage>(); }
+    void Lock() override { mLock.lock(); }
+    void Unlock() override { mLock.unlock(); }
+
+private:
+    CriticalSection mLock;
 };
 
-// A folder of 200 PNG images and a manifest naming them, mounted for the run.
+// A folder of 200 PNG images (128 x 128, with alpha, noisy enough not to
+// compress to nothing) and a manifest naming them, mounted for the run.
 class ImageFolder {
 public:
     ImageFolder()
@@ -61,9 +88,9 @@ public:
         std::string manifest = "<ResourceManifest><Resources id=\"Bench\">\n";
         for (int i = 0; i < kImages; ++i) {
             TestSupport::PngSpec spec;
-            spec.width = 64;
-            spec.height = 64;
-            for (int b = 0; b < 64 * 64 * 4; ++b)
+            spec.width = kImageSide;
+            spec.height = kImageSide;
+            for (int b = 0; b < kImageSide * kImageSide * 4; ++b)
                 spec.rows.push_back(static_cast<std::uint8_t>(random() & 0x3F));
             const std::vector<std::uint8_t> png = TestSupport::EncodePng(spec);
             const std::string name = "images/i" + std::to_string(i) + ".png";
@@ -83,6 +110,8 @@ public:
         PakDeinit();
         std::filesystem::remove_all(mFolder);
     }
+    ImageFolder(const ImageFolder&) = delete;
+    ImageFolder& operator=(const ImageFolder&) = delete;
 
 private:
     std::filesystem::path mFolder;
@@ -95,35 +124,107 @@ std::shared_ptr<ResourceManager> NewManager()
     return manager;
 }
 
-void BM_LoadGroupSynchronously(benchmark::State& state)
+// The loaded pixels' total width: every image must have loaded.
+int LoadedWidth(ResourceManager& manager)
 {
-    ImageFolder folder;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const std::shared_ptr<ResourceManager> manager = NewManager();
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(manager->LoadGroupNow("Bench"));
+    int width = 0;
+    for (int i = 0; i < kImages; ++i) {
+        const std::shared_ptr<Image> image = manager.GetImage("IMAGE_" + std::to_string(i));
+        width += image ? image->GetWidthInt() : 0;
     }
-    state.SetItemsProcessed(state.iterations() * kImages);
+    return width;
 }
-BENCHMARK(BM_LoadGroupSynchronously)->Unit(benchmark::kMillisecond);
 
-void BM_LoadGroupInBackground(benchmark::State& state)
+using Seconds = std::chrono::duration<double>;
+
+// The process's CPU time (all threads): how many cores a side kept busy.
+Seconds ProcessCpuTime()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return Seconds(static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9);
+}
+
+struct LoadTime {
+    Seconds mWall{};
+    Seconds mCpu{};
+};
+
+// The group loaded on the calling thread (cResGroup::LoadNow).
+LoadTime LoadSynchronously(int& loadedWidth)
+{
+    const std::shared_ptr<ResourceManager> manager = NewManager();
+    // The handle keeps the group loaded until the images are counted.
+    const std::shared_ptr<cResInstance> group = manager->GetResourceGroup("Bench");
+    const Seconds cpu = ProcessCpuTime();
+    const auto start = std::chrono::steady_clock::now();
+    group->LoadNow();
+    const LoadTime took{std::chrono::steady_clock::now() - start, ProcessCpuTime() - cpu};
+    loadedWidth = LoadedWidth(*manager);
+    return took;
+}
+
+// The group queued and loaded by the background loader, waited for.
+LoadTime LoadInBackground(int& loadedWidth)
+{
+    const std::shared_ptr<ResourceManager> manager = NewManager();
+    const std::shared_ptr<cResInstance> group = manager->GetResourceGroup("Bench");
+    const Seconds cpu = ProcessCpuTime();
+    const auto start = std::chrono::steady_clock::now();
+    group->RequestPreload();
+    manager->StartBackgroundPreload();
+    manager->GetPreloader().WaitWhileBusy();
+    const LoadTime took{std::chrono::steady_clock::now() - start, ProcessCpuTime() - cpu};
+    loadedWidth = LoadedWidth(*manager);
+    return took;
+}
+
+// Both ways in one process, interleaved (the order swaps every iteration),
+// after one warm-up load of each; each iteration's time is the pair's. The
+// counters give each side's mean, the ratio synchronous / background, and the
+// cores the background side kept busy (its CPU time over its wall time): on a
+// machine shared with other work the ratio cannot exceed what it was given.
+void BM_LoadGroupSynchronousVersusBackground(benchmark::State& state)
 {
     ImageFolder folder;
+    int width = 0;
+    LoadSynchronously(width);
+    LoadInBackground(width);
+    Seconds synchronous{};
+    Seconds background{};
+    Seconds backgroundCpu{};
+    bool backgroundFirst = false;
     for (auto _ : state) {
-        state.PauseTiming();
-        const std::shared_ptr<ResourceManager> manager = NewManager();
-        const std::shared_ptr<cResInstance> group = manager->GetResourceGroup("Bench");
-        state.ResumeTiming();
-        group->RequestPreload();
-        manager->StartBackgroundPreload();
-        manager->GetPreloader().WaitWhileBusy();
-        benchmark::DoNotOptimize(group->IsLoaded());
+        int synchronousWidth = 0;
+        int backgroundWidth = 0;
+        LoadTime b;
+        LoadTime s;
+        if (backgroundFirst) {
+            b = LoadInBackground(backgroundWidth);
+            s = LoadSynchronously(synchronousWidth);
+        } else {
+            s = LoadSynchronously(synchronousWidth);
+            b = LoadInBackground(backgroundWidth);
+        }
+        background += b.mWall;
+        backgroundCpu += b.mCpu;
+        synchronous += s.mWall;
+        const Seconds pair = b.mWall + s.mWall;
+        backgroundFirst = !backgroundFirst;
+        if (synchronousWidth != kImages * kImageSide || backgroundWidth != synchronousWidth) {
+            state.SkipWithError("an image did not load");
+            return;
+        }
+        state.SetIterationTime(pair.count());
     }
-    state.SetItemsProcessed(state.iterations() * kImages);
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["synchronous_ms"] = synchronous.count() * 1000.0 / iterations;
+    state.counters["background_ms"] = background.count() * 1000.0 / iterations;
+    state.counters["sync_over_background"] = synchronous.count() / background.count();
+    state.counters["background_cores"] = backgroundCpu.count() / background.count();
+    state.SetItemsProcessed(state.iterations() * 2 * kImages);
 }
-BENCHMARK(BM_LoadGroupInBackground)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadGroupSynchronousVersusBackground)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_FontStringWidth(benchmark::State& state)
 {

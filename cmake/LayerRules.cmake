@@ -22,7 +22,7 @@ set(CORVELLE_LAYER_RULES
     "^Platform/"                                              platform
     "^Renderer/"                                              renderer
     "^Framework/(Scene|Widgets)/"                             scene
-    "^Framework/(ResourceManager[A-Za-z]*|ResourcePreloader|ResourceGroupRegistry|cRes[A-Za-z]+|[A-Za-z]+Res|Atlas(Info|Desc))\\."
+    "^Framework/(ResourceManager[A-Za-z]*|ResourcePreloader|ImageDecodeAhead|ResourceGroupRegistry|cRes[A-Za-z]+|[A-Za-z]+Res|Atlas(Info|Desc))\\."
                                                               scene
     "^Framework/(AudiereMusicInterface|MusicInterface[A-Za-z]*)\\."
                                                               scene

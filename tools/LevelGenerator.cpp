@@ -360,6 +360,22 @@ void Sources(Writer& w, const Ward::Layout& ward)
     w.Close();
 }
 
+// Bubbles over the laundry machine, fired when the nurse empties her cart
+// there; the laundry's points rise from the same place.
+void LaundryBubbles(Writer& w, const Ward::Layout& ward)
+{
+    for (const Ward::Source& source : ward.mSources) {
+        if (source.mSpot != "LaundryDef")
+            continue;
+        const Ward::Node& node = *ward.FindNode(source.mSpot);
+        Writer::Attributes place = At("ParticleBubbles", node.mX, node.mY + 20);
+        place.push_back({"Path", "PARTICLE_H_BUBBLES"});
+        place.push_back({"Paused", "true"});
+        place.push_back({"group", Ward::GroupText(source.mStages)});
+        w.Leaf("particle", place);
+    }
+}
+
 void Reception(Writer& w, const Ward::Layout& ward)
 {
     w.Open("clip", At("Reception00", ward.mDeskX, ward.mDeskY));
@@ -546,6 +562,7 @@ void Root(Writer& w, const Ward::Layout& ward)
     Rooms(w, ward);
     Elevators(w, ward);
     Sources(w, ward);
+    LaundryBubbles(w, ward);
     Reception(w, ward);
     SurgeryRoom(w, ward);
     w.Open("clip", At("Characters", 0, 0));

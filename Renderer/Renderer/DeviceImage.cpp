@@ -72,29 +72,55 @@ bool DeviceImage::FillOwnTexture(PixelArray& pixels, int& w, int& h, const char*
     return written;
 }
 
+std::shared_ptr<Renderer> DeviceImage::RendererForLoad(const char* colorPath)
+{
+    std::shared_ptr<Renderer> renderer = DeviceRenderer();
+    if (!renderer)
+        LOG_ERROR("image %s not loaded: no %s renderer", colorPath ? colorPath : "(none)", DeviceName());
+    return renderer;
+}
+
+DecodedImageFile DeviceImage::DecodeFile(const char* colorPath, const char* alphaPath) const
+{
+    DecodedImageFile file = Image::DecodeFile(colorPath, alphaPath);
+    file.mRgbaBytes = StoresRgbaBytes();
+    file.mPixels = LoadImageOrCheckerboard(colorPath, alphaPath, file.mWidth, file.mHeight, file.mRgbaBytes,
+                                           file.mDecoded);
+    return file;
+}
+
 bool DeviceImage::LoadFromFile(const char* colorPath, const char* alphaPath)
 {
-    const std::shared_ptr<Renderer> renderer = DeviceRenderer();
-    if (!renderer) {
-        LOG_ERROR("image %s not loaded: no %s renderer", colorPath ? colorPath : "(none)", DeviceName());
+    if (!RendererForLoad(colorPath))
         return false;
-    }
-    int w = 0;
-    int h = 0;
-    bool decoded = true;
-    PixelArray pixels = LoadImageOrCheckerboard(colorPath, alphaPath, w, h, StoresRgbaBytes(), decoded);
+    DecodedImageFile file = DecodeFile(colorPath, alphaPath);
+    return LoadDecoded(file);
+}
+
+bool DeviceImage::LoadDecoded(DecodedImageFile& file)
+{
+    const std::shared_ptr<Renderer> renderer = RendererForLoad(file.mColorPath.c_str());
+    if (!renderer)
+        return false;
+    if (!file.mPixels || file.mRgbaBytes != StoresRgbaBytes())
+        file = DecodeFile(file.mColorPath.empty() ? nullptr : file.mColorPath.c_str(),
+                          file.mAlphaPath.empty() ? nullptr : file.mAlphaPath.c_str());
+    const char* colorPath = file.mColorPath.c_str();
+    int w = file.mWidth;
+    int h = file.mHeight;
     RendererLock lock;
     const int generation = mTexture ? mTexture->BumpGeneration() : 0;
     bool fits = true;
     const bool atlasPiece = mInAtlas && mTexture && AtlasTakesPieces(*mTexture);
-    if (atlasPiece ? !FillAtlasPiece(pixels, w, h) : !FillOwnTexture(pixels, w, h, colorPath, *renderer, fits))
+    if (atlasPiece ? !FillAtlasPiece(file.mPixels, w, h)
+                   : !FillOwnTexture(file.mPixels, w, h, colorPath, *renderer, fits))
         return false;
     SetPixelSize(w, h);
     mTextureValid = true;
-    OnLoaded(colorPath ? colorPath : "", alphaPath ? alphaPath : "");
+    OnLoaded(file.mColorPath, file.mAlphaPath);
     if (mTexture && generation >= mTexture->GetRequiredGeneration())
         OnTextureFilled(generation);
-    return decoded && fits;
+    return file.mDecoded && fits;
 }
 
 bool DeviceImage::CreateFromPixels(const std::uint32_t* pixels, int w, int h)

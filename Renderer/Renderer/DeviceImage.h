@@ -25,6 +25,10 @@ public:
     // A picture that does not decode, or is larger than the device's largest
     // texture, is loaded as a checkerboard and the answer is false.
     bool LoadFromFile(const char* colorPath, const char* alphaPath) override;
+    DecodedImageFile DecodeFile(const char* colorPath, const char* alphaPath) const override;
+    // Takes the renderer's lock only to fill the texture. Pixels decoded for
+    // another byte order (or none) are decoded again here.
+    bool LoadDecoded(DecodedImageFile& file) override;
     // pixels are 0xAARRGGBB words; the caller keeps them.
     bool CreateFromPixels(const std::uint32_t* pixels, int w, int h) override;
     bool ReadTexturePixels(int x, int y, int w, int h, std::uint32_t* out) override;
@@ -51,6 +55,8 @@ protected:
     std::shared_ptr<ImageTexture> mTexture;
 
 private:
+    // The device's renderer, or empty with a logged reason.
+    std::shared_ptr<Renderer> RendererForLoad(const char* colorPath);
     // Into the atlas texture, or into a texture of the image's own.
     bool FillAtlasPiece(PixelArray& pixels, int w, int h);
     // False when no texture could be made or filled; `fits` false when a

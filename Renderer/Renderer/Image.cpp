@@ -83,6 +83,14 @@ void Image::OnLoaded(const std::string& colorPath, const std::string& alphaPath)
         LoadHitMask(maskPath);
 }
 
+DecodedImageFile Image::DecodeFile(const char* colorPath, const char* alphaPath) const
+{
+    DecodedImageFile file;
+    file.mColorPath = colorPath ? colorPath : "";
+    file.mAlphaPath = alphaPath ? alphaPath : "";
+    return file;
+}
+
 float Image::GetCelWidth() { return mResource ? mResource->mCelWidth : GetWidth(); }
 float Image::GetCelHeight() { return mResource ? mResource->mCelHeight : GetHeight(); }
 const ImageAnimation* Image::GetAnimInfo() const { return mResource ? &mResource->mAnimInfo : nullptr; }

@@ -8,6 +8,7 @@
 // for images made for small screens, or the pixel size).
 #pragma once
 
+#include "Renderer/Renderer/DecodedImageFile.h"
 #include "Renderer/Renderer/Material.h"
 
 #include <cstddef>
@@ -39,6 +40,16 @@ public:
     virtual bool SetTexture(std::shared_ptr<ImageTexture>) { return false; }
     virtual bool IsTextureValid() { return true; }
     virtual bool LoadFromFile(const char* colorPath, const char* alphaPath) = 0;
+    // LoadFromFile in two steps, so that a loader can decode on its own
+    // threads without the renderer's lock: DecodeFile reads and decodes the
+    // files and changes nothing in the image; LoadDecoded installs the result.
+    // An image that reads its files in its own way decodes nothing here and
+    // loads from the paths when the result is installed.
+    virtual DecodedImageFile DecodeFile(const char* colorPath, const char* alphaPath) const;
+    virtual bool LoadDecoded(DecodedImageFile& file)
+    {
+        return LoadFromFile(file.mColorPath.c_str(), file.mAlphaPath.c_str());
+    }
     virtual bool CreateRenderTarget(int w, int h) = 0;
     virtual bool CreateFromPixels(const std::uint32_t* pixels, int w, int h) = 0;
     virtual int GetTextureType();

@@ -18,7 +18,7 @@ using TestSupport::ParticleInfo;
 
 namespace {
 
-const float kStep = kpeParticleSystem::kStep;
+const float kSystemStep = kpeParticleSystem::kStep;
 
 // A long-lived, motionless point emitter; tests add what they look at.
 const char kStill[] = "fParticleLifeMin = 10\nfParticleLifeMax = 10\nfLifetime = 100\n"
@@ -36,7 +36,7 @@ std::unique_ptr<kpeParticleSystem> MakeSystem(const std::string& extra)
 void Steps(kpeParticleSystem& system, int count)
 {
     for (int i = 0; i < count; ++i)
-        system.Update(kStep);
+        system.Update(kSystemStep);
 }
 
 } // namespace
@@ -48,12 +48,12 @@ TEST(ParticleSystemTest, NewSystemIsFinishedAndEmitsOnlyOnceFiredUnlessInfinite)
     plain->Update(1.0f);
     EXPECT_EQ(plain->GetLiveCount(), 0);
     plain->Fire();
-    plain->Update(kStep);
+    plain->Update(kSystemStep);
     EXPECT_GT(plain->GetLiveCount(), 0);
 
     auto infinite = MakeSystem("nEmission = 30\n");
     infinite->SetInfinite(true);
-    infinite->Update(kStep);
+    infinite->Update(kSystemStep);
     EXPECT_EQ(infinite->GetLiveCount(), 1);
     EXPECT_TRUE(infinite->IsFinished()) << "its lifetime only starts when fired";
 }
@@ -64,7 +64,7 @@ TEST(ParticleSystemTest, FirstStepAfterFireEmitsOneThenTheRateHolds)
     system->Fire();
     const int expected[] = {1, 1, 2, 2, 2};
     for (int count : expected) {
-        system->Update(kStep);
+        system->Update(kSystemStep);
         EXPECT_EQ(system->GetLiveCount(), count);
     }
     Steps(*system, 25);
@@ -76,9 +76,9 @@ TEST(ParticleSystemTest, UpdateKeepsTheRemainderForTheNextUpdate)
 {
     auto system = MakeSystem("nEmission = 30\n");
     system->Fire();
-    system->Update(kStep / 2.0f);
+    system->Update(kSystemStep / 2.0f);
     EXPECT_EQ(system->GetLiveCount(), 0);
-    system->Update(kStep / 2.0f);
+    system->Update(kSystemStep / 2.0f);
     EXPECT_EQ(system->GetLiveCount(), 2) << "one step: the residue of the fire plus one";
 }
 
@@ -120,7 +120,7 @@ TEST(ParticleSystemTest, InfiniteSystemExpiresInsteadOfFinishingAndFiresAgain)
     EXPECT_EQ(system->GetLiveCount(), 0) << "an expired system emits no more";
     system->Fire();
     EXPECT_FALSE(system->IsExpired());
-    system->Update(kStep);
+    system->Update(kSystemStep);
     EXPECT_GT(system->GetLiveCount(), 0);
 }
 
@@ -130,7 +130,7 @@ TEST(ParticleSystemTest, DelayedFireCountsFloatStepsAndWaitsWhilePaused)
     system->FireAt(5.0f, 7.0f, 0.5f);
     Steps(*system, 15);
     EXPECT_TRUE(system->IsFinished()) << "after 15 steps about 2e-8 s remain";
-    system->Update(kStep);
+    system->Update(kSystemStep);
     EXPECT_FALSE(system->IsFinished());
     EXPECT_EQ(system->GetTransform().GetTranslation().x, 5.0f);
     EXPECT_EQ(system->GetTransform().GetTranslation().y, 7.0f);
@@ -150,8 +150,8 @@ TEST(ParticleSystemTest, DelayedFireCountsFloatStepsAndWaitsWhilePaused)
 TEST(ParticleSystemTest, DelayUsedUpExactlyOrNegativeStillFires)
 {
     auto exact = MakeSystem("");
-    exact->FireAt(0.0f, 0.0f, kStep);
-    exact->Update(kStep);
+    exact->FireAt(0.0f, 0.0f, kSystemStep);
+    exact->Update(kSystemStep);
     EXPECT_FALSE(exact->IsFinished());
 
     auto negative = MakeSystem("");
@@ -221,10 +221,10 @@ TEST(ParticleSystemTest, ParticlesMoveByTheirVelocityEachStep)
         SCOPED_TRACE(c.name);
         auto system = MakeSystem(std::string("nEmission = 0\n") + c.description);
         system->Fire();
-        system->Update(kStep);
+        system->Update(kSystemStep);
         ASSERT_EQ(system->GetLiveCount(), 1);
         const KPE::kpeVector before = system->GetParticle(0).location;
-        system->Update(kStep);
+        system->Update(kSystemStep);
         const KPE::kpeVector after = system->GetParticle(0).location;
         EXPECT_NEAR(after.x - before.x, c.dx, 1e-4f);
         EXPECT_NEAR(after.y - before.y, c.dy, 1e-4f);
@@ -235,7 +235,7 @@ TEST(ParticleSystemTest, RadialAccelerationPushesAwayFromTheEmitter)
 {
     auto system = MakeSystem("nEmission = 0\nfRadialAccelMin = 300\nfRadialAccelMax = 300\n");
     system->Fire();
-    system->Update(kStep);
+    system->Update(kSystemStep);
     const KPE::kpeVector start = system->GetParticle(0).location;
     Steps(*system, 10);
     const KPE::kpeVector end = system->GetParticle(0).location;
@@ -247,7 +247,7 @@ TEST(ParticleSystemTest, SizeAndSpinRunLinearlyToTheirEnds)
     auto system = MakeSystem("nEmission = 0\nfParticleLifeMin = 2\nfParticleLifeMax = 2\nfSizeStart = 1\n"
                              "fSizeEnd = 3\nfSizeVar = 0\nfSpinStart = 0\nfSpinEnd = 4\n");
     system->Fire();
-    system->Update(kStep);
+    system->Update(kSystemStep);
     ASSERT_EQ(system->GetLiveCount(), 1);
     EXPECT_EQ(system->GetParticle(0).size, 1.0f);
     Steps(*system, 30);
@@ -276,7 +276,7 @@ TEST(ParticleSystemTest, ColourRunsThroughItsSegments)
                                              "m_colors[0] = 1 0 0 1\n") +
                                  c.description);
         system->Fire();
-        system->Update(kStep);
+        system->Update(kSystemStep);
         EXPECT_EQ(system->GetParticle(0).color, KPE::kpeColor(1.0f, 0.0f, 0.0f, 1.0f));
         Steps(*system, c.steps);
         const KPE::kpeColor color = system->GetParticle(0).color;
@@ -299,7 +299,7 @@ TEST(ParticleSystemTest, EmitterShapesPlaceParticlesInsideThem)
                                              "vecLocation = 100 200\n") +
                                  c.description);
         system->Fire();
-        system->Update(kStep);
+        system->Update(kSystemStep);
         ASSERT_EQ(system->GetLiveCount(), 101) << "100 a step and the residue of the fire";
         float widest = 0.0f;
         for (int i = 0; i < system->GetLiveCount(); ++i) {
@@ -320,7 +320,7 @@ TEST(ParticleSystemTest, PointEmitterJittersByTwoUnits)
 {
     auto system = MakeSystem("nEmission = 3000\nvecLocation = 50 60\n");
     system->Fire();
-    system->Update(kStep);
+    system->Update(kSystemStep);
     for (int i = 0; i < system->GetLiveCount(); ++i) {
         EXPECT_LE(std::fabs(system->GetParticle(i).location.x - 50.0f), 2.0f);
         EXPECT_LE(std::fabs(system->GetParticle(i).location.y - 60.0f), 2.0f);
@@ -331,12 +331,12 @@ TEST(ParticleSystemTest, StorageGrowsBy64AndStopsAt500)
 {
     auto slow = MakeSystem("nEmission = 30\n");
     slow->Fire();
-    slow->Update(kStep);
+    slow->Update(kSystemStep);
     EXPECT_EQ(slow->GetCapacity(), 64);
 
     auto flood = MakeSystem("nEmission = 15000\n");
     flood->Fire();
-    flood->Update(kStep);
+    flood->Update(kSystemStep);
     EXPECT_EQ(flood->GetLiveCount(), 500);
     Steps(*flood, 5);
     EXPECT_EQ(flood->GetLiveCount(), 500);
@@ -372,10 +372,10 @@ TEST(ParticleSystemTest, TransformMovesLiveParticlesUnlessSystemOnly)
 {
     auto system = MakeSystem("nEmission = 30\n");
     system->Fire();
-    system->Update(kStep);
+    system->Update(kSystemStep);
     system->SetTransform(Vela::Matrix3::MakeTranslation(10.0f, 0.0f), true);
     EXPECT_EQ(system->GetParticle(0).transform.GetTranslation().x, 0.0f);
-    system->Update(kStep);
+    system->Update(kSystemStep);
     EXPECT_EQ(system->GetParticle(system->GetLiveCount() - 1).transform.GetTranslation().x, 10.0f)
         << "new particles take the emitter's transform at birth";
     system->SetTransform(Vela::Matrix3::MakeTranslation(20.0f, 0.0f));

@@ -743,6 +743,18 @@ TEST_P(DataPackWardTest, StageRecordSchedulesKnownPatientsWithTheirLooks)
     for (const std::string* key : {&stage->mBriefingText, &stage->mWinText, &stage->mLoseText})
         EXPECT_TRUE(HasText(*key)) << *key;
     ASSERT_GE(stage->mCustomerNames.size(), 5u);
+    // A patient's time counts from the previous patient's planned arrival:
+    // each one of a career shift is planned to arrive with a good part of the
+    // shift still to go (the spawner lets none in after the time is up).
+    ASSERT_EQ(stage->mArrivalTimes.size(), stage->mCustomerNames.size());
+    float arrival = 0.0f;
+    for (const float gap : stage->mArrivalTimes) {
+        EXPECT_GE(gap, 0.0f);
+        arrival += gap;
+    }
+    if (GetParam().mStage != 10) {
+        EXPECT_LT(arrival, stage->mTime * 0.8f) << "the last patient is planned " << arrival << " s into the shift";
+    }
     // Serving every request of every scheduled patient must reach the goal,
     // before any bonus: a stage that cannot be won is a broken stage.
     std::string requestPoints;

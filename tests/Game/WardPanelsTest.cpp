@@ -394,6 +394,18 @@ TEST_F(WardPanels, ContinueGoesToTheNextScreenItChoosesItself)
     }
 }
 
+TEST_F(WardPanels, HeartsForAClinicTheGameCannotOpenLeadToTheNextStage)
+{
+    MakeMenuManager(false);
+    PlayStage(0, 3);
+    profile->SetSpecialPointCount(12);
+    EndShift();
+    Press("ContinueButton");
+    EXPECT_EQ(application->GetNextScreenId(), kInfirmaryGameScreenId);
+    EXPECT_EQ(application->GetCurrentStage(), 4);
+    EXPECT_EQ(Stack(), (std::vector<std::string>{"7", std::to_string(kInfirmaryGameScreenId)}));
+}
+
 TEST_F(WardPanels, TheExpertOfferIsAnsweredBeforeTheGameGoesOn)
 {
     profile->SetExpertInRow(3);

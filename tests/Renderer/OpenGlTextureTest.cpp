@@ -87,6 +87,18 @@ protected:
     GlTestWindow mGl{80, 80};
 };
 
+TEST_F(GlTextures, AdoptedPixelsBecomeTheTexturesOwnWithoutACopy)
+{
+    const auto texture = std::dynamic_pointer_cast<GlTexture>(R().CreateTexture());
+    ASSERT_NE(texture, nullptr);
+    PixelArray pixels = std::make_unique<std::uint32_t[]>(4 * 2);
+    const std::uint32_t* const decoded = pixels.get();
+    ASSERT_TRUE(texture->AdoptPixels(pixels, 4, 2));
+    EXPECT_EQ(pixels, nullptr);
+    EXPECT_EQ(texture->GetPixels(), reinterpret_cast<const std::uint8_t*>(decoded));
+    EXPECT_EQ(texture->GetByteSize(), 4 * 2 * 4);
+}
+
 TEST_F(GlTextures, PvrFileReplacesPendingPixelsAndDrawsInItsFormat)
 {
     // 2 x 1 RGBA8888 (red, green) and 2 x 1 RGBA4444 (blue, white).

@@ -135,30 +135,7 @@ protected:
         ASSERT_NE(profile, nullptr);
         ASSERT_EQ(application->GetGameProfileManager()->GetCurrentProfile(), profile);
 
-        TMenuRegistry registry;
-        RegisterMenu(registry, kMenuIdMain, "ID_MAIN", "", 0, &RecordingMenu::Create);
-        RegisterMenu(registry, kMenuIdBriefing, "ID_BREIFING", "properties/menu/MenuBriefing.xml", 0,
-                     &TMenuBase::Create);
-        RegisterMenu(registry, kMenuIdSummary, "ID_SUMMARY", "properties/menu/MenuSummary.xml", 0,
-                     &TMenuBase::Create);
-        RegisterMenu(registry, kMenuIdTryExpertModeDialog, "ID_TRY_EXPERT_MODE_DIALOG",
-                     "properties/menu/MenuTryExpertModeDialog.xml", kMenuFlagPersistent,
-                     &TMenuTryExpertModeDialog::Create);
-        RegisterMenu(registry, kMenuIdCutscene, "ID_CUTSCENE", "", kMenuFlagPersistent,
-                     &RecordingCutsceneMenu::Create);
-        RegisterMenu(registry, kClinicGameScreenId, "ID_CLINIC_GAME", "", kMenuFlagPersistent,
-                     &RecordingMenu::Create);
-        RegisterMenu(registry, kMenuIdSelectLevel, "ID_SELECT_LEVEL", "", 0, &RecordingMenu::Create);
-        // The level screen the test made, else a plain one.
-        RegisterMenu(registry, kInfirmaryGameScreenId, "ID_INFIRMARY_GAME", "", kMenuFlagPersistent,
-                     [this](const std::shared_ptr<TApplication>& app, const std::string& layout) {
-                         std::shared_ptr<TMenuBase> made = std::move(nextLevelScreen);
-                         nextLevelScreen.reset();
-                         return made ? made : RecordingMenu::Create(app, layout);
-                     });
-        manager = TMenuManager::Create(std::weak_ptr<TMenuHost>(application), kMenuIdSelectLevel,
-                                       std::make_shared<const TMenuRegistry>(std::move(registry)));
-        manager->SetEventSink([](const std::string&, const std::string&) {});
+        MakeMenuManager(true);
     }
 
     void TearDown() override
@@ -175,6 +152,36 @@ protected:
         Vela::SetAppDataFolder(L"");
         Platform::UseVirtualClock(false);
         SelectGameDescription("");
+    }
+
+    // The menu manager over the level map, on the test's registry.
+    void MakeMenuManager(bool clinicScreen)
+    {
+        TMenuRegistry registry;
+        RegisterMenu(registry, kMenuIdMain, "ID_MAIN", "", 0, &RecordingMenu::Create);
+        RegisterMenu(registry, kMenuIdBriefing, "ID_BREIFING", "properties/menu/MenuBriefing.xml", 0,
+                     &TMenuBase::Create);
+        RegisterMenu(registry, kMenuIdSummary, "ID_SUMMARY", "properties/menu/MenuSummary.xml", 0,
+                     &TMenuBase::Create);
+        RegisterMenu(registry, kMenuIdTryExpertModeDialog, "ID_TRY_EXPERT_MODE_DIALOG",
+                     "properties/menu/MenuTryExpertModeDialog.xml", kMenuFlagPersistent,
+                     &TMenuTryExpertModeDialog::Create);
+        RegisterMenu(registry, kMenuIdCutscene, "ID_CUTSCENE", "", kMenuFlagPersistent,
+                     &RecordingCutsceneMenu::Create);
+        // A game without the clinic screen registers its id without a factory.
+        RegisterMenu(registry, kClinicGameScreenId, "ID_CLINIC_GAME", "", kMenuFlagPersistent,
+                     clinicScreen ? TMenuFactory(&RecordingMenu::Create) : TMenuFactory());
+        RegisterMenu(registry, kMenuIdSelectLevel, "ID_SELECT_LEVEL", "", 0, &RecordingMenu::Create);
+        // The level screen the test made, else a plain one.
+        RegisterMenu(registry, kInfirmaryGameScreenId, "ID_INFIRMARY_GAME", "", kMenuFlagPersistent,
+                     [this](const std::shared_ptr<TApplication>& app, const std::string& layout) {
+                         std::shared_ptr<TMenuBase> made = std::move(nextLevelScreen);
+                         nextLevelScreen.reset();
+                         return made ? made : RecordingMenu::Create(app, layout);
+                     });
+        manager = TMenuManager::Create(std::weak_ptr<TMenuHost>(application), kMenuIdSelectLevel,
+                                       std::make_shared<const TMenuRegistry>(std::move(registry)));
+        manager->SetEventSink([](const std::string&, const std::string&) {});
     }
 
     // The world on a level screen opened over the level map, made from the scene snippets, with a nurse;

@@ -4,7 +4,7 @@
 //
 //   corvelle_driver --pack <folder> --script <first|again|quick|start|shift|clinic>
 //                   [--name <player>] [--screenshot <file.png>] [--intro-screenshot <file.png>]
-//                   [--desktop <W>x<H>]
+//                   [--desktop <W>x<H>] [--skip-intro yes]
 //                   [-- <game arguments>]
 //
 // Scripts:
@@ -24,6 +24,8 @@
 //           and the clinic opens (as after a shift), its tutorial already
 //           seen; the sofa's button, the first grade in the buy dialog,
 //           back to the main menu, the exit dialog
+// --skip-intro presses the space bar (the intro's skip key) on each slide as
+// soon as it shows, so that the start-up time is that of a player who skips it.
 // --desktop pretends a desktop of that size (the off-screen driver's own is
 // the game's size, which leaves no room for a window).
 // --screenshot writes the main menu with the greeting (the clinic after its
@@ -88,6 +90,7 @@ struct TOptions {
     std::string mIntroScreenshot;
     int mDesktopWidth = 0;
     int mDesktopHeight = 0;
+    bool mSkipIntro = false;
     std::vector<std::string> mGameArguments;
 };
 
@@ -100,6 +103,8 @@ constexpr float kSoundVolume = 0.4f;
 constexpr char kSparklesClip[] = "Sparkles";
 constexpr char kSparklesId[] = "PARTICLE_MENU_SPARKLE";
 constexpr std::uint32_t kSparklesSeed = 30;
+// Where the generators stand when the scripted shift starts.
+constexpr std::uint32_t kShiftSeed = 26;
 // A point of the main menu where no button lies.
 constexpr int kRestingPointerX = 8;
 constexpr int kRestingPointerY = 8;
@@ -125,6 +130,8 @@ bool ParseOptions(int argc, char** argv, TOptions& options)
             options.mScreenshot = std::filesystem::absolute(value).string(); // the program changes folder
         else if (argument == "--intro-screenshot")
             options.mIntroScreenshot = std::filesystem::absolute(value).string();
+        else if (argument == "--skip-intro")
+            options.mSkipIntro = value == "yes";
         else if (argument == "--desktop") {
             if (std::sscanf(value.c_str(), "%dx%d", &options.mDesktopWidth, &options.mDesktopHeight) != 2 ||
                 options.mDesktopWidth <= 0 || options.mDesktopHeight <= 0)
@@ -160,6 +167,30 @@ void AddIntroScreenshot(TProgramDriver& driver, const std::string& path)
                         return std::fabs(intro->GetSlideTime() - middle) < slide.mHold / 4.0f;
                     },
                     [path](TProgramDriver& d) { TakeScreenshot(d, path); }, kStartupFrameLimit});
+}
+
+// The intro has two slides; a step per slide presses its skip key once that
+// slide shows (none once the main menu is up).
+constexpr int kIntroSlides = 2;
+constexpr int kIntroSkipKey = 32;
+
+void AddIntroSkip(TProgramDriver& driver)
+{
+    for (int index = 0; index < kIntroSlides; ++index) {
+        driver.AddStep({"intro slide " + std::to_string(index + 1) + " to skip",
+                        [index](TProgramDriver& d) {
+                            if (d.IsInStack("ID_MAIN"))
+                                return true;
+                            const auto intro = std::dynamic_pointer_cast<TMenuIntro>(d.TopMenu());
+                            return intro && static_cast<int>(intro->GetSlides().size()) > index &&
+                                   intro->GetCurrentSlide() == intro->GetSlides()[static_cast<std::size_t>(index)];
+                        },
+                        [](TProgramDriver& d) {
+                            if (d.IsTopMenu("ID_INTRO"))
+                                d.PressKey(kIntroSkipKey);
+                        },
+                        kStartupFrameLimit});
+    }
 }
 
 void AddStartup(TProgramDriver& driver)
@@ -362,6 +393,9 @@ void AddShift(TProgramDriver& driver, const std::shared_ptr<TShiftPlayer>& playe
                         d.Say("level-load-ms: " + std::to_string(ms));
                         d.Say("briefing: " + d.ClipText("Panel.LevelStageText") + " / " +
                               d.ClipText("Panel.GoalPanel.Goal.Value"));
+                        // The shift's chances (pairing, roaming, request weights) from a fixed seed.
+                        Vela::SeedRand15(kShiftSeed);
+                        Vela::SeedRandom(kShiftSeed);
                         d.ClickButton("StartButton");
                     }});
     // A career shift lasts a few minutes of game time, one frame every 16 ms.
@@ -379,10 +413,26 @@ void AddShift(TProgramDriver& driver, const std::shared_ptr<TShiftPlayer>& playe
                               d.ClipText("Panel.Stats.ExpertGoal.Value") + " healed " +
                               d.ClipText("Panel.Stats.PatientsHealed.Value") + " lost " +
                               d.ClipText("Panel.Stats.PatientsMoved.Value") + " won " +
-                              (d.ClipText("Panel.GoalReachedText").empty() ? "no" : "yes"));
-                        d.ClickButton("ContinueButton");
+                              (d.ClipShown("Panel.WinImage") && d.ClipShown("Panel.WinButtons") &&
+                                       !d.ClipShown("Panel.FailImage")
+                                   ? "yes"
+                                   : "no"));
+                        // The won and the lost row each have their own Continue.
+                        d.ClickButton(d.ClipShown("Panel.WinButtons") ? "ContinueButton" : "Continue2Button");
                     },
-                    kShiftFrameLimit});
+                    kShiftFrameLimit, false});
+    // The hearts of a won first stage pay for the clinic, which Continue
+    // opens first: its tutorial is skipped, and Back leads on to the next stage.
+    driver.AddStep({"the clinic's tutorial question", [](TProgramDriver& d) {
+                        return d.IsTopMenu("ID_SKIP_TUTORIAL_DIALOG") && d.FramesInStep() >= 5;
+                    },
+                    [](TProgramDriver& d) { d.ClickButton("YesButton"); }});
+    driver.AddStep({"the clinic, to go back to work",
+                    [](TProgramDriver& d) { return d.IsTopMenu("ID_CLINIC_GAME") && d.FramesInStep() >= 5; },
+                    [](TProgramDriver& d) {
+                        d.Say("clinic hearts: " + d.ClipText("HeartCount"));
+                        d.ClickButton("BackButton");
+                    }});
     driver.AddStep({"the next stage's briefing",
                     [](TProgramDriver& d) { return d.IsTopMenu("ID_BREIFING") && d.FramesInStep() >= 10; },
                     [](TProgramDriver& d) {
@@ -472,6 +522,8 @@ bool BuildScript(TProgramDriver& driver, const TOptions& options)
         return false;
     if (!options.mIntroScreenshot.empty())
         AddIntroScreenshot(driver, options.mIntroScreenshot);
+    if (options.mSkipIntro)
+        AddIntroSkip(driver);
     AddStartup(driver);
     if (firstStart)
         AddProfileCreation(driver, options.mName, TProgramDriver::kStepFrameLimit);
@@ -504,8 +556,8 @@ int main(int argc, char** argv)
     TOptions options;
     if (!ParseOptions(argc, argv, options)) {
         std::cerr << "usage: corvelle_driver --pack <folder> --script <first|again|quick|start|damaged|shift|clinic>"
-                     " [--name <player>]"
-                     " [--screenshot <file.png>] [--intro-screenshot <file.png>] [--desktop <W>x<H>] [-- <game arguments>]\n";
+                     " [--name <player>] [--screenshot <file.png>] [--intro-screenshot <file.png>]"
+                     " [--desktop <W>x<H>] [--skip-intro yes] [-- <game arguments>]\n";
         return 2;
     }
     TProgramDriver driver(processStart);

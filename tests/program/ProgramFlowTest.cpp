@@ -51,11 +51,12 @@ std::string ErrorLines(const std::string& log)
     return errors;
 }
 
-// The start-up time and peak memory the driver measured, shown in the test's
-// output and its XML report (measured, never asserted).
+// The start-up time, the level-load time and the peak memory the driver
+// measured, shown in the test's output and its XML report (measured, never
+// asserted).
 void ReportMeasurements(const std::string& run, const std::string& output)
 {
-    for (const char* key : {"startup-ms", "peak-rss-kib"}) {
+    for (const char* key : {"startup-ms", "level-load-ms", "peak-rss-kib"}) {
         const std::regex pattern(std::string(key) + ": (-?[0-9]+)");
         std::smatch match;
         if (!std::regex_search(output, match, pattern))
@@ -150,6 +151,81 @@ TEST_F(ProgramFlowTest, FirstStartCreatesThePlayerKeepsTheSettingsAndTheSecondSt
     EXPECT_NE(second.mOutput.find("greeting: Good to see you, Nora!"), std::string::npos) << second.mOutput;
     EXPECT_EQ(second.mOutput.find("screen: ID_CREATE_PROFILE"), std::string::npos) << second.mOutput;
     EXPECT_EQ(StoredValue(UserText("globalcfg.xml"), "1.ScreenMode"), 0);
+    EXPECT_EQ(ErrorLines(UserText("log.txt")), "");
+}
+
+// The text after `key` up to the end of its transcript line; empty when absent.
+std::string TranscriptLine(const std::string& output, const std::string& key)
+{
+    const std::size_t at = output.find(key);
+    if (at == std::string::npos)
+        return std::string();
+    const std::size_t from = at + key.size();
+    return output.substr(from, output.find('\n', from) - from);
+}
+
+// The first stage of the first ward played by the scripted player (it drags
+// waiting patients into free rooms, serves the requests it sees from their
+// sources and carries the laundry away), from the level map to the summary
+// and on: the goal is reached, the profile holds the points and the stage,
+// the level map offers the next stage, and a second run on a fresh per-user
+// folder, from the same seed on the virtual clock, ends with the same summary.
+TEST_F(ProgramFlowTest, ScriptedShiftWinsTheFirstStageAndRepeatsItsSummary)
+{
+    std::vector<std::string> summaries;
+    for (const char* run : {"first", "second"}) {
+        SCOPED_TRACE(run);
+        const fs::path home = mHome.Path() / run;
+        fs::create_directories(home);
+        const TProgramRunResult result = RunDriverIn(home, "shift", {"--desktop", kDesktop}, {"-null_renderer"});
+        ExpectCleanRun(result);
+        ReportMeasurements(std::string("shift, ") + run + " run", result.mOutput);
+        const std::string& out = result.mOutput;
+        // The won shift's hearts open the clinic on the way to the next stage.
+        for (const char* line : {"briefing: Shift 1 / ", "screen: ID_SUMMARY", "screen: ID_CLINIC_GAME",
+                                 "clinic hearts: ", "next briefing: Shift 2", "screen: ID_IN_GAME", "level-load-ms: "})
+            EXPECT_NE(out.find(line), std::string::npos) << "missing \"" << line << "\" in:\n" << out;
+        // The stage just won stays open; the next one is offered, selected.
+        EXPECT_EQ(TranscriptLine(out, "level map levels: "), "x---- stages: ox--------") << out;
+
+        const std::string summary = TranscriptLine(out, "summary: ");
+        std::smatch numbers;
+        ASSERT_TRUE(std::regex_match(summary, numbers,
+                                     std::regex("score ([0-9]+) goal ([0-9]+) expert ([0-9]+) healed ([0-9]+) "
+                                                "lost ([0-9]+) won (yes|no)")))
+            << summary;
+        const int score = std::stoi(numbers[1]);
+        const int goal = std::stoi(numbers[2]);
+        EXPECT_GE(score, goal) << summary;
+        EXPECT_EQ(numbers[6], "yes") << summary;
+        EXPECT_GT(std::stoi(numbers[4]), 0) << summary;
+        summaries.push_back(summary);
+
+        const std::string profile = mHome.Read((fs::path(run) / kUserFolder / "Profile_01.xml").string());
+        EXPECT_EQ(StoredValue(profile, "1.Level_00.PointCount"), score) << profile;
+        EXPECT_EQ(StoredValue(profile, "1.Level0Stage0Complete"), 1) << profile;
+        EXPECT_EQ(StoredValue(profile, "1.Level0Stage"), 1) << profile;
+        EXPECT_EQ(ErrorLines(mHome.Read((fs::path(run) / kUserFolder / "log.txt").string())), "");
+    }
+    ASSERT_EQ(summaries.size(), 2u);
+    EXPECT_EQ(summaries[0], summaries[1]);
+}
+
+// A returning player who skips the intro, with the null renderer and with
+// OpenGL: the start-up figures of these runs are the ones the start-up goals
+// speak of (shown, never asserted).
+TEST_F(ProgramFlowTest, ReturningPlayerSkipsTheIntroToTheMainMenu)
+{
+    ExpectCleanRun(RunDriver("quick", {"--desktop", kDesktop}, {"-null_renderer"}));
+    for (const std::string renderer : {"-null_renderer", "-gl"}) {
+        SCOPED_TRACE(renderer);
+        const TProgramRunResult run = RunDriver("again", {"--desktop", kDesktop, "--skip-intro", "yes"}, {renderer});
+        ExpectCleanRun(run);
+        const std::string& out = run.mOutput;
+        EXPECT_LT(out.find("screen: ID_INTRO"), out.find("press key 32")) << out;
+        EXPECT_NE(out.find("greeting: Good to see you, Nora!"), std::string::npos) << out;
+        ReportMeasurements("second start, intro skipped, " + renderer.substr(1), out);
+    }
     EXPECT_EQ(ErrorLines(UserText("log.txt")), "");
 }
 

@@ -77,7 +77,8 @@ void TProgramDriver::OnFrame(TDriverApplication& application)
     }
     // The virtual clock runs a frame in no real time; the loader thread needs
     // some, so a wait lasts at least a millisecond per frame.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (step.mNeedsRealTime)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 std::string TProgramDriver::CurrentWait() const
@@ -141,6 +142,15 @@ std::string TProgramDriver::ClipText(const std::string& path) const
     return text ? Vela::WideToUtf8(text->GetText()) : std::string();
 }
 
+bool TProgramDriver::ClipShown(const std::string& path) const
+{
+    const auto top = TopMenu();
+    if (!top || !top->GetScene() || !top->GetScene()->GetRoot())
+        return false;
+    const auto clip = top->GetScene()->GetRoot()->FindChild(path);
+    return clip && clip->IsVisible();
+}
+
 void TProgramDriver::ClickButton(const std::string& name)
 {
     int x = 0;
@@ -154,6 +164,12 @@ void TProgramDriver::ClickButton(const std::string& name)
     mPendingInput.push_back([=] { Platform::InjectMouseMove(window, x, y); });
     mPendingInput.push_back([=] { Platform::InjectMouseButton(window, 1, true, x, y); });
     mPendingInput.push_back([=] { Platform::InjectMouseButton(window, 1, false, x, y); });
+}
+
+void TProgramDriver::PressKey(int virtualKey)
+{
+    Say("press key " + std::to_string(virtualKey));
+    Platform::InjectKeyStroke(MainWindow(), virtualKey, "");
 }
 
 void TProgramDriver::MovePointer(int gameX, int gameY)

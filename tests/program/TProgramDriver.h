@@ -38,6 +38,9 @@ public:
         Condition mCondition;
         Action mAction;
         int mFrameLimit = kStepFrameLimit;
+        // Each frame of the wait lasts a real millisecond, for the loader
+        // thread; a step that waits on the game alone runs at full speed.
+        bool mNeedsRealTime = true;
     };
 
     explicit TProgramDriver(std::chrono::steady_clock::time_point processStart);
@@ -63,10 +66,14 @@ public:
     std::shared_ptr<Vela::TButton> FindButton(const std::string& name) const;
     // The shown text of a clip of the top menu's scene (UTF-8); empty when absent.
     std::string ClipText(const std::string& path) const;
+    // Whether a clip of the top menu's scene is there and shown.
+    bool ClipShown(const std::string& path) const;
     int FramesInStep() const { return mFramesInStep; }
 
     // Input, through the same translation as real input.
     void ClickButton(const std::string& name);
+    // Down and up of a key, handled in the next frame.
+    void PressKey(int virtualKey);
     // Moves the pointer to a point of the game area, without a click.
     void MovePointer(int gameX, int gameY);
     // Drags a slider's knob so that its value becomes about `value`; the

@@ -102,25 +102,43 @@ bool TShiftPlayer::ServeARequest(TProgramDriver& driver, TInfirmaryImpl& world)
     for (const auto& patient : world.mPatients) {
         const auto room = patient ? patient->GetRoom() : nullptr;
         const auto request = patient ? patient->GetEffectiveRequest() : nullptr;
-        if (!room || !request || request->GetState() != TRequest::kActive || mHandled.count(request.get()))
+        if (!room || !request || request->GetState() != TRequest::kActive)
             continue;
         // A patient who has gone leaves a bag of laundry: the nurse collects it
         // from the room and takes it to the laundry machine.
         const bool laundry = request->GetType() == TInfirmaryPatient::kLaundryOut;
         const std::string source = laundry ? "LaundryDef" : SourceSpotFor(request->GetType());
-        if (source.empty())
+        int& orders = mOrdersFor[request];
+        if (source.empty() || orders >= kOrdersPerRequest)
             continue;
-        mHandled.insert(request.get());
-        if (!laundry && mSeen++ % mServeEvery != 0)
+        if (!laundry && orders == 0 && mSeen++ % mServeEvery != 0) {
+            orders = kOrdersPerRequest;
             continue;
+        }
+        // An order that did not serve the request (it changed on the way, or
+        // the cart had no room) is given again, a few times at most.
+        ++orders;
         ++mOrders;
+        const std::string roomSpot = RoomSpot(room->GetNumber());
+        const auto& nurse = world.mNurse;
+        if (!laundry && nurse && nurse->CartHasItem(request->GetType())) {
+            driver.ClickButton(roomSpot);
+            return true;
+        }
+        if (nurse && !nurse->CartHasFreeSlot()) {
+            // A full cart is emptied first: bags at the laundry machine, items in the trash.
+            const bool bags = nurse->CartHasItem(TInfirmaryPatient::kLaundry) ||
+                              nurse->CartHasItem(TInfirmaryPatient::kLaundryOut);
+            driver.ClickButton(bags ? "LaundryDef" : "TrashDef");
+            return true;
+        }
         if (laundry) {
-            driver.ClickButton(RoomSpot(room->GetNumber()));
+            driver.ClickButton(roomSpot);
             driver.ClickButton(source);
             return true;
         }
         driver.ClickButton(source);
-        driver.ClickButton(RoomSpot(room->GetNumber()));
+        driver.ClickButton(roomSpot);
         return true;
     }
     return false;

@@ -3,15 +3,16 @@
 // screen (who waits at the desk, which rooms are free, which requests show)
 // and answers through the same input a player gives: it drags a waiting
 // patient into a free room, and serves a shown request by clicking the item's
-// source and then the patient's room. It gives one order at a time and waits
-// until the nurse has carried it out.
+// source and then the patient's room (or the room alone when the cart already
+// holds the item), and empties a full cart first. It gives one order at a time
+// and waits until the nurse has carried it out.
 //
 // A weak player (serveEvery > 1) serves only every n-th request it sees, so
 // that a test can show that the stage's goal is not reached for free.
 #pragma once
 
 #include <memory>
-#include <set>
+#include <map>
 #include <string>
 
 class TInfirmaryImpl;
@@ -38,6 +39,9 @@ private:
     int mServeEvery;
     int mSeen = 0;
     int mOrders = 0;
-    // Requests already answered or passed over (by address), so each is looked at once.
-    std::set<const void*> mHandled;
+    // How many orders each request has had (a request passed over counts as
+    // done). Held weakly and ordered by owner: a request that has ended keeps
+    // its place, so a new request made at the same address is not taken for it.
+    static constexpr int kOrdersPerRequest = 3;
+    std::map<std::weak_ptr<const void>, int, std::owner_less<std::weak_ptr<const void>>> mOrdersFor;
 };

@@ -9,6 +9,7 @@
 
 #include <GL/glext.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace Vela {
@@ -100,25 +101,22 @@ bool GlTexture::MarkCounted(int frameNumber)
     return true;
 }
 
-bool GlTexture::IsRealized() { return mName != 0 && mPixels.empty(); }
+bool GlTexture::IsRealized() { return mName != 0 && !HasPixels(); }
 
 void GlTexture::FreePixels()
 {
-    mPixels.clear();
-    mPixels.shrink_to_fit();
+    mPixels.reset();
+    mPixelBytes = 0;
 }
 
-void GlTexture::ReplacePixels(const std::uint8_t* source, int w, int h)
+void GlTexture::ReplacePixels(PixelArray pixels, int w, int h)
 {
     RendererLock lock;
     FreePixels();
     if (mName != 0)
         ReleaseAll();
-    const size_t bytes = static_cast<size_t>(w) * h * 4;
-    if (source)
-        mPixels.assign(source, source + bytes);
-    else
-        mPixels.assign(bytes, 0);
+    mPixels = std::move(pixels);
+    mPixelBytes = static_cast<std::size_t>(w) * h * 4;
     mWidth = w;
     mHeight = h;
     mByteSize = w * h * 4;
@@ -128,7 +126,7 @@ bool GlTexture::MakeBlank(int w, int h)
 {
     if (!SizeAllowed(w, h))
         return false;
-    ReplacePixels(nullptr, w, h);
+    ReplacePixels(std::make_unique<std::uint32_t[]>(static_cast<std::size_t>(w) * h), w, h);
     return true;
 }
 
@@ -136,8 +134,8 @@ bool GlTexture::AdoptPixels(PixelArray& pixels, int w, int h)
 {
     if (!pixels || !SizeAllowed(w, h))
         return false;
-    ReplacePixels(reinterpret_cast<const std::uint8_t*>(pixels.get()), w, h);
-    pixels.reset();
+    // The decoded buffer becomes the texture's: installing costs no copy.
+    ReplacePixels(std::move(pixels), w, h);
     return true;
 }
 
@@ -182,8 +180,11 @@ bool GlTexture::LoadPvrFile(const std::string& path)
     mHeight = file.mHeight;
     mHasAlpha = file.mHasAlpha;
     mType = PvrFormatToTextureType(file.mFormat);
-    mPixels = std::move(file.mData);
-    mByteSize = static_cast<int>(mPixels.size());
+    FreePixels();
+    mPixels = std::make_unique<std::uint32_t[]>((file.mData.size() + 3) / 4);
+    std::copy(file.mData.begin(), file.mData.end(), reinterpret_cast<std::uint8_t*>(mPixels.get()));
+    mPixelBytes = file.mData.size();
+    mByteSize = static_cast<int>(mPixelBytes);
     return true;
 }
 
@@ -191,7 +192,7 @@ bool GlTexture::Upload()
 {
     if (mName != 0)
         return true;
-    if (mPixels.empty() || !IsCurrent())
+    if (!HasPixels() || !IsCurrent())
         return false;
     RendererLock lock;
     const std::shared_ptr<GlRenderer> renderer = Owner();
@@ -209,14 +210,14 @@ bool GlTexture::Upload()
     for (const PlainFormat& plain : kPlainFormats) {
         if (plain.type != mType)
             continue;
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, mWidth, mHeight, 0, plain.format, plain.componentType, mPixels.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, mWidth, mHeight, 0, plain.format, plain.componentType, GetPixels());
         mByteSize = mWidth * mHeight * plain.bytesPerPixel;
         uploaded = true;
     }
     if (const GLenum compressed = CompressedFormat(mType)) {
         renderer->CompressedTexImage2D(GL_TEXTURE_2D, 0, compressed, mWidth, mHeight, 0,
-                                       static_cast<GLsizei>(mPixels.size()), mPixels.data());
-        mByteSize = static_cast<int>(mPixels.size());
+                                       static_cast<GLsizei>(mPixelBytes), GetPixels());
+        mByteSize = static_cast<int>(mPixelBytes);
         uploaded = true;
     }
     const bool ok = uploaded && CHECK_GL_ERROR();
@@ -287,16 +288,16 @@ bool GlTexture::ReadPixels(int x, int y, int w, int h, std::uint32_t* out)
         LOG_WARNING("texture of type %d cannot be read back", mType);
         return false;
     }
-    if (mPixels.empty())
+    if (!HasPixels())
         return false;
     if (IsDxtType(mType))
-        return ReadCompressed(x, y, w, h, mPixels.data(), out);
+        return ReadCompressed(x, y, w, h, GetPixels(), out);
     if (mType != TextureRgba8888)
         return false;
     for (int j = 0; j < h; ++j)
         for (int i = 0; i < w; ++i)
             out[static_cast<size_t>(j) * w + i] =
-                RgbaBytesToArgb(mPixels.data() + (static_cast<size_t>(y + j) * mWidth + x + i) * 4);
+                RgbaBytesToArgb(GetPixels() + (static_cast<size_t>(y + j) * mWidth + x + i) * 4);
     return true;
 }
 

@@ -57,8 +57,8 @@ public:
     bool CreateRenderTargetTexture(int w, int h, bool depth);
 
     GLuint GetName() const { return mName; }
-    std::uint8_t* GetPixels() { return mPixels.empty() ? nullptr : mPixels.data(); }
-    bool HasPixels() const override { return !mPixels.empty(); }
+    std::uint8_t* GetPixels() { return mPixelBytes == 0 ? nullptr : reinterpret_cast<std::uint8_t*>(mPixels.get()); }
+    bool HasPixels() const override { return mPixelBytes != 0; }
     bool HasAlpha() const { return mHasAlpha; }
     bool IsRenderTarget() const override { return mRenderTarget; }
     void SetRenderTargetBound(bool bound) { mRenderTargetBound = bound; }
@@ -80,15 +80,18 @@ protected:
 
 private:
     void FreePixels();
-    // Releases what the texture holds and keeps w x h pixels (zeros without a source).
-    void ReplacePixels(const std::uint8_t* source, int w, int h);
+    // Releases what the texture holds and keeps the w x h pixels.
+    void ReplacePixels(PixelArray pixels, int w, int h);
     bool ReadCompressed(int x, int y, int w, int h, const std::uint8_t* data, std::uint32_t* out) const;
     bool ReadRealized(int x, int y, int w, int h, std::uint32_t* out);
 
     GLuint mName = 0;
     int mCountedFrame = -1;
     int mSampler[4] = {kFilterNone, kFilterNone, kWrapClamp, kWrapClamp};
-    std::vector<std::uint8_t> mPixels;
+    // The bytes waiting for upload (R, G, B, A, or a compressed block stream),
+    // held as words so that decoded pictures are adopted without a copy.
+    PixelArray mPixels;
+    std::size_t mPixelBytes = 0;
     bool mRenderTargetBound = false;
     bool mRenderTarget = false;
     bool mHasAlpha = true;

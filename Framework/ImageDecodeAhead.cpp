@@ -1,0 +1,134 @@
+#include "Framework/ImageDecodeAhead.h"
+
+#include "Framework/Thread.h"
+#include "Renderer/Renderer/Image.h"
+
+#include <algorithm>
+#include <thread>
+
+namespace Vela {
+
+namespace {
+
+// More decoders than this gain little: the loading thread installs the
+// results one at a time.
+constexpr int kMostDecodeThreads = 6;
+
+int DecodeThreadsFor(int requested)
+{
+    if (requested > 0)
+        return requested;
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(cores - 2, 1, kMostDecodeThreads);
+}
+
+const char* PathOrNull(const std::string& path) { return path.empty() ? nullptr : path.c_str(); }
+
+} // namespace
+
+ImageDecodeAhead::ImageDecodeAhead(int threadCount) : mThreadCount(DecodeThreadsFor(threadCount)) {}
+
+ImageDecodeAhead::~ImageDecodeAhead()
+{
+    {
+        std::lock_guard<std::mutex> hold(mMutex);
+        mStopping = true;
+        mWaiting.clear();
+        mJobs.clear();
+    }
+    mWork.notify_all();
+    for (const std::unique_ptr<Thread>& worker : mWorkers)
+        WaitForever(*worker);
+}
+
+void ImageDecodeAhead::StartWorkers()
+{
+    mWorkersStarted = true;
+    for (int i = 0; i < mThreadCount; ++i) {
+        std::unique_ptr<Thread> worker = StartThread(
+            [this](void*) {
+                Work();
+                return 0;
+            },
+            nullptr, 0);
+        // Fewer workers only mean more decoding on the taking thread.
+        if (!worker)
+            break;
+        mWorkers.push_back(std::move(worker));
+    }
+}
+
+void ImageDecodeAhead::Queue(const void* key, std::shared_ptr<Image> image, std::string colorPath,
+                             std::string alphaPath)
+{
+    if (!image)
+        return;
+    auto job = std::make_shared<Job>();
+    job->mImage = std::move(image);
+    job->mColorPath = std::move(colorPath);
+    job->mAlphaPath = std::move(alphaPath);
+    {
+        std::lock_guard<std::mutex> hold(mMutex);
+        if (!mWorkersStarted)
+            StartWorkers();
+        if (!mJobs.emplace(key, job).second)
+            return;
+        mWaiting.push_back(job);
+    }
+    mWork.notify_one();
+}
+
+void ImageDecodeAhead::Decode(Job& job)
+{
+    job.mResult = job.mImage->DecodeFile(PathOrNull(job.mColorPath), PathOrNull(job.mAlphaPath));
+}
+
+void ImageDecodeAhead::Work()
+{
+    std::unique_lock<std::mutex> hold(mMutex);
+    while (true) {
+        mWork.wait(hold, [this] { return mStopping || !mWaiting.empty(); });
+        if (mStopping)
+            return;
+        const std::shared_ptr<Job> job = mWaiting.front();
+        mWaiting.pop_front();
+        job->mStarted = true;
+        ++mRunning;
+        hold.unlock();
+        Decode(*job);
+        hold.lock();
+        --mRunning;
+        job->mDone = true;
+        mDone.notify_all();
+    }
+}
+
+bool ImageDecodeAhead::Take(const void* key, std::shared_ptr<Image>& image, DecodedImageFile& file)
+{
+    std::unique_lock<std::mutex> hold(mMutex);
+    const auto found = mJobs.find(key);
+    if (found == mJobs.end())
+        return false;
+    const std::shared_ptr<Job> job = found->second;
+    mJobs.erase(found);
+    if (!job->mStarted) {
+        mWaiting.erase(std::remove(mWaiting.begin(), mWaiting.end(), job), mWaiting.end());
+        hold.unlock();
+        Decode(*job);
+    } else {
+        mDone.wait(hold, [&job] { return job->mDone; });
+    }
+    image = job->mImage;
+    file = std::move(job->mResult);
+    return true;
+}
+
+void ImageDecodeAhead::Clear()
+{
+    std::unique_lock<std::mutex> hold(mMutex);
+    mWaiting.clear();
+    mJobs.clear();
+    mDone.wait(hold, [this] { return mRunning == 0; });
+}
+
+} // namespace Vela

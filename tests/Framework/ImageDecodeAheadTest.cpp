@@ -1,0 +1,284 @@
+// Decoding image files ahead of loading: the worker pool's jobs (taken once,
+// decoded by the taker when not yet started, a key queued twice keeping its
+// first job, clearing waiting for a running decode), and the resource
+// manager's use of it: pictures decode while a frame holds the renderer's
+// lock, and are installed in the groups' order, each decoded once.
+#include "Support/MountedScratchFolder.h"
+#include "Support/RecordingRenderer.h"
+#include "Support/InstalledRenderer.h"
+#include "Support/ResourceFiles.h"
+
+#include "Framework/ImageDecodeAhead.h"
+#include "Framework/ResourceManager.h"
+#include "Framework/cResGroup.h"
+#include "Framework/cResInstance.h"
+#include "Renderer/Renderer/Image.h"
+#include "Renderer/Renderer/RendererLock.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <thread>
+
+using namespace Vela;
+
+namespace {
+
+// What the watched images did, from any thread.
+class DecodeWatchLog {
+public:
+    void Decoded(const std::string& path)
+    {
+        std::lock_guard<std::mutex> hold(mMutex);
+        ++mDecodes[path];
+        ++mDecodedCount;
+    }
+    void Installed(const std::string& path)
+    {
+        std::lock_guard<std::mutex> hold(mMutex);
+        mInstalled.push_back(path);
+    }
+    int DecodedCount() const { return mDecodedCount.load(); }
+    std::map<std::string, int> Decodes() const
+    {
+        std::lock_guard<std::mutex> hold(mMutex);
+        return mDecodes;
+    }
+    std::vector<std::string> Installs() const
+    {
+        std::lock_guard<std::mutex> hold(mMutex);
+        return mInstalled;
+    }
+
+private:
+    mutable std::mutex mMutex;
+    std::map<std::string, int> mDecodes;
+    std::vector<std::string> mInstalled;
+    std::atomic<int> mDecodedCount{0};
+};
+
+// Decodes its files as a device image does and installs them under the
+// renderer's lock, telling the log.
+class DecodeWatchImage : public Image {
+public:
+    explicit DecodeWatchImage(DecodeWatchLog& log) : mLog(log) {}
+
+    DecodedImageFile DecodeFile(const char* colorPath, const char* alphaPath) const override
+    {
+        DecodedImageFile file = Image::DecodeFile(colorPath, alphaPath);
+        file.mPixels = LoadImageWithAlpha(colorPath, alphaPath, file.mWidth, file.mHeight, false);
+        file.mDecoded = file.mPixels != nullptr;
+        mLog.Decoded(file.mColorPath);
+        return file;
+    }
+    bool LoadDecoded(DecodedImageFile& file) override
+    {
+        RendererLock lock;
+        mLog.Installed(file.mColorPath);
+        mPixels = std::move(file.mPixels);
+        SetPixelSize(file.mWidth, file.mHeight);
+        SetTextureValid(mPixels != nullptr);
+        return mTextureValid;
+    }
+    bool LoadFromFile(const char* colorPath, const char* alphaPath) override
+    {
+        DecodedImageFile file = DecodeFile(colorPath, alphaPath);
+        return LoadDecoded(file);
+    }
+    bool IsTextureValid() override { return mTextureValid; }
+    bool CreateRenderTarget(int, int) override { return false; }
+    bool CreateFromPixels(const std::uint32_t*, int, int) override { return false; }
+
+private:
+    DecodeWatchLog& mLog;
+    PixelArray mPixels;
+};
+
+class DecodeWatchRenderer : public TestSupport::RecordingRenderer {
+public:
+    std::shared_ptr<Image> CreateImage() override { return std::make_shared<DecodeWatchImage>(log); }
+
+    DecodeWatchLog log;
+};
+
+// A decode that waits for a release, so a test can hold a worker busy.
+class HeldDecodeImage : public Image {
+public:
+    DecodedImageFile DecodeFile(const char* colorPath, const char* alphaPath) const override
+    {
+        started = true;
+        while (!released)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        finished = true;
+        return Image::DecodeFile(colorPath, alphaPath);
+    }
+    bool LoadFromFile(const char*, const char*) override { return true; }
+    bool CreateRenderTarget(int, int) override { return false; }
+    bool CreateFromPixels(const std::uint32_t*, int, int) override { return false; }
+
+    mutable std::atomic<bool> started{false};
+    mutable std::atomic<bool> finished{false};
+    std::atomic<bool> released{false};
+};
+
+// Remembers the thread that decoded it.
+class ThreadNotingImage : public Image {
+public:
+    DecodedImageFile DecodeFile(const char* colorPath, const char* alphaPath) const override
+    {
+        decoder = std::this_thread::get_id();
+        return Image::DecodeFile(colorPath, alphaPath);
+    }
+    bool LoadFromFile(const char*, const char*) override { return true; }
+    bool CreateRenderTarget(int, int) override { return false; }
+    bool CreateFromPixels(const std::uint32_t*, int, int) override { return false; }
+
+    mutable std::atomic<std::thread::id> decoder{};
+};
+
+template <class Condition>
+bool WaitUntilDecodeAheadDone(Condition condition)
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > limit)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+const int kJobA = 1;
+const int kJobB = 2;
+
+} // namespace
+
+TEST(ImageDecodeAhead, AJobNotYetStartedIsDecodedByTheTakerAndEachJobIsTakenOnce)
+{
+    ImageDecodeAhead ahead(1);
+    const auto held = std::make_shared<HeldDecodeImage>();
+    const auto waiting = std::make_shared<ThreadNotingImage>();
+    ahead.Queue(&kJobA, held, "a.png", "a_.png");
+    ASSERT_TRUE(WaitUntilDecodeAheadDone([&] { return held->started.load(); }));
+    ahead.Queue(&kJobB, waiting, "b.png", "b_.png");
+
+    std::shared_ptr<Image> image;
+    DecodedImageFile file;
+    ASSERT_TRUE(ahead.Take(&kJobB, image, file));
+    EXPECT_EQ(image, waiting);
+    EXPECT_EQ(file.mColorPath, "b.png");
+    EXPECT_EQ(file.mAlphaPath, "b_.png");
+    EXPECT_EQ(waiting->decoder.load(), std::this_thread::get_id());
+
+    held->released = true;
+    ASSERT_TRUE(ahead.Take(&kJobA, image, file));
+    EXPECT_EQ(image, held);
+    EXPECT_TRUE(held->finished);
+    EXPECT_EQ(file.mColorPath, "a.png");
+    EXPECT_FALSE(ahead.Take(&kJobA, image, file));
+    EXPECT_FALSE(ahead.Take(&kJobB, image, file));
+}
+
+TEST(ImageDecodeAhead, AKeyQueuedAgainKeepsItsFirstJob)
+{
+    ImageDecodeAhead ahead(2);
+    const auto first = std::make_shared<ThreadNotingImage>();
+    const auto second = std::make_shared<ThreadNotingImage>();
+    ahead.Queue(&kJobA, first, "first.png", "");
+    ahead.Queue(&kJobA, second, "second.png", "");
+    std::shared_ptr<Image> image;
+    DecodedImageFile file;
+    ASSERT_TRUE(ahead.Take(&kJobA, image, file));
+    EXPECT_EQ(image, first);
+    EXPECT_EQ(file.mColorPath, "first.png");
+    EXPECT_EQ(second->decoder.load(), std::thread::id());
+}
+
+TEST(ImageDecodeAhead, ClearWaitsForTheRunningDecodeAndDropsEveryJob)
+{
+    ImageDecodeAhead ahead(1);
+    const auto held = std::make_shared<HeldDecodeImage>();
+    const auto waiting = std::make_shared<ThreadNotingImage>();
+    ahead.Queue(&kJobA, held, "a.png", "");
+    ahead.Queue(&kJobB, waiting, "b.png", "");
+    ASSERT_TRUE(WaitUntilDecodeAheadDone([&] { return held->started.load(); }));
+    std::thread releaser([&held] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        held->released = true;
+    });
+    ahead.Clear();
+    EXPECT_TRUE(held->finished);
+    releaser.join();
+    std::shared_ptr<Image> image;
+    DecodedImageFile file;
+    EXPECT_FALSE(ahead.Take(&kJobA, image, file));
+    EXPECT_FALSE(ahead.Take(&kJobB, image, file));
+    EXPECT_EQ(waiting->decoder.load(), std::thread::id());
+}
+
+class ImageDecodeAheadLoading : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mFolder.IsMounted());
+        for (const char* name : {"a", "b", "c", "d", "e"}) {
+            const std::string png = TestSupport::SolidPng(4, 4, 0xFF336699);
+            mFolder.Write(std::string("images/") + name + ".png", std::vector<std::uint8_t>(png.begin(), png.end()));
+        }
+        const std::string manifest = R"(<ResourceManifest>
+  <Resources id="Game"><Image id="A" path="images/a.png"/><Image id="B" path="images/b.png"/>
+    <Image id="C" path="images/c.png"/></Resources>
+  <Resources id="Menu"><Image id="D" path="images/d.png"/><Image id="E" path="images/e.png"/></Resources>
+</ResourceManifest>)";
+        mFolder.Write("Manifest.xml", std::vector<std::uint8_t>(manifest.begin(), manifest.end()));
+        ASSERT_TRUE(mManager->LoadManifest("Manifest.xml"));
+    }
+
+    DecodeWatchLog& Log() { return mRenderer->log; }
+
+    const std::vector<std::string> mGroupOrder{"images/a.png", "images/b.png", "images/c.png", "images/d.png",
+                                               "images/e.png"};
+    TestSupport::MountedScratchFolder mFolder;
+    TestSupport::InstalledRenderer<DecodeWatchRenderer> mRenderer;
+    std::shared_ptr<ResourceManager> mManager = std::make_shared<ResourceManager>();
+};
+
+TEST_F(ImageDecodeAheadLoading, BackgroundPicturesDecodeWhileAFrameHoldsTheRendererLockAndInstallInOrder)
+{
+    const std::shared_ptr<cResInstance> game = mManager->GetResourceGroup("Game");
+    const std::shared_ptr<cResInstance> menu = mManager->GetResourceGroup("Menu");
+    ASSERT_TRUE(game->RequestPreload());
+    ASSERT_TRUE(menu->RequestPreload());
+    {
+        // A frame of the main thread: the loader may decode but not install.
+        RendererLock frame;
+        ASSERT_EQ(mManager->StartBackgroundPreload(), 1);
+        EXPECT_TRUE(WaitUntilDecodeAheadDone([this] { return Log().DecodedCount() >= 5; }));
+        EXPECT_TRUE(Log().Installs().empty());
+    }
+    mManager->GetPreloader().WaitWhileBusy();
+    EXPECT_TRUE(game->IsLoaded());
+    EXPECT_TRUE(menu->IsLoaded());
+    EXPECT_EQ(Log().Installs(), mGroupOrder);
+    for (const auto& [path, count] : Log().Decodes())
+        EXPECT_EQ(count, 1) << path;
+    ASSERT_NE(mManager->FindImageRecord("E")->mImage, nullptr);
+    EXPECT_EQ(mManager->FindImageRecord("E")->mImage->GetWidthInt(), 4);
+}
+
+TEST_F(ImageDecodeAheadLoading, GroupsLoadedHereTakeTheirPicturesDecodedAheadInOrderAndOnce)
+{
+    mManager->DecodeGroupsAhead({"Game", "Menu"});
+    const std::shared_ptr<cResInstance> game = mManager->GetResourceGroup("Game");
+    const std::shared_ptr<cResInstance> menu = mManager->GetResourceGroup("Menu");
+    game->LoadNow();
+    menu->LoadNow();
+    EXPECT_EQ(Log().Installs(), mGroupOrder);
+    for (const auto& [path, count] : Log().Decodes())
+        EXPECT_EQ(count, 1) << path;
+    EXPECT_NE(mManager->GetImage("D"), nullptr);
+    EXPECT_EQ(Log().DecodedCount(), 5);
+}
