@@ -22,6 +22,8 @@
 #include "Game/TInfirmaryRoom.h"
 #include "Support/LevelConfigFixtures.h"
 #include "Support/WardTestSupport.h"
+#include "Support/WardLevelSupport.h"
+#include "Game/TInfirmaryImpl.h"
 #include "Common/TUpgradeConfig.h"
 #include "Game/TClinicGame.h"
 
@@ -1103,6 +1105,55 @@ TEST_P(DataPackWardTest, ActorsBuildFromTheLevelAndTheNurseReachesEverySpot)
     EXPECT_TRUE(patient->GetCurrentAnimation()->GetContent()) << "no picture in bed";
     patient->DropCallbacks();
     nurse->DropCallbacks();
+}
+
+// The ward's world built from the stage as the level screen builds it: not
+// refused, with an elevator per shaft and the surgery room; then a minute and
+// a half of play in which every patient who arrives is sent to a free room
+// (as a drag from the desk does): the paramedics wheel them there, by
+// elevator where the rooms are on another floor, and they lie in bed.
+TEST_P(DataPackWardTest, TheWorldBuildsFromTheStageAndPatientsReachTheirBeds)
+{
+    const LoadedWard loaded = Load();
+    const auto application =
+        TestSupport::MakeWardApplication(std::atoi(GetParam().mLevel.c_str() + 6), GetParam().mStage % 10,
+                                         GetParam().mStage == 10);
+    const auto screen = TestSupport::WardLevelScreen::Make(loaded.scene, application);
+    const auto world = TInfirmaryImpl::Create(screen);
+    ASSERT_TRUE(world) << "the world refused the stage";
+    std::size_t shafts = 0;
+    for (const auto& [name, variable] : loaded.scene->GetVariableMap())
+        shafts += name.compare(0, 13, "ElevatorShaft") == 0 ? 1 : 0;
+    EXPECT_EQ(world->mElevators.size(), shafts);
+    EXPECT_TRUE(world->mSurgeryRoom);
+    world->mState = EInfirmaryState::kPlay;
+    int bedded = 0;
+    std::set<const void*> seated;
+    for (int frame = 0; frame < 900; ++frame) {
+        world->mCommandManager->Update(0.1f);
+        if (world->GetState() == EInfirmaryState::kPlay)
+            world->UpdatePlay(0.1f);
+        for (const auto& patient : world->mPatients) {
+            if (!patient)
+                continue;
+            if (patient->GetPatientState() == EPatientState::InRoom && seated.count(patient.get()) &&
+                seated.erase(patient.get()))
+                ++bedded;
+            if (patient->GetPatientState() != EPatientState::Reception || patient->GetRoom())
+                continue;
+            for (const auto& [number, room] : world->mRooms) {
+                if (!room || room->GetPatient() || room->GetOccupant())
+                    continue;
+                room->SetPatient(patient);
+                patient->AssignRoom(room);
+                patient->MoveToWaitPoint();
+                seated.insert(patient.get());
+                break;
+            }
+        }
+    }
+    EXPECT_GE(bedded, 2) << "patients sent to rooms did not reach their beds";
+    world->EndLevel();
 }
 
 // The scene leaves out a picture whose id no manifest defines, without a word:
