@@ -342,6 +342,25 @@ void SurgeryRoom(Writer& w, const Ward::Layout& ward)
     w.Close();
 }
 
+// A department's panel: its plain and its lit background (lit while a combo
+// stands) and a slot per room, where the patient's combo icon is copied.
+void Departments(Writer& w, const Ward::Layout& ward)
+{
+    for (const Ward::Department& department : ward.mDepartments) {
+        w.Open("clip", At("Department" + Two(department.mNumber), department.mX, department.mY));
+        w.Open("clip", At("Background", 0, 0));
+        Image(w, "Normal", "IMAGE_H_DEPARTMENT", 0, 0);
+        Image(w, "Active", "IMAGE_H_DEPARTMENT_ACTIVE", 0, 0, {{"visible", "false"}});
+        w.Close();
+        w.Open("clip", At("Slots", 0, 0));
+        const float count = static_cast<float>(department.mRooms.size());
+        for (std::size_t slot = 0; slot < department.mRooms.size(); ++slot)
+            w.Leaf("clip", At("Slot" + Two(static_cast<int>(slot) + 1), (static_cast<float>(slot) - (count - 1) / 2) * 26, 0));
+        w.Close();
+        w.Close();
+    }
+}
+
 void Sources(Writer& w, const Ward::Layout& ward)
 {
     w.Open("clip", At("Sources", 0, 0));
@@ -469,6 +488,8 @@ void PatientTemplate(Writer& w, const Ward::PatientLook& look)
     Image(w, "AnimWalkUp", "IMAGE_H_PATIENT_WALK_UP", 0, 0, tint);
     Image(w, "AnimWalkDown", "IMAGE_H_PATIENT_WALK_DOWN", 0, 0, tint);
     Health(w, -42, -112);
+    // What a department's slot shows of the patient: hidden on the patient itself.
+    Image(w, "ComboIcon", "IMAGE_H_HEART", 0, -120, {{"color", look.mColour}, {"visible", "false"}});
     w.Close();
 }
 
@@ -561,6 +582,7 @@ void Root(Writer& w, const Ward::Layout& ward)
     Image(w, "Floor", "IMAGE_H_WARD_FLOOR", 512, 384);
     Rooms(w, ward);
     Elevators(w, ward);
+    Departments(w, ward);
     Sources(w, ward);
     LaundryBubbles(w, ward);
     Reception(w, ward);
@@ -620,6 +642,13 @@ void Variables(Writer& w, const Ward::Layout& ward)
         if (room.mPair >= 0)
             fields.push_back({"Pair", std::to_string(room.mPair)});
         Struct(w, "Room" + Two(room.mNumber) + "Cfg", fields);
+    }
+    for (const Ward::Department& department : ward.mDepartments) {
+        std::string rooms;
+        for (const int room : department.mRooms)
+            rooms += (rooms.empty() ? "" : ",") + std::to_string(room);
+        Struct(w, "Department" + Two(department.mNumber) + "Cfg",
+               {{"Points", std::to_string(department.mPoints)}, {"Rooms", rooms}});
     }
     for (const Ward::Elevator& elevator : ward.mElevators) {
         // The shaft's size (the car's picture) and its record of speeds.

@@ -112,6 +112,8 @@ inline constexpr ImageAsset kImages[] = {
     {"images/ward/room_closed.png", 160, 210, Shape::Box, 0xFFE4E8E7, kGreyDark, 14, Mark::None},
     {"images/ward/bed.png", 96, 140, Shape::Bed, 0xFF8FD3C9, kInk, 0, Mark::None},
     {"images/ward/door.png", 40, 10, Shape::Box, kTealLight, kTealDark, 4, Mark::None},
+    {"images/ward/department.png", 300, 26, Shape::Box, 0xFFFFFFFF, kTealDark, 13, Mark::None},
+    {"images/ward/department_active.png", 300, 26, Shape::Box, 0xFFFFE08A, 0xFFE9A23B, 13, Mark::None},
     {"images/ward/surgery_floor.png", 160, 210, Shape::Box, 0xFFE3F1FA, 0xFF457B9D, 14, Mark::None},
     {"images/ward/elevator_landing.png", 72, 110, Shape::Box, 0xFFD5E3DE, kGreyDark, 6, Mark::None},
     {"images/ward/elevator_car.png", 64, 100, Shape::Box, kTealLight, kTealDark, 6, Mark::None},
@@ -189,6 +191,7 @@ enum class Tone {
     WardLoop,     // brisker loop for the shifts on the ward
     UpstairsLoop, // the second ward's loop: the ward's pattern a fourth higher, a little quicker
     TheatreLoop,  // the third ward's loop: steadier minor chords around the operating theatre
+    DepartmentLoop, // the fourth ward's loop: a bright major pattern with a lifted fourth chord
 };
 
 struct SoundAsset {
@@ -206,6 +209,7 @@ inline constexpr SoundAsset kSounds[] = {
     {"sounds/sad.ogg", Tone::Sad},       {"music/ward.ogg", Tone::WardLoop},
     {"music/ward_upstairs.ogg", Tone::UpstairsLoop},
     {"music/ward_theatre.ogg", Tone::TheatreLoop},
+    {"music/ward_departments.ogg", Tone::DepartmentLoop},
 };
 
 struct FontAsset {

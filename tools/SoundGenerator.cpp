@@ -154,6 +154,10 @@ Samples Synthesise(PackAssets::Tone tone)
         // i - VI - III - VII in A minor.
         out = MusicLoop({{0, 3, 7}, {-4, 0, 3}, {3, 7, 10}, {-2, 2, 5}}, 0.45, -2);
         break;
+    case PackAssets::Tone::DepartmentLoop:
+        // I - V - vi - IV in E major.
+        out = MusicLoop({{7, 11, 14}, {2, 6, 9}, {4, 7, 11}, {0, 4, 7}}, 0.38, 0);
+        break;
     case PackAssets::Tone::CutsceneLoop:
         out = MusicLoop({{0, 3, 7}, {-4, 0, 3}, {-7, -3, 0}, {-5, -2, 2}}, 0.7, -5);
         break;

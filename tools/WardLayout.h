@@ -73,6 +73,16 @@ struct Elevator {
     float mDoorSpeed = 0;
 };
 
+// A department: rooms whose patients, all of one kind at once, make a combo
+// worth its points; its panel shows a slot per room.
+struct Department {
+    int mNumber = 0;
+    int mPoints = 0;
+    std::vector<int> mRooms;
+    float mX = 0; // the panel's middle
+    float mY = 0;
+};
+
 // The surgery room: its top-left corner (it has a room's size) and the node
 // the doctor waits on between operations.
 struct Surgery {
@@ -141,6 +151,7 @@ struct Layout {
     std::vector<Room> mRooms;
     std::vector<Elevator> mElevators;
     Surgery mSurgery;
+    std::vector<Department> mDepartments;
     std::vector<Source> mSources;
     std::vector<CartFacing> mFacings;
     std::vector<Paramedic> mParamedics;
@@ -272,6 +283,7 @@ private:
     {
         const std::string& key = f[0];
         std::vector<float> n;
+        std::vector<float> n2;
         if (key == "size" && f.size() == 4 && Numbers(f, 1, 3, n)) {
             layout.mRoomWidth = n[0];
             layout.mRoomHeight = n[1];
@@ -304,6 +316,20 @@ private:
                 return false;
             }
             layout.mElevators.push_back(elevator);
+        } else if (key == "department" && f.size() == 6 && Numbers(f, 1, 2, n) && Numbers(f, 4, 2, n2)) {
+            Department department{static_cast<int>(n[0]), static_cast<int>(n[1]), {}, n2[0], n2[1]};
+            std::istringstream rooms(f[3]);
+            std::string room;
+            float number = 0;
+            while (std::getline(rooms, room, ','))
+                if (ReadNumber(room, number))
+                    department.mRooms.push_back(static_cast<int>(number));
+            if (department.mRooms.size() < 2 || department.mNumber < 0 || department.mNumber > 99 ||
+                department.mPoints <= 0) {
+                reason = "department " + f[1] + ": needs a number 0 to 99, points above 0 and two rooms or more";
+                return false;
+            }
+            layout.mDepartments.push_back(department);
         } else if (key == "surgery" && f.size() == 4 && Numbers(f, 1, 2, n)) {
             layout.mSurgery = {true, n[0], n[1], f[3]};
         } else if (key == "source" && f.size() == 9 && Numbers(f, 7, 1, n)) {
@@ -332,7 +358,7 @@ private:
             layout.mStages.push_back({f[1], mask, n[0], n[1], n[2], f[5], f[6], f[7], f[8]});
         } else {
             if (key != "size" && key != "desk" && key != "node" && key != "edge" && key != "room" &&
-                key != "source" && key != "pair" && key != "elevator" && key != "surgery" && key != "facing" && key != "paramedic" && key != "look" && key != "patient" &&
+                key != "source" && key != "pair" && key != "elevator" && key != "surgery" && key != "department" && key != "facing" && key != "paramedic" && key != "look" && key != "patient" &&
                 key != "stage")
                 reason = "unknown record \"" + key + "\"";
             return false;
@@ -374,6 +400,16 @@ private:
             return fail("a ward needs rooms, stages and cart facings");
         // Every scheduled patient has a record, every record a look, and every
         // request a source the nurse can fetch it from.
+        // A department's panel has a slot per room of the stage: its rooms stand
+        // on every stage of the ward.
+        for (const Department& department : layout.mDepartments)
+            for (const int number : department.mRooms) {
+                const auto room = std::find_if(layout.mRooms.begin(), layout.mRooms.end(),
+                                               [number](const Room& each) { return each.mNumber == number; });
+                if (room == layout.mRooms.end() || room->mStages != layout.mRooms.front().mStages)
+                    return fail("department " + std::to_string(department.mNumber) + " has room " +
+                                std::to_string(number) + ", which is missing or not on every stage");
+            }
         for (const Room& room : layout.mRooms)
             if (room.mPair >= 0 && std::none_of(layout.mRooms.begin(), layout.mRooms.end(), [&room](const Room& other) {
                     return other.mNumber == room.mPair && other.mStages == room.mStages;

@@ -13,6 +13,7 @@
 #include "Game/TInfirmaryItemType.h"
 #include "Game/TInfirmaryPatientConfig.h"
 #include "Game/TInfirmaryRoomConfig.h"
+#include "Game/TInfirmaryDepartmentConfig.h"
 #include "Common/World/TPatience.h"
 #include "Common/World/TElevator.h"
 #include "Common/World/TReception.h"
@@ -53,6 +54,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -213,7 +215,7 @@ TEST_F(DataPackTest, EveryResourceGroupLoadsCompletely)
         "CharacterAnimationHighQuality", "CharacterAnimation", "CharacterAnimationFullVerion", "Menu",
         "MainMenuBackground", "MainMenuLocalized", "MenuSelectLevel", "MenuSelectLevelHQ", "MenuSelectLevelLocalized",
         "MenuSimpleButtons", "Cutscene", "CutsceneIntro", "CutsceneIntroHQ", "MainMenuBackgroundForCutscene",
-        "CutsceneOutro", "Level_00", "Level_01", "Level_02", "Clinic", "ClinicLocalized"};
+        "CutsceneOutro", "Level_00", "Level_01", "Level_02", "Level_03", "Clinic", "ClinicLocalized"};
     for (const char* group : groups)
         EXPECT_TRUE(Manager().LoadGroupNow(group)) << group << ": " << Manager().GetErrorText();
     EXPECT_FALSE(Manager().HadError()) << Manager().GetErrorText();
@@ -644,7 +646,7 @@ struct WardStageCase {
     std::uint32_t mMask;
 };
 
-const char* const kWardLevels[] = {"Level_00", "Level_01", "Level_02"};
+const char* const kWardLevels[] = {"Level_00", "Level_01", "Level_02", "Level_03"};
 
 // Test names say which ward and stage failed.
 void PrintTo(const WardStageCase& stage, std::ostream* out)
@@ -832,6 +834,31 @@ TEST_P(DataPackWardTest, RoomsOfTheStageHaveClipsLayersDoorsAndReachableSpots)
         EXPECT_TRUE(ward.Reachable(ward.Node(key + "Def"))) << key;
     }
     EXPECT_GE(rooms, 3);
+    // A department's panel has a slot per room of the stage and both
+    // backgrounds; its patients show a combo icon there.
+    for (const auto& [key, record] : ward.config->GetRecordMap()) {
+        const auto department = std::dynamic_pointer_cast<TInfirmaryDepartmentConfig>(record);
+        if (!department)
+            continue;
+        EXPECT_GT(department->mPoints, 0) << key;
+        const Clip::ClipPtr panel = ward.scene->GetClip("_root." + key);
+        ASSERT_TRUE(panel) << key;
+        EXPECT_TRUE(panel->FindChild("Background.Normal") && panel->FindChild("Background.Active")) << key;
+        std::size_t open = 0;
+        for (const int number : department->mRoomNumbers) {
+            char name[16];
+            std::snprintf(name, sizeof(name), "Room%02d", number);
+            const auto room = std::dynamic_pointer_cast<TInfirmaryRoomConfig>(ward.config->FindRoomConfig(name));
+            open += room && (static_cast<std::uint32_t>(room->mGroupMask) & ward.mask) ? 1 : 0;
+        }
+        const Clip::ClipPtr slots = panel->FindChild("Slots");
+        ASSERT_TRUE(slots) << key;
+        EXPECT_EQ(slots->GetChildCount(), open) << key;
+        for (const Clip::ClipPtr& look : ward.scene->GetClip("_library")->GetChildren())
+            if (look->GetName().compare(0, 7, "Patient") == 0) {
+                EXPECT_TRUE(look->FindChild("ComboIcon")) << look->GetName();
+            }
+    }
     ASSERT_TRUE(ward.config->FindRoomConfig("SurgeryRoom"));
     EXPECT_TRUE(ward.Has("_root.SurgeryRoom.Interior"));
 }
@@ -1108,7 +1135,7 @@ TEST_P(DataPackWardTest, ActorsBuildFromTheLevelAndTheNurseReachesEverySpot)
 }
 
 // The ward's world built from the stage as the level screen builds it: not
-// refused, with an elevator per shaft and the surgery room; then a minute and
+// refused, with an elevator per shaft, every department and the surgery room; then a minute and
 // a half of play in which every patient who arrives is sent to a free room
 // (as a drag from the desk does): the paramedics wheel them there, by
 // elevator where the rooms are on another floor, and they lie in bed.
@@ -1125,6 +1152,10 @@ TEST_P(DataPackWardTest, TheWorldBuildsFromTheStageAndPatientsReachTheirBeds)
     for (const auto& [name, variable] : loaded.scene->GetVariableMap())
         shafts += name.compare(0, 13, "ElevatorShaft") == 0 ? 1 : 0;
     EXPECT_EQ(world->mElevators.size(), shafts);
+    std::size_t departments = 0;
+    for (const auto& [key, record] : loaded.config->GetRecordMap())
+        departments += std::dynamic_pointer_cast<TInfirmaryDepartmentConfig>(record) ? 1 : 0;
+    EXPECT_EQ(world->mDepartments.size(), departments);
     EXPECT_TRUE(world->mSurgeryRoom);
     world->mState = EInfirmaryState::kPlay;
     int bedded = 0;

@@ -11,7 +11,7 @@
 
 namespace {
 
-// Two rooms upstairs (a double room), one source and the desk downstairs,
+// Two rooms upstairs (a double room, also a department), one source and the desk downstairs,
 // elevator shaft 00 between the floors.
 const char kDescriptionWard[] = R"(size 160 210 3
 desk 900 400
@@ -30,6 +30,7 @@ edge Floor00Hall01 Floor00Chart
 room 1 120 66 0,endless
 room 2 292 66 0,endless
 pair 1 2
+department 1 300 1,2 200 72
 source ChartDef Chart SOURCE_CHART C 0xFFFFFFFF 0xFF2A9D8F 100 0,endless
 facing Left -34 0 yes
 look PatientMan 0xFFC9DDFF
@@ -54,8 +55,12 @@ const DescriptionFault kDescriptionFaults[] = {
     {"node Floor00Hall01 -", "node Hall01 -", "does not begin with its floor"},
     {"pair 1 2", "pair 1 3", "pair 1 3"},
     {"pair 1 2", "pair 1 1", "pair 1 1"},
-    {"room 2 292 66 0,endless", "room 2 292 66 endless", "paired with a room of other stages"},
+    {"room 2 292 66 0,endless\npair 1 2\ndepartment 1 300 1,2 200 72", "room 2 292 66 endless\npair 1 2",
+     "paired with a room of other stages"},
+    {"room 2 292 66 0,endless", "room 2 292 66 endless", "not on every stage"},
     {"\"2,PatientCold", "\"2,PatientFlu", "no \"patient\" record"},
+    {"department 1 300 1,2", "department 1 300 1,3", "has room 3, which is missing"},
+    {"department 1 300 1,2", "department 1 300 1", "two rooms or more"},
 };
 
 class WardDescriptionTest : public ::testing::Test {
@@ -86,6 +91,8 @@ TEST_F(WardDescriptionTest, TwoFloorsWithAnElevatorAndADoubleRoomAreRead)
     ASSERT_EQ(layout.mRooms.size(), 2u);
     EXPECT_EQ(layout.mRooms[0].mPair, 2);
     EXPECT_EQ(layout.mRooms[1].mPair, 1);
+    ASSERT_EQ(layout.mDepartments.size(), 1u);
+    EXPECT_EQ(layout.mDepartments[0].mRooms, (std::vector<int>{1, 2}));
 }
 
 TEST_F(WardDescriptionTest, FaultsAreRefusedWithTheirReason)
