@@ -187,6 +187,17 @@ void Paramedics(Writer& w, const Ward::Layout& ward)
     }
 }
 
+void Visitors(Writer& w, const Ward::Layout& ward)
+{
+    for (const Ward::Paramedic& visitor : ward.mVisitors) {
+        const Ward::Node& home = *ward.FindNode(visitor.mHome);
+        w.Open("clip", At(visitor.mName, home.mX, home.mY));
+        Image(w, "AnimIdle", "IMAGE_H_VISITOR_IDLE", 0, 0, Feet());
+        WalkCycles(w, "IMAGE_H_VISITOR");
+        w.Close();
+    }
+}
+
 void Doctor(Writer& w, const Ward::Layout& ward)
 {
     if (!ward.mSurgery.mPresent)
@@ -245,6 +256,8 @@ void Rooms(Writer& w, const Ward::Layout& ward)
         Image(w, "Bed", "IMAGE_H_BED", ward.mRoomWidth / 2, 92);
         Text(w, "Number", Two(room.mNumber), "FONT_SMALL", 22, 16, 40, 22, "0xFF1D6B62");
         w.Leaf("clip", At("Patient", ward.mRoomWidth / 2, 96));
+        // A visitor stands at the bedside, in front of the bed.
+        w.Leaf("clip", At("Visitor", 36, 170));
         w.Leaf("clip", At("Stand", ward.mRoomWidth / 2, ward.mRoomHeight - 12));
         w.Leaf("clip", At("Item", 30, 150));
         Writer::Attributes flowers = At("Flowers", 134, 48);
@@ -504,6 +517,8 @@ void Library(Writer& w, const Ward::Layout& ward)
     // An operation has a bubble as well; the doctor, not a source, serves it.
     if (ward.mSurgery.mPresent)
         looks.push_back({"", "Surgery", "", "O", "", "0xFF1D6B62", 0, 0});
+    if (!ward.mVisitors.empty())
+        looks.push_back({"", "Visitor", "", "V", "", "0xFFB5838D", 0, 0});
     for (const Ward::Source& source : looks) {
         if (source.mItem.empty())
             continue;
@@ -591,6 +606,7 @@ void Root(Writer& w, const Ward::Layout& ward)
     Nurse(w, ward);
     Paramedics(w, ward);
     Doctor(w, ward);
+    Visitors(w, ward);
     w.Close();
     w.Leaf("clip", At("DraggedPatient", 0, 0));
     w.Leaf("clip", At("RequestQueue", 0, 0));
@@ -663,6 +679,8 @@ void Variables(Writer& w, const Ward::Layout& ward)
     Struct(w, "CharacterParamedicCfg", {{"Speed", "200"}});
     if (ward.mSurgery.mPresent)
         Struct(w, "CharacterDoctorCfg", {{"Speed", "180"}});
+    if (!ward.mVisitors.empty())
+        Struct(w, "CharacterVisitorCfg", {{"Speed", "150"}});
     Writer::Attributes points;
     for (const Ward::Source& source : ward.mSources)
         if (!source.mItem.empty())

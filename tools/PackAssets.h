@@ -150,6 +150,10 @@ inline constexpr ImageAsset kImages[] = {
     {"images/ward/doctor_walk_side.png", 192, 96, Shape::Figure, 0xFFF1F5F4, kInk, 0, Mark::Cross, 4, Pose::WalkSide},
     {"images/ward/doctor_walk_up.png", 192, 96, Shape::Figure, 0xFFF1F5F4, kInk, 0, Mark::Cross, 4, Pose::WalkUp},
     {"images/ward/doctor_walk_down.png", 192, 96, Shape::Figure, 0xFFF1F5F4, kInk, 0, Mark::Cross, 4, Pose::WalkDown},
+    {"images/ward/visitor_idle.png", 48, 96, Shape::Figure, 0xFFB5838D, kInk, 0, Mark::None, 1, Pose::Stand},
+    {"images/ward/visitor_walk_side.png", 192, 96, Shape::Figure, 0xFFB5838D, kInk, 0, Mark::None, 4, Pose::WalkSide},
+    {"images/ward/visitor_walk_up.png", 192, 96, Shape::Figure, 0xFFB5838D, kInk, 0, Mark::None, 4, Pose::WalkUp},
+    {"images/ward/visitor_walk_down.png", 192, 96, Shape::Figure, 0xFFB5838D, kInk, 0, Mark::None, 4, Pose::WalkDown},
     {"images/ward/paramedic_idle.png", 48, 96, Shape::Figure, kAccent, kInk, 0, Mark::None, 1, Pose::Stand},
     {"images/ward/paramedic_walk_side.png", 192, 96, Shape::Figure, kAccent, kInk, 0, Mark::None, 4, Pose::WalkSide},
     {"images/ward/paramedic_walk_up.png", 192, 96, Shape::Figure, kAccent, kInk, 0, Mark::None, 4, Pose::WalkUp},
@@ -192,6 +196,7 @@ enum class Tone {
     UpstairsLoop, // the second ward's loop: the ward's pattern a fourth higher, a little quicker
     TheatreLoop,  // the third ward's loop: steadier minor chords around the operating theatre
     DepartmentLoop, // the fourth ward's loop: a bright major pattern with a lifted fourth chord
+    VisitingLoop,   // the fifth ward's loop: a warm, unhurried pattern for visiting hours
 };
 
 struct SoundAsset {
@@ -210,6 +215,7 @@ inline constexpr SoundAsset kSounds[] = {
     {"music/ward_upstairs.ogg", Tone::UpstairsLoop},
     {"music/ward_theatre.ogg", Tone::TheatreLoop},
     {"music/ward_departments.ogg", Tone::DepartmentLoop},
+    {"music/ward_visiting.ogg", Tone::VisitingLoop},
 };
 
 struct FontAsset {

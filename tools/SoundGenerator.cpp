@@ -158,6 +158,10 @@ Samples Synthesise(PackAssets::Tone tone)
         // I - V - vi - IV in E major.
         out = MusicLoop({{7, 11, 14}, {2, 6, 9}, {4, 7, 11}, {0, 4, 7}}, 0.38, 0);
         break;
+    case PackAssets::Tone::VisitingLoop:
+        // I - iii - IV - I in F major.
+        out = MusicLoop({{-4, 0, 3}, {0, 3, 7}, {1, 5, 8}, {-4, 0, 3}}, 0.48, -3);
+        break;
     case PackAssets::Tone::CutsceneLoop:
         out = MusicLoop({{0, 3, 7}, {-4, 0, 3}, {-7, -3, 0}, {-5, -2, 2}}, 0.7, -5);
         break;

@@ -155,6 +155,7 @@ struct Layout {
     std::vector<Source> mSources;
     std::vector<CartFacing> mFacings;
     std::vector<Paramedic> mParamedics;
+    std::vector<Paramedic> mVisitors; // visitors come in by the "Entrance" and wait off the ward on their node
     std::vector<PatientLook> mLooks;
     std::vector<PatientKind> mPatients;
     std::vector<Stage> mStages;
@@ -343,6 +344,8 @@ private:
             layout.mFacings.push_back({f[1], n[0], n[1], f[4] == "yes"});
         } else if (key == "paramedic" && f.size() == 3) {
             layout.mParamedics.push_back({f[1], f[2]});
+        } else if (key == "visitor" && f.size() == 3) {
+            layout.mVisitors.push_back({f[1], f[2]});
         } else if (key == "look" && f.size() == 3) {
             layout.mLooks.push_back({f[1], f[2]});
         } else if (key == "patient" && f.size() == 6 && Numbers(f, 4, 1, n)) {
@@ -358,7 +361,7 @@ private:
             layout.mStages.push_back({f[1], mask, n[0], n[1], n[2], f[5], f[6], f[7], f[8]});
         } else {
             if (key != "size" && key != "desk" && key != "node" && key != "edge" && key != "room" &&
-                key != "source" && key != "pair" && key != "elevator" && key != "surgery" && key != "department" && key != "facing" && key != "paramedic" && key != "look" && key != "patient" &&
+                key != "source" && key != "pair" && key != "elevator" && key != "surgery" && key != "department" && key != "visitor" && key != "facing" && key != "paramedic" && key != "look" && key != "patient" &&
                 key != "stage")
                 reason = "unknown record \"" + key + "\"";
             return false;
@@ -383,6 +386,11 @@ private:
         for (const Paramedic& paramedic : layout.mParamedics)
             if (!layout.FindNode(paramedic.mHome))
                 return fail("paramedic " + paramedic.mName + " waits on an unknown node " + paramedic.mHome);
+        for (const Paramedic& visitor : layout.mVisitors)
+            if (!layout.FindNode(visitor.mHome))
+                return fail("visitor " + visitor.mName + " waits on an unknown node " + visitor.mHome);
+        if (!layout.mVisitors.empty() && !layout.FindNode("Entrance"))
+            return fail("visitors come in by a node of id \"Entrance\", and the ward has none");
         for (const Source& source : layout.mSources)
             if (!layout.FindNode(source.mSpot))
                 return fail("source " + source.mSpot + " has no node of that id");
@@ -522,10 +530,15 @@ private:
         return names;
     }
 
-    // An operation is served by the surgery room's doctor, anything else by a source.
+    // An operation is served by the surgery room's doctor, a visit by a
+    // visitor, anything else by a source.
     static bool Served(const Layout& layout, const std::string& item, unsigned stages)
     {
-        return item == "Surgery" ? layout.mSurgery.mPresent : FindSource(layout, item, stages) != nullptr;
+        if (item == "Surgery")
+            return layout.mSurgery.mPresent;
+        if (item == "Visitor")
+            return !layout.mVisitors.empty();
+        return FindSource(layout, item, stages) != nullptr;
     }
 
     // A source handing out the item on one of the stages.

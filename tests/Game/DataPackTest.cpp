@@ -215,7 +215,7 @@ TEST_F(DataPackTest, EveryResourceGroupLoadsCompletely)
         "CharacterAnimationHighQuality", "CharacterAnimation", "CharacterAnimationFullVerion", "Menu",
         "MainMenuBackground", "MainMenuLocalized", "MenuSelectLevel", "MenuSelectLevelHQ", "MenuSelectLevelLocalized",
         "MenuSimpleButtons", "Cutscene", "CutsceneIntro", "CutsceneIntroHQ", "MainMenuBackgroundForCutscene",
-        "CutsceneOutro", "Level_00", "Level_01", "Level_02", "Level_03", "Clinic", "ClinicLocalized"};
+        "CutsceneOutro", "Level_00", "Level_01", "Level_02", "Level_03", "Level_04", "Clinic", "ClinicLocalized"};
     for (const char* group : groups)
         EXPECT_TRUE(Manager().LoadGroupNow(group)) << group << ": " << Manager().GetErrorText();
     EXPECT_FALSE(Manager().HadError()) << Manager().GetErrorText();
@@ -646,7 +646,7 @@ struct WardStageCase {
     std::uint32_t mMask;
 };
 
-const char* const kWardLevels[] = {"Level_00", "Level_01", "Level_02", "Level_03"};
+const char* const kWardLevels[] = {"Level_00", "Level_01", "Level_02", "Level_03", "Level_04"};
 
 // Test names say which ward and stage failed.
 void PrintTo(const WardStageCase& stage, std::ostream* out)
@@ -716,6 +716,16 @@ void ExpectSurgeryRoomWorks(const LoadedWard& ward)
     EXPECT_TRUE(std::any_of(paramedics.begin(), paramedics.end(), [&surgery](const TGraph::NodePtr& node) {
         return node->mName.compare(0, 7, surgery->mName, 0, 7) == 0;
     })) << "no paramedic waits on the surgery room's floor";
+}
+
+// What a visit needs: a visitor with a record and its walks, and the
+// "Entrance" it comes in by.
+void ExpectVisitorsCome(const LoadedWard& ward)
+{
+    EXPECT_TRUE(ward.config->FindCharacterConfig("Visitor"));
+    EXPECT_TRUE(ward.Has("_root.Characters.Visitor01.AnimIdle"));
+    EXPECT_TRUE(ward.Has("_root.Characters.Visitor01.AnimWalkRight"));
+    EXPECT_TRUE(ward.Reachable(ward.Node("Entrance")));
 }
 
 class DataPackWardTest : public DataPackTest, public ::testing::WithParamInterface<WardStageCase> {
@@ -788,6 +798,10 @@ TEST_P(DataPackWardTest, StageRecordSchedulesKnownPatientsWithTheirLooks)
             ASSERT_TRUE(type) << name;
             const std::string item = type->mName;
             EXPECT_TRUE(ward.Has("_library.Items." + item + ".Request")) << item;
+            if (item == "Visitor") {
+                ExpectVisitorsCome(ward);
+                continue;
+            }
             if (item == "Surgery") {
                 // No source: a paramedic and the doctor take the patient to the surgery room.
                 ExpectSurgeryRoomWorks(ward);
@@ -827,7 +841,7 @@ TEST_P(DataPackWardTest, RoomsOfTheStageHaveClipsLayersDoorsAndReachableSpots)
         EXPECT_EQ(room->mClip, key) << "room numbers come from the clip name";
         EXPECT_GT(room->mWidth, 0) << key;
         EXPECT_GT(room->mHeight, 0) << key;
-        for (const char* part : {"", ".Patient", ".Stand", ".Item", ".Flowers", "Overlay.Request",
+        for (const char* part : {"", ".Patient", ".Visitor", ".Stand", ".Item", ".Flowers", "Overlay.Request",
                                  "Overlay.Health", "Doors.LeftDoor.Image", "Doors.LeftDoor.Open",
                                  "Doors.LeftDoor.Close", "Doors.RightDoor.Image"})
             EXPECT_TRUE(ward.Has("_root." + room->mClip + part)) << room->mClip << part;
@@ -1135,7 +1149,8 @@ TEST_P(DataPackWardTest, ActorsBuildFromTheLevelAndTheNurseReachesEverySpot)
 }
 
 // The ward's world built from the stage as the level screen builds it: not
-// refused, with an elevator per shaft, every department and the surgery room; then a minute and
+// refused, with an elevator per shaft, every department, every visitor and the
+// surgery room; then a minute and
 // a half of play in which every patient who arrives is sent to a free room
 // (as a drag from the desk does): the paramedics wheel them there, by
 // elevator where the rooms are on another floor, and they lie in bed.
@@ -1156,6 +1171,10 @@ TEST_P(DataPackWardTest, TheWorldBuildsFromTheStageAndPatientsReachTheirBeds)
     for (const auto& [key, record] : loaded.config->GetRecordMap())
         departments += std::dynamic_pointer_cast<TInfirmaryDepartmentConfig>(record) ? 1 : 0;
     EXPECT_EQ(world->mDepartments.size(), departments);
+    std::size_t visitors = 0;
+    for (const Clip::ClipPtr& child : loaded.scene->GetClip("_root.Characters")->GetChildren())
+        visitors += child->GetName().compare(0, 7, "Visitor") == 0 ? 1 : 0;
+    EXPECT_EQ(world->mVisitors.size(), visitors);
     EXPECT_TRUE(world->mSurgeryRoom);
     world->mState = EInfirmaryState::kPlay;
     int bedded = 0;

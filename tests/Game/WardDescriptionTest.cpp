@@ -61,6 +61,8 @@ const DescriptionFault kDescriptionFaults[] = {
     {"\"2,PatientCold", "\"2,PatientFlu", "no \"patient\" record"},
     {"department 1 300 1,2", "department 1 300 1,3", "has room 3, which is missing"},
     {"department 1 300 1,2", "department 1 300 1", "two rooms or more"},
+    {"\"0,Chart, 4,Chart\"", "\"0,Chart, 4,Visitor\"", "asks for Visitor"},
+    {"look PatientMan", "visitor Visitor01 Floor00Bench\nlook PatientMan", "unknown node Floor00Bench"},
 };
 
 class WardDescriptionTest : public ::testing::Test {
