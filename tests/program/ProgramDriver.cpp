@@ -4,7 +4,7 @@
 //
 //   corvelle_driver --pack <folder> --script <first|again|quick|start>
 //                   [--name <player>] [--screenshot <file.png>] [--intro-screenshot <file.png>]
-//                   [--desktop <W>x<H>]
+//                   [--desktop <W>x<H>] [--menu-frames <N>]
 //                   [-- <game arguments>]
 //
 // Scripts:
@@ -27,6 +27,9 @@
 //   corvelle_driver --pack build/dev/pack --script quick
 //       --screenshot tests/data/program/MainMenuGreeting.png -- -gl
 // run with XDG_DATA_HOME set to an empty folder and SDL_VIDEODRIVER=offscreen.
+// --menu-frames times N frames of the main menu with the greeting (after the
+// screenshot when one is asked for) and prints their mean wall time and
+// main-thread CPU time per frame: the frame cost of the menu as drawn.
 // --intro-screenshot writes the first intro slide halfway through its hold,
 // when the fader leaves it fully visible.
 //
@@ -74,6 +77,7 @@ struct TOptions {
     std::string mIntroScreenshot;
     int mDesktopWidth = 0;
     int mDesktopHeight = 0;
+    int mMenuFrames = 0;
     std::vector<std::string> mGameArguments;
 };
 
@@ -111,6 +115,10 @@ bool ParseOptions(int argc, char** argv, TOptions& options)
             options.mScreenshot = std::filesystem::absolute(value).string(); // the program changes folder
         else if (argument == "--intro-screenshot")
             options.mIntroScreenshot = std::filesystem::absolute(value).string();
+        else if (argument == "--menu-frames") {
+            if (std::sscanf(value.c_str(), "%d", &options.mMenuFrames) != 1 || options.mMenuFrames <= 0)
+                return false;
+        }
         else if (argument == "--desktop") {
             if (std::sscanf(value.c_str(), "%dx%d", &options.mDesktopWidth, &options.mDesktopHeight) != 2 ||
                 options.mDesktopWidth <= 0 || options.mDesktopHeight <= 0)
@@ -243,6 +251,47 @@ void AddScreenshot(TProgramDriver& driver, const std::string& path)
                     [path](TProgramDriver& d) { TakeScreenshot(d, path); }});
 }
 
+double ThreadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The step's condition runs once per frame: the span from its first call to
+// its (count + 1)-th holds `count` whole frames of the main loop.
+void AddMenuFrameTiming(TProgramDriver& driver, int count)
+{
+    struct TSpan {
+        std::chrono::steady_clock::time_point mWallStart;
+        double mCpuStart = 0.0;
+    };
+    auto span = std::make_shared<TSpan>();
+    driver.AddStep({"the main menu for the timed frames",
+                    [span, count](TProgramDriver& d) {
+                        if (!d.IsTopMenu("ID_MAIN"))
+                            return false;
+                        if (d.FramesInStep() <= 1) {
+                            span->mWallStart = std::chrono::steady_clock::now();
+                            span->mCpuStart = ThreadCpuSeconds();
+                            return false;
+                        }
+                        return d.FramesInStep() > count;
+                    },
+                    [span, count](TProgramDriver& d) {
+                        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() -
+                                                                          span->mWallStart).count();
+                        const double cpu = ThreadCpuSeconds() - span->mCpuStart;
+                        char line[160];
+                        std::snprintf(line, sizeof line,
+                                      "main-menu frame: %.3f ms main-thread CPU, %.3f ms wall with the driver's"
+                                      " 1 ms wait (mean of %d frames)",
+                                      cpu * 1e3 / count, wall * 1e3 / count, count);
+                        d.Say(line);
+                    },
+                    TProgramDriver::kStepFrameLimit + count});
+}
+
 // The level map of a new career: what it offers, then Back to the main menu.
 void AddLevelMapVisit(TProgramDriver& driver)
 {
@@ -344,6 +393,8 @@ bool BuildScript(TProgramDriver& driver, const TOptions& options)
     AddGreeting(driver, options.mName, !firstStart);
     if (!options.mScreenshot.empty())
         AddScreenshot(driver, options.mScreenshot);
+    if (options.mMenuFrames > 0)
+        AddMenuFrameTiming(driver, options.mMenuFrames);
     if (options.mScript == "first") {
         AddLevelMapVisit(driver);
         AddSettings(driver);
@@ -368,7 +419,8 @@ int main(int argc, char** argv)
     TOptions options;
     if (!ParseOptions(argc, argv, options)) {
         std::cerr << "usage: corvelle_driver --pack <folder> --script <first|again|quick|start|damaged> [--name <player>]"
-                     " [--screenshot <file.png>] [--intro-screenshot <file.png>] [--desktop <W>x<H>] [-- <game arguments>]\n";
+                     " [--screenshot <file.png>] [--intro-screenshot <file.png>] [--desktop <W>x<H>] [--menu-frames <N>]"
+                     " [-- <game arguments>]\n";
         return 2;
     }
     TProgramDriver driver(processStart);
