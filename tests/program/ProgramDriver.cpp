@@ -200,7 +200,7 @@ void AddGreeting(TProgramDriver& driver, const std::string& name, bool creationF
 
 void TakeScreenshot(TProgramDriver& driver, const std::string& path)
 {
-    const auto target = driver.Application().GetBackRenderTarget();
+    const auto target = driver.Application().DrawScreenIntoBackTarget();
     TScreenImage image;
     if (!target || !target->GetSizeIfLoaded(&image.mWidth, &image.mHeight)) {
         driver.Fail("no drawn frame to take a screenshot of (the renderer has no back render target)");
