@@ -336,7 +336,7 @@ void BM_BackTargetVsDirect(benchmark::State& state)
                 scene.renderer->SetForceLinearFilter(false);
             });
         });
-    benchmark::DoNotOptimize(scene.Probe(static_cast<int>(positions.x[0]) + 1, static_cast<int>(positions.y[0]) + 1));
+    benchmark::DoNotOptimize(scene.Probe(kSpriteBenchWidth / 2, kSpriteBenchHeight / 2));
     ReportPair(state, "direct", direct, "target", throughTarget);
     state.counters["target_vs_direct"] = direct.WallMs() > 0.0 ? throughTarget.WallMs() / direct.WallMs() : 0.0;
 }
@@ -345,4 +345,4 @@ void BM_BackTargetVsDirect(benchmark::State& state)
 
 BENCHMARK(BM_SpritesOneCallEachVsSdl)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SpritesOneBatchVsSdl)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_BackTargetVsDirect)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BackTargetVsDirect)->Arg(0)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
