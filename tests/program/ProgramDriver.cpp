@@ -4,7 +4,7 @@
 //
 //   corvelle_driver --pack <folder> --script <first|again|quick|start|shift|clinic>
 //                   [--name <player>] [--screenshot <file.png>] [--intro-screenshot <file.png>]
-//                   [--desktop <W>x<H>] [--skip-intro yes]
+//                   [--desktop <W>x<H>] [--skip-intro yes] [--menu-frames <N>]
 //                   [-- <game arguments>]
 //
 // Scripts:
@@ -37,6 +37,9 @@
 //   corvelle_driver --pack build/dev/pack --script quick
 //       --screenshot tests/data/program/MainMenuGreeting.png -- -gl
 // run with XDG_DATA_HOME set to an empty folder and SDL_VIDEODRIVER=offscreen.
+// --menu-frames times N frames of the main menu with the greeting (after the
+// screenshot when one is asked for) and prints their mean wall time and
+// main-thread CPU time per frame: the frame cost of the menu as drawn.
 // --intro-screenshot writes the first intro slide halfway through its hold,
 // when the fader leaves it fully visible.
 //
@@ -91,6 +94,7 @@ struct TOptions {
     int mDesktopWidth = 0;
     int mDesktopHeight = 0;
     bool mSkipIntro = false;
+    int mMenuFrames = 0;
     std::vector<std::string> mGameArguments;
 };
 
@@ -132,6 +136,10 @@ bool ParseOptions(int argc, char** argv, TOptions& options)
             options.mIntroScreenshot = std::filesystem::absolute(value).string();
         else if (argument == "--skip-intro")
             options.mSkipIntro = value == "yes";
+        else if (argument == "--menu-frames") {
+            if (std::sscanf(value.c_str(), "%d", &options.mMenuFrames) != 1 || options.mMenuFrames <= 0)
+                return false;
+        }
         else if (argument == "--desktop") {
             if (std::sscanf(value.c_str(), "%dx%d", &options.mDesktopWidth, &options.mDesktopHeight) != 2 ||
                 options.mDesktopWidth <= 0 || options.mDesktopHeight <= 0)
@@ -238,7 +246,7 @@ void AddGreeting(TProgramDriver& driver, const std::string& name, bool creationF
 
 void TakeScreenshot(TProgramDriver& driver, const std::string& path)
 {
-    const auto target = driver.Application().GetBackRenderTarget();
+    const auto target = driver.Application().DrawScreenIntoBackTarget();
     TScreenImage image;
     if (!target || !target->GetSizeIfLoaded(&image.mWidth, &image.mHeight)) {
         driver.Fail("no drawn frame to take a screenshot of (the renderer has no back render target)");
@@ -287,6 +295,47 @@ void AddScreenshot(TProgramDriver& driver, const std::string& path)
     driver.AddStep({"30 quiet frames on the main menu",
                     [](TProgramDriver& d) { return d.IsTopMenu("ID_MAIN") && d.FramesInStep() >= 30; },
                     [path](TProgramDriver& d) { TakeScreenshot(d, path); }});
+}
+
+double ThreadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The step's condition runs once per frame: the span from its first call to
+// its (count + 1)-th holds `count` whole frames of the main loop.
+void AddMenuFrameTiming(TProgramDriver& driver, int count)
+{
+    struct TSpan {
+        std::chrono::steady_clock::time_point mWallStart;
+        double mCpuStart = 0.0;
+    };
+    auto span = std::make_shared<TSpan>();
+    driver.AddStep({"the main menu for the timed frames",
+                    [span, count](TProgramDriver& d) {
+                        if (!d.IsTopMenu("ID_MAIN"))
+                            return false;
+                        if (d.FramesInStep() <= 1) {
+                            span->mWallStart = std::chrono::steady_clock::now();
+                            span->mCpuStart = ThreadCpuSeconds();
+                            return false;
+                        }
+                        return d.FramesInStep() > count;
+                    },
+                    [span, count](TProgramDriver& d) {
+                        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() -
+                                                                          span->mWallStart).count();
+                        const double cpu = ThreadCpuSeconds() - span->mCpuStart;
+                        char line[160];
+                        std::snprintf(line, sizeof line,
+                                      "main-menu frame: %.3f ms main-thread CPU, %.3f ms wall with the driver's"
+                                      " 1 ms wait (mean of %d frames)",
+                                      cpu * 1e3 / count, wall * 1e3 / count, count);
+                        d.Say(line);
+                    },
+                    TProgramDriver::kStepFrameLimit + count});
 }
 
 // The level map of a new career: what it offers, then Back to the main menu.
@@ -530,6 +579,8 @@ bool BuildScript(TProgramDriver& driver, const TOptions& options)
     AddGreeting(driver, options.mName, !firstStart);
     if (!options.mScreenshot.empty() && options.mScript != "clinic")
         AddScreenshot(driver, options.mScreenshot);
+    if (options.mMenuFrames > 0)
+        AddMenuFrameTiming(driver, options.mMenuFrames);
     if (options.mScript == "first") {
         AddLevelMapVisit(driver);
         AddSettings(driver);
@@ -557,7 +608,8 @@ int main(int argc, char** argv)
     if (!ParseOptions(argc, argv, options)) {
         std::cerr << "usage: corvelle_driver --pack <folder> --script <first|again|quick|start|damaged|shift|clinic>"
                      " [--name <player>] [--screenshot <file.png>] [--intro-screenshot <file.png>]"
-                     " [--desktop <W>x<H>] [--skip-intro yes] [-- <game arguments>]\n";
+                     " [--desktop <W>x<H>] [--skip-intro yes] [--menu-frames <N>]"
+                     " [-- <game arguments>]\n";
         return 2;
     }
     TProgramDriver driver(processStart);
