@@ -263,30 +263,35 @@ void TMenuCutscene::OnKeyDown(int key)
         Finish();
 }
 
-bool TMenuCutscene::JumpToLabel(const std::string& label, bool windChildren)
+TMenuCutscene::EJump TMenuCutscene::JumpToLabel(const std::string& label, bool windChildren)
 {
     const auto timeline = FindTimeline(SlideClip(mCurrentSlide));
     if (!timeline)
-        return false;
+        return EJump::kNothingAhead;
     const int from = timeline->GetFrame();
     const int count = timeline->GetNamedFrameCount(label);
+    const int slide = mCurrentSlide;
     // The jump runs the label's command and callback at once: a "finish"
-    // callback may already have moved to the next slide.
+    // callback may already have moved to the next slide or left.
     const int occurrence = timeline->GotoNamedFrame(label);
     const int to = timeline->GetNamedFrame(label, occurrence);
-    if (count == -1 || occurrence == -1 || to == -1 || to <= from)
-        return false;
+    const bool movedOn = mFinished || mCurrentSlide != slide;
+    if (count == -1 || occurrence == -1 || to == -1 || to <= from) {
+        // A timeline already past "finish" jumps back to it and moves on
+        // through the callback; that step must not be taken a second time.
+        return movedOn ? EJump::kMovedOn : EJump::kNothingAhead;
+    }
     const auto target = timeline->GetTarget();
     if (!windChildren) {
         AdvanceTimelines(target, to - from);
-        return true;
+        return EJump::kWound;
     }
     if (target) {
         const Vela::Clip::ChildList children = target->GetChildren();
         for (const auto& child : children)
             AdvanceTimelines(child, to - from);
     }
-    return true;
+    return EJump::kWound;
 }
 
 void TMenuCutscene::Report(const char* action) const
@@ -301,17 +306,20 @@ void TMenuCutscene::OnButtonClick(const ButtonPtr& button)
         return;
     const std::string& name = button->GetName();
     if (name.find("JumpButton") != std::string::npos) {
-        if (JumpToLabel(kNextLabel, true))
+        const EJump jump = JumpToLabel(kNextLabel, true);
+        if (jump == EJump::kWound)
             return;
-        if (mCurrentSlide == mSlideCount - 1)
+        if (jump == EJump::kNothingAhead && mCurrentSlide == mSlideCount - 1)
             Finish();
-        else
+        else if (jump == EJump::kNothingAhead)
             GoToSlide(mCurrentSlide + 1);
         Report("forward");
     } else if (name == "NextButton") {
-        if (JumpToLabel(kFinishLabel, false))
+        const EJump jump = JumpToLabel(kFinishLabel, false);
+        if (jump == EJump::kWound)
             return;
-        GoToSlide(mCurrentSlide + 1);
+        if (jump == EJump::kNothingAhead)
+            GoToSlide(mCurrentSlide + 1);
         Report("forward");
     } else if (name == "PreviousButton") {
         GoToSlide(mCurrentSlide - 1);

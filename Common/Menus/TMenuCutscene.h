@@ -63,9 +63,12 @@ private:
     Vela::Clip::ClipPtr SlidesClip() const;
     Vela::Clip::ClipPtr SlideClip(int index) const;
     void ShowButtons();
-    // Jumps the shown slide's timeline to its next `label`; false when there
-    // is no timeline or no such label lies ahead.
-    bool JumpToLabel(const std::string& label, bool windChildren);
+    enum class EJump { kNothingAhead, kWound, kMovedOn };
+    // Jumps the shown slide's timeline to its next `label` and winds it (or,
+    // with windChildren, its target's children) there: kWound. kMovedOn when
+    // the label's own callback moved to another slide instead; kNothingAhead
+    // without a timeline or a label ahead.
+    EJump JumpToLabel(const std::string& label, bool windChildren);
     void Report(const char* action) const;
     bool IsCareerEnd() const;
 
