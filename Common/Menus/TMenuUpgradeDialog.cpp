@@ -232,9 +232,11 @@ void TMenuUpgradeDialog::RefreshUpgradeList(const std::shared_ptr<IGame>& game)
         if (!button)
             continue;
         ++row;
-        const std::string text = button->GetTextKey();
+        // The shown caption with the count: a string-table key with the count
+        // appended would name no text.
+        const std::wstring text = button->GetText();
         if (!text.empty())
-            button->SetTextKey(text + suffix);
+            button->SetLiteralText(text + std::wstring(suffix.begin(), suffix.end()));
         const auto next = upgrade->GetNextUpgrade();
         if (!next) {
             if (!button->IsCheckBox()) {
