@@ -48,7 +48,7 @@ std::string ShopLayout()
                   "'><Image name='Back' Path='Popup'/><text name='Title' sText=''/>"
                   "<clip name='Cost'><text name='Value' sText=''/></clip><text name='Hint' sText=''/></clip>";
     return "<scene><root><clip name='Buttons'/>" + popups +
-           "<text name='PointCount' sText=''/></root><variables>"
+           "<text name='PointCount' sText=''/></root><variables><var name='ButtonSpacing' value='40'/>"
            "<struct name='BackButton' text='#Back' dialog='ID_BACK'/><struct name='ResetButton' text='#Reset'/>"
            "</variables></scene>";
 }
@@ -130,7 +130,11 @@ TEST_F(UpgradeShop, ListsOfferedUpgradesInNameOrderWithTheirCounts)
     EXPECT_EQ(Listed(*shop, "Beds")->GetText(), L"Beds (0/3)");
     EXPECT_EQ(Listed(*shop, "Aquarium")->GetText(), L"Aquarium (0/2)");
     EXPECT_EQ(Text(*shop, "PointCount"), L"500");
-    EXPECT_TRUE(shop->GetScene()->GetClip("_root.Buttons.Beds")) << "a clip of its own under Buttons";
+    for (const auto& [name, row] : std::vector<std::pair<std::string, float>>{{"Aquarium", 0}, {"Beds", 1}, {"Shelf", 2}}) {
+        const auto host = shop->GetScene()->GetClip("_root.Buttons." + name);
+        ASSERT_TRUE(host) << "a clip of its own under Buttons for " << name;
+        EXPECT_EQ(host->GetPosition().y, row * 40.0f) << name;
+    }
     std::string clip;
     EXPECT_FALSE(game->config->GetUpgradeMap().at("Beds")->mSection->GetString("clip", clip, ""))
         << "the level file's record is left as it was";
