@@ -8,6 +8,7 @@
 #include "Common/TConfig.h"
 #include "Common/TGameBase.h"
 #include "Common/TGameProfile.h"
+#include "Common/TTutorial.h"
 #include "Common/TUpgradeConfig.h"
 #include "Framework/Scene/ClipHelpers.h"
 #include "Framework/Scene/RenderableString2.h"
@@ -40,15 +41,22 @@ const char kShopSections[] =
 const char kShopWard[] = "<clip name='Beds1'/><clip name='Beds2'/><clip name='Beds3'/><clip name='Shelf1'/>"
                          "<clip name='Aquarium1'/><clip name='Aquarium2'/>";
 
-std::string ShopLayout()
+// A one-step tutorial that waits for Beds to be bought.
+const char kShopTutorial[] = "<clip name='Tutorial'><clip name='PickBeds'><clip name='Action'><clip name='Beds'/></clip>"
+                             "</clip></clip><clip name='NextHost'/><clip name='SkipHost'/>";
+const char kShopTutorialButtons[] = "<struct name='TutorialNextButton' clip='NextHost' text='#Next'/>"
+                                    "<struct name='TutorialSkipButton' clip='SkipHost' text='#Skip'/>";
+
+std::string ShopLayout(bool tutorial)
 {
     std::string popups;
     for (const char* name : {"UpgradeEnabled", "UpgradeDisabled", "UpgradeTapEnabled", "UpgradeTapDisabled"})
         popups += std::string("<clip name='") + name +
                   "'><Image name='Back' Path='Popup'/><text name='Title' sText=''/>"
                   "<clip name='Cost'><text name='Value' sText=''/></clip><text name='Hint' sText=''/></clip>";
-    return "<scene><root><clip name='Buttons'/>" + popups +
-           "<text name='PointCount' sText=''/></root><variables><var name='ButtonSpacing' value='40'/>"
+    return "<scene><root><clip name='Buttons'/>" + popups + (tutorial ? kShopTutorial : "") +
+           "<text name='PointCount' sText=''/></root><variables><var name='ButtonSpacing' value='40'/>" +
+           (tutorial ? kShopTutorialButtons : "") +
            "<struct name='BackButton' text='#Back' dialog='ID_BACK'/><struct name='ResetButton' text='#Reset'/>"
            "</variables></scene>";
 }
@@ -65,7 +73,7 @@ protected:
     {
         ProfileStoreFixture::SetUp();
         services->AddImage("Popup", 200, 100);
-        SetUpScreens({{kMenuIdUpgradeDialog, ShopLayout()}}, "<scene><root><clip name='Panel'/></root></scene>");
+        SetUpScreens({{kMenuIdUpgradeDialog, ShopLayout(WithTutorial())}}, "<scene><root><clip name='Panel'/></root></scene>");
         profile = MakeCurrent(L"Ines");
         ward = std::dynamic_pointer_cast<TGameBase>(TGameBase::Create(nullptr, ""));
         const std::string text = std::string("<scene><root>") + kShopWard + "</root><variables>" + kShopSections +
@@ -80,6 +88,8 @@ protected:
         game->config.reset();
         MenuScreenBed::TearDown();
     }
+
+    virtual bool WithTutorial() const { return false; }
 
     std::shared_ptr<TMenuUpgradeDialog> OpenShop(int points)
     {
@@ -178,6 +188,11 @@ TEST_F(UpgradeShop, BuyingSpendsThePointsShowsTheLevelAndStoresIt)
     EXPECT_EQ(Bought("Beds"), 1);
     EXPECT_FALSE(WardShows("Beds1"));
     EXPECT_TRUE(WardShows("Beds2"));
+
+    // The next shift's configuration starts with what was bought.
+    const auto nextShift = LevelConfigFixtures::LoadConfig<TConfig>(ward->GetScene());
+    EXPECT_EQ(nextShift->GetUpgradeMap().at("Beds")->GetCurrentIndex(), 1);
+    EXPECT_EQ(nextShift->GetUpgradeMap().at("Aquarium")->GetCurrentIndex(), -1);
 }
 
 TEST_F(UpgradeShop, APriceAboveThePointsBuysNothingWhateverTheButtonLooksLike)
@@ -266,6 +281,63 @@ TEST_F(UpgradeShop, UnboughtUpgradesShowInTheWardAsGhostsUntilTheBreakEnds)
     bed.Step();
     EXPECT_TRUE(WardShows("Aquarium1")) << "previewed while the shop is open";
     EXPECT_FALSE(WardShows("Aquarium2"));
+}
+
+class UpgradeShopTutorial : public UpgradeShop {
+protected:
+    bool WithTutorial() const override { return true; }
+    bool StepShown(const TMenuUpgradeDialog& shop) const
+    {
+        const auto tutorial = shop.GetTutorial();
+        return tutorial && tutorial->IsStepActive() && !tutorial->IsCurrentStepHidden();
+    }
+};
+
+TEST_F(UpgradeShopTutorial, TheFirstCareerBreakTeachesOneUpgradeAtATime)
+{
+    profile->SetAllTutorialFlags(false, true);
+    const auto shop = OpenShop(1000);
+    ASSERT_TRUE(shop);
+    ASSERT_TRUE(StepShown(*shop));
+    EXPECT_FALSE(shop->FindButton("BackButton")->IsVisible()) << "no way out while a step waits";
+    EXPECT_FALSE(profile->GetBool(TMenuUpgradeDialog::kTutorialEnableKey, true)) << "only once per profile";
+
+    shop->PreviewUpgrade(Listed(*shop, "Aquarium"), game->config->GetUpgradeMap().at("Aquarium"), true);
+    EXPECT_FALSE(shop->GetScene()->GetClip("_root.UpgradeEnabled")->IsVisible()) << "the step names Beds";
+    Press(shop, "Aquarium");
+    EXPECT_EQ(Bought("Aquarium"), -1) << "a click on another upgrade is ignored";
+    Press(shop, "Beds");
+    EXPECT_EQ(Bought("Beds"), 0);
+    EXPECT_FALSE(StepShown(*shop)) << "buying Beds ends the step";
+    bed.Step();
+    EXPECT_TRUE(shop->FindButton("BackButton")->IsVisible());
+}
+
+TEST_F(UpgradeShopTutorial, LaterBreaksAndEndlessGamesSkipIt)
+{
+    struct TutorialCase {
+        const char* name;
+        bool enabled;
+        bool endless;
+        bool flagAfter;
+    };
+    const TutorialCase cases[] = {{"later break", false, false, false}, {"endless", true, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        profile->SetAllTutorialFlags(false, true);
+        profile->SetBool(TMenuUpgradeDialog::kTutorialEnableKey, c.enabled);
+        context->endless = c.endless;
+        const auto shop = OpenShop(1000);
+        ASSERT_TRUE(shop);
+        ASSERT_TRUE(shop->GetTutorial());
+        EXPECT_FALSE(StepShown(*shop));
+        EXPECT_TRUE(shop->FindButton("BackButton")->IsVisible());
+        EXPECT_EQ(profile->GetBool(TMenuUpgradeDialog::kTutorialEnableKey, true), c.flagAfter);
+        Press(shop, "Aquarium");
+        EXPECT_EQ(Bought("Aquarium"), 0);
+        TearDown();
+    }
 }
 
 TEST_F(UpgradeShop, EscapeOpensThePauseMenuOnlyWhenMenusMayUseIt)
