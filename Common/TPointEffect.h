@@ -69,11 +69,13 @@ public:
     int GetLineCount() const { return mLineCount; }
     std::shared_ptr<IGame> GetGame() const { return mGame.lock(); }
 
+protected:
+    // Takes the next line (counted even when the template lacks it), tints it,
+    // lets `setText` write it and re-runs the layout. Games add lines of their own form through it.
+    void AddLine(const Vela::Color& colour, const std::function<void(const Vela::Clip::ClipPtr&)>& setText);
+
 private:
     Vela::Clip::ClipPtr GetLineClip(int index) const;
-    // Takes the next line (counted even when the template lacks it), tints it,
-    // lets `setText` write it and re-runs the layout.
-    void AddLine(const Vela::Color& colour, const std::function<void(const Vela::Clip::ClipPtr&)>& setText);
     void RemoveClip();
 
     Vela::Clip::ClipPtr mClip;

@@ -207,6 +207,19 @@ public:
 
     // ---- play tick (TInfirmaryImplPlay.cpp)
     void UpdatePlay(float seconds);
+    // The shift runs in endless mode (the configuration was loaded for it).
+    bool IsEndlessShift() const;
+    // The first value of the bought level of the item record of that name; 1 without one.
+    float GetUpgradeFactor(const std::string& recordName) const;
+    // The rate at which a patient's active request runs under the bought upgrades (below 1: slower).
+    float GetRequestTimeFactor(const std::shared_ptr<TRequest>& request) const;
+    void CelebrateGoals();
+    void UpdateRequests(float seconds);
+    void UpdatePatients(float seconds);
+    // Career: the ward is empty, no laundry is in the cart, and the schedule is done or the
+    // overtime is past its grace. Endless: the ward's health is gone.
+    bool IsShiftOver() const;
+    void SortCharactersForDrawing();
 
     // ---- level build (TInfirmaryImplBuild.cpp)
     // Throws std::runtime_error (with the reason) for a level a shift cannot run on.
@@ -266,7 +279,32 @@ public:
     void OnUseAirConditioner();
     void OnDeliverToRoom(const std::shared_ptr<TInfirmaryRoom>& room);
     std::shared_ptr<TRequest> FindActiveRequest(const std::string& characterName) const;
-    std::vector<std::shared_ptr<TInfirmaryRoom>> FindRoomsByDefinition(int number) const;
+    // The rooms whose definition spot has that number, in room-number order
+    // (the ward's answer to its patients, CollectRoomItems).
+    std::vector<std::shared_ptr<TInfirmaryRoom>> FindRoomsByDefinition(int number);
+    // Reaching a spot completes the tutorial step shown for it.
+    void CompleteTutorialStepAtSpot();
+    void PickUpFromSource(int type);
+    // The rules of a room whose patient asks for nothing.
+    void ServeRoomWithoutRequest(const std::shared_ptr<TInfirmaryRoom>& room,
+                                 const std::shared_ptr<TInfirmaryPatient>& patient);
+    void ServeRequest(const std::shared_ptr<TInfirmaryRoom>& room, const std::shared_ptr<TInfirmaryPatient>& patient,
+                      const std::shared_ptr<TRequest>& request);
+    // True when one of the pills rules applied (given, or refused a second time).
+    bool GivePills(const std::shared_ptr<TInfirmaryPatient>& patient);
+    // Mops the room's floor; the request, when there is one, is the mop request it ends.
+    void MopRoom(const std::shared_ptr<TInfirmaryRoom>& room, const std::shared_ptr<TInfirmaryPatient>& patient,
+                 const std::shared_ptr<TRequest>& request);
+    void DeliverCarriedItem(const std::shared_ptr<TInfirmaryRoom>& room,
+                            const std::shared_ptr<TInfirmaryPatient>& patient, const std::shared_ptr<TRequest>& request);
+    void AdvanceDeliveryChain(int type);
+    void RecordDeliveryChain();
+    // The department's points while the patient's department is in combo, else 0.
+    int GetDepartmentBonus(const std::shared_ptr<TInfirmaryPatient>& patient);
+    // An effect over the room: at its overlay layer, else at the room clip.
+    std::shared_ptr<TInfirmaryPointEffect> SpawnDeliveryEffect(const std::shared_ptr<TInfirmaryRoom>& room);
+    // The nurse shows the gesture once, then stands idle.
+    void PlayNurseGesture(int state);
 
     // ---- mouse handling (TInfirmaryImplMouse.cpp)
     void OnMouseDown(int x, int y, int button);
@@ -292,6 +330,12 @@ public:
     void SpawnDuePatients();
     void CreatePatient(const std::shared_ptr<TInfirmaryPatientInfo>& entry);
     void PairPatients();
+    // The reception desk of that number; empty (and logged) when the stage has none.
+    std::shared_ptr<TReception> FindArrivalDesk(int index) const;
+    // Hands the entry to the vehicle of its desk, which creates the patient on arrival; without one, at once.
+    void DeliverPatient(const std::shared_ptr<TInfirmaryPatientInfo>& entry);
+    // Takes an entry that can never arrive out of the schedule, so that later patients still come.
+    void DropScheduleEntry(const std::shared_ptr<TInfirmaryPatientInfo>& entry, const char* reason);
 
     // ---- scoring, hearts, combos, goals (TInfirmaryImplScoring.cpp)
     float GetGoal() const;
@@ -301,6 +345,8 @@ public:
     std::shared_ptr<TInfirmaryPointEffect> SpawnPointEffect(float x, float y);
     std::shared_ptr<TInfirmaryPointEffect> SpawnPointEffectAt(const Vela::VelaVector2& position);
     std::shared_ptr<TInfirmaryPointEffect> SpawnLargePointEffect(float x, float y, const std::string& templateName);
+    // An effect at the clip's world position; empty without a clip.
+    std::shared_ptr<TInfirmaryPointEffect> SpawnPointEffectAtClip(const ClipPtr& clip);
     std::shared_ptr<TInfirmaryDepartment> FindDepartmentForPatient(const std::shared_ptr<TInfirmaryPatient>& patient);
     int CheckDepartmentCombo(const std::shared_ptr<TInfirmaryPatient>& patient);
     bool CanBuyUpgrade() const;

@@ -1,23 +1,200 @@
+// Scores that are not tied to one delivery: the stage's thresholds, request
+// points of the level scene, point effects, healed and lost patients (hearts,
+// the pair bonus, the endless ward's health, department slots), the flowers
+// bonus, department combos and whether the upgrade break has anything to sell.
 #include "Game/TInfirmaryImpl.h"
 
+#include "Common/ConfigText.h"
+#include "Common/TApplication.h"
+#include "Common/TGameBase.h"
+#include "Common/TGameProfile.h"
+#include "Common/TLevelConfig.h"
+#include "Common/TProfileManager.h"
+#include "Common/TUpgradeConfig.h"
+#include "Common/World/TPatience.h"
+#include "Framework/Log.h"
+#include "Framework/Scene/Clip.h"
+#include "Framework/Scene/Scene.h"
+#include "Framework/Scene/Variable.h"
+#include "Game/TInfirmaryConfig.h"
+#include "Game/TInfirmaryDepartment.h"
+#include "Game/TInfirmaryNurse.h"
+#include "Game/TInfirmaryPatient.h"
 #include "Game/TInfirmaryPointEffect.h"
+#include "Game/TInfirmaryRoom.h"
 
-float TInfirmaryImpl::GetGoal() const { return 0.0f; }
-float TInfirmaryImpl::GetExpertGoal() const { return 0.0f; }
-float TInfirmaryImpl::GetTimeLimit() const { return 0.0f; }
-int TInfirmaryImpl::GetRequestPoints(const std::string&) const { return 0; }
-std::shared_ptr<TInfirmaryPointEffect> TInfirmaryImpl::SpawnPointEffect(float, float) { return nullptr; }
-std::shared_ptr<TInfirmaryPointEffect> TInfirmaryImpl::SpawnPointEffectAt(const Vela::VelaVector2&) { return nullptr; }
-std::shared_ptr<TInfirmaryPointEffect> TInfirmaryImpl::SpawnLargePointEffect(float, float, const std::string&)
+namespace {
+
+constexpr int kPairBonusPoints = 300;
+
+// Point reasons of this file.
+namespace ScoringReason {
+enum : int { Flowers = 5, PatientMoved = 9, PatientHealed = 10, PairBonus = 15 };
+}
+
+std::shared_ptr<TApplication> ScoringApplicationOf(const std::weak_ptr<TGameBase>& owner)
 {
+    const auto screen = owner.lock();
+    return screen ? screen->GetApplication() : nullptr;
+}
+
+// The current stage's record. A level without one is refused by the build;
+// the level screen's bars may still ask, and get the record's defaults.
+std::shared_ptr<const TLevelConfig> ScoringStageOf(const std::shared_ptr<TInfirmaryConfig>& config)
+{
+    static const auto defaults = std::make_shared<const TLevelConfig>();
+    const auto stage = config ? config->GetCurrentStageConfig() : nullptr;
+    return stage ? stage : defaults;
+}
+
+// Hearts for a healed patient: a full meter earns 2, one short of full 1;
+// a patient of a double room earns twice that.
+int HeartsForHealing(int patienceLevel, bool paired)
+{
+    const int hearts = patienceLevel == 5 ? 2 : patienceLevel == 4 ? 1 : 0;
+    return paired ? hearts * 2 : hearts;
+}
+
+} // namespace
+
+float TInfirmaryImpl::GetGoal() const
+{
+    return ScoringStageOf(mConfig)->GetGoalPoints(ScoringApplicationOf(mOwner));
+}
+
+float TInfirmaryImpl::GetExpertGoal() const
+{
+    return ScoringStageOf(mConfig)->GetExpertPoints(ScoringApplicationOf(mOwner));
+}
+
+float TInfirmaryImpl::GetTimeLimit() const { return ScoringStageOf(mConfig)->mTime; }
+
+int TInfirmaryImpl::GetRequestPoints(const std::string& name) const
+{
+    const auto scene = GetScene();
+    const auto points = scene ? scene->GetVariable("RequestPoints") : nullptr;
+    if (!points || !points->mFields || points->mFields->empty())
+        return 0;
+    std::string text;
+    points->GetString(name, text, std::string());
+    int value = 0;
+    if (!ReadWholeInt(text, value)) {
+        // Points for a request the level does not price would be points for nothing.
+        LOG_ERROR("\"RequestPoints\" gives no whole number for \"%s\" (\"%s\"); it scores 0", name.c_str(),
+                  text.c_str());
+        return 0;
+    }
+    return value;
+}
+
+std::shared_ptr<TInfirmaryPointEffect> TInfirmaryImpl::SpawnPointEffect(float x, float y)
+{
+    return SpawnLargePointEffect(x, y, "PointEffect");
+}
+
+std::shared_ptr<TInfirmaryPointEffect> TInfirmaryImpl::SpawnPointEffectAt(const Vela::VelaVector2& position)
+{
+    return SpawnPointEffect(position.x, position.y);
+}
+
+std::shared_ptr<TInfirmaryPointEffect> TInfirmaryImpl::SpawnLargePointEffect(float x, float y,
+                                                                              const std::string& templateName)
+{
+    auto effect =
+        TInfirmaryPointEffect::Create(std::static_pointer_cast<TInfirmaryImpl>(mSelf.lock()), x, y, templateName);
+    if (effect)
+        mPointEffects.push_back(effect);
+    return effect;
+}
+
+std::shared_ptr<TInfirmaryPointEffect> TInfirmaryImpl::SpawnPointEffectAtClip(const ClipPtr& clip)
+{
+    if (!clip)
+        return nullptr;
+    return SpawnPointEffectAt(clip->GetWorldPosition());
+}
+
+void TInfirmaryImpl::OnPatientHealed(const std::shared_ptr<TInfirmaryPatient>& patient)
+{
+    if (!patient)
+        return;
+    ++mHealedPatients;
+    const auto patience = patient->GetPatience();
+    const bool paired = patient->GetPairedPatient() != nullptr;
+    mHeartsEarned += HeartsForHealing(patience ? patience->GetLevel() : 0, paired);
+    // The healed patient's kind fills its room's slot: that is what makes a
+    // department's combo (an empty patient would only grey the slot).
+    if (const auto room = patient->GetRoom())
+        for (const auto& department : mDepartments)
+            department->UpdateCombo(room->GetNumber(), patient);
+    const auto effect = SpawnPointEffectAtClip(patient->GetClip());
+    if (paired) {
+        if (effect)
+            effect->AddPointsAndReason(kPairBonusPoints, ScoringReason::PairBonus, TInfirmaryPointEffect::Orange());
+        AddPoints(kPairBonusPoints);
+    }
+    UpdateHud();
+    if (effect)
+        effect->AddReasonLine(ScoringReason::PatientHealed, TInfirmaryPointEffect::Orange());
+}
+
+void TInfirmaryImpl::OnPatientMoved(const std::shared_ptr<TInfirmaryPatient>& patient)
+{
+    if (!patient)
+        return;
+    ++mMovedPatients;
+    if (mHealthMeter)
+        mHealthMeter->SetLevel(mHealthMeter->GetLevel() - 1);
+    if (const auto room = patient->GetRoom())
+        for (const auto& department : mDepartments)
+            department->UpdateCombo(room->GetNumber(), nullptr);
+    if (const auto effect = SpawnPointEffectAtClip(patient->GetClip()))
+        effect->AddReasonLine(ScoringReason::PatientMoved, TInfirmaryPointEffect::Orange());
+    if (const auto owner = mOwner.lock())
+        owner->PlaySound("SOUND_H_PATIENT_MOVED");
+}
+
+void TInfirmaryImpl::AwardFlowersPoints(int count, float x, float y)
+{
+    const int points = GetRequestPoints("Flowers") * count;
+    AddPoints(points);
+    if (const auto effect = SpawnPointEffect(x, y))
+        effect->AddPointsAndReason(points, ScoringReason::Flowers, TInfirmaryPointEffect::Orange());
+}
+
+std::shared_ptr<TInfirmaryDepartment>
+TInfirmaryImpl::FindDepartmentForPatient(const std::shared_ptr<TInfirmaryPatient>& patient)
+{
+    const auto room = patient ? patient->GetRoom() : nullptr;
+    const int number = room ? room->GetNumber() : -1;
+    for (const auto& department : mDepartments)
+        if (department->ContainsRoom(number))
+            return department;
     return nullptr;
 }
-std::shared_ptr<TInfirmaryDepartment> TInfirmaryImpl::FindDepartmentForPatient(const std::shared_ptr<TInfirmaryPatient>&)
+
+int TInfirmaryImpl::CheckDepartmentCombo(const std::shared_ptr<TInfirmaryPatient>& patient)
 {
-    return nullptr;
+    const auto department = FindDepartmentForPatient(patient);
+    return department && department->IsComboActive() ? department->GetSlotCount() : 1;
 }
-int TInfirmaryImpl::CheckDepartmentCombo(const std::shared_ptr<TInfirmaryPatient>&) { return 1; }
-bool TInfirmaryImpl::CanBuyUpgrade() const { return false; }
-void TInfirmaryImpl::AwardFlowersPoints(int, float, float) {}
-void TInfirmaryImpl::OnPatientHealed(const std::shared_ptr<TInfirmaryPatient>&) {}
-void TInfirmaryImpl::OnPatientMoved(const std::shared_ptr<TInfirmaryPatient>&) {}
+
+bool TInfirmaryImpl::CanBuyUpgrade() const
+{
+    if (!mConfig)
+        return false;
+    int budget = mNurse ? mNurse->GetPoints() : 0;
+    const auto application = ScoringApplicationOf(mOwner);
+    const auto profiles = application ? application->GetGameProfileManager() : nullptr;
+    if (const auto profile = profiles ? profiles->GetCurrentProfile() : nullptr)
+        budget += profile->GetCurrentLevelPoints();
+    for (const auto& entry : mConfig->GetUpgradeMap()) {
+        const auto& upgrade = entry.second;
+        if (!upgrade || !upgrade->IsAvailable(mConfig))
+            continue;
+        const auto next = upgrade->GetNextUpgrade();
+        if (next && next->mPrice <= budget)
+            return true;
+    }
+    return false;
+}

@@ -262,6 +262,14 @@ void DrawCursor(Canvas& canvas, const PackAssets::ImageAsset& asset)
     canvas.Overlay(Unpack(asset.mFill), [&](float x, float y) { return distance(x, y) + 0.8f; });
 }
 
+void DrawFigure(Canvas& canvas, const PackAssets::ImageAsset& asset);
+void DrawBed(Canvas& canvas, const PackAssets::ImageAsset& asset);
+void DrawTiles(Canvas& canvas, const PackAssets::ImageAsset& asset);
+void DrawBubble(Canvas& canvas, const PackAssets::ImageAsset& asset);
+void DrawHeart(Canvas& canvas, const PackAssets::ImageAsset& asset);
+void DrawCart(Canvas& canvas, const PackAssets::ImageAsset& asset);
+void DrawWheelchair(Canvas& canvas, const PackAssets::ImageAsset& asset);
+
 void Draw(Canvas& canvas, const PackAssets::ImageAsset& asset)
 {
     const float w = static_cast<float>(asset.mWidth);
@@ -283,6 +291,27 @@ void Draw(Canvas& canvas, const PackAssets::ImageAsset& asset)
     case PackAssets::Shape::Hand:
         DrawCursor(canvas, asset);
         return;
+    case PackAssets::Shape::Figure:
+        DrawFigure(canvas, asset);
+        return;
+    case PackAssets::Shape::Bed:
+        DrawBed(canvas, asset);
+        return;
+    case PackAssets::Shape::Tiles:
+        DrawTiles(canvas, asset);
+        return;
+    case PackAssets::Shape::Bubble:
+        DrawBubble(canvas, asset);
+        return;
+    case PackAssets::Shape::Heart:
+        DrawHeart(canvas, asset);
+        return;
+    case PackAssets::Shape::Cart:
+        DrawCart(canvas, asset);
+        return;
+    case PackAssets::Shape::Wheelchair:
+        DrawWheelchair(canvas, asset);
+        return;
     case PackAssets::Shape::Box:
         OutlinedShape(canvas, asset, [&](float x, float y) {
             return BoxDistance(x, y, w / 2.0f, h / 2.0f, w / 2.0f - 1.0f, h / 2.0f - 1.0f,
@@ -295,6 +324,295 @@ void Draw(Canvas& canvas, const PackAssets::ImageAsset& asset)
         break;
     }
     DrawMark(canvas, asset);
+}
+
+
+// ---- the ward --------------------------------------------------------------
+
+constexpr std::uint32_t kSkin = 0xFFF2C6A0;
+constexpr std::uint32_t kHair = 0xFF5B3A29;
+
+float Disc(float x, float y, float cx, float cy, float r) { return std::hypot(x - cx, y - cy) - r; }
+
+float Limb(float x, float y, float ax, float ay, float bx, float by, float halfWidth)
+{
+    return SegmentDistance(x, y, ax, ay, bx, by) - halfWidth;
+}
+
+// Where one cel's limbs go: the hands and feet relative to the cel, and how
+// far the whole body is lifted (jumps, steps).
+struct Stance {
+    float leftHandX, leftHandY, rightHandX, rightHandY;
+    float leftFootX, leftFootY, rightFootX, rightFootY;
+    float lift = 0.0f;
+    float lean = 0.0f; // horizontal shift of head and shoulders
+    bool back = false; // seen from behind: no face
+};
+
+Stance PoseStance(PackAssets::Pose pose, int frame, float w, float h)
+{
+    const float cx = w / 2.0f;
+    const float phase = static_cast<float>(frame) * 1.5707963f; // a quarter turn per cel
+    const float swing = std::sin(phase);
+    Stance s{cx - 15, h * 0.62f, cx + 15, h * 0.62f, cx - 6, h - 3, cx + 6, h - 3};
+    switch (pose) {
+    case PackAssets::Pose::Stand:
+    case PackAssets::Pose::Lying:
+    case PackAssets::Pose::Sit:
+        break;
+    case PackAssets::Pose::WalkSide:
+        s.leftFootX = cx - 9.0f * swing;
+        s.rightFootX = cx + 9.0f * swing;
+        s.leftHandX = cx + 8.0f * swing;
+        s.rightHandX = cx - 8.0f * swing;
+        s.lift = std::fabs(std::cos(phase)) * 2.0f;
+        s.lean = 2.0f;
+        break;
+    case PackAssets::Pose::WalkUp:
+    case PackAssets::Pose::WalkDown:
+        s.leftFootY = h - 3 - std::max(0.0f, swing) * 6.0f;
+        s.rightFootY = h - 3 - std::max(0.0f, -swing) * 6.0f;
+        s.leftHandY += swing * 4.0f;
+        s.rightHandY -= swing * 4.0f;
+        s.back = pose == PackAssets::Pose::WalkUp;
+        break;
+    case PackAssets::Pose::Deny: // shakes a raised finger
+        s.rightHandX = cx + 14 + 5.0f * swing;
+        s.rightHandY = h * 0.22f;
+        break;
+    case PackAssets::Pose::Clean: // wipes low, side to side
+        s.leftHandX = cx - 4 + 10.0f * swing;
+        s.leftHandY = h * 0.78f;
+        s.rightHandX = cx + 6 + 10.0f * swing;
+        s.rightHandY = h * 0.8f;
+        s.lean = 4.0f;
+        break;
+    case PackAssets::Pose::GoOut: // waves
+        s.rightHandX = cx + 16 + 4.0f * swing;
+        s.rightHandY = h * 0.12f;
+        break;
+    case PackAssets::Pose::Pick: // arms up, holding on
+        s.leftHandX = cx - 14;
+        s.leftHandY = h * 0.12f + 2.0f * swing;
+        s.rightHandX = cx + 14;
+        s.rightHandY = h * 0.12f - 2.0f * swing;
+        break;
+    case PackAssets::Pose::Joy: // jumps with both arms up
+        s.leftHandX = cx - 17;
+        s.leftHandY = h * 0.14f;
+        s.rightHandX = cx + 17;
+        s.rightHandY = h * 0.14f;
+        s.lift = std::fabs(swing) * 7.0f;
+        break;
+    }
+    return s;
+}
+
+void DrawFace(Canvas& canvas, const PackAssets::ImageAsset& asset, float ox, float cx, float cy, float r)
+{
+    const Colour ink = Unpack(asset.mBorder);
+    canvas.Overlay(ink, [&](float x, float y) {
+        return std::min(Disc(x, y, ox + cx - r * 0.38f, cy - r * 0.1f, r * 0.13f),
+                        Disc(x, y, ox + cx + r * 0.38f, cy - r * 0.1f, r * 0.13f));
+    });
+    if (asset.mMood == PackAssets::Mood::Angry)
+        canvas.Overlay(Unpack(0x99E63946), [&](float x, float y) {
+            return std::min(Disc(x, y, ox + cx - r * 0.55f, cy + r * 0.3f, r * 0.22f),
+                            Disc(x, y, ox + cx + r * 0.55f, cy + r * 0.3f, r * 0.22f));
+        });
+    // Mouth: a smile, a flat line or a frown.
+    const float bend = asset.mMood == PackAssets::Mood::Calm ? 0.18f : asset.mMood == PackAssets::Mood::Angry ? -0.2f : 0.0f;
+    canvas.Overlay(ink, [&](float x, float y) {
+        const float my = cy + r * 0.42f;
+        return std::min(Limb(x, y, ox + cx - r * 0.35f, my - bend * r, ox + cx, my + bend * r, 1.0f),
+                        Limb(x, y, ox + cx, my + bend * r, ox + cx + r * 0.35f, my - bend * r, 1.0f));
+    });
+}
+
+void DrawLying(Canvas& canvas, const PackAssets::ImageAsset& asset)
+{
+    const float w = static_cast<float>(asset.mWidth);
+    const float h = static_cast<float>(asset.mHeight);
+    const Colour ink = Unpack(asset.mBorder);
+    const float r = 13.0f;
+    canvas.Overlay(ink, [&](float x, float y) { return Disc(x, y, w / 2, 22, r + 1.5f); });
+    canvas.Overlay(Unpack(kSkin), [&](float x, float y) { return Disc(x, y, w / 2, 22, r); });
+    canvas.Overlay(Unpack(kHair), [&](float x, float y) { return std::max(Disc(x, y, w / 2, 22, r), y - 15.0f); });
+    DrawFace(canvas, asset, 0, w / 2, 24, r);
+    const auto blanket = [&](float x, float y) { return BoxDistance(x, y, w / 2, 38 + (h - 40) / 2, w / 2 - 3, (h - 40) / 2, 10); };
+    canvas.Overlay(ink, [&](float x, float y) { return blanket(x, y) - 1.5f; });
+    canvas.Overlay(Unpack(asset.mFill), blanket);
+    canvas.Overlay(Lighter(Unpack(asset.mFill), 0.5f), [&](float x, float y) { return std::max(blanket(x, y), std::fabs(y - 48.0f) - 4.0f); });
+}
+
+void DrawFigureCel(Canvas& canvas, const PackAssets::ImageAsset& asset, int frame)
+{
+    const float cw = static_cast<float>(asset.mWidth) / static_cast<float>(asset.mFrames);
+    const float h = static_cast<float>(asset.mHeight);
+    const float ox = cw * static_cast<float>(frame);
+    const Stance s = PoseStance(asset.mPose, frame, cw, h);
+    const Colour ink = Unpack(asset.mBorder);
+    const Colour clothes = Unpack(asset.mFill);
+    const Colour skin = Unpack(kSkin);
+    const bool sitting = asset.mPose == PackAssets::Pose::Sit;
+    const float top = (sitting ? 6.0f : 8.0f) - s.lift;
+    const float r = 11.0f;
+    const float headX = cw / 2 + s.lean;
+    const float headY = top + r;
+    const float shoulderY = headY + r + 4;
+    const float hipY = sitting ? h - 24 - s.lift : h * 0.7f - s.lift;
+    // Legs, then the body, then arms and head over them.
+    const auto legs = [&](float grow) {
+        return [=](float x, float y) {
+            if (sitting) // seen from the side: thighs forward, shins down
+                return std::min({Limb(x, y, ox + cw / 2 - 2, hipY, ox + cw / 2 + 14, hipY + 2, 4.0f + grow),
+                                 Limb(x, y, ox + cw / 2 + 14, hipY + 2, ox + cw / 2 + 16, h - 4, 3.5f + grow),
+                                 Limb(x, y, ox + cw / 2 + 16, h - 4, ox + cw / 2 + 21, h - 4, 2.5f + grow)});
+            return std::min(Limb(x, y, ox + cw / 2 - 5, hipY, ox + s.leftFootX, s.leftFootY - s.lift, 3.5f + grow),
+                            Limb(x, y, ox + cw / 2 + 5, hipY, ox + s.rightFootX, s.rightFootY - s.lift, 3.5f + grow));
+        };
+    };
+    canvas.Overlay(ink, legs(1.5f));
+    canvas.Overlay(Unpack(0xFFEDEDED), legs(0.0f));
+    const auto body = [&](float x, float y) {
+        const float bottom = hipY + 4;
+        return BoxDistance(x, y, ox + cw / 2 + s.lean / 2, (shoulderY + bottom) / 2, 12.0f, (bottom - shoulderY) / 2, 6.0f);
+    };
+    canvas.Overlay(ink, [&](float x, float y) { return body(x, y) - 1.5f; });
+    canvas.Overlay(clothes, body);
+    canvas.Overlay(Lighter(clothes, 0.2f), [&](float x, float y) { return std::max(body(x, y), y - (shoulderY + 8)); });
+    const auto arms = [&](float grow) {
+        return [=](float x, float y) {
+            return std::min(Limb(x, y, ox + headX - 10, shoulderY + 4, ox + s.leftHandX + s.lean, s.leftHandY - s.lift, 3.0f + grow),
+                            Limb(x, y, ox + headX + 10, shoulderY + 4, ox + s.rightHandX + s.lean, s.rightHandY - s.lift, 3.0f + grow));
+        };
+    };
+    canvas.Overlay(ink, arms(1.5f));
+    canvas.Overlay(clothes, arms(0.0f));
+    canvas.Overlay(skin, [&](float x, float y) {
+        return std::min(Disc(x, y, ox + s.leftHandX + s.lean, s.leftHandY - s.lift, 3.5f),
+                        Disc(x, y, ox + s.rightHandX + s.lean, s.rightHandY - s.lift, 3.5f));
+    });
+    canvas.Overlay(ink, [&](float x, float y) { return Disc(x, y, ox + headX, headY, r + 1.5f); });
+    canvas.Overlay(skin, [&](float x, float y) { return Disc(x, y, ox + headX, headY, r); });
+    // Hair: a cap over the top of the head, all of it from behind.
+    canvas.Overlay(Unpack(kHair), [&](float x, float y) {
+        const float head = Disc(x, y, ox + headX, headY, r);
+        return s.back ? head : std::max(head, y - (headY - r * 0.35f));
+    });
+    if (!s.back)
+        DrawFace(canvas, asset, ox, headX, headY + 1, r);
+    if (asset.mMark == PackAssets::Mark::Cross) {
+        // The nurse's cap with its small red cross.
+        const auto cap = [&](float x, float y) { return BoxDistance(x, y, ox + headX, headY - r + 1, 9.0f, 4.0f, 2.0f); };
+        canvas.Overlay(ink, [&](float x, float y) { return cap(x, y) - 1.0f; });
+        canvas.Overlay(Unpack(0xFFFFFFFF), cap);
+        canvas.Overlay(Unpack(0xFFE63946), [&](float x, float y) {
+            return std::min(BoxDistance(x, y, ox + headX, headY - r + 1, 3.0f, 1.0f, 0.0f),
+                            BoxDistance(x, y, ox + headX, headY - r + 1, 1.0f, 3.0f, 0.0f));
+        });
+    }
+}
+
+void DrawFigure(Canvas& canvas, const PackAssets::ImageAsset& asset)
+{
+    if (asset.mPose == PackAssets::Pose::Lying) {
+        DrawLying(canvas, asset);
+        return;
+    }
+    for (int frame = 0; frame < asset.mFrames; ++frame)
+        DrawFigureCel(canvas, asset, frame);
+}
+
+void DrawBed(Canvas& canvas, const PackAssets::ImageAsset& asset)
+{
+    const float w = static_cast<float>(asset.mWidth);
+    const float h = static_cast<float>(asset.mHeight);
+    const Colour ink = Unpack(asset.mBorder);
+    const auto frame = [&](float x, float y) { return BoxDistance(x, y, w / 2, h / 2, w / 2 - 1, h / 2 - 1, 8); };
+    canvas.Overlay(ink, frame);
+    canvas.Overlay(Unpack(0xFFB8BDBC), [&](float x, float y) { return frame(x, y) + 3.0f; });
+    canvas.Overlay(Unpack(0xFFFFFFFF), [&](float x, float y) { return BoxDistance(x, y, w / 2, h / 2 + 4, w / 2 - 8, h / 2 - 14, 6); });
+    canvas.Overlay(ink, [&](float x, float y) { return BoxDistance(x, y, w / 2, 24, w / 2 - 18, 10, 7) - 1.0f; });
+    canvas.Overlay(Unpack(0xFFF7F4EA), [&](float x, float y) { return BoxDistance(x, y, w / 2, 24, w / 2 - 18, 10, 7); });
+    canvas.Overlay(Unpack(asset.mFill), [&](float x, float y) { return BoxDistance(x, y, w / 2, h * 0.66f, w / 2 - 8, h * 0.3f, 6); });
+}
+
+void DrawTiles(Canvas& canvas, const PackAssets::ImageAsset& asset)
+{
+    const Colour tile = Unpack(asset.mFill);
+    const Colour grout = Unpack(asset.mBorder);
+    canvas.Paint([&](float x, float y) {
+        const float size = 64.0f;
+        const float gx = std::fmod(x, size);
+        const float gy = std::fmod(y, size);
+        const bool line = gx < 2.0f || gy < 2.0f;
+        const bool alternate = (static_cast<int>(x / size) + static_cast<int>(y / size)) % 2 == 0;
+        return line ? grout : alternate ? tile : Mix(tile, grout, 0.25f);
+    });
+}
+
+void DrawBubble(Canvas& canvas, const PackAssets::ImageAsset& asset)
+{
+    const float w = static_cast<float>(asset.mWidth);
+    const float h = static_cast<float>(asset.mHeight);
+    const std::vector<Point> tail = {{8, h - 16}, {4, h - 1}, {24, h - 14}};
+    const auto shape = [&](float x, float y) {
+        return std::min(BoxDistance(x, y, w / 2, (h - 10) / 2, w / 2 - 1, (h - 10) / 2 - 1, static_cast<float>(asset.mRadius)),
+                        PolygonDistance(x, y, tail));
+    };
+    canvas.Overlay(Unpack(asset.mBorder), shape);
+    canvas.Overlay(Unpack(asset.mFill), [&](float x, float y) { return shape(x, y) + 2.0f; });
+}
+
+void DrawHeart(Canvas& canvas, const PackAssets::ImageAsset& asset)
+{
+    const float w = static_cast<float>(asset.mWidth);
+    const float h = static_cast<float>(asset.mHeight);
+    const float r = w * 0.27f;
+    const std::vector<Point> point = {{w * 0.06f, h * 0.42f}, {w * 0.94f, h * 0.42f}, {w * 0.5f, h * 0.97f}};
+    const auto shape = [&](float x, float y) {
+        const float lobes = std::min(Disc(x, y, w / 2 - r * 0.95f, h * 0.36f, r), Disc(x, y, w / 2 + r * 0.95f, h * 0.36f, r));
+        const float heart = std::min(lobes, PolygonDistance(x, y, point));
+        return asset.mHalf ? std::max(heart, x - w / 2) : heart;
+    };
+    canvas.Overlay(Unpack(asset.mBorder), shape);
+    canvas.Overlay(Unpack(asset.mFill), [&](float x, float y) { return shape(x, y) + 1.5f; });
+    canvas.Overlay(Lighter(Unpack(asset.mFill), 0.5f), [&](float x, float y) { return Disc(x, y, w / 2 - r, h * 0.32f, r * 0.35f); });
+}
+
+void DrawCart(Canvas& canvas, const PackAssets::ImageAsset& asset)
+{
+    const float w = static_cast<float>(asset.mWidth);
+    const float h = static_cast<float>(asset.mHeight);
+    const Colour ink = Unpack(asset.mBorder);
+    canvas.Overlay(ink, [&](float x, float y) { return Limb(x, y, w - 6, h * 0.2f, w - 3, h * 0.02f + 2, 2.0f); });
+    const auto box = [&](float x, float y) { return BoxDistance(x, y, w / 2, h * 0.45f, w / 2 - 5, h * 0.3f, 4); };
+    canvas.Overlay(ink, [&](float x, float y) { return box(x, y) - 1.5f; });
+    canvas.Overlay(Unpack(asset.mFill), box);
+    canvas.Overlay(Unpack(0xFFE63946), [&](float x, float y) {
+        return std::min(BoxDistance(x, y, w / 2, h * 0.45f, 6.0f, 2.0f, 0.0f), BoxDistance(x, y, w / 2, h * 0.45f, 2.0f, 6.0f, 0.0f));
+    });
+    for (const float wx : {10.0f, w - 10.0f}) {
+        canvas.Overlay(ink, [&](float x, float y) { return Disc(x, y, wx, h - 6, 5.0f); });
+        canvas.Overlay(Unpack(0xFFB8BDBC), [&](float x, float y) { return Disc(x, y, wx, h - 6, 2.5f); });
+    }
+}
+
+void DrawWheelchair(Canvas& canvas, const PackAssets::ImageAsset& asset)
+{
+    const float w = static_cast<float>(asset.mWidth);
+    const float h = static_cast<float>(asset.mHeight);
+    const Colour ink = Unpack(asset.mBorder);
+    const Colour metal = Unpack(asset.mFill);
+    canvas.Overlay(ink, [&](float x, float y) { return std::fabs(Disc(x, y, w * 0.45f, h - 17, 15.0f)) - 2.5f; });
+    canvas.Overlay(metal, [&](float x, float y) {
+        return std::min({Limb(x, y, w * 0.2f, h * 0.1f, w * 0.2f, h * 0.6f, 2.0f),
+                         Limb(x, y, w * 0.2f, h * 0.6f, w * 0.8f, h * 0.6f, 2.0f),
+                         Limb(x, y, w * 0.8f, h * 0.6f, w * 0.85f, h - 4, 2.0f),
+                         Limb(x, y, w * 0.2f, h * 0.1f, w * 0.05f, h * 0.1f, 2.0f)});
+    });
+    canvas.Overlay(ink, [&](float x, float y) { return Disc(x, y, w * 0.85f, h - 4, 3.0f); });
 }
 
 } // namespace

@@ -21,7 +21,20 @@ enum class Shape {
     Hand,     // pointing hand cursor, finger tip near the top-left
     Emblem,   // gradient background with a large rounded cross in the middle (slides)
     Solid,    // every pixel the fill colour (full-screen washes the code tints)
+    Figure,   // a person in flat colours (fill: clothes); a row of `mFrames` cels posed by `mPose`
+    Bed,      // a ward bed seen from the foot end: frame, pillow, sheet (fill: blanket)
+    Tiles,    // square floor tiles (fill) with grout lines (border)
+    Bubble,   // speech bubble: rounded box with a tail at the bottom left
+    Heart,    // heart (the left half only when mHalf is set)
+    Cart,     // nurse's trolley: a box on two wheels with a handle
+    Wheelchair,
 };
+
+// How a Figure stands in its cels. Walks and gestures are drawn over `mFrames` cels.
+enum class Pose { Stand, WalkSide, WalkUp, WalkDown, Deny, Clean, GoOut, Pick, Lying, Sit, Joy };
+
+// Face of a Figure: patients show their patience by it.
+enum class Mood { Calm, Irritated, Angry };
 
 enum class Mark { None, Check, Cross };
 
@@ -34,6 +47,10 @@ struct ImageAsset {
     std::uint32_t mBorder;
     int mRadius;
     Mark mMark;
+    int mFrames = 1; // cels side by side (the manifest gives the same number as "cols")
+    Pose mPose = Pose::Stand;
+    Mood mMood = Mood::Calm;
+    bool mHalf = false; // Heart: the left half only
 };
 
 constexpr std::uint32_t kTeal = 0xFF2A9D8F;
@@ -89,6 +106,64 @@ inline constexpr ImageAsset kImages[] = {
     {"icon/icon.ico", 64, 64, Shape::Emblem, 0xFFEAF7F4, kTeal, 0, Mark::None},
     {"images/cutscene/day.png", 1024, 768, Shape::Emblem, 0xFFFFF6DC, kAccentLight, 0, Mark::None},
     {"images/cutscene/night.png", 1024, 768, Shape::Emblem, 0xFFBFD7EA, kInk, 0, Mark::None},
+    // The ward. Characters are 48 x 96 per cel, feet at the bottom edge; the
+    // nurse wears the menus' teal and a cap with a cross, the paramedics the
+    // accent colour; patients' gowns are white and tinted per patient by the level.
+    {"images/ward/ward_floor.png", 1024, 768, Shape::Tiles, 0xFFEEF4F1, 0xFFD5E3DE, 0, Mark::None},
+    {"images/ward/room_floor.png", 160, 210, Shape::Box, 0xFFDFF3EF, kTealDark, 14, Mark::None},
+    {"images/ward/room_closed.png", 160, 210, Shape::Box, 0xFFE4E8E7, kGreyDark, 14, Mark::None},
+    {"images/ward/bed.png", 96, 140, Shape::Bed, 0xFF8FD3C9, kInk, 0, Mark::None},
+    {"images/ward/door.png", 40, 10, Shape::Box, kTealLight, kTealDark, 4, Mark::None},
+    {"images/ward/desk.png", 110, 56, Shape::Box, kTeal, kTealDark, 12, Mark::None},
+    {"images/ward/source.png", 100, 64, Shape::Box, 0xFFFFFFFF, kTealDark, 12, Mark::None},
+    {"images/ward/icon.png", 36, 36, Shape::Circle, 0xFFFFFFFF, 0xFFFFFFFF, 0, Mark::None},
+    {"images/ward/sparkle.png", 28, 28, Shape::Glow, 0xFFFFF3B0, 0, 0, Mark::None},
+    {"images/ward/flowers.png", 28, 34, Shape::Circle, 0xFFE56B9F, 0xFFB4492F, 0, Mark::None},
+    {"images/ward/bubble.png", 60, 56, Shape::Bubble, 0xFFFFFFFF, kInk, 14, Mark::None},
+    {"images/ward/heart.png", 20, 18, Shape::Heart, 0xFFE63946, 0xFF9D1C27, 0, Mark::None},
+    {"images/ward/heart_half.png", 20, 18, Shape::Heart, 0xFFE63946, 0xFF9D1C27, 0, Mark::None, 1, Pose::Stand,
+     Mood::Calm, true},
+    {"images/ward/marker.png", 36, 36, Shape::Circle, kAccent, kAccentDark, 0, Mark::None},
+    {"images/ward/marker_checked.png", 16, 16, Shape::Circle, 0xFFFFFFFF, kTealDark, 0, Mark::Check},
+    {"images/ward/marker_canceled.png", 36, 36, Shape::Circle, kGrey, kGreyDark, 0, Mark::Cross},
+    {"images/ward/cart.png", 50, 40, Shape::Cart, 0xFFFFFFFF, kInk, 0, Mark::None},
+    {"images/ward/wheelchair.png", 50, 54, Shape::Wheelchair, kGreyDark, kInk, 0, Mark::None},
+    {"images/ward/hud_panel.png", 1024, 60, Shape::Box, kTeal, kTealDark, 0, Mark::None},
+    {"images/ward/hud_bar_back.png", 720, 22, Shape::Box, 0xFFFFFFFF, kTealDark, 11, Mark::None},
+    {"images/ward/hud_bar_time.png", 340, 14, Shape::Box, kTealLight, kTeal, 7, Mark::None},
+    {"images/ward/hud_bar_goal.png", 340, 14, Shape::Box, kAccentLight, kAccent, 7, Mark::None},
+    {"images/ward/hud_bar_expert.png", 340, 14, Shape::Box, 0xFFFFE08A, 0xFFE9A23B, 7, Mark::None},
+    {"images/ward/end_of_shift.png", 440, 90, Shape::Box, kAccent, kAccentDark, 30, Mark::None},
+    {"images/ward/nurse_idle.png", 48, 96, Shape::Figure, kTeal, kInk, 0, Mark::Cross, 1, Pose::Stand},
+    {"images/ward/nurse_walk_side.png", 192, 96, Shape::Figure, kTeal, kInk, 0, Mark::Cross, 4, Pose::WalkSide},
+    {"images/ward/nurse_walk_up.png", 192, 96, Shape::Figure, kTeal, kInk, 0, Mark::Cross, 4, Pose::WalkUp},
+    {"images/ward/nurse_walk_down.png", 192, 96, Shape::Figure, kTeal, kInk, 0, Mark::Cross, 4, Pose::WalkDown},
+    {"images/ward/nurse_deny.png", 192, 96, Shape::Figure, kTeal, kInk, 0, Mark::Cross, 4, Pose::Deny},
+    {"images/ward/nurse_clean.png", 192, 96, Shape::Figure, kTeal, kInk, 0, Mark::Cross, 4, Pose::Clean},
+    {"images/ward/nurse_goout.png", 192, 96, Shape::Figure, kTeal, kInk, 0, Mark::Cross, 4, Pose::GoOut},
+    {"images/ward/nurse_pick.png", 192, 96, Shape::Figure, kTeal, kInk, 0, Mark::Cross, 4, Pose::Pick},
+    {"images/ward/paramedic_idle.png", 48, 96, Shape::Figure, kAccent, kInk, 0, Mark::None, 1, Pose::Stand},
+    {"images/ward/paramedic_walk_side.png", 192, 96, Shape::Figure, kAccent, kInk, 0, Mark::None, 4, Pose::WalkSide},
+    {"images/ward/paramedic_walk_up.png", 192, 96, Shape::Figure, kAccent, kInk, 0, Mark::None, 4, Pose::WalkUp},
+    {"images/ward/paramedic_walk_down.png", 192, 96, Shape::Figure, kAccent, kInk, 0, Mark::None, 4, Pose::WalkDown},
+    {"images/ward/patient_stand_normal.png", 48, 96, Shape::Figure, 0xFFFFFFFF, kInk, 0, Mark::None, 1, Pose::Stand,
+     Mood::Calm},
+    {"images/ward/patient_stand_irritated.png", 48, 96, Shape::Figure, 0xFFFFFFFF, kInk, 0, Mark::None, 1,
+     Pose::Stand, Mood::Irritated},
+    {"images/ward/patient_stand_angry.png", 48, 96, Shape::Figure, 0xFFFFFFFF, kInk, 0, Mark::None, 1, Pose::Stand,
+     Mood::Angry},
+    {"images/ward/patient_lying_normal.png", 80, 110, Shape::Figure, 0xFFFFFFFF, kInk, 0, Mark::None, 1, Pose::Lying,
+     Mood::Calm},
+    {"images/ward/patient_lying_irritated.png", 80, 110, Shape::Figure, 0xFFFFFFFF, kInk, 0, Mark::None, 1,
+     Pose::Lying, Mood::Irritated},
+    {"images/ward/patient_lying_angry.png", 80, 110, Shape::Figure, 0xFFFFFFFF, kInk, 0, Mark::None, 1, Pose::Lying,
+     Mood::Angry},
+    {"images/ward/patient_pick.png", 48, 96, Shape::Figure, 0xFFFFFFFF, kInk, 0, Mark::None, 1, Pose::Pick},
+    {"images/ward/patient_sit.png", 48, 80, Shape::Figure, 0xFFFFFFFF, kInk, 0, Mark::None, 1, Pose::Sit},
+    {"images/ward/patient_joy.png", 192, 96, Shape::Figure, 0xFFFFFFFF, kInk, 0, Mark::None, 4, Pose::Joy},
+    {"images/ward/patient_walk_side.png", 192, 96, Shape::Figure, 0xFFFFFFFF, kInk, 0, Mark::None, 4, Pose::WalkSide},
+    {"images/ward/patient_walk_up.png", 192, 96, Shape::Figure, 0xFFFFFFFF, kInk, 0, Mark::None, 4, Pose::WalkUp},
+    {"images/ward/patient_walk_down.png", 192, 96, Shape::Figure, 0xFFFFFFFF, kInk, 0, Mark::None, 4, Pose::WalkDown},
 };
 
 enum class Tone {
@@ -102,6 +177,10 @@ enum class Tone {
     Silence,
     MenuLoop,     // calm chord pattern that loops seamlessly
     CutsceneLoop, // slower, lower variant of the menu loop
+    Tick,         // short soft wooden tick: a task noted down
+    Fanfare,      // four rising notes and a chord: a goal reached, a shift won
+    Sad,          // three falling notes: a shift lost
+    WardLoop,     // brisker loop for the shifts on the ward
 };
 
 struct SoundAsset {
@@ -115,6 +194,8 @@ inline constexpr SoundAsset kSounds[] = {
     {"sounds/whoosh.ogg", Tone::Whoosh}, {"sounds/pop.ogg", Tone::Pop},
     {"sounds/siren.ogg", Tone::Siren},   {"sounds/silence.ogg", Tone::Silence},
     {"music/menu.ogg", Tone::MenuLoop},  {"music/cutscene.ogg", Tone::CutsceneLoop},
+    {"sounds/tick.ogg", Tone::Tick},     {"sounds/fanfare.ogg", Tone::Fanfare},
+    {"sounds/sad.ogg", Tone::Sad},       {"music/ward.ogg", Tone::WardLoop},
 };
 
 struct FontAsset {

@@ -128,6 +128,24 @@ Samples Synthesise(PackAssets::Tone tone)
         // I - vi - IV - V in C major, in semitones from A4.
         out = MusicLoop({{3, 7, 10}, {0, 3, 7}, {-4, 0, 3}, {-2, 2, 5}}, 0.5, 0);
         break;
+    case PackAssets::Tone::Tick:
+        AddTone(out, 0.0, 0.04, 620.0, 520.0, 0.5f);
+        break;
+    case PackAssets::Tone::Fanfare:
+        for (int i = 0; i < 4; ++i)
+            AddTone(out, i * 0.11, 0.22, NoteFrequency(3 + 4 * i - (i == 3 ? 1 : 0)),
+                    NoteFrequency(3 + 4 * i - (i == 3 ? 1 : 0)), 0.35f);
+        for (const int note : {3, 7, 10, 15})
+            AddTone(out, 0.44, 0.9, NoteFrequency(note), NoteFrequency(note), 0.2f);
+        break;
+    case PackAssets::Tone::Sad:
+        for (int i = 0; i < 3; ++i)
+            AddTone(out, i * 0.25, 0.4, NoteFrequency(2 - 3 * i), NoteFrequency(1 - 3 * i), 0.35f);
+        break;
+    case PackAssets::Tone::WardLoop:
+        // I - IV - vi - V in D major, quicker than the menus.
+        out = MusicLoop({{5, 9, 12}, {10, 14, 17}, {2, 5, 9}, {0, 4, 7}}, 0.4, 0);
+        break;
     case PackAssets::Tone::CutsceneLoop:
         out = MusicLoop({{0, 3, 7}, {-4, 0, 3}, {-7, -3, 0}, {-5, -2, 2}}, 0.7, -5);
         break;

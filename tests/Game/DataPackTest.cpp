@@ -5,12 +5,29 @@
 // not) carry, and every picture, font, sound and text key the layouts name.
 #include "Support/ResourceFiles.h"
 
+#include "Common/ConfigText.h"
 #include "Common/TGameDescription.h"
+#include "Common/TLevelConfig.h"
+#include "Common/World/GameScene.h"
+#include "Game/TInfirmaryConfig.h"
+#include "Game/TInfirmaryItemType.h"
+#include "Game/TInfirmaryPatientConfig.h"
+#include "Game/TInfirmaryRoomConfig.h"
+#include "Common/World/TPatience.h"
+#include "Common/World/TReception.h"
+#include "Game/TInfirmaryNurse.h"
+#include "Game/TInfirmaryParamedic.h"
+#include "Game/TInfirmaryPatient.h"
+#include "Game/TInfirmaryRoom.h"
+#include "Support/LevelConfigFixtures.h"
+#include "Support/WardTestSupport.h"
 
+#include "Framework/ImageAnimation.h"
 #include "Framework/Pak.h"
 #include "Framework/ResourceManager.h"
 #include "Framework/ResourceSoundLoader.h"
 #include "Framework/Scene/Clip.h"
+#include "Framework/Scene/Graph.h"
 #include "Framework/Scene/ImageExRenderable.h"
 #include "Framework/Scene/ParticleControler.h"
 #include "Framework/Scene/RenderableString2.h"
@@ -29,6 +46,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -133,6 +153,29 @@ protected:
     static ResourceManager& Manager() { return *sPack->manager; }
     static bool HasText(const std::string& key) { return sPack->strings.FindEntry(key) != nullptr; }
 
+    // Whatever a button names must exist: pictures, font, sounds, text key.
+    static void ExpectButtonResourcesExist(const Variable& button)
+    {
+        const auto field = [&button](const char* name) {
+            std::string value;
+            button.GetString(name, value, "");
+            return value;
+        };
+        for (const char* image :
+             {"normal", "over", "push", "disabled", "check", "check_disabled", "uncheck_disabled", "image"}) {
+            const std::string id = field(image);
+            EXPECT_TRUE(id.empty() || Manager().GetImage(id)) << image << " " << id;
+        }
+        const std::string font = field("font");
+        EXPECT_TRUE(font.empty() || Manager().GetFont(font)) << font;
+        for (const char* sound : {"click", "enter", "leave"}) {
+            const std::string id = field(sound);
+            EXPECT_TRUE(id.empty() || Manager().FindSoundRecord(id)) << sound << " " << id;
+        }
+        const std::string text = field("text");
+        EXPECT_TRUE(text.empty() || text[0] == '#' || HasText(text)) << text;
+    }
+
     static std::unique_ptr<Pack> sPack;
 };
 
@@ -164,7 +207,7 @@ TEST_F(DataPackTest, EveryResourceGroupLoadsCompletely)
         "CharacterAnimationHighQuality", "CharacterAnimation", "CharacterAnimationFullVerion", "Menu",
         "MainMenuBackground", "MainMenuLocalized", "MenuSelectLevel", "MenuSelectLevelHQ", "MenuSelectLevelLocalized",
         "MenuSimpleButtons", "Cutscene", "CutsceneIntro", "CutsceneIntroHQ", "MainMenuBackgroundForCutscene",
-        "CutsceneOutro"};
+        "CutsceneOutro", "Level_00"};
     for (const char* group : groups)
         EXPECT_TRUE(Manager().LoadGroupNow(group)) << group << ": " << Manager().GetErrorText();
     EXPECT_FALSE(Manager().HadError()) << Manager().GetErrorText();
@@ -534,25 +577,9 @@ TEST_P(DataPackLayoutTest, LayoutHoldsEveryNameAndResolvesWhatItNames)
         EXPECT_TRUE(Manager().GetImage(Field(*button, "check"))) << name;
     }
 
-    // Whatever a button names must exist: pictures, font, sounds, text key.
-    for (const Scene::VariablePtr& variable : scene->GetVariables()) {
-        if (!variable->mFields)
-            continue;
-        for (const char* image : {"normal", "over", "push", "disabled", "check", "check_disabled", "uncheck_disabled"}) {
-            const std::string id = Field(*variable, image);
-            EXPECT_TRUE(id.empty() || Manager().GetImage(id)) << image << " " << id;
-        }
-        const std::string font = Field(*variable, "font");
-        EXPECT_TRUE(font.empty() || Manager().GetFont(font)) << font;
-        for (const char* sound : {"click", "enter", "leave"}) {
-            const std::string id = Field(*variable, sound);
-            EXPECT_TRUE(id.empty() || Manager().FindSoundRecord(id)) << sound << " " << id;
-        }
-        const std::string text = Field(*variable, "text");
-        EXPECT_TRUE(text.empty() || text[0] == '#' || HasText(text)) << text;
-        const std::string image = Field(*variable, "image");
-        EXPECT_TRUE(image.empty() || Manager().GetImage(image)) << image;
-    }
+    for (const Scene::VariablePtr& variable : scene->GetVariables())
+        if (variable->mFields)
+            ExpectButtonResourcesExist(*variable);
     VisitClips(scene->GetRoot(), [](const Clip& clip) {
         if (const auto emitter = std::dynamic_pointer_cast<TParticleControler>(clip.GetContent())) {
             EXPECT_TRUE(emitter->GetSystem()->IsTextured()) << clip.GetName();
@@ -671,4 +698,392 @@ TEST_F(DataPackTest, CutscenesPlayToTheirEndAndNameWhatExists)
             }
         });
     }
+}
+// ---- the first ward: Level_00 ------------------------------------------------
+
+namespace {
+
+struct WardStageCase {
+    const char* mName;
+    int mStage; // 10 is the endless shift
+    std::uint32_t mMask;
+};
+
+const WardStageCase kWardStages[] = {
+    {"Stage0", 0, 0x1u}, {"Stage1", 1, 0x2u}, {"Stage2", 2, 0x4u}, {"Endless", 10, 0x400u}};
+
+// The source spot that hands out each item type a patient of the ward may ask for.
+const std::pair<const char*, const char*> kSpotOfItem[] = {
+    {"Medicine", "PharmacyDef"}, {"Chart", "ChartDef"},       {"Syringe", "SyringeDef"},
+    {"Clothes", "ClothesDef"},   {"Flowers", "FlowerBasketDef"}, {"Pills", "PillsDef"},
+    {"FirstAidKit", "FirstAidKitDef"}, {"IceCream", "IceCreamDef"}, {"Bucket", "MopDef"},
+    {"Laundry", "LaundryDef"}};
+
+// The ward's scene as the level screen loads it for one stage, and its
+// configuration read by the ward's own configuration code.
+struct LoadedWard {
+    std::shared_ptr<Scene> scene;
+    std::shared_ptr<TInfirmaryConfig> config;
+    std::shared_ptr<TGraph> graph;
+    std::uint32_t mask = 0;
+
+    bool Has(const std::string& path) const { return scene->GetClip(path) != nullptr; }
+    TGraph::NodePtr Node(const std::string& id) const
+    {
+        const auto nodes = graph->GetNodesById(id, mask);
+        return nodes.empty() ? nullptr : nodes.front();
+    }
+    // Reachable on the stage's layer from where the nurse starts.
+    bool Reachable(const TGraph::NodePtr& node) const
+    {
+        const auto start = Node("ChartDef");
+        return start && node && (start == node || !graph->GetPath(start, node, mask).empty());
+    }
+};
+
+} // namespace
+
+class DataPackWardTest : public DataPackTest, public ::testing::WithParamInterface<WardStageCase> {
+protected:
+    LoadedWard Load()
+    {
+        EXPECT_TRUE(Manager().LoadGroupNow("CommonGame")) << Manager().GetErrorText();
+        EXPECT_TRUE(Manager().LoadGroupNow("Level_00")) << Manager().GetErrorText();
+        LoadedWard ward;
+        ward.mask = GetParam().mMask;
+        ward.scene = Scene::Create();
+        ward.scene->SetParticleManager(std::make_shared<KPE::kpeParticleManager>());
+        ward.scene->SetLayerMask(ward.mask);
+        EXPECT_TRUE(ward.scene->Load("properties\\level\\Level_00.xml")) << ward.scene->GetLastError();
+        ward.config = LevelConfigFixtures::LoadConfig<TInfirmaryConfig>(ward.scene, 0, GetParam().mStage,
+                                                                         GetParam().mStage == 10);
+        ward.graph = GetFirstGraph(ward.scene);
+        return ward;
+    }
+};
+
+TEST_P(DataPackWardTest, StageRecordSchedulesKnownPatientsWithTheirLooks)
+{
+    const LoadedWard ward = Load();
+    const auto stage = ward.config->GetCurrentStageConfig();
+    ASSERT_TRUE(stage);
+    EXPECT_GT(stage->mTime, 60.0f);
+    EXPECT_LT(stage->mGoalPoints, stage->mExpertPoints);
+    for (const std::string* key : {&stage->mBriefingText, &stage->mWinText, &stage->mLoseText})
+        EXPECT_TRUE(HasText(*key)) << *key;
+    ASSERT_GE(stage->mCustomerNames.size(), 5u);
+    // Serving every request of every scheduled patient must reach the goal,
+    // before any bonus: a stage that cannot be won is a broken stage.
+    std::string requestPoints;
+    const auto points = ward.scene->GetVariable("RequestPoints");
+    ASSERT_TRUE(points && points->mFields);
+    float reachable = 0.0f;
+    for (std::size_t i = 0; i < stage->mCustomerNames.size(); ++i) {
+        const std::string& name = stage->mCustomerNames[i];
+        EXPECT_EQ(stage->mArrivalIndices[i], 0) << name << " arrives at the one desk of the ward";
+        const auto patient = std::dynamic_pointer_cast<TInfirmaryPatientConfig>(ward.config->FindCustomerConfig(name));
+        ASSERT_TRUE(patient) << name;
+        const Clip::ClipPtr look = ward.scene->GetClip("_library." + patient->mTemplate);
+        ASSERT_TRUE(look) << patient->mTemplate;
+        const Clip::ClipPtr health = look->FindChild("Health");
+        ASSERT_TRUE(health) << patient->mTemplate;
+        ASSERT_EQ(health->GetChildCount(), 5u) << patient->mTemplate;
+        for (const Clip::ClipPtr& heart : health->GetChildren())
+            EXPECT_TRUE(heart->FindChild("Icon") && heart->FindChild("HalfIcon")) << heart->GetFullPath();
+        for (const char* anim : {"AnimReception.Normal", "AnimReception.Angry", "AnimRoom.Normal.Front",
+                                 "AnimRoom.Irritated.Front", "AnimRoom.Angry.Front", "AnimPick", "AnimWheelchair", "AnimWheelchairLeft",
+                                 "AnimWheelchairRight",
+                                 "AnimJoy", "AnimWalkLeft", "AnimWalkRight", "AnimWalkUp", "AnimWalkDown"})
+            EXPECT_TRUE(look->FindChild(anim)) << patient->mTemplate << "." << anim;
+        ASSERT_FALSE(patient->mRequests.empty()) << name;
+        for (const TRequestConfig& request : patient->mRequests) {
+            const TInfirmaryItemType* type = FindItemTypeById(request.mRequestId);
+            ASSERT_TRUE(type) << name;
+            const std::string item = type->mName;
+            EXPECT_TRUE(ward.Has("_library.Items." + item + ".Item")) << item;
+            EXPECT_TRUE(ward.Has("_library.Items." + item + ".Request")) << item;
+            requestPoints.clear();
+            EXPECT_TRUE(points->GetString(item, requestPoints, "")) << "RequestPoints lacks " << item;
+            reachable += static_cast<float>(std::atoi(requestPoints.c_str()));
+            const auto spot = std::find_if(std::begin(kSpotOfItem), std::end(kSpotOfItem),
+                                           [&](const auto& entry) { return item == entry.first; });
+            ASSERT_NE(spot, std::end(kSpotOfItem)) << item << " has no source the nurse can fetch it from";
+            const auto source = ward.scene->GetVariable(spot->second);
+            ASSERT_TRUE(source && source->mFields) << spot->second;
+            // The world leaves out a spot whose group misses the stage's layer.
+            std::string group;
+            int groupMask = -1;
+            if (source->GetString("group", group, ""))
+                ParseGroupMask(group, groupMask, -1);
+            EXPECT_NE(static_cast<std::uint32_t>(groupMask) & ward.mask, 0u) << spot->second << " is off this stage";
+            EXPECT_TRUE(ward.Reachable(ward.Node(spot->second))) << spot->second;
+        }
+    }
+    EXPECT_GE(reachable, stage->mGoalPoints);
+}
+
+TEST_P(DataPackWardTest, RoomsOfTheStageHaveClipsLayersDoorsAndReachableSpots)
+{
+    const LoadedWard ward = Load();
+    ASSERT_TRUE(ward.graph);
+    int rooms = 0;
+    for (const auto& [key, record] : ward.config->GetRoomMap()) {
+        const auto room = std::dynamic_pointer_cast<TInfirmaryRoomConfig>(record);
+        if (!room || (static_cast<std::uint32_t>(room->mGroupMask) & ward.mask) == 0)
+            continue;
+        ++rooms;
+        EXPECT_EQ(room->mClip, key) << "room numbers come from the clip name";
+        EXPECT_GT(room->mWidth, 0) << key;
+        EXPECT_GT(room->mHeight, 0) << key;
+        for (const char* part : {"", ".Patient", ".Stand", ".Item", ".Flowers", "Overlay.Request",
+                                 "Overlay.Health", "Doors.LeftDoor.Image", "Doors.LeftDoor.Open",
+                                 "Doors.LeftDoor.Close", "Doors.RightDoor.Image"})
+            EXPECT_TRUE(ward.Has("_root." + room->mClip + part)) << room->mClip << part;
+        EXPECT_TRUE(ward.Reachable(ward.Node(key + "Def"))) << key;
+    }
+    EXPECT_GE(rooms, 3);
+    ASSERT_TRUE(ward.config->FindRoomConfig("SurgeryRoom"));
+    EXPECT_TRUE(ward.Has("_root.SurgeryRoom.Interior"));
+}
+
+TEST_P(DataPackWardTest, ReceptionPlacesAndSourcesAreOnTheWalkingGraph)
+{
+    const LoadedWard ward = Load();
+    ASSERT_TRUE(ward.graph);
+    ASSERT_TRUE(ward.Node("ChartDef"));
+    int places = 0;
+    for (const auto& node : ward.graph->GetNodes()) {
+        if (node->mId.size() != 17 || node->mId.compare(0, 11, "Reception00") != 0 || !(node->mGroup & ward.mask))
+            continue;
+        ++places;
+        EXPECT_TRUE(ward.Reachable(node)) << node->mId;
+        EXPECT_TRUE(ward.Reachable(ward.graph->FindNode(node->mName + "Nurse"))) << node->mName << "Nurse";
+    }
+    EXPECT_GE(places, 2);
+    // Paramedics fetch patients from a "Paramedic" node of the patient's floor
+    // (the first seven characters of a node's name) and take them out by the
+    // "Entrance"; rooms are found on the floor of their definition node.
+    for (const char* id : {"Paramedic", "Entrance"}) {
+        const auto nodes = ward.graph->GetNodesById(id, ward.mask);
+        ASSERT_FALSE(nodes.empty()) << id;
+        for (const auto& node : nodes) {
+            EXPECT_EQ(node->mName.compare(0, 7, "Floor00"), 0) << node->mName;
+            EXPECT_TRUE(ward.Reachable(node)) << node->mName;
+        }
+    }
+    for (const auto& node : ward.graph->GetNodes())
+        EXPECT_EQ(node->mName.compare(0, 5, "Floor"), 0) << node->mName << " names no floor";
+    for (const auto& [name, variable] : ward.scene->GetVariableMap()) {
+        if (name.size() < 4 || name.compare(name.size() - 3, 3, "Def") != 0)
+            continue;
+        ASSERT_TRUE(variable->mFields) << name;
+        EXPECT_TRUE(ward.Reachable(ward.Node(name))) << name;
+        std::string width;
+        EXPECT_TRUE(variable->GetString("width", width, "") && std::atoi(width.c_str()) > 0) << name;
+    }
+}
+
+TEST_P(DataPackWardTest, CharactersHaveRecordsAnimationsCartAndWheelchairs)
+{
+    const LoadedWard ward = Load();
+    EXPECT_TRUE(ward.config->FindCharacterConfig("Nurse"));
+    const Clip::ClipPtr nurse = ward.scene->GetClip("_root.Characters.Nurse");
+    ASSERT_TRUE(nurse);
+    for (const char* anim : {"AnimIdle", "AnimWalkLeft", "AnimWalkRight", "AnimWalkUp", "AnimWalkDown"})
+        EXPECT_TRUE(nurse->FindChild(anim)) << anim;
+    // A looping gesture never ends, and the nurse's queue would wait on it for ever.
+    for (const char* gesture : {"AnimDeny", "AnimClean", "AnimGoOut"}) {
+        const Clip::ClipPtr clip = nurse->FindChild(gesture);
+        ASSERT_TRUE(clip) << gesture;
+        const auto content = std::dynamic_pointer_cast<TImageExRenderable>(clip->GetContent());
+        ASSERT_TRUE(content && content->GetImage()) << gesture;
+        const ImageAnimation* animation = content->GetImage()->GetAnimInfo();
+        EXPECT_TRUE(!animation || animation->mAnimType == ImageAnimation::kNone ||
+                    animation->mAnimType == ImageAnimation::kOnce)
+            << gesture;
+    }
+    const Clip::ClipPtr cart = nurse->FindChild("Cart");
+    ASSERT_TRUE(cart && cart->GetChildCount() > 0);
+    const Clip::ClipPtr grade = cart->GetChildAt(0);
+    for (const char* facing : {"Left", "Right", "DownLeft", "DownRight", "UpLeft", "UpRight"}) {
+        EXPECT_TRUE(grade->FindChild(facing)) << facing;
+        EXPECT_TRUE(grade->FindChild(std::string("Slots.Slot01.") + facing)) << facing;
+    }
+    EXPECT_TRUE(ward.config->FindCharacterConfig("Paramedic"));
+    int paramedics = 0;
+    for (const Clip::ClipPtr& child : ward.scene->GetClip("_root.Characters")->GetChildren()) {
+        if (child->GetName().compare(0, 9, "Paramedic") != 0)
+            continue;
+        ++paramedics;
+        for (const char* part : {"AnimIdle", "AnimWalkLeft", "Wheelchair.Left.Patient", "Wheelchair.Right.Patient"})
+            EXPECT_TRUE(child->FindChild(part)) << child->GetName() << "." << part;
+    }
+    EXPECT_GE(paramedics, 1);
+}
+
+TEST_P(DataPackWardTest, ScreenPartsTemplatesAndIdsTheWardUsesExist)
+{
+    const LoadedWard ward = Load();
+    for (const char* clip :
+         {"_root.Characters", "_root.RequestQueue", "_root.DraggedPatient", "_root.MovableEffects",
+          "_root.EndOfShift", "_root.PointEffects", "_root.LargePointEffects", "_root.HUD.PointCount",
+          "_root.HUD.TimeLeft", "_root.HUD.HeartCount", "_root.HUD.TimeProgressBar",
+          "_root.HUD.GoalPointsProgressBar", "_root.HUD.ExpertPointsProgressBar",
+          "_root.HUD.GoalTextContainer.GoalPointsText", "_root.HUD.GoalTextContainer.GoalText",
+          "_root.HUD.ExpertTextContainer.ExpertPointsText", "_root.HUD.ExpertTextContainer.ExpertText",
+          "_library.RequestQueueTemplate.Background", "_library.RequestQueueTemplate.Number",
+          "_library.RequestQueueTemplate.Checked", "_library.RequestQueueTemplate.Canceled",
+          "_library.PointEffect.Line00.Text", "_library.PointEffect.Line01.Text",
+          "_library.LargePointEffect.Line00.Text"})
+        EXPECT_TRUE(ward.Has(clip)) << clip;
+    // The level screen draws the bars cut to the share reached; drawn by the
+    // scene as well, they would always show full.
+    for (const char* bar : {"TimeProgressBar", "GoalPointsProgressBar", "ExpertPointsProgressBar"}) {
+        const Clip::ClipPtr clip = ward.scene->GetClip(std::string("_root.HUD.") + bar);
+        const auto picture = clip ? std::dynamic_pointer_cast<TImageExRenderable>(clip->GetContent()) : nullptr;
+        ASSERT_TRUE(picture) << bar;
+        EXPECT_FALSE(picture->IsDrawEnabled()) << bar;
+    }
+    for (const char* effect : {"HeartPointsParticle", "HealingParticle", "BrunhildaParticle"})
+        EXPECT_TRUE(ward.Has(std::string("_library.") + effect + ".Image")) << effect;
+    const auto pause = ward.scene->GetVariable("PauseButton");
+    ASSERT_TRUE(pause && pause->mFields);
+    std::string pauseClip;
+    pause->GetString("clip", pauseClip, "");
+    EXPECT_TRUE(ward.Has("_root." + pauseClip));
+    for (const Scene::VariablePtr& variable : ward.scene->GetVariables())
+        if (variable->mFields)
+            ExpectButtonResourcesExist(*variable);
+    const Clip::ClipPtr health = ward.scene->GetClip("_root.HUD.Health");
+    ASSERT_TRUE(health);
+    EXPECT_EQ(health->GetChildCount(), 5u);
+    for (const char* id : {"SOUND_H_ADD_TASK", "SOUND_H_CLEAR_ACTIONS", "SOUND_H_ITEM_PICK_UP", "SOUND_H_ITEM_DROP",
+                           "SOUND_H_USE_MOP", "SOUND_H_USE_TRASH", "SOUND_H_REQUEST_DONE", "SOUND_H_NEW_PATIENT",
+                           "SOUND_H_LAUNDRY", "SOUND_H_FIREWORKS", "SOUND_H_SHIFT_END", "SOUND_H_SHIFT_END_FAIL",
+                           "SOUND_H_PATIENT_MOVED", "SOUND_H_BUY_UPGRADE", "SOUND_H_NEW_REQUEST", "SOUND_H_SIREN",
+                           "SOUND_H_PATIENT_CURED", "SOUND_H_CURTAIN_SHOW", "SOUND_H_CURTAIN_HIDE"})
+        EXPECT_NO_THROW(Manager().GetSoundIdOrThrow(id)) << id;
+    for (const char* id : {"PARTICLE_H_FIREWORKS", "PARTICLE_H_FIREWORKS2", "PARTICLE_H_VICTORY", "PARTICLE_H_LOVE"})
+        EXPECT_TRUE(Manager().GetParticleOrThrow(id)) << id;
+    for (const char* key : {"COMMON_LEVEL", "POINT_CHART", "POINT_MEDKIT", "POINT_LAUNDRY", "POINT_SYRINGE",
+                            "POINT_FLOWERS", "POINT_SHEETS", "POINT_MOP", "POINT_FAST_SERVICE", "POINT_PATIENT_MOVED",
+                            "POINT_PATIENT_HEALED", "POINT_NO_MORE_PILLS", "POINT_GOAL_REACHED",
+                            "POINT_EXPERT_REACHED", "POINT_TREATMENT_MATCHING", "POINT_PAIR_MACHING", "UNKNOWN"})
+        EXPECT_TRUE(HasText(key)) << key;
+    const std::shared_ptr<Scene> sets = Scene::Create();
+    ASSERT_TRUE(sets->Load("properties\\MusicSetList.xml"));
+    const Clip::ClipPtr music = sets->GetClip("_root.Level_00");
+    ASSERT_TRUE(music && music->GetChildCount() > 0);
+    EXPECT_NO_THROW(Manager().GetMusicFileOrThrow(music->GetChildAt(0)->GetName()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Level00, DataPackWardTest, ::testing::ValuesIn(kWardStages),
+                         [](const ::testing::TestParamInfo<WardStageCase>& testInfo) {
+                             return std::string(testInfo.param.mName);
+                         });
+
+// The ward's own actors made from the pack's level for each stage: every room,
+// the nurse, the paramedics and the desk build; the nurse walks to every spot
+// and fills her cart; a scheduled patient waits at the desk and lies in a room,
+// showing a picture in both.
+TEST_P(DataPackWardTest, ActorsBuildFromTheLevelAndTheNurseReachesEverySpot)
+{
+    const LoadedWard loaded = Load();
+    const auto ward = TestSupport::FakeWard::Make(loaded.scene);
+    ward->config = loaded.config;
+    for (const auto& [key, record] : loaded.config->GetRoomMap()) {
+        const auto roomRecord = std::dynamic_pointer_cast<TInfirmaryRoomConfig>(record);
+        if (!roomRecord || (static_cast<std::uint32_t>(roomRecord->mGroupMask) & loaded.mask) == 0)
+            continue;
+        const auto room = TInfirmaryRoom::Create(ward, roomRecord);
+        ASSERT_TRUE(room) << key;
+        EXPECT_EQ(room->GetDoors().size(), 2u) << key;
+        ward->rooms.push_back(room);
+    }
+    ASSERT_FALSE(ward->rooms.empty());
+    const auto desk = TReception::Create(0, ward);
+    ASSERT_TRUE(desk);
+    EXPECT_EQ(desk->GetSlots().size(), 3u);
+    for (const Clip::ClipPtr& child : loaded.scene->GetClip("_root.Characters")->GetChildren()) {
+        if (child->GetName().compare(0, 9, "Paramedic") == 0) {
+            EXPECT_TRUE(TInfirmaryParamedic::Create(ward, child)) << child->GetName();
+        }
+    }
+
+    const auto nurse = TInfirmaryNurse::Create(ward, loaded.scene->GetClip("_root.Characters.Nurse"));
+    ASSERT_TRUE(nurse);
+    nurse->PlaceAtNode(loaded.Node("ChartDef"));
+    std::vector<std::string> spots;
+    for (const auto& [name, variable] : loaded.scene->GetVariableMap())
+        if (name.size() > 3 && name.compare(name.size() - 3, 3, "Def") == 0)
+            spots.push_back(name);
+    for (const auto& room : ward->rooms)
+        spots.push_back(room->GetClip()->GetName() + "Def");
+    for (const std::string& spot : spots) {
+        bool arrived = false;
+        nurse->WalkTo(loaded.Node(spot), [&arrived] { arrived = true; });
+        for (int step = 0; step < 600 && !arrived; ++step)
+            nurse->Update(0.05f);
+        EXPECT_TRUE(arrived) << spot << " not reached in 30 s";
+    }
+    for (const char* item : {"Medicine", "Chart", "Syringe"}) {
+        int type = -1;
+        ASSERT_TRUE(FindItemTypeByName(type, item));
+        EXPECT_TRUE(nurse->PickUpItem(type)) << item;
+    }
+
+    const auto stage = loaded.config->GetCurrentStageConfig();
+    ASSERT_TRUE(stage && !stage->mCustomerNames.empty());
+    const auto record =
+        std::dynamic_pointer_cast<TInfirmaryPatientConfig>(loaded.config->FindCustomerConfig(stage->mCustomerNames[0]));
+    ASSERT_TRUE(record);
+    const Clip::ClipPtr characters = loaded.scene->GetClip("_root.Characters");
+    const Clip::ClipPtr copy = characters->AddChildCopy(loaded.scene->GetClip("_library." + record->mTemplate));
+    ASSERT_TRUE(copy);
+    copy->SetName("Patient00");
+    const auto patient = TInfirmaryPatient::Create(ward, copy, record);
+    ASSERT_TRUE(patient);
+    ASSERT_TRUE(patient->GetPatience());
+    EXPECT_EQ(patient->GetPatience()->GetMaxLevel(), 5);
+    patient->SetReceptionSlot(desk->AssignSlot(patient));
+    patient->SetState(EPatientState::Reception);
+    patient->MoveToWaitPoint();
+    ASSERT_TRUE(patient->GetCurrentAnimation());
+    EXPECT_TRUE(patient->GetCurrentAnimation()->GetContent()) << "no picture at the desk";
+    const auto room = ward->rooms.front();
+    patient->AssignRoom(room);
+    room->SetPatient(patient);
+    patient->EnterRoom(nullptr, nullptr);
+    patient->SetState(EPatientState::InRoom);
+    ASSERT_TRUE(patient->GetCurrentAnimation());
+    EXPECT_EQ(patient->GetCurrentAnimation()->GetName(), "Front");
+    EXPECT_TRUE(patient->GetCurrentAnimation()->GetContent()) << "no picture in bed";
+    patient->DropCallbacks();
+    nurse->DropCallbacks();
+}
+
+// The scene leaves out a picture whose id no manifest defines, without a word:
+// every picture, particle and font the level file names must exist.
+TEST_F(DataPackTest, EveryResourceTheWardLevelNamesIsDefined)
+{
+    ASSERT_TRUE(Manager().LoadGroupNow("CommonGame")) << Manager().GetErrorText();
+    ASSERT_TRUE(Manager().LoadGroupNow("Level_00")) << Manager().GetErrorText();
+    std::vector<std::uint8_t> bytes;
+    ASSERT_EQ(PakLoadFile("properties/level/Level_00.xml", kPakMaxScene, bytes), PakLoadResult::Loaded);
+    const std::string text(bytes.begin(), bytes.end());
+    int named = 0;
+    for (const char* attribute : {" Path=\"", " sFont=\""}) {
+        for (std::size_t at = text.find(attribute); at != std::string::npos; at = text.find(attribute, at + 1)) {
+            const std::size_t first = at + std::strlen(attribute);
+            const std::string id = text.substr(first, text.find('"', first) - first);
+            ++named;
+            if (id.compare(0, 9, "PARTICLE_") == 0)
+                EXPECT_NO_THROW(Manager().GetParticleOrThrow(id)) << id;
+            else if (id.compare(0, 5, "FONT_") == 0)
+                EXPECT_TRUE(Manager().GetFont(id)) << id;
+            else
+                EXPECT_TRUE(Manager().GetImage(id)) << id;
+        }
+    }
+    EXPECT_GT(named, 100);
 }

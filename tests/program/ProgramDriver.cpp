@@ -2,7 +2,7 @@
 // clock, through a script of steps (see TProgramDriver.h), and prints a
 // transcript, the start-up time and the peak memory.
 //
-//   corvelle_driver --pack <folder> --script <first|again|quick|start>
+//   corvelle_driver --pack <folder> --script <first|again|quick|start|shift>
 //                   [--name <player>] [--screenshot <file.png>] [--intro-screenshot <file.png>]
 //                   [--desktop <W>x<H>]
 //                   [-- <game arguments>]
@@ -15,6 +15,9 @@
 //   again   a later start: the main menu greets the player straight away
 //           (a creation dialog fails the run), then the exit dialog
 //   quick   first start up to the greeting, then the exit dialog
+//   shift   first start (normal difficulty), then the first stage played by
+//           the scripted player to its summary, Continue to the next stage's
+//           briefing, the pause menu to the main menu, the level map, exit
 //   start   first start up to the main menu after the profile creation (its
 //           layout need not be there), then the window's close box
 // --desktop pretends a desktop of that size (the off-screen driver's own is
@@ -35,6 +38,7 @@
 #include "ScreenImage.h"
 #include "TDriverApplication.h"
 #include "TProgramDriver.h"
+#include "TShiftPlayer.h"
 
 #include "Common/Menus/TMenuCreateProfileDialog.h"
 #include "Common/Menus/TMenuIntro.h"
@@ -47,7 +51,9 @@
 #include "Framework/Scene/SceneServices.h"
 #include "Framework/System.h"
 #include "Framework/Widgets/TButton.h"
+#include "Game/TInfirmaryGame.h"
 #include "Game/TInfirmaryGameDescription.h"
+#include "Game/TInfirmaryImpl.h"
 #include "Platform/Clock.h"
 #include "Platform/Display.h"
 #include "Platform/Folders.h"
@@ -154,7 +160,8 @@ void AddStartup(TProgramDriver& driver)
                     [](TProgramDriver& d) { return d.IsInStack("ID_MAIN"); }, nullptr, kStartupFrameLimit});
 }
 
-void AddProfileCreation(TProgramDriver& driver, const std::string& name, int frameLimit)
+void AddProfileCreation(TProgramDriver& driver, const std::string& name, int frameLimit,
+                        const std::string& difficulty = "ExpertButton")
 {
     driver.AddStep({"the profile-creation dialog with its text box",
                     [](TProgramDriver& d) {
@@ -176,7 +183,7 @@ void AddProfileCreation(TProgramDriver& driver, const std::string& name, int fra
                     [](TProgramDriver& d) { d.ClickButton("CreateButton"); }});
     driver.AddStep({"the difficulty question",
                     [](TProgramDriver& d) { return d.IsTopMenu("ID_CHOOSE_DIFFICULTY_DIALOG"); },
-                    [](TProgramDriver& d) { d.ClickButton("ExpertButton"); }});
+                    [difficulty](TProgramDriver& d) { d.ClickButton(difficulty); }});
 }
 
 void AddGreeting(TProgramDriver& driver, const std::string& name, bool creationFails)
@@ -315,6 +322,72 @@ void AddExit(TProgramDriver& driver)
                     [](TProgramDriver& d) { d.ClickButton("YesButton"); }});
 }
 
+// The world of the level screen on top; null elsewhere.
+TInfirmaryImpl* WardOnTop(TProgramDriver& driver)
+{
+    const auto screen = std::dynamic_pointer_cast<TInfirmaryGame>(driver.TopMenu());
+    return screen && screen->GetWorld() ? screen->GetWorld().get() : nullptr;
+}
+
+// One shift of the first stage of a new career, played by the scripted
+// player from the level map to the summary; then Continue opens the next
+// stage's briefing, the shift is left through the pause menu, and the level
+// map shows what the career now offers.
+void AddShift(TProgramDriver& driver, const std::shared_ptr<TShiftPlayer>& player)
+{
+    auto clicked = std::make_shared<std::chrono::steady_clock::time_point>();
+    driver.AddStep({"the main menu, to open the level map", [](TProgramDriver& d) { return d.IsTopMenu("ID_MAIN"); },
+                    [](TProgramDriver& d) { d.ClickButton("NewGameButton"); }});
+    driver.AddStep({"the level map, to pick the first stage",
+                    [](TProgramDriver& d) { return d.IsTopMenu("ID_SELECT_LEVEL") && d.FramesInStep() >= 2; },
+                    [clicked](TProgramDriver& d) {
+                        d.ClickButton("Stage00Button");
+                        *clicked = std::chrono::steady_clock::now();
+                    }});
+    driver.AddStep({"the briefing",
+                    [](TProgramDriver& d) { return d.IsTopMenu("ID_BREIFING") && d.FramesInStep() >= 10; },
+                    [clicked](TProgramDriver& d) {
+                        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                            std::chrono::steady_clock::now() - *clicked)
+                                            .count();
+                        // From the click to the briefing over the built ward, ten frames included.
+                        d.Say("level-load-ms: " + std::to_string(ms));
+                        d.Say("briefing: " + d.ClipText("Panel.LevelStageText") + " / " +
+                              d.ClipText("Panel.GoalPanel.Goal.Value"));
+                        d.ClickButton("StartButton");
+                    }});
+    // A career shift lasts a few minutes of game time, one frame every 16 ms.
+    constexpr int kShiftFrameLimit = 60000;
+    driver.AddStep({"the shift played to its summary",
+                    [player](TProgramDriver& d) {
+                        if (TInfirmaryImpl* world = WardOnTop(d))
+                            player->OnFrame(d, *world);
+                        return d.IsTopMenu("ID_SUMMARY") && d.FramesInStep() >= 10;
+                    },
+                    [player](TProgramDriver& d) {
+                        d.Say("orders: " + std::to_string(player->Orders()));
+                        d.Say("summary: score " + d.ClipText("Panel.Stats.Score.Value") + " goal " +
+                              d.ClipText("Panel.Stats.Goal.Value") + " expert " +
+                              d.ClipText("Panel.Stats.ExpertGoal.Value") + " healed " +
+                              d.ClipText("Panel.Stats.PatientsHealed.Value") + " lost " +
+                              d.ClipText("Panel.Stats.PatientsMoved.Value") + " won " +
+                              (d.ClipText("Panel.GoalReachedText").empty() ? "no" : "yes"));
+                        d.ClickButton("ContinueButton");
+                    },
+                    kShiftFrameLimit});
+    driver.AddStep({"the next stage's briefing",
+                    [](TProgramDriver& d) { return d.IsTopMenu("ID_BREIFING") && d.FramesInStep() >= 10; },
+                    [](TProgramDriver& d) {
+                        d.Say("next briefing: " + d.ClipText("Panel.LevelStageText"));
+                        d.ClickButton("StartButton");
+                    }});
+    driver.AddStep({"the next shift, to pause it",
+                    [](TProgramDriver& d) { return WardOnTop(d) && d.FramesInStep() >= 10; },
+                    [](TProgramDriver& d) { d.ClickButton("PauseButton"); }});
+    driver.AddStep({"the pause menu", [](TProgramDriver& d) { return d.IsTopMenu("ID_IN_GAME"); },
+                    [](TProgramDriver& d) { d.ClickButton("MainMenuButton"); }});
+}
+
 bool BuildScript(TProgramDriver& driver, const TOptions& options)
 {
     // A damaged saved profile: the dialog that reports it, then the first start.
@@ -331,6 +404,15 @@ bool BuildScript(TProgramDriver& driver, const TOptions& options)
         AddProfileCreation(driver, options.mName, kStartupFrameLimit);
         driver.AddStep({"the main menu back on top", [](TProgramDriver& d) { return d.TopMenuName() == "ID_MAIN"; },
                         [](TProgramDriver& d) { d.CloseWindow(); }});
+        return true;
+    }
+    if (options.mScript == "shift") {
+        AddStartup(driver);
+        AddProfileCreation(driver, options.mName, TProgramDriver::kStepFrameLimit, "NormalButton");
+        AddGreeting(driver, options.mName, false);
+        AddShift(driver, std::make_shared<TShiftPlayer>());
+        AddLevelMapVisit(driver);
+        AddExit(driver);
         return true;
     }
     const bool firstStart = options.mScript == "first" || options.mScript == "quick";
@@ -367,7 +449,7 @@ int main(int argc, char** argv)
         return 1;
     TOptions options;
     if (!ParseOptions(argc, argv, options)) {
-        std::cerr << "usage: corvelle_driver --pack <folder> --script <first|again|quick|start|damaged> [--name <player>]"
+        std::cerr << "usage: corvelle_driver --pack <folder> --script <first|again|quick|start|damaged|shift> [--name <player>]"
                      " [--screenshot <file.png>] [--intro-screenshot <file.png>] [--desktop <W>x<H>] [-- <game arguments>]\n";
         return 2;
     }

@@ -166,6 +166,25 @@ void TProgramDriver::MovePointer(int gameX, int gameY)
     mPendingInput.push_back([=] { Platform::InjectMouseMove(window, x, y); });
 }
 
+void TProgramDriver::DragPointer(int fromX, int fromY, int toX, int toY)
+{
+    int x0 = 0;
+    int y0 = 0;
+    int x1 = 0;
+    int y1 = 0;
+    GameToWindow(fromX, fromY, x0, y0);
+    GameToWindow(toX, toY, x1, y1);
+    Say("drag from " + std::to_string(x0) + "," + std::to_string(y0) + " to " + std::to_string(x1) + "," +
+        std::to_string(y1));
+    const Platform::HWND window = MainWindow();
+    // The hover comes first: the ward takes only the patient under the pointer.
+    mPendingInput.push_back([=] { Platform::InjectMouseMove(window, x0, y0); });
+    mPendingInput.push_back([=] { Platform::InjectMouseButton(window, 1, true, x0, y0); });
+    mPendingInput.push_back([=] { Platform::InjectMouseMove(window, (x0 + x1) / 2, (y0 + y1) / 2); });
+    mPendingInput.push_back([=] { Platform::InjectMouseMove(window, x1, y1); });
+    mPendingInput.push_back([=] { Platform::InjectMouseButton(window, 1, false, x1, y1); });
+}
+
 void TProgramDriver::DragSlider(const std::string& name, float value, float trackPixels)
 {
     const auto button = FindButton(name);

@@ -72,6 +72,10 @@ public:
     // Drags a slider's knob so that its value becomes about `value`; the
     // knob's travel is `trackPixels` game pixels (the layout's min..max).
     void DragSlider(const std::string& name, float value, float trackPixels);
+    // Presses the left button at one point of the game area, moves to
+    // another over a few frames and lets go there.
+    void DragPointer(int fromX, int fromY, int toX, int toY);
+    bool HasPendingInput() const { return !mPendingInput.empty(); }
     void TypeText(const std::string& utf8);
     // The window's close box.
     void CloseWindow();

@@ -1,0 +1,564 @@
+// level_generator: writes a ward's level file from its compact description.
+//
+//   level_generator <data/levels/Level_NN.ward> <output folder>
+//
+// writes <output folder>/properties/level/Level_NN.xml (the format of the
+// description: tools/WardLayout.h and the description itself).
+//
+// A level file is one scene: the ward's clips below the root (floor, rooms
+// with their door and overlay layers, item sources, the reception desk, the
+// characters, HUD and effect containers), the templates below the library
+// (patients, request bubbles, action markers, point effects), the walking
+// graph, and the configuration records as struct variables. Rooms, nodes and
+// templates repeat with small differences, so they are written by loops from
+// the description's records rather than kept by hand.
+#include "tools/WardLayout.h"
+#include "tools/ToolOutput.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+const char kTool[] = "level_generator";
+
+std::string Num(float value)
+{
+    char text[32];
+    std::snprintf(text, sizeof(text), "%g", static_cast<double>(value));
+    return text;
+}
+
+std::string Two(int number)
+{
+    char text[16];
+    std::snprintf(text, sizeof(text), "%02d", number);
+    return text;
+}
+
+std::string Escape(const std::string& text)
+{
+    std::string out;
+    for (const char c : text) {
+        if (c == '&')
+            out += "&amp;";
+        else if (c == '<')
+            out += "&lt;";
+        else if (c == '"')
+            out += "&quot;";
+        else
+            out += c;
+    }
+    return out;
+}
+
+// An XML writer that keeps the indentation of nested elements.
+class Writer {
+public:
+    using Attributes = std::vector<std::pair<std::string, std::string>>;
+
+    void Open(const std::string& tag, const Attributes& attributes = {})
+    {
+        Line("<" + tag + Format(attributes) + ">");
+        mOpen.push_back(tag);
+    }
+    void Leaf(const std::string& tag, const Attributes& attributes = {})
+    {
+        Line("<" + tag + Format(attributes) + "/>");
+    }
+    void Close()
+    {
+        const std::string tag = mOpen.back();
+        mOpen.pop_back();
+        Line("</" + tag + ">");
+    }
+    void Comment(const std::string& text) { Line("<!-- " + text + " -->"); }
+    std::string Text() const { return mOut.str(); }
+
+private:
+    static std::string Format(const Attributes& attributes)
+    {
+        std::string out;
+        for (const auto& [name, value] : attributes)
+            out += " " + name + "=\"" + Escape(value) + "\"";
+        return out;
+    }
+    void Line(const std::string& text) { mOut << std::string(mOpen.size() * 2, ' ') << text << "\n"; }
+
+    std::ostringstream mOut;
+    std::vector<std::string> mOpen;
+};
+
+Writer::Attributes At(const std::string& name, float x, float y)
+{
+    return {{"name", name}, {"transx", Num(x)}, {"transy", Num(y)}};
+}
+
+void Image(Writer& w, const std::string& name, const std::string& id, float x, float y,
+           Writer::Attributes extra = {})
+{
+    Writer::Attributes attributes = At(name, x, y);
+    attributes.insert(attributes.begin() + 1, {"Path", id});
+    attributes.insert(attributes.end(), extra.begin(), extra.end());
+    w.Leaf("Image", attributes);
+}
+
+void Text(Writer& w, const std::string& name, const std::string& key, const std::string& font, float x, float y,
+          float width, float height, const std::string& colour)
+{
+    Writer::Attributes attributes = At(name, x, y);
+    attributes.insert(attributes.end(), {{"sText", key}, {"sFont", font}, {"width", Num(width)},
+                                         {"height", Num(height)}, {"valign", "center"}, {"color", colour}});
+    w.Leaf("text", attributes);
+}
+
+// A character standing on its clip's position: every picture's bottom edge
+// sits on the clip's origin.
+Writer::Attributes Feet() { return {{"valign", "bottom"}}; }
+Writer::Attributes FeetFlipped() { return {{"valign", "bottom"}, {"bFlipH", "true"}}; }
+
+// Walk cycles in four directions; left is the right cycle mirrored.
+void WalkCycles(Writer& w, const std::string& prefix)
+{
+    Image(w, "AnimWalkRight", prefix + "_WALK_SIDE", 0, 0, Feet());
+    Image(w, "AnimWalkLeft", prefix + "_WALK_SIDE", 0, 0, FeetFlipped());
+    Image(w, "AnimWalkUp", prefix + "_WALK_UP", 0, 0, Feet());
+    Image(w, "AnimWalkDown", prefix + "_WALK_DOWN", 0, 0, Feet());
+}
+
+// The nurse's cart: one grade with a picture per facing and numbered slots
+// whose anchors (one per facing) hold the carried items' pictures.
+void Cart(Writer& w, const Ward::Layout& ward)
+{
+    w.Open("clip", At("Cart", 0, 0));
+    w.Open("clip", At("Cart1", 0, 0));
+    for (const Ward::CartFacing& facing : ward.mFacings)
+        Image(w, facing.mName, "IMAGE_H_CART", facing.mX, facing.mY,
+              {{"valign", "bottom"}, {"bFlipH", facing.mFlip ? "true" : "false"}});
+    w.Open("clip", At("Slots", 0, 0));
+    for (int slot = 1; slot <= ward.mCartSlots; ++slot) {
+        w.Open("clip", At("Slot" + Two(slot), 0, 0));
+        for (const Ward::CartFacing& facing : ward.mFacings)
+            w.Leaf("clip", At(facing.mName, facing.mX + (facing.mFlip ? 1.0f : -1.0f) * (slot - 2) * 14.0f,
+                              facing.mY - 34.0f));
+        w.Close();
+    }
+    w.Close();
+    w.Close();
+    w.Close();
+}
+
+void Nurse(Writer& w, const Ward::Layout& ward)
+{
+    const Ward::Node& start = *ward.FindNode("ChartDef");
+    w.Open("clip", At("Nurse", start.mX, start.mY));
+    Image(w, "AnimIdle", "IMAGE_H_NURSE_IDLE", 0, 0, Feet());
+    WalkCycles(w, "IMAGE_H_NURSE");
+    // Gestures play once and stop on their last picture, so the nurse returns to idle.
+    Image(w, "AnimDeny", "IMAGE_H_NURSE_DENY", 0, 0, Feet());
+    Image(w, "AnimClean", "IMAGE_H_NURSE_CLEAN", 0, 0, Feet());
+    Image(w, "AnimGoOut", "IMAGE_H_NURSE_GOOUT", 0, 0, Feet());
+    Image(w, "AnimPick", "IMAGE_H_NURSE_PICK", 0, 0, Feet());
+    Cart(w, ward);
+    w.Close();
+}
+
+void Paramedics(Writer& w, const Ward::Layout& ward)
+{
+    for (const Ward::Paramedic& paramedic : ward.mParamedics) {
+        const Ward::Node& home = *ward.FindNode(paramedic.mHome);
+        w.Open("clip", At(paramedic.mName, home.mX, home.mY));
+        Image(w, "AnimIdle", "IMAGE_H_PARAMEDIC_IDLE", 0, 0, Feet());
+        WalkCycles(w, "IMAGE_H_PARAMEDIC");
+        w.Open("clip", At("Wheelchair", 0, 0));
+        for (const auto& [side, x, flip] : {std::tuple<const char*, float, bool>{"Left", -34.0f, true},
+                                            std::tuple<const char*, float, bool>{"Right", 34.0f, false}}) {
+            w.Open("clip", At(side, x, 0));
+            Image(w, "Chair", "IMAGE_H_WHEELCHAIR", 0, 0, {{"valign", "bottom"}, {"bFlipH", flip ? "true" : "false"}});
+            w.Leaf("clip", At("Patient", 0, 0)); // the seated patient's feet rest on the floor
+            w.Close();
+        }
+        w.Close();
+        w.Close();
+    }
+}
+
+// Where a room is not open on a stage, the wall shows it closed.
+void ClosedRooms(Writer& w, const Ward::Layout& ward)
+{
+    unsigned stages = 0;
+    for (const Ward::Stage& stage : ward.mStages)
+        stages |= stage.mMask;
+    for (const Ward::Room& room : ward.mRooms) {
+        const unsigned closed = stages & ~room.mStages;
+        if (closed == 0)
+            continue;
+        Writer::Attributes place = At("Room" + Two(room.mNumber) + "Closed", room.mX, room.mY);
+        place.push_back({"group", Ward::GroupText(closed)});
+        w.Open("clip", place);
+        Image(w, "Floor", "IMAGE_H_ROOM_CLOSED", ward.mRoomWidth / 2, ward.mRoomHeight / 2);
+        Text(w, "Label", "ROOM_CLOSED", "FONT_SMALL", ward.mRoomWidth / 2, ward.mRoomHeight / 2, 140, 24,
+             "0xFF7D8584");
+        w.Close();
+    }
+}
+
+void Rooms(Writer& w, const Ward::Layout& ward)
+{
+    ClosedRooms(w, ward);
+    for (const Ward::Room& room : ward.mRooms) {
+        const std::string name = "Room" + Two(room.mNumber);
+        const std::string group = Ward::GroupText(room.mStages);
+        Writer::Attributes place = At(name, room.mX, room.mY);
+        place.push_back({"group", group});
+        w.Open("clip", place);
+        Image(w, "Floor", "IMAGE_H_ROOM_FLOOR", ward.mRoomWidth / 2, ward.mRoomHeight / 2);
+        Image(w, "Bed", "IMAGE_H_BED", ward.mRoomWidth / 2, 92);
+        Text(w, "Number", Two(room.mNumber), "FONT_SMALL", 22, 16, 40, 22, "0xFF1D6B62");
+        w.Leaf("clip", At("Patient", ward.mRoomWidth / 2, 96));
+        w.Leaf("clip", At("Stand", ward.mRoomWidth / 2, ward.mRoomHeight - 12));
+        w.Leaf("clip", At("Item", 30, 150));
+        Writer::Attributes flowers = At("Flowers", 134, 48);
+        flowers.push_back({"visible", "false"});
+        w.Open("clip", flowers);
+        Image(w, "Vase", "IMAGE_H_FLOWERS", 0, 0);
+        w.Close();
+        w.Close();
+        // Above the room and its patient: the doors, then the request bubble and the meter.
+        Writer::Attributes doors = At(name + "Doors", room.mX, room.mY);
+        doors.push_back({"group", group});
+        w.Open("clip", doors);
+        for (const auto& [door, closed, open] :
+             {std::tuple<const char*, float, float>{"LeftDoor", 62.0f, 22.0f},
+              std::tuple<const char*, float, float>{"RightDoor", 98.0f, 138.0f}}) {
+            w.Open("clip", At(door, 0, 0));
+            Image(w, "Image", "IMAGE_H_DOOR", closed, ward.mRoomHeight - 4);
+            w.Leaf("clip", At("Open", open, ward.mRoomHeight - 4));
+            w.Leaf("clip", At("Close", closed, ward.mRoomHeight - 4));
+            w.Close();
+        }
+        w.Close();
+        // The overlay's origin is where the points of a delivery rise from:
+        // the middle of the room, over the bed.
+        const float overlayX = room.mX + ward.mRoomWidth / 2;
+        const float overlayY = room.mY + 40;
+        Writer::Attributes overlay = At(name + "Overlay", overlayX, overlayY);
+        overlay.push_back({"group", group});
+        w.Open("clip", overlay);
+        // Holds the bubble of the request shown (a copy of the item's "Request" look).
+        w.Leaf("clip", At("Request", room.mX + 122 - overlayX, room.mY + 26 - overlayY));
+        // The lying patient's five hearts, in a row along the foot of the room.
+        w.Leaf("clip", At("Health", room.mX + ward.mRoomWidth / 2 - 42 - overlayX,
+                          room.mY + ward.mRoomHeight - 24 - overlayY));
+        w.Close();
+    }
+}
+
+void Sources(Writer& w, const Ward::Layout& ward)
+{
+    w.Open("clip", At("Sources", 0, 0));
+    for (const Ward::Source& source : ward.mSources) {
+        const Ward::Node& node = *ward.FindNode(source.mSpot);
+        const std::string name = source.mSpot.substr(0, source.mSpot.size() - 3);
+        Writer::Attributes place = At(name, node.mX, node.mY + 52);
+        place.push_back({"group", Ward::GroupText(source.mStages)});
+        w.Open("clip", place);
+        Image(w, "Counter", "IMAGE_H_SOURCE", 0, 0, {{"color", source.mColour}});
+        Image(w, "Icon", "IMAGE_H_ICON", 0, -6, {{"color", source.mIconColour}});
+        Text(w, "Glyph", std::string(source.mGlyph), "FONT_BUTTON", 0, -6, 36, 32, "0xFFFFFFFF");
+        Text(w, "Label", source.mLabel, "FONT_SMALL", 0, 40, 110, 20, "0xFF264653");
+        w.Close();
+    }
+    w.Close();
+}
+
+void Reception(Writer& w, const Ward::Layout& ward)
+{
+    w.Open("clip", At("Reception00", ward.mDeskX, ward.mDeskY));
+    Image(w, "Desk", "IMAGE_H_DESK", 0, 0);
+    Text(w, "Label", "RECEPTION_LABEL", "FONT_SMALL", 0, 0, 110, 20, "0xFFFFFFFF");
+    w.Close();
+}
+
+// A meter of five hearts: numbered places, each a full heart, a half heart
+// and a burst fired when the heart is lost.
+void Health(Writer& w, float x, float y)
+{
+    w.Open("clip", At("Health", x, y));
+    for (int i = 1; i <= 5; ++i) {
+        w.Open("clip", At(Two(i), (i - 1) * 21.0f, 0));
+        Image(w, "Icon", "IMAGE_H_HEART", 0, 0);
+        Image(w, "HalfIcon", "IMAGE_H_HEART_HALF", 0, 0);
+        w.Leaf("particle", {{"name", "Particle"}, {"Path", "PARTICLE_H_LOVE"}, {"Paused", "true"}});
+        w.Close();
+    }
+    w.Close();
+}
+
+void Hud(Writer& w)
+{
+    w.Open("clip", At("HUD", 0, 0));
+    Image(w, "Panel", "IMAGE_H_HUD_PANEL", 512, 30);
+    Text(w, "PointCountLabel", "HUD_POINTS", "FONT_SMALL", 90, 16, 160, 20, "0xFFFFFFFF");
+    Text(w, "PointCount", "0", "FONT_BUTTON", 90, 40, 160, 26, "0xFFFFFFFF");
+    Text(w, "TimeLeftLabel", "HUD_TIME", "FONT_SMALL", 512, 16, 160, 20, "0xFFFFFFFF");
+    Text(w, "TimeLeft", "00:00", "FONT_BUTTON", 512, 40, 160, 26, "0xFFFFFFFF");
+    // Hearts of cured patients fly to the counter at the bottom left.
+    Image(w, "HeartIcon", "IMAGE_H_HEART", 70, 745);
+    Text(w, "HeartCount", "0", "FONT_BUTTON", 120, 745, 70, 26, "0xFF264653");
+    w.Leaf("clip", At("Pause", 930, 30));
+    // The level screen draws the bars itself, cut to the share reached, with
+    // their left ends at (314, 745) and (670, 745); the scene only lends the pictures.
+    Image(w, "ProgressBack", "IMAGE_H_HUD_BAR_BACK", 657, 745);
+    const Writer::Attributes hidden = {{"align", "left"}, {"visible", "false"}};
+    Image(w, "TimeProgressBar", "IMAGE_H_HUD_BAR_TIME", 670, 745, hidden);
+    Image(w, "GoalPointsProgressBar", "IMAGE_H_HUD_BAR_GOAL", 314, 745, hidden);
+    Image(w, "ExpertPointsProgressBar", "IMAGE_H_HUD_BAR_EXPERT", 314, 745, hidden);
+    for (const auto& [box, label, value, key] :
+         {std::tuple<const char*, const char*, const char*, const char*>{"GoalTextContainer", "GoalText",
+                                                                         "GoalPointsText", "HUD_GOAL"},
+          {"ExpertTextContainer", "ExpertText", "ExpertPointsText", "HUD_EXPERT"}}) {
+        w.Open("clip", At(box, 484, 745));
+        Text(w, label, key, "FONT_SMALL", -50, 0, 100, 18, "0xFF264653");
+        Text(w, value, "0", "FONT_SMALL", 50, 0, 100, 18, "0xFF264653");
+        w.Close();
+    }
+    // The endless shift's health.
+    Health(w, 660, 30);
+    w.Close();
+}
+
+// A patient: waiting and lying pictures in three moods (lying also by room
+// type), the wheelchair, walks for leaving, a cheer once healed.
+void PatientTemplate(Writer& w, const Ward::PatientLook& look)
+{
+    w.Open("clip", At(look.mTemplate, 0, 0));
+    const Writer::Attributes tint = {{"valign", "bottom"}, {"color", look.mColour}};
+    const auto moods = [&](const std::string& anim, const std::string& picture, bool byRoomType) {
+        w.Open("clip", At(anim, 0, 0));
+        for (const char* mood : {"Normal", "Irritated", "Angry"}) {
+            const std::string id = picture + "_" + Ward::Upper(mood);
+            if (!byRoomType) {
+                Image(w, mood, id, 0, 0, tint);
+                continue;
+            }
+            w.Open("clip", At(mood, 0, 0));
+            Image(w, "Front", id, 0, 0, {{"color", look.mColour}});
+            w.Close();
+        }
+        w.Close();
+    };
+    moods("AnimReception", "IMAGE_H_PATIENT_STAND", false);
+    moods("AnimIdle", "IMAGE_H_PATIENT_STAND", false);
+    moods("AnimRoom", "IMAGE_H_PATIENT_LYING", true);
+    Image(w, "AnimPick", "IMAGE_H_PATIENT_PICK", 0, 0, tint);
+    Image(w, "AnimWheelchair", "IMAGE_H_PATIENT_SIT", 0, 0, tint);
+    Image(w, "AnimWheelchairRight", "IMAGE_H_PATIENT_SIT", 0, 0, tint);
+    Image(w, "AnimWheelchairLeft", "IMAGE_H_PATIENT_SIT", 0, 0,
+          {{"valign", "bottom"}, {"bFlipH", "true"}, {"color", look.mColour}});
+    Image(w, "AnimJoy", "IMAGE_H_PATIENT_JOY", 0, 0, tint);
+    Image(w, "AnimSpecial", "IMAGE_H_PATIENT_JOY", 0, 0, tint);
+    Image(w, "AnimSpecialEnd", "IMAGE_H_PATIENT_STAND_NORMAL", 0, 0, tint);
+    Image(w, "AnimWalkRight", "IMAGE_H_PATIENT_WALK_SIDE", 0, 0, tint);
+    Image(w, "AnimWalkLeft", "IMAGE_H_PATIENT_WALK_SIDE", 0, 0,
+          {{"valign", "bottom"}, {"bFlipH", "true"}, {"color", look.mColour}});
+    Image(w, "AnimWalkUp", "IMAGE_H_PATIENT_WALK_UP", 0, 0, tint);
+    Image(w, "AnimWalkDown", "IMAGE_H_PATIENT_WALK_DOWN", 0, 0, tint);
+    Health(w, -42, -112);
+    w.Close();
+}
+
+void Library(Writer& w, const Ward::Layout& ward)
+{
+    w.Open("library");
+    for (const Ward::PatientLook& look : ward.mLooks)
+        PatientTemplate(w, look);
+    // What the nurse carries (Item) and what a patient asks for (Request), per item type.
+    w.Open("clip", At("Items", 0, 0));
+    for (const Ward::Source& source : ward.mSources) {
+        if (source.mItem.empty())
+            continue;
+        w.Open("clip", At(source.mItem, 0, 0));
+        for (const auto& [look, scale] : {std::pair<const char*, float>{"Item", 0.6f}, {"Request", 0.85f}}) {
+            w.Open("clip", {{"name", look}, {"ScaleX", Num(scale)}, {"ScaleY", Num(scale)}});
+            if (std::string(look) == "Request")
+                Image(w, "Bubble", "IMAGE_H_BUBBLE", 0, 4);
+            Image(w, "Icon", "IMAGE_H_ICON", 0, 0, {{"color", source.mIconColour}});
+            Text(w, "Glyph", std::string(source.mGlyph), "FONT_BUTTON", 0, 0, 36, 32, "0xFFFFFFFF");
+            w.Close();
+        }
+        w.Close();
+    }
+    w.Close();
+    // The nurse's numbered task marker. Its origin is the top-left corner of
+    // "Background", whose size is the marker's size and click area; "Checked"
+    // (a small badge) shows while the task stands, "Canceled" covers the
+    // marker once the player cancels it.
+    const Writer::Attributes corner = {{"align", "left"}, {"valign", "top"}};
+    w.Open("clip", At("RequestQueueTemplate", 0, 0));
+    Image(w, "Background", "IMAGE_H_MARKER", 0, 0, corner);
+    Image(w, "Checked", "IMAGE_H_MARKER_CHECKED", 24, -4, corner);
+    Text(w, "Number", "1", "FONT_BUTTON", 18, 18, 36, 30, "0xFFFFFFFF");
+    Writer::Attributes canceled = corner;
+    canceled.push_back({"visible", "false"});
+    Image(w, "Canceled", "IMAGE_H_MARKER_CANCELED", 0, 0, canceled);
+    w.Close();
+    // What flies across the ward: a cured patient's hearts to the counter,
+    // healing sparkles to a patient's patience meter.
+    for (const auto& [name, picture] : {std::pair<const char*, const char*>{"HeartPointsParticle", "IMAGE_H_HEART"},
+                                        {"HealingParticle", "IMAGE_H_SPARKLE"},
+                                        {"BrunhildaParticle", "IMAGE_H_SPARKLE"}}) {
+        w.Open("clip", At(name, 0, 0));
+        Image(w, "Image", picture, 0, 0);
+        w.Close();
+    }
+    for (const auto& [name, font] : {std::pair<const char*, const char*>{"PointEffect", "FONT_BUTTON"},
+                                     {"LargePointEffect", "FONT_TITLE"}}) {
+        w.Open("clip", At(name, 0, 0));
+        for (int line = 0; line < 4; ++line) {
+            w.Open("clip", At("Line" + Two(line), 0, line * (std::string(font) == "FONT_TITLE" ? 44.0f : 26.0f)));
+            // A dark copy under each line keeps the floating points legible on the light floor.
+            Text(w, "TextShadow", "", font, 2, 2, 360, 40, "0xCC264653");
+            Text(w, "Text", "", font, 0, 0, 360, 40, "0xFFFFFFFF");
+            w.Close();
+        }
+        w.Close();
+    }
+    w.Close();
+}
+
+void Graph(Writer& w, const Ward::Layout& ward)
+{
+    w.Open("graph", {{"name", "Ward"}});
+    for (const Ward::Node& node : ward.mNodes) {
+        Writer::Attributes attributes = At(node.mName, node.mX, node.mY);
+        if (!node.mId.empty())
+            attributes.insert(attributes.begin() + 1, {"id", node.mId});
+        w.Open("node", attributes);
+        for (const Ward::Edge& edge : ward.mEdges) {
+            if (edge.mA != node.mName && edge.mB != node.mName)
+                continue;
+            const std::string& other = edge.mA == node.mName ? edge.mB : edge.mA;
+            const Ward::Node& target = *ward.FindNode(other);
+            w.Leaf("neighbour", {{"name", other}, {"weight", Num(Ward::Distance(node, target))}});
+        }
+        w.Close();
+    }
+    w.Close();
+}
+
+void Root(Writer& w, const Ward::Layout& ward)
+{
+    w.Open("root");
+    Image(w, "Floor", "IMAGE_H_WARD_FLOOR", 512, 384);
+    Rooms(w, ward);
+    Sources(w, ward);
+    Reception(w, ward);
+    w.Open("clip", At("SurgeryRoom", -400, -400));
+    w.Leaf("clip", At("Interior", 0, 0));
+    w.Close();
+    w.Open("clip", At("Characters", 0, 0));
+    Nurse(w, ward);
+    Paramedics(w, ward);
+    w.Close();
+    w.Leaf("clip", At("DraggedPatient", 0, 0));
+    w.Leaf("clip", At("RequestQueue", 0, 0));
+    w.Leaf("clip", At("MovableEffects", 0, 0));
+    w.Leaf("clip", At("PointEffects", 0, 0));
+    w.Leaf("clip", At("LargePointEffects", 0, 0));
+    Hud(w);
+    // Shown when the clock runs out while the last patients are still served.
+    Writer::Attributes endOfShift = At("EndOfShift", 512, 380);
+    endOfShift.push_back({"visible", "false"});
+    w.Open("clip", endOfShift);
+    Image(w, "Panel", "IMAGE_H_END_OF_SHIFT", 0, 0);
+    Text(w, "Text", "END_OF_SHIFT", "FONT_TITLE", 0, 0, 400, 60, "0xFFFFFFFF");
+    w.Close();
+    Graph(w, ward);
+    w.Close();
+}
+
+void Struct(Writer& w, const std::string& name, const Writer::Attributes& fields)
+{
+    Writer::Attributes attributes = {{"name", name}};
+    attributes.insert(attributes.end(), fields.begin(), fields.end());
+    w.Leaf("struct", attributes);
+}
+
+void Variables(Writer& w, const Ward::Layout& ward)
+{
+    w.Open("variables");
+    w.Comment("Stages: LevelSS is stage SS of this ward, Level10 the endless shift. Expert mode asks a "
+              "quarter more points and gives patients a fifth less time per heart.");
+    for (const Ward::Stage& stage : ward.mStages)
+        Struct(w, stage.mRecord,
+               {{"Time", Num(stage.mTime)}, {"Customers", stage.mCustomers}, {"GoalPoints", Num(stage.mGoal)},
+                {"ExpertPoints", Num(stage.mExpert)}, {"HardGoalPoints", Num(stage.mGoal * 1.25f)},
+                {"HardExpertPoints", Num(stage.mExpert * 1.25f)}, {"HardPatienceModifier", "-20"},
+                {"BriefingText", stage.mBriefing},
+                {"WinText", stage.mWin}, {"LoseText", stage.mLose}});
+    for (const Ward::PatientKind& kind : ward.mPatients)
+        Struct(w, std::string("Patient") + kind.mName + "Cfg",
+               {{"ID", kind.mName}, {"Template", kind.mTemplate}, {"Requests", kind.mRequests},
+                {"Patience", Num(kind.mPatience)}, {"PatiencePenalty", "3"}, {"Gender", kind.mGender},
+                {"Speed", "110"}, {"Color", "0"}});
+    Struct(w, "PatientPairCfg",
+           {{"ID", "Pair"}, {"Template", "PatientMan"}, {"Requests", "0,Medicine"}, {"Gender", "Male"}});
+    for (const Ward::Room& room : ward.mRooms)
+        Struct(w, "Room" + Two(room.mNumber) + "Cfg",
+               {{"Clip", "Room" + Two(room.mNumber)}, {"Group", Ward::GroupText(room.mStages)}, {"Type", "Front"},
+                {"Width", Num(ward.mRoomWidth)}, {"Height", Num(ward.mRoomHeight)}});
+    Struct(w, "SurgeryRoomCfg", {});
+    Struct(w, "CharacterNurseCfg", {{"Speed", "240"}});
+    Struct(w, "CharacterParamedicCfg", {{"Speed", "200"}});
+    Writer::Attributes points;
+    for (const Ward::Source& source : ward.mSources)
+        if (!source.mItem.empty())
+            points.push_back({source.mItem, Num(source.mPoints)});
+    Struct(w, "RequestPoints", points);
+    Struct(w, "PauseButton",
+           {{"clip", "HUD.Pause"}, {"normal", "IMAGE_SMALL_BUTTON"}, {"over", "IMAGE_SMALL_BUTTON_OVER"},
+            {"push", "IMAGE_SMALL_BUTTON_PUSH"}, {"disabled", "IMAGE_SMALL_BUTTON_DISABLED"}, {"font", "FONT_BUTTON"},
+            {"color", "0xFFFFFFFF"}, {"shadow", "0x66000000"}, {"shadow_distance", "2"},
+            {"click", "SND_COMMON_MENUCLICK"}, {"enter", "SND_COMMON_MENUHOVER"}, {"text", "HUD_PAUSE"},
+            {"dialog", "ID_IN_GAME"}});
+    w.Comment("Item sources: a walking node and an invisible button over the counter, on the source's stages.");
+    for (const Ward::Source& source : ward.mSources) {
+        const Ward::Node& node = *ward.FindNode(source.mSpot);
+        Struct(w, source.mSpot,
+               {{"x", Num(node.mX - 50)}, {"y", Num(node.mY + 20)}, {"width", "100"}, {"height", "80"},
+                {"align", "left"}, {"valign", "top"}, {"group", Ward::GroupText(source.mStages)}});
+    }
+    w.Close();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3)
+        return PackTools::Fail(kTool, "usage: level_generator <description.ward> <output folder>");
+    Ward::Layout ward;
+    std::string error;
+    if (!Ward::LayoutReader().Read(argv[1], ward, error))
+        return PackTools::Fail(kTool, error);
+    const std::string level = std::filesystem::path(argv[1]).stem().string();
+    Writer w;
+    w.Open("scene");
+    w.Comment("Generated by level_generator from data/levels/" + level + ".ward.");
+    Library(w, ward);
+    Root(w, ward);
+    Variables(w, ward);
+    w.Close();
+    const std::filesystem::path target = PackTools::PrepareOutput(argv[2], "properties/level/" + level + ".xml");
+    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" << w.Text();
+    out.close();
+    if (!out)
+        return PackTools::Fail(kTool, "cannot write " + target.string());
+    return 0;
+}
