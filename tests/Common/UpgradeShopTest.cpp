@@ -14,6 +14,7 @@
 #include "Framework/Scene/RenderableString2.h"
 #include "Framework/Scene/Scene.h"
 #include "Framework/Widgets/TButton.h"
+#include "Framework/Widgets/InputManager.h"
 #include "Framework/Widgets/TButtonEx.h"
 #include "Support/FakeGame.h"
 #include "Support/LevelConfigFixtures.h"
@@ -58,6 +59,7 @@ std::string ShopLayout(bool tutorial)
            "<text name='PointCount' sText=''/></root><variables><var name='ButtonSpacing' value='40'/>" +
            (tutorial ? kShopTutorialButtons : "") +
            "<struct name='BackButton' text='#Back' dialog='ID_BACK'/><struct name='ResetButton' text='#Reset'/>"
+           "<struct name='BuyButton' text='#Buy'/><struct name='Cancel00Button' text='#Cancel'/>"
            "</variables></scene>";
 }
 
@@ -338,6 +340,37 @@ TEST_F(UpgradeShopTutorial, LaterBreaksAndEndlessGamesSkipIt)
         EXPECT_EQ(Bought("Aquarium"), 0);
         TearDown();
     }
+}
+
+// On a touch screen the first tap explains, and Buy in the popup buys.
+TEST_F(UpgradeShop, TapModeExplainsFirstAndBuysOnlyThroughBuy)
+{
+    const auto input = std::make_shared<Vela::InputManager>(true, true);
+    input->SetTouchMode(3);
+    mSystem->mInputManager = input;
+    const auto shop = OpenShop(1000);
+    ASSERT_TRUE(shop);
+    ASSERT_TRUE(shop->IsTapMode());
+    const auto popup = shop->GetScene()->GetClip("_root.UpgradeTapEnabled");
+
+    Press(shop, "Aquarium");
+    EXPECT_EQ(Bought("Aquarium"), -1) << "the first tap only explains";
+    EXPECT_TRUE(shop->IsTapHintShown());
+    EXPECT_TRUE(popup->IsVisible());
+    Press(shop, "Beds");
+    EXPECT_EQ(Bought("Beds"), -1) << "another upgrade while a hint is open does nothing";
+    shop->HandleButton(shop->FindButton("BuyButton"));
+    EXPECT_EQ(Bought("Aquarium"), 0);
+    EXPECT_EQ(Bought("Beds"), -1);
+    EXPECT_EQ(profile->GetCurrentLevelPoints(), 700);
+    EXPECT_FALSE(shop->IsTapHintShown());
+    EXPECT_FALSE(popup->IsVisible());
+
+    Press(shop, "Beds");
+    shop->HandleButton(shop->FindButton("Cancel00Button"));
+    EXPECT_EQ(Bought("Beds"), -1);
+    EXPECT_FALSE(shop->IsTapHintShown());
+    EXPECT_EQ(profile->GetCurrentLevelPoints(), 700);
 }
 
 TEST_F(UpgradeShop, EscapeOpensThePauseMenuOnlyWhenMenusMayUseIt)
