@@ -1,8 +1,10 @@
 #include "Game/TInfirmaryGameDescription.h"
 
 #include "Common/TGameDescription.h"
+#include "Game/TClinicGame.h"
 #include "Game/TInfirmaryGame.h"
 #include "Game/TInfirmaryProfile.h"
+#include "Game/TMenuBuyItemDialog.h"
 
 TGameDescription* FillGameDescription()
 {
@@ -22,9 +24,9 @@ TGameDescription* FillGameDescription()
     // The level and clinic screens build their scenes from level files, so they have no layout.
     AddGameScreen(description, kInfirmaryGameScreenId, "ID_INFIRMARY_GAME", "",
                   kMenuFlagCutsceneFirst | kMenuFlagPersistent, &TInfirmaryGame::Create);
-    AddGameScreen(description, kClinicGameScreenId, "ID_CLINIC_GAME", "", kMenuFlagPersistent, nullptr);
+    AddGameScreen(description, kClinicGameScreenId, "ID_CLINIC_GAME", "", kMenuFlagPersistent, &TClinicGame::Create);
     AddGameScreen(description, kBuyItemDialogId, "ID_BUY_ITEM_DIALOG", "properties/menu/MenuBuyItemDialog.xml", 0,
-                  nullptr);
+                  &TMenuBuyItemDialog::Create);
     description.mGameScreenId = kInfirmaryGameScreenId;
     description.mMaxProfileNameLength = 11;
     description.mProfileFactory = &TInfirmaryProfile::Create;

@@ -617,11 +617,15 @@ void DrawWheelchair(Canvas& canvas, const PackAssets::ImageAsset& asset)
 
 } // namespace
 
+#include "tools/ClinicArt.h"
+
 int main(int argc, char** argv)
 {
     if (argc != 2)
         return PackTools::Fail("art_generator", "usage: art_generator <output folder>");
-    for (const PackAssets::ImageAsset& asset : PackAssets::kImages) {
+    std::vector<PackAssets::ImageAsset> assets(std::begin(PackAssets::kImages), std::end(PackAssets::kImages));
+    assets.insert(assets.end(), std::begin(ClinicArt::kClinicImages), std::end(ClinicArt::kClinicImages));
+    for (const PackAssets::ImageAsset& asset : assets) {
         Canvas canvas(asset.mWidth, asset.mHeight);
         Draw(canvas, asset);
         const std::filesystem::path target = PackTools::PrepareOutput(argv[1], asset.mPath);

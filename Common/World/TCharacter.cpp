@@ -228,8 +228,18 @@ bool TCharacter::SetHitClips(const std::vector<ClipPtr>& clips)
         if (!clip)
             continue;
         auto mask = Vela::CreateImageHitMap(clip);
-        if (!mask)
+        float width = 0.0f;
+        float height = 0.0f;
+        if (mask) {
+            width = static_cast<float>(mask->GetWidth());
+            height = static_cast<float>(mask->GetHeight());
+        } else if (Vela::GetImageHitSize(clip, width, height)) {
+            // Pixels the renderer cannot read back (the null renderer) leave
+            // the image's rectangle as the hit area, as buttons do.
+            LOG_INFO("pixels of clip \"%s\" unreadable, its rectangle is hit", clip->GetName().c_str());
+        } else {
             continue;
+        }
         auto map = std::make_shared<THitMap>();
         map->mClip = clip;
         const Vela::VelaVector2 at = clip->GetWorldPosition();
@@ -237,8 +247,6 @@ bool TCharacter::SetHitClips(const std::vector<ClipPtr>& clips)
         // taken around that position, not around its mirror image.
         const float x = at.x - origin.x;
         const float y = at.y - origin.y;
-        const float width = mask->GetWidth();
-        const float height = mask->GetHeight();
         map->mX = x;
         map->mY = y;
         minX = std::min(minX, x);
@@ -288,7 +296,7 @@ std::shared_ptr<THitMap> TCharacter::FindHitMap(int x, int y) const
         // The map's position is the bottom centre of its image.
         const float fx = static_cast<float>(x) - map->mX + static_cast<float>(map->mWidth / 2);
         const float fy = static_cast<float>(y) - map->mY + static_cast<float>(map->mHeight);
-        const bool hit = mBoxHitTest ? (fx >= 0.0f && fx < static_cast<float>(map->mWidth) && fy >= 0.0f &&
+        const bool hit = mBoxHitTest || !map->mImageMask ? (fx >= 0.0f && fx < static_cast<float>(map->mWidth) && fy >= 0.0f &&
                                          fy < static_cast<float>(map->mHeight))
                                       : (map->mImageMask && map->mImageMask->HitTest(std::trunc(fx), std::trunc(fy)));
         if (hit)

@@ -1,6 +1,7 @@
 // One hit region of a character: a clip, its position relative to the
 // character clip (the bottom centre of its image), the image size and, unless
-// the character uses box hit tests, the per-pixel mask of the image.
+// the character uses box hit tests, the per-pixel mask of the image. A map
+// without a mask is hit anywhere in its rectangle.
 #pragma once
 
 #include <memory>

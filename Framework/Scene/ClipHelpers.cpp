@@ -394,12 +394,22 @@ std::shared_ptr<cImageHitMap> CreateImageHitMap(const Clip::ClipPtr& clip)
     const ImageDisplayInfo* record = image->GetResource();
     const bool sheet = renderable->IsAnimated() && record;
     auto map = std::make_shared<cImageHitMap>();
-    if (!map->BuildFromImage(image.get(), sheet ? record->mCols : 1, sheet ? record->mRows : 1)) {
-        LOG_WARNING("no hit map for clip \"%s\": the image has no readable pixels", clip->GetName().c_str());
+    if (!map->BuildFromImage(image.get(), sheet ? record->mCols : 1, sheet ? record->mRows : 1))
         return nullptr;
-    }
     map->SetThreshold(cImageHitMap::kClipThreshold);
     return map;
+}
+
+bool GetImageHitSize(const Clip::ClipPtr& clip, float& width, float& height)
+{
+    const std::shared_ptr<TImageExRenderable> renderable = GetImageRenderable(FindImageClip(clip, false));
+    const std::shared_ptr<Image> image = renderable ? renderable->GetImage() : nullptr;
+    if (!image)
+        return false;
+    const bool sheet = renderable->IsAnimated() && image->GetResource();
+    width = sheet ? image->GetCelWidth() : image->GetWidth();
+    height = sheet ? image->GetCelHeight() : image->GetHeight();
+    return width > 0.0f && height > 0.0f;
 }
 
 } // namespace Vela

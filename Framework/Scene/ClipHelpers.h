@@ -76,5 +76,8 @@ void StartChildImageCycle(const Clip::ClipPtr& clip);
 // A hit map (threshold 128) of the first image below the clip; of its top-left
 // cel for an animated sheet. Empty without an image or readable pixels.
 std::shared_ptr<cImageHitMap> CreateImageHitMap(const Clip::ClipPtr& clip);
+// The size that hit map would have (one cel of an animated sheet), known even
+// where the pixels cannot be read; false without an image.
+bool GetImageHitSize(const Clip::ClipPtr& clip, float& width, float& height);
 
 } // namespace Vela

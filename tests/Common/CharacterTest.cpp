@@ -285,6 +285,21 @@ TEST_F(CharacterHitTest, TheHitAreaSpansEveryHitClipAtItsRelativePlace)
     EXPECT_FALSE(mCharacter->HitTest(100, 199)) << "a character without hit maps is never hit";
 }
 
+// The null renderer cannot read pixels back: the image's rectangle is the hit
+// area then, so a patient can still be picked up and dragged.
+TEST_F(CharacterHitTest, AnImageWithoutReadablePixelsIsHitInItsRectangle)
+{
+    mServices->AddImage("TEXTURELESS", 30, 60);
+    const auto body = Add("Plain", "TEXTURELESS", 0.0f, 0.0f);
+    ASSERT_TRUE(mCharacter->SetHitClip(body));
+    EXPECT_EQ(mCharacter->GetHitWidth(), 30.0f);
+    EXPECT_EQ(mCharacter->GetHitHeight(), 60.0f);
+    EXPECT_TRUE(mCharacter->HitTest(100 - 15, 200 - 60));
+    EXPECT_TRUE(mCharacter->HitTest(100 + 14, 200 - 1));
+    EXPECT_FALSE(mCharacter->HitTest(100 + 15, 200 - 30));
+    EXPECT_FALSE(mCharacter->HitTest(100, 200 - 61));
+}
+
 TEST(PlayerCharacter, PointsStartAtZeroAndMayGoNegative)
 {
     auto player = std::make_shared<TPlayerCharacter>();

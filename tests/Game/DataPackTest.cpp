@@ -21,6 +21,8 @@
 #include "Game/TInfirmaryRoom.h"
 #include "Support/LevelConfigFixtures.h"
 #include "Support/WardTestSupport.h"
+#include "Common/TUpgradeConfig.h"
+#include "Game/TClinicGame.h"
 
 #include "Framework/ImageAnimation.h"
 #include "Framework/Pak.h"
@@ -28,6 +30,7 @@
 #include "Framework/ResourceSoundLoader.h"
 #include "Framework/Scene/Clip.h"
 #include "Framework/Scene/Graph.h"
+#include "Framework/Scene/ClipHelpers.h"
 #include "Framework/Scene/ImageExRenderable.h"
 #include "Framework/Scene/ParticleControler.h"
 #include "Framework/Scene/RenderableString2.h"
@@ -207,7 +210,7 @@ TEST_F(DataPackTest, EveryResourceGroupLoadsCompletely)
         "CharacterAnimationHighQuality", "CharacterAnimation", "CharacterAnimationFullVerion", "Menu",
         "MainMenuBackground", "MainMenuLocalized", "MenuSelectLevel", "MenuSelectLevelHQ", "MenuSelectLevelLocalized",
         "MenuSimpleButtons", "Cutscene", "CutsceneIntro", "CutsceneIntroHQ", "MainMenuBackgroundForCutscene",
-        "CutsceneOutro", "Level_00"};
+        "CutsceneOutro", "Level_00", "Clinic", "ClinicLocalized"};
     for (const char* group : groups)
         EXPECT_TRUE(Manager().LoadGroupNow(group)) << group << ": " << Manager().GetErrorText();
     EXPECT_FALSE(Manager().HadError()) << Manager().GetErrorText();
@@ -541,6 +544,15 @@ std::vector<LayoutCase> LayoutCases()
           {"BuyButton", "", ""},
           {"Cancel00Button", "", ""},
           {"Cancel01Button", "", ""}},
+         {}},
+        {"MenuBuyItemDialog.xml",
+         {"HeartCount", "Sold1", "Sold2", "Panel.UpgradeButtons.Cost1", "Panel.UpgradeButtons.Cost2",
+          "Panel.UpgradeButtons.Cost3"},
+         // The clinic buys or cancels; the layout closes the dialog.
+         {{"Upgrade1Button", "ID_BACK", ""},
+          {"Upgrade2Button", "ID_BACK", ""},
+          {"Upgrade3Button", "ID_BACK", ""},
+          {"CancelButton", "ID_BACK", ""}},
          {}},
         {"MenuSelectLevel.xml", LevelMapClips(),
          Join(Plain(LevelMapCheckBoxes()), std::vector<ButtonRule>{{"PlayButton", "", ""}, {"BackButton", "", ""}}),
@@ -1086,4 +1098,60 @@ TEST_F(DataPackTest, EveryResourceTheWardLevelNamesIsDefined)
         }
     }
     EXPECT_GT(named, 100);
+}
+
+// The clinic's level file: the names the clinic looks up, and for every item
+// it sells a button, grade clips "<Item>_1".. in order, prices, tooltip
+// texts and the buy dialog's picture of it (two children per grade).
+TEST_F(DataPackTest, ClinicSellsEveryItemItShowsWithItsGradesPricesAndTexts)
+{
+    const std::shared_ptr<Scene> scene = Scene::Create();
+    scene->SetParticleManager(std::make_shared<KPE::kpeParticleManager>());
+    ASSERT_TRUE(scene->Load("properties\\level\\Clinic.xml")) << scene->GetLastError();
+    const Clip::ClipPtr root = scene->GetRoot();
+    for (const char* name : {"HeartCount", "UpgradeEnabled.Title", "UpgradeEnabled.Hint", "UpgradeDisabled", "Tutorial"})
+        EXPECT_TRUE(root->FindChild(name)) << name;
+    EXPECT_TRUE(GetImageRenderable(root->FindChild("UpgradeEnabled")->GetChildAt(0))) << "the tooltip's size";
+    for (const char* name : {"BackButton", "ResetButton", "TutorialNextButton", "TutorialSkipButton"})
+        EXPECT_TRUE(scene->GetVariable(name)) << name;
+
+    const std::shared_ptr<Scene> dialog = Scene::Create();
+    ASSERT_TRUE(dialog->Load("properties/menu/MenuBuyItemDialog.xml")) << dialog->GetLastError();
+
+    const auto config = LevelConfigFixtures::LoadConfig<TInfirmaryConfig>(scene);
+    ASSERT_FALSE(config->GetUpgradeMap().empty());
+    for (const auto& [name, record] : config->GetUpgradeMap()) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(record->mGlobal) << "bought furniture stays whatever level is played";
+        EXPECT_TRUE(record->IsAvailable(config) || !record->mDependency.empty());
+        for (const auto& level : record->mLevels) {
+            EXPECT_GT(level->mPrice, 0);
+            for (const std::string& path : level->GetClipSet()->mPaths) {
+                const Clip::ClipPtr item = root->FindChild(path);
+                ASSERT_TRUE(item) << path;
+                EXPECT_EQ(path.substr(path.find('.') + 1), name) << "the item is named like its record";
+                const int grades = static_cast<int>(item->GetChildCount());
+                EXPECT_TRUE(grades >= 1 && grades <= 3) << path;
+                for (int grade = 1; grade <= grades; ++grade)
+                    EXPECT_TRUE(root->FindChild(TClinicGame::GradeClipPath(path, grade))) << path << " " << grade;
+                const Clip::ClipPtr picture = dialog->GetRoot()->FindChild(path);
+                ASSERT_TRUE(picture) << "the buy dialog shows " << path;
+                EXPECT_EQ(static_cast<int>(picture->GetChildCount()), 2 * grades) << path;
+            }
+        }
+        std::string title, hint, text;
+        record->mSection->GetString("title", title, "");
+        record->mSection->GetString("hint", hint, "");
+        record->mSection->GetString("text", text, "");
+        EXPECT_TRUE(HasText(title)) << title;
+        EXPECT_TRUE(HasText(hint)) << hint;
+        // The button's caption key carries the bought count after it.
+        for (const char* count : {" (0/1)", " (1/1)"})
+            EXPECT_TRUE(HasText(text + count)) << text << count;
+        for (const char* image : {"normal", "check", "over", "check_disabled"}) {
+            std::string id;
+            record->mSection->GetString(image, id, "");
+            EXPECT_TRUE(Manager().GetImage(id)) << image << " " << id;
+        }
+    }
 }

@@ -2,7 +2,7 @@
 // clock, through a script of steps (see TProgramDriver.h), and prints a
 // transcript, the start-up time and the peak memory.
 //
-//   corvelle_driver --pack <folder> --script <first|again|quick|start|shift|cutscene>
+//   corvelle_driver --pack <folder> --script <first|again|quick|start|shift|clinic|cutscene>
 //                   [--name <player>] [--screenshot <file.png>] [--intro-screenshot <file.png>]
 //                   [--desktop <W>x<H>]
 //                   [-- <game arguments>]
@@ -17,14 +17,20 @@
 //   quick   first start up to the greeting, then the exit dialog
 //   shift   first start (normal difficulty), then the first stage played by
 //           the scripted player to its summary, Continue to the stage's
-//           closing cutscene, skipped, the next stage's briefing, the pause menu to the main menu, the level map, exit
+//           closing cutscene, skipped, the next stage's briefing, the pause
+//           menu to the main menu, the level map, exit
 //   cutscene first start up to the greeting, then the first stage's closing
 //           cutscene played to its second slide, back, skipped, and the exit
 //   start   first start up to the main menu after the profile creation (its
 //           layout need not be there), then the window's close box
+//   clinic  first start up to the greeting; the player is given 30 hearts
+//           and the clinic opens (as after a shift), its tutorial already
+//           seen; the sofa's button, the first grade in the buy dialog,
+//           back to the main menu, the exit dialog
 // --desktop pretends a desktop of that size (the off-screen driver's own is
 // the game's size, which leaves no room for a window).
-// --screenshot writes the main menu with the greeting as a PNG (renderers
+// --screenshot writes the main menu with the greeting (the clinic after its
+// purchase, with the clinic script) as a PNG (renderers
 // with a back render target: -gl, -dx9 and -dx8). Before it, the pointer
 // leaves the buttons and the menu's sparkles start again from a fixed seed,
 // so that the picture is the same in every run and with every renderer. The
@@ -44,10 +50,12 @@
 
 #include "Common/Menus/TMenuCreateProfileDialog.h"
 #include "Common/Menus/TMenuCutscene.h"
-#include "Common/TMenuInfo.h"
-#include "Common/TMenuManager.h"
 #include "Common/Menus/TMenuIntro.h"
 #include "Common/ProgramEntry.h"
+#include "Common/TGameProfile.h"
+#include "Common/TMenuInfo.h"
+#include "Common/TMenuManager.h"
+#include "Common/TProfileManager.h"
 #include "Framework/IMainLoop.h"
 #include "Framework/Random.h"
 #include "Framework/Scene/ParticleControler.h"
@@ -457,6 +465,50 @@ void AddCutscene(TProgramDriver& driver)
                     [](TProgramDriver& d) { d.Say("after the cutscene: " + d.TopMenuName()); }});
 }
 
+// The clinic entered with hearts to spend: one purchase through the buy dialog, then back.
+void AddClinicPurchase(TProgramDriver& driver, const std::string& screenshot)
+{
+    driver.AddStep({"the main menu, to enter the clinic", [](TProgramDriver& d) { return d.IsTopMenu("ID_MAIN"); },
+                    [](TProgramDriver& d) {
+                        const auto profiles = d.Application().GetGameProfileManager();
+                        const auto profile = profiles ? profiles->GetCurrentProfile() : nullptr;
+                        const auto menus = d.Application().GetMenuManager();
+                        if (!profile || !menus) {
+                            d.Fail("no current profile or menu manager to enter the clinic with");
+                            return;
+                        }
+                        profile->SetSpecialPointCount(30);
+                        profile->SetInt("Clinic.TutorialDone", 1);
+                        menus->ChangeMenu(kClinicGameScreenId);
+                    }});
+    driver.AddStep({"the clinic with its sofa for sale",
+                    [](TProgramDriver& d) {
+                        return d.IsTopMenu("ID_CLINIC_GAME") && d.FindButton("Sofa") && d.FramesInStep() >= 2;
+                    },
+                    [](TProgramDriver& d) {
+                        d.Say("clinic hearts: " + d.ClipText("HeartCount"));
+                        d.ClickButton("Sofa");
+                    }});
+    driver.AddStep({"the buy dialog with the first grade payable",
+                    [](TProgramDriver& d) {
+                        const auto grade = d.FindButton("Upgrade1Button");
+                        return d.IsTopMenu("ID_BUY_ITEM_DIALOG") && grade && grade->IsEnabled() &&
+                               d.FramesInStep() >= 2;
+                    },
+                    [](TProgramDriver& d) {
+                        d.Say("first grade costs: " + d.ClipText("Panel.UpgradeButtons.Cost1"));
+                        d.ClickButton("Upgrade1Button");
+                    }});
+    driver.AddStep({"the clinic again after the purchase",
+                    [](TProgramDriver& d) { return d.IsTopMenu("ID_CLINIC_GAME") && d.FramesInStep() >= 2; },
+                    [screenshot](TProgramDriver& d) {
+                        d.Say("clinic hearts after: " + d.ClipText("HeartCount"));
+                        if (!screenshot.empty())
+                            TakeScreenshot(d, screenshot);
+                        d.ClickButton("BackButton");
+                    }});
+}
+
 bool BuildScript(TProgramDriver& driver, const TOptions& options)
 {
     // A damaged saved profile: the dialog that reports it, then the first start.
@@ -492,7 +544,7 @@ bool BuildScript(TProgramDriver& driver, const TOptions& options)
         AddExit(driver);
         return true;
     }
-    const bool firstStart = options.mScript == "first" || options.mScript == "quick";
+    const bool firstStart = options.mScript == "first" || options.mScript == "quick" || options.mScript == "clinic";
     if (!firstStart && options.mScript != "again")
         return false;
     if (!options.mIntroScreenshot.empty())
@@ -501,12 +553,14 @@ bool BuildScript(TProgramDriver& driver, const TOptions& options)
     if (firstStart)
         AddProfileCreation(driver, options.mName, TProgramDriver::kStepFrameLimit);
     AddGreeting(driver, options.mName, !firstStart);
-    if (!options.mScreenshot.empty())
+    if (!options.mScreenshot.empty() && options.mScript != "clinic")
         AddScreenshot(driver, options.mScreenshot);
     if (options.mScript == "first") {
         AddLevelMapVisit(driver);
         AddSettings(driver);
     }
+    if (options.mScript == "clinic")
+        AddClinicPurchase(driver, options.mScreenshot);
     AddExit(driver);
     return true;
 }
@@ -526,7 +580,8 @@ int main(int argc, char** argv)
         return 1;
     TOptions options;
     if (!ParseOptions(argc, argv, options)) {
-        std::cerr << "usage: corvelle_driver --pack <folder> --script <first|again|quick|start|damaged|shift|cutscene> [--name <player>]"
+        std::cerr << "usage: corvelle_driver --pack <folder> --script <first|again|quick|start|damaged|shift|clinic|cutscene>"
+                     " [--name <player>]"
                      " [--screenshot <file.png>] [--intro-screenshot <file.png>] [--desktop <W>x<H>] [-- <game arguments>]\n";
         return 2;
     }

@@ -176,6 +176,22 @@ TEST_F(ProgramFlowTest, AClosingCutscenePlaysOnAndIsSkipped)
 //   with the driver's --screenshot, see ProgramDriver.cpp). A channel may
 //   differ by 24, and 2% of the pixels more (rasteriser versions); a missing
 //   text, button or picture changes far more than that.
+// Hearts buy furniture: the clinic opens on the real data pack, the sofa's
+// first grade is bought through the buy dialog, and the profile keeps it.
+TEST_F(ProgramFlowTest, ClinicSellsTheSofaForHeartsAndTheProfileKeepsIt)
+{
+    const TProgramRunResult run = RunDriver("clinic", {"--desktop", kDesktop}, {"-null_renderer"});
+    ExpectCleanRun(run);
+    const std::string& out = run.mOutput;
+    for (const char* line : {"screen: ID_CLINIC_GAME", "clinic hearts: 30", "screen: ID_BUY_ITEM_DIALOG",
+                             "first grade costs: 10", "clinic hearts after: 20"})
+        EXPECT_NE(out.find(line), std::string::npos) << "missing \"" << line << "\" in:\n" << out;
+    const std::string profile = UserText("Profile_01.xml");
+    EXPECT_EQ(StoredValue(profile, "1.Clinic.Lounge.Sofa"), 1) << profile;
+    EXPECT_EQ(StoredValue(profile, "1.Common.Sofa"), 0) << profile;
+    EXPECT_EQ(StoredValue(profile, "1.SpecialPointCount"), 20) << profile;
+}
+
 TEST_F(ProgramFlowTest, OpenGlIntroAndMainMenuShowTheirPictures)
 {
     const std::string intro = (mHome.Path() / "IntroSlide.png").string();

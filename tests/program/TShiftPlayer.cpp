@@ -17,14 +17,16 @@
 namespace {
 
 // A point of the character's hit area near its clip's position, searched on a
-// coarse grid above the position (a character's clip stands on its feet).
+// coarse grid above the position (a character's clip stands on its feet). The
+// first row is one pixel above the feet: the null renderer knows no image
+// sizes, and a character's hit area there is the single pixel above its feet.
 bool FindHitPoint(const TCharacter& character, int& x, int& y)
 {
     const auto clip = character.GetClip();
     if (!clip)
         return false;
     const Vela::VelaVector2 at = clip->GetWorldPosition();
-    for (int dy = 0; dy <= 160; dy += 8)
+    for (int dy = 1; dy <= 160; dy += 8)
         for (int dx = -40; dx <= 40; dx += 8) {
             const int px = static_cast<int>(at.x) + dx;
             const int py = static_cast<int>(at.y) - dy;
@@ -102,13 +104,21 @@ bool TShiftPlayer::ServeARequest(TProgramDriver& driver, TInfirmaryImpl& world)
         const auto request = patient ? patient->GetEffectiveRequest() : nullptr;
         if (!room || !request || request->GetState() != TRequest::kActive || mHandled.count(request.get()))
             continue;
-        const std::string source = SourceSpotFor(request->GetType());
+        // A patient who has gone leaves a bag of laundry: the nurse collects it
+        // from the room and takes it to the laundry machine.
+        const bool laundry = request->GetType() == TInfirmaryPatient::kLaundryOut;
+        const std::string source = laundry ? "LaundryDef" : SourceSpotFor(request->GetType());
         if (source.empty())
             continue;
         mHandled.insert(request.get());
-        if (mSeen++ % mServeEvery != 0)
+        if (!laundry && mSeen++ % mServeEvery != 0)
             continue;
         ++mOrders;
+        if (laundry) {
+            driver.ClickButton(RoomSpot(room->GetNumber()));
+            driver.ClickButton(source);
+            return true;
+        }
         driver.ClickButton(source);
         driver.ClickButton(RoomSpot(room->GetNumber()));
         return true;
