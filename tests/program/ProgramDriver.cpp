@@ -2,7 +2,7 @@
 // clock, through a script of steps (see TProgramDriver.h), and prints a
 // transcript, the start-up time and the peak memory.
 //
-//   corvelle_driver --pack <folder> --script <first|again|quick|start|shift|clinic>
+//   corvelle_driver --pack <folder> --script <first|again|quick|start|shift|clinic|cutscene>
 //                   [--name <player>] [--screenshot <file.png>] [--intro-screenshot <file.png>]
 //                   [--desktop <W>x<H>] [--skip-intro yes] [--menu-frames <N>]
 //                   [-- <game arguments>]
@@ -16,8 +16,11 @@
 //           (a creation dialog fails the run), then the exit dialog
 //   quick   first start up to the greeting, then the exit dialog
 //   shift   first start (normal difficulty), then the first stage played by
-//           the scripted player to its summary, Continue to the next stage's
-//           briefing, the pause menu to the main menu, the level map, exit
+//           the scripted player to its summary, Continue to the stage's
+//           closing cutscene, skipped, the next stage's briefing, the pause
+//           menu to the main menu, the level map, exit
+//   cutscene first start up to the greeting, then the first stage's closing
+//           cutscene played to its second slide, back, skipped, and the exit
 //   start   first start up to the main menu after the profile creation (its
 //           layout need not be there), then the window's close box
 //   clinic  first start up to the greeting; the player is given 30 hearts
@@ -51,9 +54,11 @@
 #include "TShiftPlayer.h"
 
 #include "Common/Menus/TMenuCreateProfileDialog.h"
+#include "Common/Menus/TMenuCutscene.h"
 #include "Common/Menus/TMenuIntro.h"
 #include "Common/ProgramEntry.h"
 #include "Common/TGameProfile.h"
+#include "Common/TMenuInfo.h"
 #include "Common/TMenuManager.h"
 #include "Common/TProfileManager.h"
 #include "Framework/IMainLoop.h"
@@ -470,6 +475,18 @@ void AddShift(TProgramDriver& driver, const std::shared_ptr<TShiftPlayer>& playe
                         d.ClickButton(d.ClipShown("Panel.WinButtons") ? "ContinueButton" : "Continue2Button");
                     },
                     kShiftFrameLimit, false});
+    // The first stage's closing cutscene, left at once.
+    driver.AddStep({"the stage's closing cutscene",
+                    [](TProgramDriver& d) {
+                        const auto cutscene = std::dynamic_pointer_cast<TMenuCutscene>(d.TopMenu());
+                        return cutscene && cutscene->GetCurrentSlide() >= 0 && !cutscene->IsFinished();
+                    },
+                    [](TProgramDriver& d) {
+                        const auto cutscene = std::dynamic_pointer_cast<TMenuCutscene>(d.TopMenu());
+                        d.Say("cutscene: " + cutscene->GetCutsceneFile());
+                        const bool last = cutscene->GetCurrentSlide() + 1 == cutscene->GetSlideCount();
+                        d.ClickButton(last ? "PlayButton" : "SkipButton");
+                    }});
     // The hearts of a won first stage pay for the clinic, which Continue
     // opens first: its tutorial is skipped, and Back leads on to the next stage.
     driver.AddStep({"the clinic's tutorial question", [](TProgramDriver& d) {
@@ -493,6 +510,58 @@ void AddShift(TProgramDriver& driver, const std::shared_ptr<TShiftPlayer>& playe
                     [](TProgramDriver& d) { d.ClickButton("PauseButton"); }});
     driver.AddStep({"the pause menu", [](TProgramDriver& d) { return d.IsTopMenu("ID_IN_GAME"); },
                     [](TProgramDriver& d) { d.ClickButton("MainMenuButton"); }});
+}
+
+// The closing cutscene of the first stage, opened from the main menu the way
+// the ward opens it after a shift: it plays on to its second slide by itself,
+// steps back to the first, is skipped, and the main menu is back.
+void AddCutscene(TProgramDriver& driver)
+{
+    driver.AddStep({"the main menu, to play the first stage's closing cutscene",
+                    [](TProgramDriver& d) { return d.IsTopMenu("ID_MAIN") && d.FramesInStep() >= 2; },
+                    [](TProgramDriver& d) {
+                        TDriverApplication& application = d.Application();
+                        application.SetCurrentLevel(0);
+                        application.SetCurrentStage(0);
+                        const std::string path = application.GetPostCutscenePath();
+                        const auto menus = application.GetMenuManager();
+                        if (path.empty() || !menus) {
+                            d.Fail("the pack has no closing cutscene for the first stage");
+                            return;
+                        }
+                        application.SetNextScreenId(kMenuIdMain);
+                        menus->ChangeMenu(kMenuIdCutscene);
+                        const auto player = std::dynamic_pointer_cast<TCutscenePlayer>(menus->GetTopMenu());
+                        if (!player) {
+                            d.Fail("the cutscene screen is no cutscene player");
+                            return;
+                        }
+                        player->SetCutscene(path, TCutscenePlayer::kModeClosing);
+                    }});
+    driver.AddStep({"the cutscene's second slide, reached by itself",
+                    [](TProgramDriver& d) {
+                        const auto cutscene = std::dynamic_pointer_cast<TMenuCutscene>(d.TopMenu());
+                        return cutscene && cutscene->GetCurrentSlide() == 1;
+                    },
+                    [](TProgramDriver& d) {
+                        const auto cutscene = std::dynamic_pointer_cast<TMenuCutscene>(d.TopMenu());
+                        d.Say("cutscene: " + cutscene->GetCutsceneFile() + ", " +
+                              std::to_string(cutscene->GetSlideCount()) + " slides");
+                        d.Say("cutscene text: " + d.ClipText("Slides.Slide01.Show.PIVOT_caption.caption"));
+                        d.ClickButton("PreviousButton");
+                    }});
+    driver.AddStep({"the cutscene's first slide again",
+                    [](TProgramDriver& d) {
+                        const auto cutscene = std::dynamic_pointer_cast<TMenuCutscene>(d.TopMenu());
+                        return cutscene && cutscene->GetCurrentSlide() == 0 && d.FramesInStep() >= 10;
+                    },
+                    [](TProgramDriver& d) {
+                        d.Say("cutscene text: " + d.ClipText("Slides.Slide00.Show.PIVOT_caption.caption"));
+                        d.ClickButton("SkipButton");
+                    }});
+    driver.AddStep({"the main menu after the skipped cutscene",
+                    [](TProgramDriver& d) { return d.IsTopMenu("ID_MAIN") && !d.IsInStack("ID_CUTSCENE"); },
+                    [](TProgramDriver& d) { d.Say("after the cutscene: " + d.TopMenuName()); }});
 }
 
 // The clinic entered with hearts to spend: one purchase through the buy dialog, then back.
@@ -557,6 +626,14 @@ bool BuildScript(TProgramDriver& driver, const TOptions& options)
                         [](TProgramDriver& d) { d.CloseWindow(); }});
         return true;
     }
+    if (options.mScript == "cutscene") {
+        AddStartup(driver);
+        AddProfileCreation(driver, options.mName, TProgramDriver::kStepFrameLimit, "NormalButton");
+        AddGreeting(driver, options.mName, false);
+        AddCutscene(driver);
+        AddExit(driver);
+        return true;
+    }
     if (options.mScript == "shift") {
         AddStartup(driver);
         AddProfileCreation(driver, options.mName, TProgramDriver::kStepFrameLimit, "NormalButton");
@@ -606,7 +683,8 @@ int main(int argc, char** argv)
         return 1;
     TOptions options;
     if (!ParseOptions(argc, argv, options)) {
-        std::cerr << "usage: corvelle_driver --pack <folder> --script <first|again|quick|start|damaged|shift|clinic>"
+        std::cerr << "usage: corvelle_driver --pack <folder> --script"
+                     " <first|again|quick|start|damaged|shift|clinic|cutscene>"
                      " [--name <player>] [--screenshot <file.png>] [--intro-screenshot <file.png>]"
                      " [--desktop <W>x<H>] [--skip-intro yes] [--menu-frames <N>]"
                      " [-- <game arguments>]\n";

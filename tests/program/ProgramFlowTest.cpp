@@ -226,6 +226,19 @@ TEST_F(ProgramFlowTest, ReturningPlayerSkipsTheIntroToTheMainMenu)
         EXPECT_NE(out.find("greeting: Good to see you, Nora!"), std::string::npos) << out;
         ReportMeasurements("second start, intro skipped, " + renderer.substr(1), out);
     }
+}
+
+// A story cutscene of the real pack: it moves on to its second slide by
+// itself, shows its texts, steps back, is skipped, and the main menu returns.
+TEST_F(ProgramFlowTest, AClosingCutscenePlaysOnAndIsSkipped)
+{
+    const TProgramRunResult run = RunDriver("cutscene", {"--desktop", kDesktop}, {"-null_renderer"});
+    ExpectCleanRun(run);
+    const std::string& out = run.mOutput;
+    for (const char* line : {"screen: ID_CUTSCENE", "cutscene: properties\\cutscene\\PostCutscene_00_00.xml, 2 slides",
+                             "cutscene text: Tomorrow the ward opens", "cutscene text: Your first shift is over",
+                             "after the cutscene: ID_MAIN", "screen: ID_EXIT_DIALOG"})
+        EXPECT_NE(out.find(line), std::string::npos) << "missing \"" << line << "\" in:\n" << out;
     EXPECT_EQ(ErrorLines(UserText("log.txt")), "");
 }
 
