@@ -107,12 +107,12 @@ TEST_F(WardBadLevel, ADamagedLevelLeavesForTheMainMenuWithTheProfileUntouched)
     profile->SetStage(1, 1);
     profile->SetLevelPoints(1234, 0);
     for (const auto& c : cases) {
-        // An endless shift that starts clears these two: a refused one must not.
-        profile->SetCurrentLevelPoints(456);
-        profile->SetSpecialPointCount(7);
         application->SetCurrentLevel(1);
         application->SetCurrentStage(c.stage);
         application->SetEndlessMode(c.endless);
+        // The level's and mode's counts: an endless shift that starts clears them, a refused one must not.
+        profile->SetCurrentLevelPoints(456);
+        profile->SetSpecialPointCount(7);
         WriteLayout("properties/level/Level_01.xml", c.text);
         const auto before = StoredProfile();
         const auto level = OpenLevelScreen();
@@ -126,6 +126,9 @@ TEST_F(WardBadLevel, ADamagedLevelLeavesForTheMainMenuWithTheProfileUntouched)
             EXPECT_FALSE(level->HasFailed()) << c.name << "\n" << log;
             EXPECT_TRUE(level->GetWorld()) << c.name;
             EXPECT_EQ(Stack().size(), 3u) << c.name;
+            // A playable endless level does start its counts afresh.
+            EXPECT_EQ(profile->GetCurrentLevelPoints(), c.endless ? 0 : 456) << c.name;
+            EXPECT_EQ(profile->GetSpecialPointCount(), c.endless ? 0 : 7) << c.name;
             continue;
         }
         EXPECT_TRUE(level->HasFailed()) << c.name;
