@@ -19,6 +19,9 @@
 //           the scripted player to its summary, Continue to the stage's
 //           closing cutscene, skipped, the next stage's briefing, the pause
 //           menu to the main menu, the level map, exit
+//   ward    first start (normal difficulty), then the first stage played by
+//           the scripted player for forty seconds; --screenshot writes
+//           the ward then; the window's close box
 //   cutscene first start up to the greeting, then the first stage's closing
 //           cutscene played to its second slide, back, skipped, and the exit
 //   start   first start up to the main menu after the profile creation (its
@@ -426,7 +429,9 @@ TInfirmaryImpl* WardOnTop(TProgramDriver& driver)
 // player from the level map to the summary; then Continue opens the next
 // stage's briefing, the shift is left through the pause menu, and the level
 // map shows what the career now offers.
-void AddShift(TProgramDriver& driver, const std::shared_ptr<TShiftPlayer>& player)
+// From the main menu to the first stage's ward: the level map, the stage,
+// the briefing (with the level's load time), and the shift's fixed seed.
+void AddShiftStart(TProgramDriver& driver)
 {
     auto clicked = std::make_shared<std::chrono::steady_clock::time_point>();
     driver.AddStep({"the main menu, to open the level map", [](TProgramDriver& d) { return d.IsTopMenu("ID_MAIN"); },
@@ -452,6 +457,33 @@ void AddShift(TProgramDriver& driver, const std::shared_ptr<TShiftPlayer>& playe
                         Vela::SeedRandom(kShiftSeed);
                         d.ClickButton("StartButton");
                     }});
+}
+
+// The first stage's ward forty seconds into the shift, played by the
+// scripted player, as a picture; then the window's close box.
+void AddWardScreenshot(TProgramDriver& driver, const std::shared_ptr<TShiftPlayer>& player,
+                       const std::string& path)
+{
+    constexpr int kWardScreenshotFrame = 2400;
+    driver.AddStep({"the ward after forty seconds of play",
+                    [player](TProgramDriver& d) {
+                        TInfirmaryImpl* world = WardOnTop(d);
+                        if (world)
+                            player->OnFrame(d, *world);
+                        return world && d.FramesInStep() >= kWardScreenshotFrame && !d.HasPendingInput();
+                    },
+                    [path](TProgramDriver& d) {
+                        d.Say("ward points: " + d.ClipText("HUD.PointCount") + " time: " + d.ClipText("HUD.TimeLeft"));
+                        if (!path.empty())
+                            TakeScreenshot(d, path);
+                        d.CloseWindow();
+                    },
+                    kWardScreenshotFrame + 600, false});
+}
+
+void AddShift(TProgramDriver& driver, const std::shared_ptr<TShiftPlayer>& player)
+{
+    AddShiftStart(driver);
     // A career shift lasts a few minutes of game time, one frame every 16 ms.
     constexpr int kShiftFrameLimit = 60000;
     driver.AddStep({"the shift played to its summary",
@@ -643,6 +675,14 @@ bool BuildScript(TProgramDriver& driver, const TOptions& options)
         AddExit(driver);
         return true;
     }
+    if (options.mScript == "ward") {
+        AddStartup(driver);
+        AddProfileCreation(driver, options.mName, TProgramDriver::kStepFrameLimit, "NormalButton");
+        AddGreeting(driver, options.mName, false);
+        AddShiftStart(driver);
+        AddWardScreenshot(driver, std::make_shared<TShiftPlayer>(), options.mScreenshot);
+        return true;
+    }
     const bool firstStart = options.mScript == "first" || options.mScript == "quick" || options.mScript == "clinic";
     if (!firstStart && options.mScript != "again")
         return false;
@@ -684,7 +724,7 @@ int main(int argc, char** argv)
     TOptions options;
     if (!ParseOptions(argc, argv, options)) {
         std::cerr << "usage: corvelle_driver --pack <folder> --script"
-                     " <first|again|quick|start|damaged|shift|clinic|cutscene>"
+                     " <first|again|quick|start|damaged|shift|ward|clinic|cutscene>"
                      " [--name <player>] [--screenshot <file.png>] [--intro-screenshot <file.png>]"
                      " [--desktop <W>x<H>] [--skip-intro yes] [--menu-frames <N>]"
                      " [-- <game arguments>]\n";
