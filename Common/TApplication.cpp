@@ -1,6 +1,7 @@
 #include "Common/TApplication.h"
 
 #include "Common/IGame.h"
+#include "Common/TCutscenePlayer.h"
 #include "Common/TGameDescription.h"
 #include "Common/TGameProfile.h"
 #include "Common/TMenuBase.h"
@@ -34,8 +35,6 @@ constexpr char kVersionKey[] = "COMMON_VERSION_NUMBER";
 constexpr char kTitleKey[] = "COMMON_TITLE";
 constexpr char kMusicSetList[] = "properties\\MusicSetList.xml";
 constexpr char kMenuMusicSet[] = "Menu";
-constexpr char kCutsceneFormat[] = "properties\\cutscene\\Cutscene_%02d_%02d.xml";
-constexpr char kPostCutsceneFormat[] = "properties\\cutscene\\PostCutscene_%02d_%02d.xml";
 
 const char* const kManifests[] = {
     "properties/ResourceManifest.xml",
@@ -346,12 +345,12 @@ std::string TApplication::GetCutscenePath()
 {
     if (!CurrentGameProfile())
         return {};
-    return StageCutscenePath(kCutsceneFormat);
+    return StageCutscenePath(TCutscenePlayer::kOpeningPathFormat);
 }
 
 std::string TApplication::GetPostCutscenePath()
 {
-    return StageCutscenePath(kPostCutsceneFormat);
+    return StageCutscenePath(TCutscenePlayer::kClosingPathFormat);
 }
 
 std::shared_ptr<TGameProfile> TApplication::CurrentGameProfile() const

@@ -684,24 +684,20 @@ void VelaAppBase::RenderFrame()
     const ZoomRect screen = zoom->GetScreenArea();
     renderer->ResetFrameStats();
     ++mFrameCount;
-    const bool intoTarget = mUseBackRenderTarget && mBackRenderTarget;
-    bool refused = false;
-    if (intoTarget) {
-        renderer->SetRenderTarget(mBackRenderTarget.get());
-        FrameScope targetFrame(*renderer);
-        if (targetFrame.IsOpen()) {
-            renderer->ClearColorBuffer();
-            mWidgetManager->DrawScreen(g);
-            gui->Replay();
-        }
-        refused = !targetFrame.IsOpen();
-    }
+    // Straight into the window, what the target would hold, when the copy is 1:1.
+    const bool straight = mUseBackRenderTarget && mBackRenderTarget && MapsOneToOne(*renderer, view, screen);
+    const bool intoTarget = mUseBackRenderTarget && mBackRenderTarget && !straight;
+    const bool refused = intoTarget && !DrawIntoBackTarget(g, *gui);
     renderer->SetRenderTarget(nullptr);
     FrameScope frame(*renderer);
     NoteFramesRefused(refused || !frame.IsOpen());
     if (!frame.IsOpen())
         return;
-    if (intoTarget) {
+    if (straight) {
+        renderer->ClearColorBuffer();
+        mWidgetManager->DrawScreen(g);
+        gui->Replay();
+    } else if (intoTarget) {
         g.SetLinearFilter(true);
         DrawParams params;
         params.flags = DrawParams::kWidth | DrawParams::kHeight | DrawParams::kSourceRect | DrawParams::kBlending;
@@ -759,6 +755,44 @@ void VelaAppBase::RenderFrame()
     frame.End();
 }
 
+bool VelaAppBase::DrawIntoBackTarget(Graphics& g, GuiGraphics& gui)
+{
+    auto renderer = GetRenderer();
+    if (!renderer || !mBackRenderTarget)
+        return false;
+    renderer->SetRenderTarget(mBackRenderTarget.get());
+    FrameScope targetFrame(*renderer);
+    if (!targetFrame.IsOpen())
+        return false;
+    renderer->ClearColorBuffer();
+    mWidgetManager->DrawScreen(g);
+    gui.Replay();
+    return true;
+}
+
+bool VelaAppBase::MapsOneToOne(Renderer& renderer, const ZoomRect& view, const ZoomRect& screen) const
+{
+    const ZoomRect game{0.0, 0.0, static_cast<double>(mWidth), static_cast<double>(mHeight)};
+    int vx = 0, vy = 0, vw = 0, vh = 0;
+    renderer.GetViewport(&vx, &vy, &vw, &vh);
+    return view == game && screen == game && vx == 0 && vy == 0 && vw == mWidth && vh == mHeight;
+}
+
+std::shared_ptr<Image> VelaAppBase::DrawScreenIntoBackTarget()
+{
+    auto renderer = GetRenderer();
+    if (!renderer || !mBackRenderTarget || !mWidgetManager)
+        return nullptr;
+    Graphics g;
+    GuiGraphics* gui = GetGuiGraphics(&g);
+    gui->ClearCommands();
+    mWidgetManager->MarkAllDirty();
+    renderer->SetDisplayScale(1.0f, 1.0f);
+    const bool drawn = DrawIntoBackTarget(g, *gui);
+    renderer->SetRenderTarget(nullptr);
+    return drawn ? mBackRenderTarget : nullptr;
+}
+
 void VelaAppBase::NoteFramesRefused(bool refused)
 {
     // Logged once per run of refused frames: a lost device refuses many in a row.
@@ -795,7 +829,7 @@ bool VelaAppBase::SaveScreenshot()
         LOG_WARNING("no per-user folder: no screenshot");
         return false;
     }
-    if (!mBackRenderTarget) {
+    if (!DrawScreenIntoBackTarget()) {
         LOG_WARNING("no back render target: no screenshot");
         return false;
     }

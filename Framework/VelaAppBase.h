@@ -30,6 +30,8 @@
 
 namespace Vela {
 
+class Graphics;
+class GuiGraphics;
 class IResourceManager;
 class Image;
 class PlayerProfile;
@@ -38,6 +40,7 @@ class Renderer;
 class SoundInstance;
 class TapEffect;
 class VelaAppBase;
+struct ZoomRect;
 
 // The application, for framework code that has no shared pointer to it.
 extern VelaAppBase* gApp;
@@ -161,9 +164,14 @@ public:
     int GetFps() const { return mFps; }
     float GetLastFrameSeconds() const { return mLastFrameSeconds; }
     std::shared_ptr<Image> GetBackRenderTarget() const { return mBackRenderTarget; }
+    // The back render target holding the current screen: drawn into it now
+    // when frames go straight to the window; null without a target or when
+    // the renderer refuses the frame. Outside a frame.
+    std::shared_ptr<Image> DrawScreenIntoBackTarget();
     void UpdateViewTransform(Widget* screen) override;
-    // Writes "Screenshot.bmp" into the per-user folder; false when there is
-    // no back render target or the file cannot be written.
+    // Writes "Screenshot.bmp" into the per-user folder (the screen drawn
+    // into the back render target); false when there is no back render
+    // target or the file cannot be written.
     bool SaveScreenshot();
 
     bool LookupString(const std::string& key, std::wstring& text);
@@ -242,6 +250,12 @@ private:
     std::uint32_t NowMs() const;
     void ApplyRunningState();
     bool CreateBackRenderTarget();
+    // The screen (widgets and queued GUI commands) drawn into the back render
+    // target in a frame of its own; false when the renderer refused the frame.
+    bool DrawIntoBackTarget(Graphics& g, GuiGraphics& gui);
+    // The view fills the game area and the game area fills the window pixel
+    // for pixel: a copy through the back render target would change nothing.
+    bool MapsOneToOne(Renderer& renderer, const ZoomRect& view, const ZoomRect& screen) const;
     // On the main thread: when a resource group failed to load, says which
     // file (message box and log), sets exit code 1 and quits; true then.
     bool ReportLoadFailure();

@@ -104,11 +104,6 @@ void TInfirmaryImpl::InitLevel()
 
     if (application)
         application->SetCurrentGame(self);
-    const auto profiles = application ? application->GetGameProfileManager() : nullptr;
-    if (const auto profile = profiles ? profiles->GetCurrentProfile() : nullptr; profile && endless) {
-        profile->SetCurrentLevelPoints(0);
-        profile->SetSpecialPointCount(0);
-    }
     mCommandManager = std::make_shared<Vela::TCommandManager>();
     mConfig = TInfirmaryConfig::Create(self);
     // Upgrades go back into the profile under the level they were read for,
@@ -116,7 +111,7 @@ void TInfirmaryImpl::InitLevel()
     mLevelKey = FormatLevelKey(level);
     const auto stage = mConfig->GetCurrentStageConfig();
     if (!stage)
-        RefuseLevel("the level file has no record for stage " + std::to_string(endless ? 10 : stageNumber));
+        RefuseLevel("the level file has no record for stage " + std::to_string(stageNumber));
 
     mTimeLeft = GetTimeLimit();
     mElapsedTime = 0.0f;
@@ -139,7 +134,11 @@ void TInfirmaryImpl::InitLevel()
         RefuseLevel("the level has no \"Characters\" clip");
     BuildSchedule(*stage);
 
-    mNurse = TInfirmaryNurse::Create(self, characters->FindChild("Nurse"));
+    // Without her clip the nurse would be made all the same, invisible and unable to walk.
+    const auto nurseClip = characters->FindChild("Nurse");
+    if (!nurseClip)
+        RefuseLevel("the level has no nurse clip \"Characters.Nurse\"");
+    mNurse = TInfirmaryNurse::Create(self, nurseClip);
     if (!mNurse)
         RefuseLevel("the nurse (\"Characters.Nurse\") could not be made");
     const auto start = FindWardNode(self, "ChartDef");
@@ -171,6 +170,13 @@ void TInfirmaryImpl::InitLevel()
     mSurgeryRoom = surgery ? TInfirmarySurgeryRoom::Create(self, surgery) : nullptr;
     if (!mSurgeryRoom)
         RefuseLevel("the level has no usable \"SurgeryRoom\" clip");
+    // Only a level that can be played starts an endless run's count afresh:
+    // a refused one leaves the profile as it was.
+    const auto profiles = application ? application->GetGameProfileManager() : nullptr;
+    if (const auto profile = profiles ? profiles->GetCurrentProfile() : nullptr; profile && endless) {
+        profile->SetCurrentLevelPoints(0);
+        profile->SetSpecialPointCount(0);
+    }
     mEndOfShiftClip = scene->GetClip("_root.EndOfShift");
     if (mEndOfShiftClip)
         mEndOfShiftClip->Show(false);

@@ -1,10 +1,20 @@
 // Frames of textured 32 x 32 sprites at 1024 x 768 on Mesa's software
-// rasteriser: through the drawing context and the OpenGL renderer (one draw
-// call per sprite, and the batch call), against SDL's own batching 2-D
-// renderer on an OpenGL context of the same kind drawing the same sprites from
-// the same texture. The SDL figure is measured first; the others report their
-// speed relative to it ("vs_sdl" above 1 means faster than SDL). Also the
-// frame time of a full-screen back render target scaled into the window.
+// rasteriser, paired in one process: SDL's own batching 2-D renderer on one
+// OpenGL window against the drawing context and the OpenGL renderer on
+// another, drawing the same sprites from the same texture. Every iteration
+// draws one finished frame (glFinish after the present) on each side in turn,
+// after a warm-up of both, so that both meet the same machine load.
+//
+// Counters: the milliseconds of wall time and of main-thread CPU per frame of
+// each side, and their ratios: "fps_vs_sdl" is SDL's wall time over ours
+// (above 1: more finished frames per second than SDL), "cpu_vs_sdl" SDL's
+// main-thread CPU over ours (above 1: less main-thread CPU per frame than
+// SDL). Our side draws one call per sprite or one batch call.
+//
+// Also, paired the same way: one frame of sprites drawn straight into the
+// window against the same frame drawn into a full-window back render target
+// that is then copied 1:1 into the window ("target_vs_direct" is the wall time
+// of the second over the first).
 //
 // Headless by default (SDL_VIDEODRIVER=offscreen unless set); vertical sync off.
 #include "Framework/Random.h"
@@ -20,7 +30,7 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <map>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -28,29 +38,18 @@ namespace {
 
 using namespace Vela;
 
-constexpr int kWidth = 1024;
-constexpr int kHeight = 768;
+constexpr int kSpriteBenchWidth = 1024;
+constexpr int kSpriteBenchHeight = 768;
 constexpr int kSprite = 32;
-
-// Seconds per frame of the SDL renderer, by sprite count, for the ratios.
-std::map<int, double>& SdlFrameSeconds()
-{
-    static std::map<int, double> seconds;
-    return seconds;
-}
-
-double SecondsPerFrame(benchmark::State& state, double total)
-{
-    return state.iterations() ? total / static_cast<double>(state.iterations()) : 0.0;
-}
+constexpr int kWarmFrames = 10;
 
 struct SpritePositions {
     explicit SpritePositions(int count)
     {
         SeedRand15(7);
         for (int i = 0; i < count; ++i) {
-            x.push_back(static_cast<float>(Rand15() % (kWidth - kSprite)));
-            y.push_back(static_cast<float>(Rand15() % (kHeight - kSprite)));
+            x.push_back(static_cast<float>(Rand15() % (kSpriteBenchWidth - kSprite)));
+            y.push_back(static_cast<float>(Rand15() % (kSpriteBenchHeight - kSprite)));
         }
     }
     std::vector<float> x;
@@ -68,55 +67,102 @@ std::vector<std::uint32_t> SpritePixels()
 
 void UseHeadlessVideo() { setenv("SDL_VIDEODRIVER", "offscreen", 0); }
 
-void Report(benchmark::State& state, int sprites, double secondsPerFrame)
+double ThreadCpuSeconds()
 {
-    state.counters["sprites/s"] =
-        benchmark::Counter(static_cast<double>(sprites) * static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate);
-    const auto sdl = SdlFrameSeconds().find(sprites);
-    if (sdl != SdlFrameSeconds().end() && secondsPerFrame > 0.0)
-        state.counters["vs_sdl"] = sdl->second / secondsPerFrame;
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-void BM_SdlRendererSprites(benchmark::State& state)
+// Wall and main-thread CPU seconds summed over the frames of one side.
+struct SideTimes {
+    template <class Frame>
+    void Measure(Frame&& frame)
+    {
+        const auto wallStart = std::chrono::steady_clock::now();
+        const double cpuStart = ThreadCpuSeconds();
+        frame();
+        cpu += ThreadCpuSeconds() - cpuStart;
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+        ++frames;
+    }
+    double WallMs() const { return frames ? wall * 1e3 / frames : 0.0; }
+    double CpuMs() const { return frames ? cpu * 1e3 / frames : 0.0; }
+
+    double wall = 0.0;
+    double cpu = 0.0;
+    int frames = 0;
+};
+
+// Runs both frames warmed up and then one after the other each iteration.
+template <class FrameA, class FrameB>
+void RunPaired(benchmark::State& state, SideTimes& a, SideTimes& b, FrameA&& frameA, FrameB&& frameB)
 {
-    UseHeadlessVideo();
-    const int sprites = static_cast<int>(state.range(0));
-    SDL_InitSubSystem(SDL_INIT_VIDEO);
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
-    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
-    SDL_Window* window = SDL_CreateWindow("sdl sprites", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
-    if (!renderer) {
-        state.SkipWithError(SDL_GetError());
+    for (int i = 0; i < kWarmFrames; ++i) {
+        frameA();
+        frameB();
+    }
+    for (auto _ : state) {
+        a.Measure(frameA);
+        b.Measure(frameB);
+    }
+}
+
+// SDL's renderer on an OpenGL window of its own.
+struct SdlScene {
+    SdlScene()
+    {
+        UseHeadlessVideo();
+        SDL_InitSubSystem(SDL_INIT_VIDEO);
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+        SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+        window = SDL_CreateWindow("sdl sprites", 0, 0, kSpriteBenchWidth, kSpriteBenchHeight,
+                                  SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+        if (!renderer)
+            return;
+        const std::vector<std::uint32_t> pixels = SpritePixels();
+        texture =
+            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kSprite, kSprite);
+        SDL_UpdateTexture(texture, nullptr, pixels.data(), kSprite * 4);
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    }
+    ~SdlScene()
+    {
+        if (texture)
+            SDL_DestroyTexture(texture);
+        if (renderer)
+            SDL_DestroyRenderer(renderer);
         if (window)
             SDL_DestroyWindow(window);
-        return;
     }
-    std::vector<std::uint32_t> pixels = SpritePixels();
-    SDL_Texture* texture =
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kSprite, kSprite);
-    SDL_UpdateTexture(texture, nullptr, pixels.data(), kSprite * 4);
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    const SpritePositions positions(sprites);
-    double total = 0.0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+
+    void DrawFrame(const SpritePositions& positions)
+    {
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
-        for (int i = 0; i < sprites; ++i) {
+        for (size_t i = 0; i < positions.x.size(); ++i) {
             const SDL_FRect where{positions.x[i], positions.y[i], kSprite, kSprite};
             SDL_RenderCopyF(renderer, texture, nullptr, &where);
         }
         SDL_RenderPresent(renderer);
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        // SDL's renderer leaves its own context current.
+        glFinish();
     }
-    SdlFrameSeconds()[sprites] = SecondsPerFrame(state, total);
-    SDL_DestroyTexture(texture);
-    SDL_DestroyRenderer(renderer);
-    SDL_DestroyWindow(window);
-    Report(state, sprites, 0.0);
-}
+
+    // A pixel of the finished frame, so that the drawing is used.
+    std::uint32_t Probe(int x, int y)
+    {
+        std::uint32_t pixel = 0;
+        const SDL_Rect where{x, y, 1, 1};
+        SDL_RenderReadPixels(renderer, &where, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
+        return pixel;
+    }
+
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+};
 
 // A window with the OpenGL renderer started on it and installed as the process's renderer.
 struct GlScene {
@@ -124,18 +170,21 @@ struct GlScene {
     {
         UseHeadlessVideo();
         Platform::WindowDesc desc;
-        desc.width = kWidth;
-        desc.height = kHeight;
+        desc.width = kSpriteBenchWidth;
+        desc.height = kSpriteBenchHeight;
         desc.openGl = true;
         window = Platform::CreateWindow(desc, nullptr);
         RendererAccess::SetProvider([r = renderer] { return std::shared_ptr<Renderer>(r); });
-        RendererAccess::SetGameSize(kWidth, kHeight);
+        RendererAccess::SetGameSize(kSpriteBenchWidth, kSpriteBenchHeight);
         OsWinData record;
         record.mWindow = window;
-        started = window && renderer->Init(&record, kWidth, kHeight);
+        started = window && renderer->Init(&record, kSpriteBenchWidth, kSpriteBenchHeight);
         if (!started)
             return;
-        renderer->SetViewport(0, 0, kWidth, kHeight);
+        // The renderer made its context current on its window: keep both for switching back.
+        sdlWindow = SDL_GL_GetCurrentWindow();
+        context = SDL_GL_GetCurrentContext();
+        renderer->SetViewport(0, 0, kSpriteBenchWidth, kSpriteBenchHeight);
         renderer->SetVSync(false);
         sprite = renderer->CreateImage();
         const std::vector<std::uint32_t> pixels = SpritePixels();
@@ -143,52 +192,99 @@ struct GlScene {
     }
     ~GlScene()
     {
+        MakeCurrent();
         sprite.reset();
         renderer->Shutdown();
         RendererAccess::SetProvider(nullptr);
         Platform::DestroyWindow(window);
     }
 
+    void MakeCurrent()
+    {
+        if (SDL_GL_GetCurrentContext() != context)
+            SDL_GL_MakeCurrent(sdlWindow, context);
+    }
+
+    // One finished frame of what `draw` draws.
+    template <class Draw>
+    void DrawFrame(Draw&& draw)
+    {
+        MakeCurrent();
+        renderer->BeginFrame();
+        draw();
+        renderer->EndFrame();
+        glFinish();
+    }
+
+    std::uint32_t Probe(int x, int y)
+    {
+        MakeCurrent();
+        std::uint32_t pixel = 0;
+        renderer->BeginFrame();
+        renderer->ReadFramePixels(x, y, 1, 1, &pixel);
+        renderer->EndFrame();
+        return pixel;
+    }
+
     Platform::HWND window = nullptr;
+    SDL_Window* sdlWindow = nullptr;
+    SDL_GLContext context = nullptr;
     std::shared_ptr<GlWinRenderer> renderer = std::make_shared<GlWinRenderer>();
     std::shared_ptr<Image> sprite;
     bool started = false;
 };
 
-template <class DrawSprites>
-void RunGlSprites(benchmark::State& state, DrawSprites&& draw)
+void ReportPair(benchmark::State& state, const char* aName, const SideTimes& a, const char* bName,
+                const SideTimes& b)
 {
-    const int sprites = static_cast<int>(state.range(0));
-    GlScene scene;
-    if (!scene.started) {
+    state.counters[std::string(aName) + "_ms"] = a.WallMs();
+    state.counters[std::string(aName) + "_cpu_ms"] = a.CpuMs();
+    state.counters[std::string(bName) + "_ms"] = b.WallMs();
+    state.counters[std::string(bName) + "_cpu_ms"] = b.CpuMs();
+}
+
+template <class DrawSprites>
+void RunSpritesAgainstSdl(benchmark::State& state, DrawSprites&& drawSprites)
+{
+    const int count = static_cast<int>(state.range(0));
+    SdlScene sdl;
+    if (!sdl.renderer) {
+        state.SkipWithError(SDL_GetError());
+        return;
+    }
+    GlScene gl;
+    if (!gl.started) {
         state.SkipWithError("the OpenGL renderer did not start");
         return;
     }
-    const SpritePositions positions(sprites);
+    const SpritePositions positions(count);
     Graphics graphics;
-    double total = 0.0;
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        scene.renderer->BeginFrame();
-        draw(graphics, *scene.sprite, positions);
-        scene.renderer->EndFrame();
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    Report(state, sprites, SecondsPerFrame(state, total));
+    SideTimes sdlTimes;
+    SideTimes glTimes;
+    RunPaired(
+        state, sdlTimes, glTimes, [&] { sdl.DrawFrame(positions); },
+        [&] { gl.DrawFrame([&] { drawSprites(graphics, *gl.sprite, positions); }); });
+    // Both drew the first sprite's opaque corner.
+    const int px = static_cast<int>(positions.x[0]) + 1;
+    const int py = static_cast<int>(positions.y[0]) + 1;
+    benchmark::DoNotOptimize(sdl.Probe(px, py) ^ gl.Probe(px, py));
+    ReportPair(state, "sdl", sdlTimes, "gl", glTimes);
+    state.counters["fps_vs_sdl"] = glTimes.WallMs() > 0.0 ? sdlTimes.WallMs() / glTimes.WallMs() : 0.0;
+    state.counters["cpu_vs_sdl"] = glTimes.CpuMs() > 0.0 ? sdlTimes.CpuMs() / glTimes.CpuMs() : 0.0;
 }
 
-void BM_GlSpritesOneCallEach(benchmark::State& state)
+void BM_SpritesOneCallEachVsSdl(benchmark::State& state)
 {
-    RunGlSprites(state, [](Graphics& graphics, Image& sprite, const SpritePositions& positions) {
+    RunSpritesAgainstSdl(state, [](Graphics& graphics, Image& sprite, const SpritePositions& positions) {
         for (size_t i = 0; i < positions.x.size(); ++i)
             graphics.DrawImage(&sprite, positions.x[i], positions.y[i]);
     });
 }
 
-void BM_GlSpritesOneBatch(benchmark::State& state)
+void BM_SpritesOneBatchVsSdl(benchmark::State& state)
 {
     std::vector<ImageBatchEntry> entries;
-    RunGlSprites(state, [&entries](Graphics& graphics, Image& sprite, const SpritePositions& positions) {
+    RunSpritesAgainstSdl(state, [&entries](Graphics& graphics, Image& sprite, const SpritePositions& positions) {
         entries.resize(positions.x.size());
         for (size_t i = 0; i < entries.size(); ++i) {
             entries[i] = ImageBatchEntry();
@@ -201,7 +297,7 @@ void BM_GlSpritesOneBatch(benchmark::State& state)
     });
 }
 
-void BM_GlBackTargetScaledIntoWindow(benchmark::State& state)
+void BM_BackTargetVsDirect(benchmark::State& state)
 {
     GlScene scene;
     if (!scene.started) {
@@ -209,32 +305,44 @@ void BM_GlBackTargetScaledIntoWindow(benchmark::State& state)
         return;
     }
     const std::shared_ptr<Image> target = scene.renderer->CreateImage();
-    if (!target->CreateRenderTarget(kWidth, kHeight)) {
+    if (!target->CreateRenderTarget(kSpriteBenchWidth, kSpriteBenchHeight)) {
         state.SkipWithError("no render target");
         return;
     }
+    const SpritePositions positions(static_cast<int>(state.range(0)));
+    Graphics graphics;
+    const auto drawSprites = [&] {
+        for (size_t i = 0; i < positions.x.size(); ++i)
+            graphics.DrawImage(scene.sprite.get(), positions.x[i], positions.y[i]);
+    };
     DrawParams params;
     params.flags = DrawParams::kWidth | DrawParams::kHeight | DrawParams::kBlending;
-    params.width = kWidth;
-    params.height = kHeight;
+    params.width = kSpriteBenchWidth;
+    params.height = kSpriteBenchHeight;
     params.blending = 0;
-    for (auto _ : state) {
-        scene.renderer->SetRenderTarget(target.get());
-        scene.renderer->BeginFrame();
-        scene.renderer->FillRect(100, 100, 200, 200, 0xFFFF8000);
-        scene.renderer->EndFrame();
-        scene.renderer->SetRenderTarget(nullptr);
-        scene.renderer->BeginFrame();
-        scene.renderer->SetForceLinearFilter(true);
-        scene.renderer->DrawImageEx(target.get(), 0, 0, &params);
-        scene.renderer->EndFrame();
-    }
+    SideTimes direct;
+    SideTimes throughTarget;
+    RunPaired(
+        state, direct, throughTarget, [&] { scene.DrawFrame(drawSprites); },
+        [&] {
+            scene.renderer->SetRenderTarget(target.get());
+            scene.renderer->BeginFrame();
+            drawSprites();
+            scene.renderer->EndFrame();
+            scene.renderer->SetRenderTarget(nullptr);
+            scene.DrawFrame([&] {
+                scene.renderer->SetForceLinearFilter(true);
+                scene.renderer->DrawImageEx(target.get(), 0, 0, &params);
+                scene.renderer->SetForceLinearFilter(false);
+            });
+        });
+    benchmark::DoNotOptimize(scene.Probe(kSpriteBenchWidth / 2, kSpriteBenchHeight / 2));
+    ReportPair(state, "direct", direct, "target", throughTarget);
+    state.counters["target_vs_direct"] = direct.WallMs() > 0.0 ? throughTarget.WallMs() / direct.WallMs() : 0.0;
 }
 
 } // namespace
 
-// The SDL runs come first so that the OpenGL runs can report their ratio.
-BENCHMARK(BM_SdlRendererSprites)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_GlSpritesOneCallEach)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_GlSpritesOneBatch)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_GlBackTargetScaledIntoWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SpritesOneCallEachVsSdl)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SpritesOneBatchVsSdl)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BackTargetVsDirect)->Arg(0)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -104,6 +104,8 @@ inline constexpr ImageAsset kImages[] = {
     {"images/loading/bar_fill.png", 420, 26, Shape::Box, kAccent, kAccentDark, 13, Mark::None},
     {"particles/spark.png", 32, 32, Shape::Glow, 0xFFFFFFFF, 0, 0, Mark::None},
     {"icon/icon.ico", 64, 64, Shape::Emblem, 0xFFEAF7F4, kTeal, 0, Mark::None},
+    {"images/cutscene/day.png", 1024, 768, Shape::Emblem, 0xFFFFF6DC, kAccentLight, 0, Mark::None},
+    {"images/cutscene/night.png", 1024, 768, Shape::Emblem, 0xFFBFD7EA, kInk, 0, Mark::None},
     // The ward. Characters are 48 x 96 per cel, feet at the bottom edge; the
     // nurse wears the menus' teal and a cap with a cross, the paramedics the
     // accent colour; patients' gowns are white and tinted per patient by the level.

@@ -5,6 +5,7 @@
 #include "Common/Menus/TMenuConfirmDialog.h"
 #include "Common/Menus/TMenuCreateProfileDialog.h"
 #include "Common/Menus/TMenuCredits.h"
+#include "Common/Menus/TMenuCutscene.h"
 #include "Common/Menus/TMenuExitDialog.h"
 #include "Common/Menus/TMenuInGame.h"
 #include "Common/Menus/TMenuIntro.h"
@@ -17,8 +18,8 @@
 #include "Common/Menus/TMenuSkipTutorialDialog.h"
 #include "Common/Menus/TMenuSummaryDialog.h"
 #include "Common/Menus/TMenuTryExpertModeDialog.h"
+#include "Common/Menus/TMenuUpgradeDialog.h"
 #include "Common/Menus/TMenuWantSequelDialog.h"
-#include "Common/TMenuBase.h"
 
 void RegisterMenuScreens(TMenuRegistry& registry)
 {
@@ -29,9 +30,6 @@ void RegisterMenuScreens(TMenuRegistry& registry)
         int flags;
         TMenuFactory factory;
     };
-    // The upgrade shop and the cutscene use the plain menu class until their
-    // own classes exist: it loads the layout and follows the buttons' next and
-    // dialog values.
     const Row rows[] = {
         {kMenuIdMain, "ID_MAIN", "properties/menu/MenuMain.xml", 0, &TMenuMain::Create},
         {kMenuIdChooseProfile, "ID_CHOOSE_PROFILE", "properties/menu/MenuChooseProfile.xml", kMenuFlagHidesBelow,
@@ -52,7 +50,8 @@ void RegisterMenuScreens(TMenuRegistry& registry)
          &TMenuConfirmDialog::Create},
         {kMenuIdConfirmResetProfileDialog, "ID_CONFIRM_RESET_PROFILE_DIALOG",
          "properties/menu/MenuConfirmResetProfileDialog.xml", 0, &TMenuConfirmDialog::Create},
-        {kMenuIdUpgradeDialog, "ID_UPGRADE_DIALOG", "properties/menu/MenuUpgradeDialog.xml", 0, &TMenuBase::Create},
+        {kMenuIdUpgradeDialog, "ID_UPGRADE_DIALOG", "properties/menu/MenuUpgradeDialog.xml", 0,
+         &TMenuUpgradeDialog::Create},
         {kMenuIdIntro, "ID_INTRO", "properties/menu/MenuIntro.xml", 0, &TMenuIntro::Create},
         {kMenuIdLoading, "ID_LOADING", "properties/menu/MenuLoading.xml", kMenuFlagHidesBelow, &TMenuLoading::Create},
         {kMenuIdSkipTutorialDialog, "ID_SKIP_TUTORIAL_DIALOG", "properties/menu/MenuSkipTutorialDialog.xml",
@@ -64,7 +63,7 @@ void RegisterMenuScreens(TMenuRegistry& registry)
         {kMenuIdReportProfileCorruptionDialog, "ID_REPORT_PROFILE_CORRUPTION_DIALOG",
          "properties/menu/MenuReportProfileCorruptionDialog.xml", kMenuFlagPersistent,
          &TMenuReportProfileCorruptionDialog::Create},
-        {kMenuIdCutscene, "ID_CUTSCENE", "", kMenuFlagPersistent, &TMenuBase::Create},
+        {kMenuIdCutscene, "ID_CUTSCENE", "", kMenuFlagPersistent, &TMenuCutscene::Create},
         {kMenuIdWantSequelDialog, "ID_WANT_SEQUEL_DIALOG", "properties/menu/MenuSequelDialog.xml",
          kMenuFlagPersistent, &TMenuWantSequelDialog::Create},
         {kMenuIdSignIn, "ID_SIGN_IN", "properties/menu/MenuSignIn.xml", 0, &TMenuSignInDialog::Create},

@@ -11,6 +11,7 @@
 #include "Common/Menus/TMenuContext.h"
 #include "Common/Menus/TMenuCreateProfileDialog.h"
 #include "Common/Menus/TMenuCredits.h"
+#include "Common/Menus/TMenuCutscene.h"
 #include "Common/Menus/TMenuExitDialog.h"
 #include "Common/Menus/TMenuInGame.h"
 #include "Common/Menus/TMenuIntro.h"
@@ -24,6 +25,7 @@
 #include "Common/Menus/TMenuSkipTutorialDialog.h"
 #include "Common/Menus/TMenuSummaryDialog.h"
 #include "Common/Menus/TMenuTryExpertModeDialog.h"
+#include "Common/Menus/TMenuUpgradeDialog.h"
 #include "Common/TGameProfile.h"
 #include "Common/TProfileInfo.h"
 #include "Common/TProfileManager.h"
@@ -193,7 +195,8 @@ TEST_F(MenuScreens, RegistryRowsMakeTheirScreenClasses)
          typeid(TMenuTryExpertModeDialog)},
         {kMenuIdReportProfileCorruptionDialog, "ID_REPORT_PROFILE_CORRUPTION_DIALOG", kMenuFlagPersistent,
          typeid(TMenuReportProfileCorruptionDialog)},
-        {kMenuIdCutscene, "ID_CUTSCENE", kMenuFlagPersistent, typeid(TMenuBase)},
+        {kMenuIdCutscene, "ID_CUTSCENE", kMenuFlagPersistent, typeid(TMenuCutscene)},
+        {kMenuIdUpgradeDialog, "ID_UPGRADE_DIALOG", 0, typeid(TMenuUpgradeDialog)},
         {kMenuIdCredits, "ID_CREDITS", kMenuFlagHidesBelow, typeid(TMenuCredits)},
         {kMenuIdSignIn, "ID_SIGN_IN", 0, typeid(TMenuSignInDialog)},
     };

@@ -448,8 +448,11 @@ TEST_F(AppBase, AFrameThatCannotBeginIsSkippedAndNeverEnded)
         EXPECT_EQ(renderer->ends, framesPerDraw);
         EXPECT_EQ(app->firstScreen->draws, drawn + 1);
     };
-    // With a back render target first: a renderer without targets turns it off for good.
-    check(Display<RefusingRenderer<TargetRenderer>>(1024, 768, false), 2);
+    // With a back render target first: scaled into the full screen it takes a
+    // frame of its own; a window that shows the game pixel for pixel is drawn
+    // straight. A renderer without targets turns it off for good.
+    check(Display<RefusingRenderer<TargetRenderer>>(1920, 1080, true), 2);
+    check(Display<RefusingRenderer<TargetRenderer>>(1024, 768, false), 1);
     check(Display<RefusingRenderer<RecordingRenderer>>(1024, 768, false), 1);
 }
 

@@ -456,6 +456,19 @@ std::vector<std::string> LevelMapClips()
     return clips;
 }
 
+const char* const kUpgradeHintPopups[] = {"UpgradeEnabled", "UpgradeDisabled", "UpgradeTapEnabled",
+                                          "UpgradeTapDisabled"};
+
+// The list's holder, the points and every hint popup with its texts.
+std::vector<std::string> UpgradeShopClips()
+{
+    std::vector<std::string> clips = {"Buttons", "PointCount"};
+    for (const char* popup : kUpgradeHintPopups)
+        for (const char* part : {"", ".Title", ".Cost.Value", ".Hint"})
+            clips.push_back(popup + std::string(part));
+    return clips;
+}
+
 const std::vector<std::string> kSettingsChecks = {"FullscreenButton", "UseGameCursorsButton", "DifficultyButton",
                                                   "TutorialButton"};
 
@@ -531,11 +544,11 @@ std::vector<LayoutCase> LayoutCases()
           "Panel.Stats.ExpertGoal.Value"},
          Plain({"ContinueButton", "Continue2Button", "RetryButton", "Retry2Button"}),
          {}},
-        {"MenuUpgradeDialog.xml",
-         {"Buttons", "PointCount", "UpgradeEnabled.Title", "UpgradeEnabled.Cost.Value", "UpgradeEnabled.Hint",
-          "UpgradeDisabled.Title", "UpgradeDisabled.Cost.Value", "UpgradeDisabled.Hint", "UpgradeTapEnabled.Hint",
-          "UpgradeTapDisabled.Hint"},
-         {{"BackButton", "ID_BACK", ""}},
+        {"MenuUpgradeDialog.xml", UpgradeShopClips(),
+         {{"BackButton", "ID_BACK", ""},
+          {"BuyButton", "", ""},
+          {"Cancel00Button", "", ""},
+          {"Cancel01Button", "", ""}},
          {}},
         {"MenuBuyItemDialog.xml",
          {"HeartCount", "Sold1", "Sold2", "Panel.UpgradeButtons.Cost1", "Panel.UpgradeButtons.Cost2",
@@ -635,6 +648,74 @@ INSTANTIATE_TEST_SUITE_P(Menus, DataPackLayoutTest, ::testing::ValuesIn(LayoutCa
                              std::string name = testInfo.param.mFile;
                              return name.substr(0, name.find('.'));
                          });
+
+// A hint popup takes its size from the picture of its first child; without
+// one the shop shows no hint at all. The shop's rows need a spacing, or every
+// upgrade button lands on the same spot.
+TEST_F(DataPackTest, UpgradeHintPopupsOpenOnAPictureAndRowsAreSpaced)
+{
+    const std::shared_ptr<Scene> scene = Scene::Create();
+    ASSERT_TRUE(scene->Load("properties/menu/MenuUpgradeDialog.xml")) << scene->GetLastError();
+    for (const char* name : kUpgradeHintPopups) {
+        const Clip::ClipPtr popup = scene->GetClip(std::string("_root.") + name);
+        ASSERT_TRUE(popup && popup->GetChildCount() > 0) << name;
+        const auto picture = std::dynamic_pointer_cast<TImageExRenderable>(popup->GetChildAt(0)->GetContent());
+        ASSERT_TRUE(picture && picture->GetImage()) << name;
+        EXPECT_FALSE(popup->IsVisible()) << name << " waits for a hovered button";
+    }
+    const Scene::VariablePtr spacing = scene->GetVariable("ButtonSpacing");
+    ASSERT_TRUE(spacing);
+    EXPECT_GE(std::stoi(spacing->mValue), Manager().GetImage("IMAGE_SMALL_BUTTON")->GetHeightInt());
+}
+
+// The closing cutscenes of the first level's stages and of the career's last
+// stage: slides under "Slides", each with a timeline that reaches "finish" and
+// stops there by itself, short enough to end on their own, and buttons, pictures
+// and texts that all exist.
+TEST_F(DataPackTest, CutscenesPlayToTheirEndAndNameWhatExists)
+{
+    std::vector<std::string> files;
+    for (int stage = 0; stage < 10; ++stage)
+        files.push_back("properties\\cutscene\\PostCutscene_00_0" + std::to_string(stage) + ".xml");
+    files.push_back("properties\\cutscene\\PostCutscene_04_09.xml");
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        const std::shared_ptr<Scene> scene = Scene::Create();
+        ASSERT_TRUE(scene->Load(file)) << scene->GetLastError();
+        const Clip::ClipPtr slides = scene->GetClip("_root.Slides");
+        ASSERT_TRUE(slides && slides->GetChildCount() > 0);
+        int frames = 0;
+        for (const auto& slide : slides->GetChildren()) {
+            std::shared_ptr<TTimeAnimation> timeline;
+            VisitClips(slide, [&timeline](const Clip& clip) {
+                if (!timeline)
+                    timeline = std::dynamic_pointer_cast<TTimeAnimation>(clip.GetContent());
+            });
+            ASSERT_TRUE(timeline) << slide->GetName();
+            const int finish = timeline->GetNamedFrame("finish", 0);
+            ASSERT_GT(finish, 0) << slide->GetName();
+            frames += finish;
+            timeline->AdvanceFrames(finish + 1);
+            EXPECT_FALSE(timeline->IsPlaying()) << slide->GetName() << " stops at its finish";
+        }
+        EXPECT_LE(frames, 6 * 60) << "a cutscene ends by itself within six seconds";
+        for (const char* button : {"NextButton", "PreviousButton", "SkipButton", "PlayButton"}) {
+            const Scene::VariablePtr variable = scene->GetVariable(button);
+            ASSERT_TRUE(variable && variable->mFields) << button;
+            EXPECT_TRUE(scene->GetClip("_root." + Field(*variable, "clip"))) << button;
+            EXPECT_TRUE(HasText(Field(*variable, "text"))) << button;
+            EXPECT_TRUE(Manager().GetImage(Field(*variable, "normal"))) << button;
+        }
+        VisitClips(scene->GetRoot(), [](const Clip& clip) {
+            if (const auto text = std::dynamic_pointer_cast<TRenderableString2>(clip.GetContent())) {
+                EXPECT_TRUE(HasText(text->GetTextKey())) << clip.GetName() << ": " << text->GetTextKey();
+            }
+            if (const auto picture = std::dynamic_pointer_cast<TImageExRenderable>(clip.GetContent())) {
+                EXPECT_TRUE(picture->GetImage()) << clip.GetName();
+            }
+        });
+    }
+}
 
 // ---- the wards: every stage of every level file ------------------------------
 

@@ -349,6 +349,42 @@ TEST_F(GlDrawing, BatchesOfAnySizeDrawEveryQuad)
     }
 }
 
+// Quads are queued and drawn together while their state holds: the picture
+// is still that of drawing each at once, in order, with the state and the
+// texels it had when it was asked for.
+TEST_F(GlDrawing, QueuedQuadsKeepTheirOrderStateAndTexels)
+{
+    auto red = MakeImage({0xFFFF0000}, 1, 1);
+    auto green = MakeImage({0xFF00FF00}, 1, 1);
+    DrawParams square;
+    square.flags = DrawParams::kWidth | DrawParams::kHeight;
+    square.width = 8;
+    square.height = 8;
+    const auto draw = [&](Image* image, float x, float y) { R().DrawImageEx(image, x, y, &square); };
+    // Overlaps: the later quad lies on top, whichever texture came between.
+    draw(red.get(), 0, 0);
+    draw(green.get(), 4, 0);
+    draw(red.get(), 8, 0);
+    // A half-transparent fill over a red quad blends with it, not with the clear colour.
+    draw(red.get(), 20, 0);
+    R().FillRect(20, 0, 8, 8, 0x800000FF);
+    // Texels replaced after a draw do not change the quad drawn before.
+    draw(red.get(), 32, 0);
+    const std::uint32_t blue = 0xFF0000FF;
+    ASSERT_TRUE(red->CreateFromPixels(&blue, 1, 1));
+    draw(red.get(), 40, 0);
+    const struct {
+        int x, y;
+        std::uint32_t rgb;
+    } expected[] = {
+        {1, 1, 0xFF0000}, {5, 1, 0x00FF00}, {9, 1, 0xFF0000}, {14, 1, 0xFF0000}, {21, 1, 0x7F0080},
+        {33, 1, 0xFF0000}, {41, 1, 0x0000FF},
+    };
+    for (const auto& e : expected)
+        EXPECT_LE(ColorDistance(mGl.Rgb(e.x, e.y), e.rgb), kDrawTolerance)
+            << e.x << "," << e.y << " " << std::hex << mGl.Rgb(e.x, e.y);
+}
+
 TEST_F(GlDrawing, ImageWithoutPixelsIsDrawnAsTheRedGreenCheckerboard)
 {
     auto image = std::dynamic_pointer_cast<GlImage>(R().CreateImage());

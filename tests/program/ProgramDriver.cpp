@@ -2,9 +2,9 @@
 // clock, through a script of steps (see TProgramDriver.h), and prints a
 // transcript, the start-up time and the peak memory.
 //
-//   corvelle_driver --pack <folder> --script <first|again|quick|start|shift|clinic>
+//   corvelle_driver --pack <folder> --script <first|again|quick|start|shift|clinic|cutscene>
 //                   [--name <player>] [--screenshot <file.png>] [--intro-screenshot <file.png>]
-//                   [--desktop <W>x<H>] [--skip-intro yes]
+//                   [--desktop <W>x<H>] [--skip-intro yes] [--menu-frames <N>]
 //                   [-- <game arguments>]
 //
 // Scripts:
@@ -16,8 +16,14 @@
 //           (a creation dialog fails the run), then the exit dialog
 //   quick   first start up to the greeting, then the exit dialog
 //   shift   first start (normal difficulty), then the first stage played by
-//           the scripted player to its summary, Continue to the next stage's
-//           briefing, the pause menu to the main menu, the level map, exit
+//           the scripted player to its summary, Continue to the stage's
+//           closing cutscene, skipped, the next stage's briefing, the pause
+//           menu to the main menu, the level map, exit
+//   ward    first start (normal difficulty), then the first stage played by
+//           the scripted player for forty seconds; --screenshot writes
+//           the ward then; the window's close box
+//   cutscene first start up to the greeting, then the first stage's closing
+//           cutscene played to its second slide, back, skipped, and the exit
 //   start   first start up to the main menu after the profile creation (its
 //           layout need not be there), then the window's close box
 //   clinic  first start up to the greeting; the player is given 30 hearts
@@ -37,6 +43,9 @@
 //   corvelle_driver --pack build/dev/pack --script quick
 //       --screenshot tests/data/program/MainMenuGreeting.png -- -gl
 // run with XDG_DATA_HOME set to an empty folder and SDL_VIDEODRIVER=offscreen.
+// --menu-frames times N frames of the main menu with the greeting (after the
+// screenshot when one is asked for) and prints their mean wall time and
+// main-thread CPU time per frame: the frame cost of the menu as drawn.
 // --intro-screenshot writes the first intro slide halfway through its hold,
 // when the fader leaves it fully visible.
 //
@@ -48,9 +57,11 @@
 #include "TShiftPlayer.h"
 
 #include "Common/Menus/TMenuCreateProfileDialog.h"
+#include "Common/Menus/TMenuCutscene.h"
 #include "Common/Menus/TMenuIntro.h"
 #include "Common/ProgramEntry.h"
 #include "Common/TGameProfile.h"
+#include "Common/TMenuInfo.h"
 #include "Common/TMenuManager.h"
 #include "Common/TProfileManager.h"
 #include "Framework/IMainLoop.h"
@@ -91,6 +102,7 @@ struct TOptions {
     int mDesktopWidth = 0;
     int mDesktopHeight = 0;
     bool mSkipIntro = false;
+    int mMenuFrames = 0;
     std::vector<std::string> mGameArguments;
 };
 
@@ -132,6 +144,10 @@ bool ParseOptions(int argc, char** argv, TOptions& options)
             options.mIntroScreenshot = std::filesystem::absolute(value).string();
         else if (argument == "--skip-intro")
             options.mSkipIntro = value == "yes";
+        else if (argument == "--menu-frames") {
+            if (std::sscanf(value.c_str(), "%d", &options.mMenuFrames) != 1 || options.mMenuFrames <= 0)
+                return false;
+        }
         else if (argument == "--desktop") {
             if (std::sscanf(value.c_str(), "%dx%d", &options.mDesktopWidth, &options.mDesktopHeight) != 2 ||
                 options.mDesktopWidth <= 0 || options.mDesktopHeight <= 0)
@@ -238,7 +254,7 @@ void AddGreeting(TProgramDriver& driver, const std::string& name, bool creationF
 
 void TakeScreenshot(TProgramDriver& driver, const std::string& path)
 {
-    const auto target = driver.Application().GetBackRenderTarget();
+    const auto target = driver.Application().DrawScreenIntoBackTarget();
     TScreenImage image;
     if (!target || !target->GetSizeIfLoaded(&image.mWidth, &image.mHeight)) {
         driver.Fail("no drawn frame to take a screenshot of (the renderer has no back render target)");
@@ -287,6 +303,47 @@ void AddScreenshot(TProgramDriver& driver, const std::string& path)
     driver.AddStep({"30 quiet frames on the main menu",
                     [](TProgramDriver& d) { return d.IsTopMenu("ID_MAIN") && d.FramesInStep() >= 30; },
                     [path](TProgramDriver& d) { TakeScreenshot(d, path); }});
+}
+
+double ThreadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The step's condition runs once per frame: the span from its first call to
+// its (count + 1)-th holds `count` whole frames of the main loop.
+void AddMenuFrameTiming(TProgramDriver& driver, int count)
+{
+    struct TSpan {
+        std::chrono::steady_clock::time_point mWallStart;
+        double mCpuStart = 0.0;
+    };
+    auto span = std::make_shared<TSpan>();
+    driver.AddStep({"the main menu for the timed frames",
+                    [span, count](TProgramDriver& d) {
+                        if (!d.IsTopMenu("ID_MAIN"))
+                            return false;
+                        if (d.FramesInStep() <= 1) {
+                            span->mWallStart = std::chrono::steady_clock::now();
+                            span->mCpuStart = ThreadCpuSeconds();
+                            return false;
+                        }
+                        return d.FramesInStep() > count;
+                    },
+                    [span, count](TProgramDriver& d) {
+                        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() -
+                                                                          span->mWallStart).count();
+                        const double cpu = ThreadCpuSeconds() - span->mCpuStart;
+                        char line[160];
+                        std::snprintf(line, sizeof line,
+                                      "main-menu frame: %.3f ms main-thread CPU, %.3f ms wall with the driver's"
+                                      " 1 ms wait (mean of %d frames)",
+                                      cpu * 1e3 / count, wall * 1e3 / count, count);
+                        d.Say(line);
+                    },
+                    TProgramDriver::kStepFrameLimit + count});
 }
 
 // The level map of a new career: what it offers, then Back to the main menu.
@@ -372,7 +429,9 @@ TInfirmaryImpl* WardOnTop(TProgramDriver& driver)
 // player from the level map to the summary; then Continue opens the next
 // stage's briefing, the shift is left through the pause menu, and the level
 // map shows what the career now offers.
-void AddShift(TProgramDriver& driver, const std::shared_ptr<TShiftPlayer>& player)
+// From the main menu to the first stage's ward: the level map, the stage,
+// the briefing (with the level's load time), and the shift's fixed seed.
+void AddShiftStart(TProgramDriver& driver)
 {
     auto clicked = std::make_shared<std::chrono::steady_clock::time_point>();
     driver.AddStep({"the main menu, to open the level map", [](TProgramDriver& d) { return d.IsTopMenu("ID_MAIN"); },
@@ -398,6 +457,33 @@ void AddShift(TProgramDriver& driver, const std::shared_ptr<TShiftPlayer>& playe
                         Vela::SeedRandom(kShiftSeed);
                         d.ClickButton("StartButton");
                     }});
+}
+
+// The first stage's ward forty seconds into the shift, played by the
+// scripted player, as a picture; then the window's close box.
+void AddWardScreenshot(TProgramDriver& driver, const std::shared_ptr<TShiftPlayer>& player,
+                       const std::string& path)
+{
+    constexpr int kWardScreenshotFrame = 2400;
+    driver.AddStep({"the ward after forty seconds of play",
+                    [player](TProgramDriver& d) {
+                        TInfirmaryImpl* world = WardOnTop(d);
+                        if (world)
+                            player->OnFrame(d, *world);
+                        return world && d.FramesInStep() >= kWardScreenshotFrame && !d.HasPendingInput();
+                    },
+                    [path](TProgramDriver& d) {
+                        d.Say("ward points: " + d.ClipText("HUD.PointCount") + " time: " + d.ClipText("HUD.TimeLeft"));
+                        if (!path.empty())
+                            TakeScreenshot(d, path);
+                        d.CloseWindow();
+                    },
+                    kWardScreenshotFrame + 600, false});
+}
+
+void AddShift(TProgramDriver& driver, const std::shared_ptr<TShiftPlayer>& player)
+{
+    AddShiftStart(driver);
     // A career shift lasts a few minutes of game time, one frame every 16 ms.
     constexpr int kShiftFrameLimit = 60000;
     driver.AddStep({"the shift played to its summary",
@@ -421,6 +507,18 @@ void AddShift(TProgramDriver& driver, const std::shared_ptr<TShiftPlayer>& playe
                         d.ClickButton(d.ClipShown("Panel.WinButtons") ? "ContinueButton" : "Continue2Button");
                     },
                     kShiftFrameLimit, false});
+    // The first stage's closing cutscene, left at once.
+    driver.AddStep({"the stage's closing cutscene",
+                    [](TProgramDriver& d) {
+                        const auto cutscene = std::dynamic_pointer_cast<TMenuCutscene>(d.TopMenu());
+                        return cutscene && cutscene->GetCurrentSlide() >= 0 && !cutscene->IsFinished();
+                    },
+                    [](TProgramDriver& d) {
+                        const auto cutscene = std::dynamic_pointer_cast<TMenuCutscene>(d.TopMenu());
+                        d.Say("cutscene: " + cutscene->GetCutsceneFile());
+                        const bool last = cutscene->GetCurrentSlide() + 1 == cutscene->GetSlideCount();
+                        d.ClickButton(last ? "PlayButton" : "SkipButton");
+                    }});
     // The hearts of a won first stage pay for the clinic, which Continue
     // opens first: its tutorial is skipped, and Back leads on to the next stage.
     driver.AddStep({"the clinic's tutorial question", [](TProgramDriver& d) {
@@ -444,6 +542,58 @@ void AddShift(TProgramDriver& driver, const std::shared_ptr<TShiftPlayer>& playe
                     [](TProgramDriver& d) { d.ClickButton("PauseButton"); }});
     driver.AddStep({"the pause menu", [](TProgramDriver& d) { return d.IsTopMenu("ID_IN_GAME"); },
                     [](TProgramDriver& d) { d.ClickButton("MainMenuButton"); }});
+}
+
+// The closing cutscene of the first stage, opened from the main menu the way
+// the ward opens it after a shift: it plays on to its second slide by itself,
+// steps back to the first, is skipped, and the main menu is back.
+void AddCutscene(TProgramDriver& driver)
+{
+    driver.AddStep({"the main menu, to play the first stage's closing cutscene",
+                    [](TProgramDriver& d) { return d.IsTopMenu("ID_MAIN") && d.FramesInStep() >= 2; },
+                    [](TProgramDriver& d) {
+                        TDriverApplication& application = d.Application();
+                        application.SetCurrentLevel(0);
+                        application.SetCurrentStage(0);
+                        const std::string path = application.GetPostCutscenePath();
+                        const auto menus = application.GetMenuManager();
+                        if (path.empty() || !menus) {
+                            d.Fail("the pack has no closing cutscene for the first stage");
+                            return;
+                        }
+                        application.SetNextScreenId(kMenuIdMain);
+                        menus->ChangeMenu(kMenuIdCutscene);
+                        const auto player = std::dynamic_pointer_cast<TCutscenePlayer>(menus->GetTopMenu());
+                        if (!player) {
+                            d.Fail("the cutscene screen is no cutscene player");
+                            return;
+                        }
+                        player->SetCutscene(path, TCutscenePlayer::kModeClosing);
+                    }});
+    driver.AddStep({"the cutscene's second slide, reached by itself",
+                    [](TProgramDriver& d) {
+                        const auto cutscene = std::dynamic_pointer_cast<TMenuCutscene>(d.TopMenu());
+                        return cutscene && cutscene->GetCurrentSlide() == 1;
+                    },
+                    [](TProgramDriver& d) {
+                        const auto cutscene = std::dynamic_pointer_cast<TMenuCutscene>(d.TopMenu());
+                        d.Say("cutscene: " + cutscene->GetCutsceneFile() + ", " +
+                              std::to_string(cutscene->GetSlideCount()) + " slides");
+                        d.Say("cutscene text: " + d.ClipText("Slides.Slide01.Show.PIVOT_caption.caption"));
+                        d.ClickButton("PreviousButton");
+                    }});
+    driver.AddStep({"the cutscene's first slide again",
+                    [](TProgramDriver& d) {
+                        const auto cutscene = std::dynamic_pointer_cast<TMenuCutscene>(d.TopMenu());
+                        return cutscene && cutscene->GetCurrentSlide() == 0 && d.FramesInStep() >= 10;
+                    },
+                    [](TProgramDriver& d) {
+                        d.Say("cutscene text: " + d.ClipText("Slides.Slide00.Show.PIVOT_caption.caption"));
+                        d.ClickButton("SkipButton");
+                    }});
+    driver.AddStep({"the main menu after the skipped cutscene",
+                    [](TProgramDriver& d) { return d.IsTopMenu("ID_MAIN") && !d.IsInStack("ID_CUTSCENE"); },
+                    [](TProgramDriver& d) { d.Say("after the cutscene: " + d.TopMenuName()); }});
 }
 
 // The clinic entered with hearts to spend: one purchase through the buy dialog, then back.
@@ -508,6 +658,14 @@ bool BuildScript(TProgramDriver& driver, const TOptions& options)
                         [](TProgramDriver& d) { d.CloseWindow(); }});
         return true;
     }
+    if (options.mScript == "cutscene") {
+        AddStartup(driver);
+        AddProfileCreation(driver, options.mName, TProgramDriver::kStepFrameLimit, "NormalButton");
+        AddGreeting(driver, options.mName, false);
+        AddCutscene(driver);
+        AddExit(driver);
+        return true;
+    }
     if (options.mScript == "shift") {
         AddStartup(driver);
         AddProfileCreation(driver, options.mName, TProgramDriver::kStepFrameLimit, "NormalButton");
@@ -515,6 +673,14 @@ bool BuildScript(TProgramDriver& driver, const TOptions& options)
         AddShift(driver, std::make_shared<TShiftPlayer>());
         AddLevelMapVisit(driver);
         AddExit(driver);
+        return true;
+    }
+    if (options.mScript == "ward") {
+        AddStartup(driver);
+        AddProfileCreation(driver, options.mName, TProgramDriver::kStepFrameLimit, "NormalButton");
+        AddGreeting(driver, options.mName, false);
+        AddShiftStart(driver);
+        AddWardScreenshot(driver, std::make_shared<TShiftPlayer>(), options.mScreenshot);
         return true;
     }
     const bool firstStart = options.mScript == "first" || options.mScript == "quick" || options.mScript == "clinic";
@@ -530,6 +696,8 @@ bool BuildScript(TProgramDriver& driver, const TOptions& options)
     AddGreeting(driver, options.mName, !firstStart);
     if (!options.mScreenshot.empty() && options.mScript != "clinic")
         AddScreenshot(driver, options.mScreenshot);
+    if (options.mMenuFrames > 0)
+        AddMenuFrameTiming(driver, options.mMenuFrames);
     if (options.mScript == "first") {
         AddLevelMapVisit(driver);
         AddSettings(driver);
@@ -555,9 +723,11 @@ int main(int argc, char** argv)
         return 1;
     TOptions options;
     if (!ParseOptions(argc, argv, options)) {
-        std::cerr << "usage: corvelle_driver --pack <folder> --script <first|again|quick|start|damaged|shift|clinic>"
+        std::cerr << "usage: corvelle_driver --pack <folder> --script"
+                     " <first|again|quick|start|damaged|shift|ward|clinic|cutscene>"
                      " [--name <player>] [--screenshot <file.png>] [--intro-screenshot <file.png>]"
-                     " [--desktop <W>x<H>] [--skip-intro yes] [-- <game arguments>]\n";
+                     " [--desktop <W>x<H>] [--skip-intro yes] [--menu-frames <N>]"
+                     " [-- <game arguments>]\n";
         return 2;
     }
     TProgramDriver driver(processStart);

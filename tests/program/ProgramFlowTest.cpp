@@ -226,6 +226,19 @@ TEST_F(ProgramFlowTest, ReturningPlayerSkipsTheIntroToTheMainMenu)
         EXPECT_NE(out.find("greeting: Good to see you, Nora!"), std::string::npos) << out;
         ReportMeasurements("second start, intro skipped, " + renderer.substr(1), out);
     }
+}
+
+// A story cutscene of the real pack: it moves on to its second slide by
+// itself, shows its texts, steps back, is skipped, and the main menu returns.
+TEST_F(ProgramFlowTest, AClosingCutscenePlaysOnAndIsSkipped)
+{
+    const TProgramRunResult run = RunDriver("cutscene", {"--desktop", kDesktop}, {"-null_renderer"});
+    ExpectCleanRun(run);
+    const std::string& out = run.mOutput;
+    for (const char* line : {"screen: ID_CUTSCENE", "cutscene: properties\\cutscene\\PostCutscene_00_00.xml, 2 slides",
+                             "cutscene text: Tomorrow the ward opens", "cutscene text: Your first shift is over",
+                             "after the cutscene: ID_MAIN", "screen: ID_EXIT_DIALOG"})
+        EXPECT_NE(out.find(line), std::string::npos) << "missing \"" << line << "\" in:\n" << out;
     EXPECT_EQ(ErrorLines(UserText("log.txt")), "");
 }
 
@@ -284,6 +297,27 @@ TEST_F(ProgramFlowTest, OpenGlIntroAndMainMenuShowTheirPictures)
     EXPECT_EQ(ErrorLines(UserText("log.txt")), "");
 }
 
+// The first ward forty seconds into its first shift, played by the scripted
+// player and drawn by OpenGL: rooms, patients in bed and cheering, request
+// bubbles, numbered action markers, the nurse with her cart and the HUD, against
+// the stored picture (made with the "ward" script and --screenshot, as the
+// main menu's is). The shift runs from a fixed seed on the virtual clock.
+TEST_F(ProgramFlowTest, OpenGlWardMidShiftShowsItsPicture)
+{
+    const std::string shot = (mHome.Path() / "Ward.png").string();
+    const TProgramRunResult run = RunDriver("ward", {"--screenshot", shot}, {"-gl"});
+    ExpectCleanRun(run);
+    EXPECT_NE(run.mOutput.find("ward points: "), std::string::npos) << run.mOutput;
+    TScreenImage actual;
+    ASSERT_TRUE(actual.LoadPng(shot)) << run.mOutput;
+    TScreenImage expected;
+    ASSERT_TRUE(expected.LoadPng(CORVELLE_TEST_DATA "/program/WardMidShift.png"));
+    const TImageDifference difference = CompareImages(actual, expected, 24);
+    ASSERT_TRUE(difference.mSameSize) << actual.mWidth << "x" << actual.mHeight;
+    EXPECT_LT(difference.DifferentFraction(), 0.02);
+    EXPECT_EQ(ErrorLines(UserText("log.txt")), "");
+}
+
 // The main menu with the greeting drawn by OpenGL, Direct3D 9 and Direct3D 8
 // (the stand-in on Mesa), each on a first start of its own: the three frames
 // agree pixel for pixel within the renderers' parity tolerance, 3 of 255 per
@@ -314,7 +348,7 @@ TEST_F(ProgramFlowTest, MainMenuIsTheSameThroughEveryRenderer)
     }
 }
 
-TEST_F(ProgramFlowTest, RealWindowUnderXvfbReachesTheMainMenu)
+TEST_F(ProgramFlowTest, RealWindowUnderXvfbReachesTheMainMenuAndPlaysAShift)
 {
     const std::string xvfb = FindOnPath("xvfb-run");
     if (xvfb.empty())
@@ -330,6 +364,19 @@ TEST_F(ProgramFlowTest, RealWindowUnderXvfbReachesTheMainMenu)
     ExpectCleanRun(result);
     EXPECT_NE(result.mOutput.find("greeting: Good to see you, Nora!"), std::string::npos) << result.mOutput;
     EXPECT_EQ(ErrorLines(UserText("log.txt")), "");
+
+    // A short shift in the real window: the level map, the briefing and forty
+    // seconds of play with the mouse, then the window's close box.
+    // A new player of its own, so that the first start asks for a name again.
+    const fs::path wardHome = mHome.Path() / "ward";
+    fs::create_directories(wardHome);
+    run.mArguments = {xvfb, "-a", "-s", "-screen 0 1280x1024x24", CORVELLE_DRIVER, "--pack", CORVELLE_PACK_DIR,
+                      "--script", "ward", "--name", kPlayer};
+    run.mEnvironment["XDG_DATA_HOME"] = wardHome.string();
+    const TProgramRunResult shift = run.Run();
+    ExpectCleanRun(shift);
+    EXPECT_NE(shift.mOutput.find("ward points: "), std::string::npos) << shift.mOutput;
+    EXPECT_EQ(ErrorLines(mHome.Read((fs::path("ward") / kUserFolder / "log.txt").string())), "");
 }
 
 // A pack with one entry taken out. Either the program stops with exit code 1

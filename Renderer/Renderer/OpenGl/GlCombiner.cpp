@@ -65,6 +65,7 @@ bool GlCombiner::Apply(int stage)
     default:
         break;
     }
+    renderer->FlushBatch();
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
     glTexEnvi(GL_TEXTURE_ENV, renderer->CombineSource(0), colorSource0);
     glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);

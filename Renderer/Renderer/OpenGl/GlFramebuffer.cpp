@@ -120,6 +120,8 @@ bool GlFramebuffer::ReadPixels(int x, int y, int w, int h, std::uint8_t* out)
 {
     if (!IsCurrent() || !out)
         return false;
+    if (const std::shared_ptr<GlRenderer> renderer = mRenderer.lock())
+        renderer->FlushBatch();
     glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out);
     return glGetError() == GL_NO_ERROR;
 }

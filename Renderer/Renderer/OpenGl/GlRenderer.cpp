@@ -161,6 +161,7 @@ int GlRenderer::QueryUnpackAlignment()
 
 void GlRenderer::RestoreStates()
 {
+    FlushBatch();
     const int remembered = mActiveStage;
     for (int s = 0; s < mStageCount; ++s) {
         Stage& stage = mStages[s];
@@ -245,6 +246,7 @@ void GlRenderer::BuildOrientation()
 
 void GlRenderer::SetViewport(int x, int y, int w, int h)
 {
+    FlushBatch();
     StoreViewport(x, y, w, h);
     BuildOrientation();
     // While a render target is set its own viewport and projections stay; the
@@ -276,13 +278,23 @@ void GlRenderer::SetClearColor(std::uint32_t argb)
     glClearColor(mClearColor[1], mClearColor[2], mClearColor[3], mClearColor[0]);
 }
 
-void GlRenderer::ClearColorBuffer() { glClear(GL_COLOR_BUFFER_BIT); }
-void GlRenderer::ClearDepthBuffer() { glClear(GL_DEPTH_BUFFER_BIT); }
+void GlRenderer::ClearColorBuffer()
+{
+    FlushBatch();
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void GlRenderer::ClearDepthBuffer()
+{
+    FlushBatch();
+    glClear(GL_DEPTH_BUFFER_BIT);
+}
 
 void GlRenderer::SetBlendColor(std::uint32_t argb)
 {
     if (argb == mLastBlendArgb)
         return;
+    FlushBatch();
     mLastBlendArgb = argb;
     ArgbToFloats(argb, mBlendColor);
     BlendColor(mBlendColor[1], mBlendColor[2], mBlendColor[3], mBlendColor[0]);
@@ -294,6 +306,7 @@ void GlRenderer::SetAlphaFunc(int compare)
 {
     if (compare < kCompareNever || compare > kCompareAlways || compare == mAlphaCompare)
         return;
+    FlushBatch();
     mAlphaCompare = compare;
     glAlphaFunc(kAlphaCompareTable[compare], static_cast<float>(mAlphaRef) / 255.0f);
 }
@@ -302,6 +315,7 @@ void GlRenderer::SetAlphaRef(std::uint8_t reference)
 {
     if (reference == mAlphaRef)
         return;
+    FlushBatch();
     mAlphaRef = reference;
     glAlphaFunc(kAlphaCompareTable[mAlphaCompare], static_cast<float>(mAlphaRef) / 255.0f);
 }
@@ -310,6 +324,7 @@ void GlRenderer::EnableBlending(bool on)
 {
     if (on == mBlend)
         return;
+    FlushBatch();
     mBlend = on;
     if (on)
         glEnable(GL_BLEND);
@@ -321,6 +336,7 @@ void GlRenderer::EnableAlphaTest(bool on)
 {
     if (on == mAlphaTest)
         return;
+    FlushBatch();
     mAlphaTest = on;
     if (on)
         glEnable(GL_ALPHA_TEST);
@@ -334,6 +350,7 @@ void GlRenderer::SetBlendFunc(int source, int destination)
         return;
     if (source == mBlendSource && destination == mBlendDestination)
         return;
+    FlushBatch();
     mBlendSource = source;
     mBlendDestination = destination;
     glBlendFunc(mBlendTable[source], mBlendTable[destination]);
@@ -351,8 +368,10 @@ bool GlRenderer::SetTextureStage(int stage)
 {
     if (stage < 0 || stage >= mStageCount)
         return false;
-    if (stage != mActiveStage)
+    if (stage != mActiveStage) {
+        FlushBatch();
         ActiveTexture(stage);
+    }
     return true;
 }
 
@@ -384,6 +403,7 @@ void GlRenderer::SetAlphaOp(int op)
 
 void GlRenderer::ForgetStageOps()
 {
+    FlushBatch();
     mStages[mActiveStage].colorOp = -1;
     mStages[mActiveStage].alphaOp = -1;
 }
@@ -409,6 +429,7 @@ void GlRenderer::ApplyStageOp(int op, bool alpha)
     const GLint first = previousFirst ? GL_PREVIOUS : GL_TEXTURE;
     const GLint second = previousFirst ? GL_TEXTURE : GL_PREVIOUS;
     const GLint operand = alpha ? GL_SRC_ALPHA : GL_SRC_COLOR;
+    FlushBatch();
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
     glTexEnvi(GL_TEXTURE_ENV, mCombineSourceTable[alpha ? 2 : 0], first);
     glTexEnvi(GL_TEXTURE_ENV, alpha ? GL_OPERAND0_ALPHA : GL_OPERAND0_RGB, operand);
@@ -421,6 +442,7 @@ void GlRenderer::ApplyStageOp(int op, bool alpha)
 
 bool GlRenderer::BindTextureName(GLuint name)
 {
+    FlushBatch();
     glBindTexture(GL_TEXTURE_2D, name);
     if (!CHECK_GL_ERROR())
         return false;
@@ -441,6 +463,7 @@ bool GlRenderer::BindTexture(const std::weak_ptr<GlTexture>& texture)
 
 void GlRenderer::SendSampler(int minFilter, int magFilter, int wrapS, int wrapT)
 {
+    FlushBatch();
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, kFilterTable[minFilter]);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, kFilterTable[magFilter]);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(mWrapTable[wrapS]));
@@ -452,6 +475,7 @@ bool GlRenderer::SetTextureFilter(GlTexture* texture, int minFilter, int magFilt
     Stage& stage = mStages[mActiveStage];
     if (!texture || stage.texture.lock().get() != texture)
         return false;
+    FlushBatch();
     stage.currentMin = minFilter;
     stage.currentMag = magFilter;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, kFilterTable[minFilter]);
@@ -465,6 +489,7 @@ bool GlRenderer::SetTextureWrap(GlTexture* texture, int wrapS, int wrapT)
     Stage& stage = mStages[mActiveStage];
     if (!texture || stage.texture.lock().get() != texture)
         return false;
+    FlushBatch();
     stage.currentWrapS = wrapS;
     stage.currentWrapT = wrapT;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(mWrapTable[wrapS]));
@@ -484,12 +509,14 @@ void GlRenderer::ApplySamplerState()
         stage.requestedMag = kFilterLinear;
     }
     if (stage.currentMin != stage.requestedMin || stage.currentMag != stage.requestedMag) {
+        FlushBatch();
         stage.currentMin = stage.requestedMin;
         stage.currentMag = stage.requestedMag;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, kFilterTable[stage.currentMin]);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, kFilterTable[stage.currentMag]);
     }
     if (stage.currentWrapS != stage.requestedWrapS || stage.currentWrapT != stage.requestedWrapT) {
+        FlushBatch();
         stage.currentWrapS = stage.requestedWrapS;
         stage.currentWrapT = stage.requestedWrapT;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(mWrapTable[stage.currentWrapS]));
@@ -575,6 +602,7 @@ void GlRenderer::DeleteTexture(GLuint& name)
     RendererLock lock;
     if (name == 0)
         return;
+    FlushBatch();
     if (HasCurrentContext())
         glDeleteTextures(1, &name);
     else
@@ -585,6 +613,7 @@ void GlRenderer::DeleteTexture(GLuint& name)
 void GlRenderer::ProcessPendingTextures()
 {
     RendererLock lock;
+    FlushBatch();
     // Realizing may unregister entries; work on the taken list.
     std::vector<std::weak_ptr<ImageTexture>> pending;
     pending.swap(mPendingUploads);
@@ -602,6 +631,7 @@ void GlRenderer::ProcessPendingTextures()
 
 void GlRenderer::ApplyModelView()
 {
+    FlushBatch();
     const Matrix4x4 identity;
     mModelView = mWorld.Multiply(mView).Multiply(mEndWithOrientation ? mOrientationMatrix : identity);
     glMatrixMode(GL_MODELVIEW);
@@ -631,6 +661,7 @@ void GlRenderer::SetProjectionMatrix(const Matrix4x4* m)
     RendererCommon::SetProjectionMatrix(m);
     if (!m)
         return;
+    FlushBatch();
     mProjection = *m;
     GLint mode = GL_MODELVIEW;
     glGetIntegerv(GL_MATRIX_MODE, &mode);
@@ -681,6 +712,7 @@ bool GlRenderer::StartFrame()
 
 bool GlRenderer::FinishFrame()
 {
+    FlushBatch();
     mInFrame = false;
     ProcessPendingTextures();
     Unlock();
@@ -703,6 +735,7 @@ bool GlRenderer::SetRenderTarget(Image* target)
 {
     if (mInFrame)
         return false;
+    FlushBatch();
     if (GlImage* old = GetRenderTargetImage())
         if (GlTexture* texture = old->GetGlTexture())
             texture->SetRenderTargetBound(false);
@@ -888,13 +921,51 @@ void GlRenderer::SendQuadArrays(const QuadVertex* vertices)
 void GlRenderer::DrawTriangles(const QuadVertex* vertices, int count)
 {
     const QuadVertex* sent = DevicePositions(vertices, count, true);
-    SendQuadArrays(sent);
-    SetTexCoordPointer(&sent->u, static_cast<int>(sizeof(QuadVertex)), 0);
-    glDrawArrays(GL_TRIANGLES, 0, count);
+    if (mBatch.size() + static_cast<std::size_t>(count) > kBatchCapacity)
+        FlushBatch();
+    // A quad's six vertices repeat two corners; they are queued once and
+    // indexed twice, so the driver transforms four vertices per quad. The
+    // triangles are the same, in the same order.
+    int i = 0;
+    for (; count % 6 == 0 && i < count; i += 6) {
+        const QuadVertex* q = sent + i;
+        if (std::memcmp(&q[1], &q[3], sizeof(QuadVertex)) != 0 || std::memcmp(&q[2], &q[5], sizeof(QuadVertex)) != 0)
+            break;
+        const auto base = static_cast<GLushort>(mBatch.size());
+        mBatch.insert(mBatch.end(), {q[0], q[1], q[4], q[2]});
+        const GLushort corners[6] = {0, 1, 3, 1, 2, 3};
+        for (const GLushort corner : corners)
+            mBatchIndices.push_back(static_cast<GLushort>(base + corner));
+    }
+    for (; i < count; ++i) {
+        mBatchIndices.push_back(static_cast<GLushort>(mBatch.size()));
+        mBatch.push_back(sent[i]);
+    }
+}
+
+void GlRenderer::FlushBatch()
+{
+    if (mBatch.empty())
+        return;
+    SendQuadArrays(mBatch.data());
+    SetTexCoordPointer(&mBatch.data()->u, static_cast<int>(sizeof(QuadVertex)), 0);
+    // Coordinates left on by a combiner draw would be read past the end of its six vertices.
+    for (int s = 1; s < mStageCount; ++s) {
+        if (!mStages[s].texCoordArray)
+            continue;
+        ClientActiveTexture(s);
+        EnableClientArray(GL_TEXTURE_COORD_ARRAY, mStages[s].texCoordArray, false);
+        mStages[s].texCoordPointer = nullptr;
+        ClientActiveTexture(0);
+    }
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(mBatchIndices.size()), GL_UNSIGNED_SHORT, mBatchIndices.data());
+    mBatch.clear();
+    mBatchIndices.clear();
 }
 
 void GlRenderer::DrawCombinerTriangles(const QuadVertex* vertices, int stageCount)
 {
+    FlushBatch();
     const QuadVertex* sent = DevicePositions(vertices, 6, false);
     SendQuadArrays(sent);
     for (int s = 0; s < stageCount && s < mStageCount; ++s)
@@ -922,6 +993,7 @@ void GlRenderer::SendLines(const LineVertex* vertices, int count, int components
 {
     if (!vertices || count <= 0)
         return;
+    FlushBatch();
     mSnap = false;
     DisableStagesFrom(0);
     ClientActiveTexture(0);

@@ -122,6 +122,12 @@ public:
     GlTexture* GetDeviceTexture(Material* material);
     int GetPendingUploadCount() const { return static_cast<int>(mPendingUploads.size()); }
     int GetDeferredDeleteCount() const { return static_cast<int>(mDeferredDeletes.size()); }
+    // Draws the queued triangles. Textured and coloured quads are queued while
+    // nothing they depend on changes (texture, sampler, stage operations,
+    // blending, alpha test, matrices, target, viewport) and drawn in one call;
+    // every such change, a clear, a read-back and the frame end draw the queue
+    // first, so the picture is the one drawing each quad at once would give.
+    void FlushBatch();
 
     // Extension entry points and window-system calls, supplied by the window layer.
     virtual bool HasCurrentContext() = 0;
@@ -279,6 +285,10 @@ private:
     std::shared_ptr<GlTexture> mCheckerboard;
     int mUnpackAlignment = 4;
     std::vector<QuadVertex> mSendBuffer;
+    // Vertices of the queue; indices are 16 bits.
+    static constexpr std::size_t kBatchCapacity = 4 * 4096;
+    std::vector<QuadVertex> mBatch;
+    std::vector<GLushort> mBatchIndices;
     std::vector<LineVertex> mLineSendBuffer;
 };
 

@@ -31,6 +31,7 @@ void GlRendererDesktop::SetFillMode(int mode)
 {
     if (mode < kFillPoints || mode > kFillSolid)
         return;
+    FlushBatch();
     glPolygonMode(GL_FRONT_AND_BACK, kFillTable[mode]);
 }
 
@@ -53,6 +54,7 @@ int GlRendererDesktop::GetMaxTextureCoords()
 
 void GlRendererDesktop::Ortho(float left, float right, float bottom, float top, float zNear, float zFar)
 {
+    FlushBatch();
     glOrtho(left, right, bottom, top, zNear, zFar);
 }
 

@@ -171,6 +171,7 @@ bool GlWinRenderer::EndFrame()
 {
     if (!IsInFrame())
         return false;
+    FlushBatch();
     if (GlImage* target = GetRenderTargetImage()) {
         target->GetGlTexture()->GetFramebuffer().Unbind();
         glViewport(mViewportX, mViewportY, mViewportWidth, mViewportHeight);
@@ -189,6 +190,7 @@ bool GlWinRenderer::ReadFramePixels(int x, int y, int w, int h, std::uint32_t* o
     if (!mContext->GetDrawableSize(drawableWidth, drawableHeight) || x < 0 || y < 0 || x + w > drawableWidth ||
         y + h > drawableHeight)
         return false;
+    FlushBatch();
     std::vector<std::uint8_t> rows(static_cast<size_t>(w) * h * 4);
     glReadPixels(x, drawableHeight - y - h, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
     if (!CHECK_GL_ERROR())
@@ -249,7 +251,11 @@ void GlWinRenderer::RenderbufferStorage(GLenum target, GLenum format, GLsizei w,
     Call(mEntry.renderbufferStorage, target, format, w, h);
 }
 GLenum GlWinRenderer::CheckFramebufferStatus(GLenum target) { return Call(mEntry.checkFramebufferStatus, target); }
-void GlWinRenderer::BindFramebuffer(GLenum target, GLuint name) { Call(mEntry.bindFramebuffer, target, name); }
+void GlWinRenderer::BindFramebuffer(GLenum target, GLuint name)
+{
+    FlushBatch();
+    Call(mEntry.bindFramebuffer, target, name);
+}
 void GlWinRenderer::FramebufferTexture2D(GLenum target, GLenum attachment, GLenum textureTarget, GLuint name,
                                          GLint level)
 {

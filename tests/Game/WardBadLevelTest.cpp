@@ -1,0 +1,150 @@
+// Damaged level files opened on the level screen of a running application
+// with a player profile: each gives no ward, a logged reason, the player sent
+// back to the main menu, the application without a current game and the
+// profile exactly as it was; the screen then takes updates and input without
+// effect. The intact file is the control: it builds a ward.
+#include "Common/TGameProfile.h"
+#include "Framework/CurrentPlayerProfile.h"
+#include "Framework/PlayerProfile.h"
+#include "Common/TMenuRegistry.h"
+#include "Game/TInfirmaryGame.h"
+#include "Game/TInfirmaryGameDescription.h"
+#include "Game/TInfirmaryImpl.h"
+#include "tests/Support/WardPanelsSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Level 1 of a small ward: the nurse, a surgery room, two desks, stage 1 and
+// endless records, and two customers.
+const std::string kBadLevelIntact =
+    "<scene><library><clip name=\"TemplateA\"/><clip name=\"TemplateB\"/></library><root>"
+    "<clip name=\"Characters\"><clip name=\"Nurse\"><clip name=\"AnimIdle\"/><clip name=\"AnimWalk\"/></clip></clip>"
+    "<clip name=\"SurgeryRoom\"/><clip name=\"HUD\"><clip name=\"Health\"/></clip>"
+    "<graph name=\"Walk\"><node name=\"Chart\" id=\"ChartDef\" transx=\"10\" transy=\"20\"/>"
+    "<node name=\"Desk0\" id=\"Reception00Slot01\" transx=\"0\" transy=\"400\"/>"
+    "<node name=\"Desk1\" id=\"Reception01Slot01\" transx=\"0\" transy=\"450\"/></graph></root><variables>"
+    "<struct name=\"CharacterNurseCfg\" Speed=\"100\"/>"
+    "<struct name=\"Level01Cfg\" Time=\"120\" Customers=\"0, PatientA, 5, PatientB(1)\"/>"
+    "<struct name=\"Level10Cfg\" Customers=\"0, PatientA\"/>"
+    "<struct name=\"PatientACfg\" ID=\"A\" Template=\"TemplateA\" Requests=\"0,Chart\"/>"
+    "<struct name=\"PatientBCfg\" ID=\"B\" Template=\"TemplateB\" Requests=\"0,Pills\"/>"
+    "<struct name=\"ChartDef\" x=\"0\" y=\"0\" width=\"30\" height=\"30\"/></variables></scene>";
+
+std::string BadLevelVariant(const std::string& from, const std::string& to)
+{
+    std::string text = kBadLevelIntact;
+    if (from.empty())
+        return text;
+    const auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+class WardBadLevel : public TestSupport::WardPanelsFixture {
+protected:
+    // The main menu, the level map and the real level screen, opened in that
+    // order as the player opens them; the level screen reads its file when
+    // the next frame attaches it.
+    std::shared_ptr<TInfirmaryGame> OpenLevelScreen()
+    {
+        TMenuRegistry registry;
+        RegisterMenu(registry, kMenuIdMain, "ID_MAIN", "", 0, &TestSupport::RecordingMenu::Create);
+        RegisterMenu(registry, kMenuIdSelectLevel, "ID_SELECT_LEVEL", "", 0, &TestSupport::RecordingMenu::Create);
+        RegisterMenu(registry, kMenuIdInGame, "ID_IN_GAME", "", 0, &TestSupport::RecordingMenu::Create);
+        RegisterMenu(registry, kInfirmaryGameScreenId, "ID_INFIRMARY_GAME", "", kMenuFlagPersistent,
+                     &TInfirmaryGame::Create);
+        manager = TMenuManager::Create(std::weak_ptr<TMenuHost>(application), kMenuIdMain,
+                                       std::make_shared<const TMenuRegistry>(std::move(registry)));
+        manager->SetEventSink([](const std::string&, const std::string&) {});
+        manager->ChangeMenu(kMenuIdSelectLevel);
+        manager->ChangeMenu(kInfirmaryGameScreenId);
+        return std::dynamic_pointer_cast<TInfirmaryGame>(manager->GetTopMenu());
+    }
+
+    // The stored values of the player's profile, all of them.
+    static std::map<std::string, std::wstring> StoredProfile()
+    {
+        const auto stored = Vela::GetCurrentPlayerProfile();
+        return stored ? std::map<std::string, std::wstring>(stored->GetVars().begin(), stored->GetVars().end())
+                      : std::map<std::string, std::wstring>();
+    }
+};
+
+TEST_F(WardBadLevel, ADamagedLevelLeavesForTheMainMenuWithTheProfileUntouched)
+{
+    struct BadLevelCase {
+        const char* name;
+        std::string text;
+        int stage;
+        bool endless;
+        // A part of the logged reason; empty: the level is sound.
+        const char* reason;
+    };
+    const BadLevelCase cases[] = {
+        {"Intact", kBadLevelIntact, 1, false, ""},
+        {"IntactEndless", kBadLevelIntact, 10, true, ""},
+        {"NoCharacters", BadLevelVariant("<clip name=\"Characters\">", "<clip name=\"Staff\">"), 1, false,
+         "\"Characters\""},
+        {"NoNurse", BadLevelVariant("<clip name=\"Nurse\">", "<clip name=\"Porter\">"), 1, false, "Nurse"},
+        {"NoChartDef", BadLevelVariant("id=\"ChartDef\"", "id=\"Chart\""), 1, false, "\"ChartDef\""},
+        {"CustomerWithoutRecord", BadLevelVariant("5, PatientB(1)", "5, PatientZ(1)"), 1, false, "PatientZ"},
+        {"StageWithoutRecord", kBadLevelIntact, 2, false, "stage 2"},
+        {"DeskTheWardLacks", BadLevelVariant("PatientB(1)", "PatientB(4)"), 1, false, "desk 4"},
+        {"EmptyFile", "", 1, false, "could not be read"},
+        {"EndlessNoCharacters", BadLevelVariant("<clip name=\"Characters\">", "<clip name=\"Staff\">"), 10, true,
+         "\"Characters\""},
+        {"EndlessWithoutRecord", BadLevelVariant("Level10Cfg", "Level11Cfg"), 10, true, "stage 10"},
+    };
+    profile->SetLevel(1);
+    profile->SetStage(1, 1);
+    profile->SetLevelPoints(1234, 0);
+    for (const auto& c : cases) {
+        application->SetCurrentLevel(1);
+        application->SetCurrentStage(c.stage);
+        application->SetEndlessMode(c.endless);
+        // The level's and mode's counts: an endless shift that starts clears them, a refused one must not.
+        profile->SetCurrentLevelPoints(456);
+        profile->SetSpecialPointCount(7);
+        WriteLayout("properties/level/Level_01.xml", c.text);
+        const auto before = StoredProfile();
+        const auto level = OpenLevelScreen();
+        ASSERT_TRUE(level) << c.name;
+        testing::internal::CaptureStderr();
+        Frame();
+        const std::string log = testing::internal::GetCapturedStderr();
+        Frame();
+
+        if (*c.reason == '\0') {
+            EXPECT_FALSE(level->HasFailed()) << c.name << "\n" << log;
+            EXPECT_TRUE(level->GetWorld()) << c.name;
+            EXPECT_EQ(Stack().size(), 3u) << c.name;
+            // A playable endless level does start its counts afresh.
+            EXPECT_EQ(profile->GetCurrentLevelPoints(), c.endless ? 0 : 456) << c.name;
+            EXPECT_EQ(profile->GetSpecialPointCount(), c.endless ? 0 : 7) << c.name;
+            continue;
+        }
+        EXPECT_TRUE(level->HasFailed()) << c.name;
+        EXPECT_FALSE(level->GetWorld()) << c.name;
+        EXPECT_NE(log.find("Level_01 cannot be played"), std::string::npos) << c.name << "\n" << log;
+        EXPECT_NE(log.find(c.reason), std::string::npos) << c.name << "\n" << log;
+        EXPECT_EQ(Stack(), std::vector<std::string>{std::to_string(kMenuIdMain)}) << c.name;
+        EXPECT_FALSE(application->GetCurrentGame()) << c.name << ": no half-built ward stays the running game";
+        EXPECT_EQ(StoredProfile(), before) << c.name;
+        // No dead screen: it takes frames and input without a ward.
+        level->UpdateF(0.1f);
+        level->MouseDownBtn(10, 10, 1, 1);
+        level->MouseUpBtn(10, 10, 1, 1);
+        level->OnKeyUp(27);
+        EXPECT_FALSE(level->GetWorld()) << c.name;
+    }
+}
+
+} // namespace
