@@ -672,9 +672,7 @@ void Variables(Writer& w, const Ward::Layout& ward)
         Struct(w, "Elevator" + Two(elevator.mShaft) + "Cfg",
                {{"LiftSpeed", Num(elevator.mLiftSpeed)}, {"DoorSpeed", Num(elevator.mDoorSpeed)}});
     }
-    Struct(w, "SurgeryRoomCfg", ward.mSurgery.mPresent ? Writer::Attributes{{"Width", Num(ward.mRoomWidth)},
-                                                                            {"Height", Num(ward.mRoomHeight)}}
-                                                       : Writer::Attributes{});
+    Struct(w, "SurgeryRoomCfg", {});
     Struct(w, "CharacterNurseCfg", {{"Speed", "240"}});
     Struct(w, "CharacterParamedicCfg", {{"Speed", "200"}});
     if (ward.mSurgery.mPresent)
