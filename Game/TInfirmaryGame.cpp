@@ -86,7 +86,7 @@ std::shared_ptr<TMenuBase> TInfirmaryGame::Create(const std::shared_ptr<TApplica
 
 TInfirmaryGame::~TInfirmaryGame()
 {
-    mWorld.reset();
+    ReleaseWorld();
     const auto service = std::dynamic_pointer_cast<Vela::ResourceManagerService>(Vela::System::GetResourceManager());
     if (service && service->GetManager() && !mResourceGroupName.empty())
         service->GetManager()->UnloadGroup(mResourceGroupName);
@@ -150,6 +150,18 @@ void TInfirmaryGame::AddedToManager(Vela::WidgetManager* manager) { TGameBase::A
 void TInfirmaryGame::RemovedFromManager(Vela::WidgetManager* manager)
 {
     TGameBase::RemovedFromManager(manager);
+    ReleaseWorld();
+}
+
+void TInfirmaryGame::ReleaseWorld()
+{
+    if (!mWorld)
+        return;
+    // The shift's actors and posted calls may hold the world (a patient's
+    // pending step, a delivery); ending the level lets go of all of them, so
+    // the world goes with the screen's pointer even when the program is
+    // closed in the middle of a shift.
+    mWorld->EndLevel();
     mWorld.reset();
 }
 

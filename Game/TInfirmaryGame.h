@@ -65,6 +65,8 @@ public:
                                       float expert);
 
 private:
+    // Ends the world's level and lets go of it.
+    void ReleaseWorld();
     void DrawTimeBar(Vela::Graphics& g);
     void DrawGoalBar(Vela::Graphics& g);
     // Logs the reason, tells the player and leaves for the main menu.

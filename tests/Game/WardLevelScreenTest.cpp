@@ -154,6 +154,25 @@ TEST(WardLevelScreen, ALevelFileBecomesTheScreensWard)
     EXPECT_EQ(f.bed.Stack(), "");
 }
 
+// A shift's own calls can hold its world (here a posted call that keeps it);
+// the screen ends the level when it lets the world go, so nothing outlives it.
+TEST(WardLevelScreen, ARemovedScreenEndsItsWardEvenWhenSomethingStillHoldsIt)
+{
+    ScreenFixture f(1, 1);
+    ASSERT_TRUE(f.files.IsMounted());
+    const std::string text = kScreenLevelFile;
+    f.files.Write("properties/level/Level_01.xml", std::vector<std::uint8_t>(text.begin(), text.end()));
+    f.screen->OnInit();
+    ASSERT_TRUE(f.screen->GetWorld());
+    std::weak_ptr<TInfirmaryImpl> world = f.screen->GetWorld();
+    auto held = f.screen->GetWorld();
+    held->Post([held] { held->GetState(); }, 100.0f);
+    held.reset();
+    f.screen->RemovedFromManager(nullptr);
+    EXPECT_FALSE(f.screen->GetWorld());
+    EXPECT_TRUE(world.expired());
+}
+
 TEST(WardLevelScreen, AnUnplayableLevelSendsThePlayerBackToTheMainMenu)
 {
     // No file at all, a damaged file, and a file the ward cannot be built from.

@@ -21,7 +21,7 @@
 //           menu to the main menu, the level map, exit
 //   ward    first start (normal difficulty), then the first stage played by
 //           the scripted player for forty seconds; --screenshot writes
-//           the ward then; the window's close box
+//           the ward then; the pause menu to the main menu, the close box
 //   cutscene first start up to the greeting, then the first stage's closing
 //           cutscene played to its second slide, back, skipped, and the exit
 //   start   first start up to the main menu after the profile creation (its
@@ -460,7 +460,8 @@ void AddShiftStart(TProgramDriver& driver)
 }
 
 // The first stage's ward forty seconds into the shift, played by the
-// scripted player, as a picture; then the window's close box.
+// scripted player, as a picture; then the pause menu back to the main menu,
+// and the window's close box.
 void AddWardScreenshot(TProgramDriver& driver, const std::shared_ptr<TShiftPlayer>& player,
                        const std::string& path)
 {
@@ -476,9 +477,13 @@ void AddWardScreenshot(TProgramDriver& driver, const std::shared_ptr<TShiftPlaye
                         d.Say("ward points: " + d.ClipText("HUD.PointCount") + " time: " + d.ClipText("HUD.TimeLeft"));
                         if (!path.empty())
                             TakeScreenshot(d, path);
-                        d.CloseWindow();
+                        d.ClickButton("PauseButton");
                     },
                     kWardScreenshotFrame + 600, false});
+    driver.AddStep({"the pause menu, to leave the shift", [](TProgramDriver& d) { return d.IsTopMenu("ID_IN_GAME"); },
+                    [](TProgramDriver& d) { d.ClickButton("MainMenuButton"); }});
+    driver.AddStep({"the main menu, to close the window", [](TProgramDriver& d) { return d.IsTopMenu("ID_MAIN"); },
+                    [](TProgramDriver& d) { d.CloseWindow(); }});
 }
 
 void AddShift(TProgramDriver& driver, const std::shared_ptr<TShiftPlayer>& player)
