@@ -86,6 +86,7 @@
 #include "Platform/Folders.h"
 #include "Renderer/Renderer/Image.h"
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -661,6 +662,13 @@ long CurrentRssKib()
     return read ? resident * (sysconf(_SC_PAGESIZE) / 1024) : -1;
 }
 
+// The heap's bytes in use now (allocated, not yet freed), in KiB: unlike the
+// resident memory it does not keep pages the allocator holds on to.
+long HeapInUseKib()
+{
+    return static_cast<long>(mallinfo2().uordblks / 1024);
+}
+
 // An endless shift from the main menu: "Endless shift" opens the level map in
 // endless mode (no unlocking needed: the first level is open to every
 // profile), Play starts the first level's endless record, and the scripted
@@ -752,7 +760,8 @@ void AddEndlessRun(TProgramDriver& driver, const std::shared_ptr<TShiftPlayer>& 
                         d.Say("endless minute " + std::to_string(w.mMarks * 10) + ": shift " +
                               std::to_string(w.mShifts + 1) + " frames " + std::to_string(w.mPlayFrames) +
                               " points " + std::to_string(world->GetTotalPoints()) + " health " +
-                              std::to_string(w.mHealth) + " rss-kib " + std::to_string(rss));
+                              std::to_string(w.mHealth) + " rss-kib " + std::to_string(rss) + " heap-kib " +
+                              std::to_string(HeapInUseKib()));
                         return played >= kEndlessHour;
                     },
                     [watch](TProgramDriver& d) {
