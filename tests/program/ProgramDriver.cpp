@@ -725,7 +725,8 @@ void AddEndlessRun(TProgramDriver& driver, const std::shared_ptr<TShiftPlayer>& 
               std::to_string(static_cast<int>(w.mEndedShiftsTime)) + " health " + std::to_string(w.mHealth) +
               " score " + d.ClipText("Panel.Stats.Score.Value") + " healed " +
               d.ClipText("Panel.Stats.PatientsHealed.Value") + " lost " +
-              d.ClipText("Panel.Stats.PatientsMoved.Value") + " orders " + std::to_string(player->Orders()));
+              d.ClipText("Panel.Stats.PatientsMoved.Value") + " orders " + std::to_string(player->Orders()) +
+              " heap-kib " + std::to_string(HeapInUseKib()));
         d.ClickButton(d.ClipShown("Panel.WinButtons") ? "Retry2Button" : "RetryButton");
     };
     driver.AddStep({"the endless shift played for an hour",
