@@ -2,7 +2,7 @@
 // clock, through a script of steps (see TProgramDriver.h), and prints a
 // transcript, the start-up time and the peak memory.
 //
-//   corvelle_driver --pack <folder> --script <first|again|quick|start|shift|clinic|cutscene>
+//   corvelle_driver --pack <folder> --script <first|again|quick|start|shift|ward|clinic|cutscene|endless>
 //                   [--name <player>] [--screenshot <file.png>] [--intro-screenshot <file.png>]
 //                   [--desktop <W>x<H>] [--skip-intro yes] [--menu-frames <N>]
 //                   [-- <game arguments>]
@@ -30,6 +30,11 @@
 //           and the clinic opens (as after a shift), its tutorial already
 //           seen; the sofa's button, the first grade in the buy dialog,
 //           back to the main menu, the exit dialog
+//   endless first start up to the greeting, then "Endless shift", Play on the
+//           level map, the briefing, and the endless shift played by the
+//           scripted player for one simulated hour or until its summary
+//           (a line with time, points, health and memory every ten
+//           minutes), then the window's close box
 // --skip-intro presses the space bar (the intro's skip key) on each slide as
 // soon as it shows, so that the start-up time is that of a player who skips it.
 // --desktop pretends a desktop of that size (the off-screen driver's own is
@@ -63,6 +68,7 @@
 #include "Common/TGameProfile.h"
 #include "Common/TMenuInfo.h"
 #include "Common/TMenuManager.h"
+#include "Common/World/TPatience.h"
 #include "Common/TProfileManager.h"
 #include "Framework/IMainLoop.h"
 #include "Framework/Random.h"
@@ -80,8 +86,11 @@
 #include "Platform/Folders.h"
 #include "Renderer/Renderer/Image.h"
 
+#include <malloc.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -645,6 +654,134 @@ void AddClinicPurchase(TProgramDriver& driver, const std::string& screenshot)
                     }});
 }
 
+// The process's resident memory now, from /proc/self/statm; -1 when unreadable.
+long CurrentRssKib()
+{
+    std::FILE* file = std::fopen("/proc/self/statm", "r");
+    if (!file)
+        return -1;
+    long pages = 0;
+    long resident = -1;
+    const bool read = std::fscanf(file, "%ld %ld", &pages, &resident) == 2;
+    std::fclose(file);
+    return read ? resident * (sysconf(_SC_PAGESIZE) / 1024) : -1;
+}
+
+// The heap's bytes in use now (allocated, not yet freed), in KiB: unlike the
+// resident memory it does not keep pages the allocator holds on to.
+long HeapInUseKib()
+{
+    return static_cast<long>(mallinfo2().uordblks / 1024);
+}
+
+// An endless shift from the main menu: "Endless shift" opens the level map in
+// endless mode (no unlocking needed: the first level is open to every
+// profile), Play starts the first level's endless record, and the scripted
+// player plays it for up to one simulated hour. Every ten simulated minutes a
+// line gives the time, points, health and resident memory; the run stops at
+// the summary (the ward's health ran out) or when the hour has passed, then
+// the window's close box.
+void AddEndlessRun(TProgramDriver& driver, const std::shared_ptr<TShiftPlayer>& player)
+{
+    driver.AddStep({"the main menu, to start an endless shift", [](TProgramDriver& d) { return d.IsTopMenu("ID_MAIN"); },
+                    [](TProgramDriver& d) { d.ClickButton("NewEndlessButton"); }});
+    driver.AddStep({"the level map in endless mode",
+                    [](TProgramDriver& d) { return d.IsTopMenu("ID_SELECT_LEVEL") && d.FramesInStep() >= 2; },
+                    [](TProgramDriver& d) {
+                        d.Say(std::string("endless mode: ") + (d.Application().IsEndlessMode() ? "on" : "off"));
+                        d.ClickButton("PlayButton");
+                    }});
+    driver.AddStep({"the endless shift's briefing",
+                    [](TProgramDriver& d) { return d.IsTopMenu("ID_BREIFING") && d.FramesInStep() >= 10; },
+                    [](TProgramDriver& d) {
+                        d.Say("briefing: " + d.ClipText("Panel.LevelStageText"));
+                        Vela::SeedRand15(kShiftSeed);
+                        Vela::SeedRandom(kShiftSeed);
+                        d.ClickButton("StartButton");
+                    }});
+    // The hour and its ten-minute marks are game time summed over the shifts
+    // played; at 16 ms of game time a frame, the hour is 225000 frames.
+    constexpr float kEndlessHour = 3600.0f;
+    constexpr float kEndlessMark = 600.0f;
+    constexpr int kEndlessHourFrames = 225000;
+    constexpr int kSummaryFrames = 10; // frames a menu shows before the script answers it
+    struct TEndlessWatch {
+        int mPlayFrames = 0;
+        int mMarks = 0;
+        int mShifts = 0;
+        // Frames the same menu has been on top.
+        std::string mTop;
+        int mTopFrames = 0;
+        // Game time of the shifts that have ended, and of the one under way.
+        float mEndedShiftsTime = 0.0f;
+        float mShiftTime = 0.0f;
+        int mHealth = -1;
+        long mFirstTenMinutesRss = -1;
+        long mPeakRss = 0;
+    };
+    auto watch = std::make_shared<TEndlessWatch>();
+    // A shift that ends shows its summary; Retry plays the endless record
+    // again, through the level map's Play and the briefing's Start.
+    const auto onSummary = [player](TProgramDriver& d, TEndlessWatch& w) {
+        ++w.mShifts;
+        w.mEndedShiftsTime += w.mShiftTime;
+        w.mShiftTime = 0.0f;
+        d.Say("endless shift " + std::to_string(w.mShifts) + " ended: game seconds " +
+              std::to_string(static_cast<int>(w.mEndedShiftsTime)) + " health " + std::to_string(w.mHealth) +
+              " score " + d.ClipText("Panel.Stats.Score.Value") + " healed " +
+              d.ClipText("Panel.Stats.PatientsHealed.Value") + " lost " +
+              d.ClipText("Panel.Stats.PatientsMoved.Value") + " orders " + std::to_string(player->Orders()) +
+              " heap-kib " + std::to_string(HeapInUseKib()));
+        d.ClickButton(d.ClipShown("Panel.WinButtons") ? "Retry2Button" : "RetryButton");
+    };
+    driver.AddStep({"the endless shift played for an hour",
+                    [player, watch, onSummary](TProgramDriver& d) {
+                        TEndlessWatch& w = *watch;
+                        const std::string top = d.TopMenuName();
+                        w.mTopFrames = top == w.mTop ? w.mTopFrames + 1 : 0;
+                        w.mTop = top;
+                        if (w.mTopFrames == kSummaryFrames) {
+                            if (top == "ID_SUMMARY")
+                                onSummary(d, w);
+                            else if (top == "ID_SELECT_LEVEL")
+                                d.ClickButton("PlayButton");
+                            else if (top == "ID_BREIFING")
+                                d.ClickButton("StartButton");
+                        }
+                        TInfirmaryImpl* world = WardOnTop(d);
+                        if (!world)
+                            return false;
+                        ++w.mPlayFrames;
+                        player->OnFrame(d, *world);
+                        w.mShiftTime = world->mElapsedTime;
+                        w.mHealth = world->mHealthMeter ? world->mHealthMeter->GetLevel() : -1;
+                        const float played = w.mEndedShiftsTime + w.mShiftTime;
+                        if (played < kEndlessMark * static_cast<float>(w.mMarks + 1))
+                            return false;
+                        ++w.mMarks;
+                        const long rss = CurrentRssKib();
+                        w.mPeakRss = std::max(w.mPeakRss, rss);
+                        if (w.mFirstTenMinutesRss < 0)
+                            w.mFirstTenMinutesRss = rss;
+                        d.Say("endless minute " + std::to_string(w.mMarks * 10) + ": shift " +
+                              std::to_string(w.mShifts + 1) + " frames " + std::to_string(w.mPlayFrames) +
+                              " points " + std::to_string(world->GetTotalPoints()) + " health " +
+                              std::to_string(w.mHealth) + " rss-kib " + std::to_string(rss) + " heap-kib " +
+                              std::to_string(HeapInUseKib()));
+                        return played >= kEndlessHour;
+                    },
+                    [watch](TProgramDriver& d) {
+                        const long rss = CurrentRssKib();
+                        watch->mPeakRss = std::max(watch->mPeakRss, rss);
+                        d.Say("endless hour passed in shift " + std::to_string(watch->mShifts + 1) + ", health " +
+                              std::to_string(watch->mHealth));
+                        d.Say("endless rss-kib first ten minutes " + std::to_string(watch->mFirstTenMinutesRss) +
+                              " end " + std::to_string(rss) + " peak " + std::to_string(watch->mPeakRss));
+                        d.CloseWindow();
+                    },
+                    kEndlessHourFrames * 3 / 2, false});
+}
+
 bool BuildScript(TProgramDriver& driver, const TOptions& options)
 {
     // A damaged saved profile: the dialog that reports it, then the first start.
@@ -678,6 +815,13 @@ bool BuildScript(TProgramDriver& driver, const TOptions& options)
         AddShift(driver, std::make_shared<TShiftPlayer>());
         AddLevelMapVisit(driver);
         AddExit(driver);
+        return true;
+    }
+    if (options.mScript == "endless") {
+        AddStartup(driver);
+        AddProfileCreation(driver, options.mName, TProgramDriver::kStepFrameLimit, "NormalButton");
+        AddGreeting(driver, options.mName, false);
+        AddEndlessRun(driver, std::make_shared<TShiftPlayer>());
         return true;
     }
     if (options.mScript == "ward") {

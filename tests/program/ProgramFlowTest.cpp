@@ -82,9 +82,11 @@ protected:
                                          const std::vector<std::string>& extraOptions,
                                          const std::vector<std::string>& gameArguments,
                                          const std::string& pack = CORVELLE_PACK_DIR,
-                                         const std::map<std::string, std::optional<std::string>>& environment = {})
+                                         const std::map<std::string, std::optional<std::string>>& environment = {},
+                                         int timeLimitSeconds = TProgramRun().mTimeLimitSeconds)
     {
         TProgramRun run;
+        run.mTimeLimitSeconds = timeLimitSeconds;
         run.mArguments = {CORVELLE_DRIVER, "--pack", pack, "--script", script, "--name", kPlayer};
         run.mArguments.insert(run.mArguments.end(), extraOptions.begin(), extraOptions.end());
         run.mArguments.push_back("--");
@@ -209,6 +211,44 @@ TEST_F(ProgramFlowTest, ScriptedShiftWinsTheFirstStageAndRepeatsItsSummary)
     }
     ASSERT_EQ(summaries.size(), 2u);
     EXPECT_EQ(summaries[0], summaries[1]);
+}
+
+// Endless mode from the main menu, played by the scripted player on the
+// virtual clock for one simulated hour of shifts: an endless shift ends only
+// when the ward's health runs out (then its summary's Retry starts the next),
+// so every shift that ended did so with no health left, and the one under way
+// when the hour passes still has some. Memory is shown every ten minutes; only
+// a generous bound on its growth after the first ten minutes is asserted (a
+// leaked world per shift grows far beyond it in an hour).
+TEST_F(ProgramFlowTest, EndlessShiftsRunAnHourOnTheirHealthWithFlatMemory)
+{
+    // An hour of play takes about a minute of wall time: a longer limit than a menu run's.
+    constexpr int kEndlessTimeLimitSeconds = 280;
+    const TProgramRunResult run = RunDriverIn(mHome.Path(), "endless", {"--desktop", kDesktop}, {"-null_renderer"},
+                                              CORVELLE_PACK_DIR, {}, kEndlessTimeLimitSeconds);
+    ExpectCleanRun(run);
+    ReportMeasurements("endless hour", run.mOutput);
+    const std::string& out = run.mOutput;
+    for (const char* line : {"endless mode: on", "screen: ID_INFIRMARY_GAME", "endless minute 10: ",
+                             "endless minute 60: "})
+        EXPECT_NE(out.find(line), std::string::npos) << "missing \"" << line << "\" in:\n" << out;
+    const std::regex ended("endless shift [0-9]+ ended: .* health (-?[0-9]+) ");
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), ended); it != std::sregex_iterator(); ++it)
+        EXPECT_EQ((*it)[1], "0") << it->str();
+    std::smatch passed;
+    ASSERT_TRUE(std::regex_search(out, passed, std::regex("endless hour passed in shift [0-9]+, health (-?[0-9]+)")))
+        << out;
+    EXPECT_GT(std::stoi(passed[1]), 0) << out;
+    std::smatch memory;
+    ASSERT_TRUE(std::regex_search(out, memory,
+                                  std::regex("endless rss-kib first ten minutes ([0-9]+) end ([0-9]+) peak ([0-9]+)")))
+        << out;
+    const long first = std::stol(memory[1]);
+    const long end = std::stol(memory[2]);
+    std::cout << "endless rss-kib after ten minutes " << first << ", at the end " << end << ", peak " << memory[3]
+              << "\n";
+    EXPECT_LT(end, first * 3 / 2 + 8 * 1024) << out;
+    EXPECT_EQ(ErrorLines(UserText("log.txt")), "");
 }
 
 // A returning player who skips the intro, with the null renderer and with

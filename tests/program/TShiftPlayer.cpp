@@ -12,6 +12,7 @@
 #include "Game/TInfirmaryRoom.h"
 
 #include <cstdio>
+#include <iterator>
 #include <map>
 
 namespace {
@@ -89,12 +90,19 @@ bool TShiftPlayer::NurseIsBusy(const TInfirmaryImpl& world) const
 
 void TShiftPlayer::OnFrame(TProgramDriver& driver, TInfirmaryImpl& world)
 {
+    ForgetEndedRequests();
     if (world.GetState() != EInfirmaryState::kPlay || driver.HasPendingInput() || NurseIsBusy(world) ||
         world.mGrabbedPatient)
         return;
     if (ServeARequest(driver, world))
         return;
     SeatAWaitingPatient(driver, world);
+}
+
+void TShiftPlayer::ForgetEndedRequests()
+{
+    for (auto entry = mOrdersFor.begin(); entry != mOrdersFor.end();)
+        entry = entry->first.expired() ? mOrdersFor.erase(entry) : std::next(entry);
 }
 
 bool TShiftPlayer::ServeARequest(TProgramDriver& driver, TInfirmaryImpl& world)

@@ -33,6 +33,10 @@ public:
 
 private:
     bool NurseIsBusy(const TInfirmaryImpl& world) const;
+    // Drops the counts of requests that no longer exist: a long endless run
+    // would otherwise keep every ended request's memory alive through its
+    // weak pointer.
+    void ForgetEndedRequests();
     bool ServeARequest(TProgramDriver& driver, TInfirmaryImpl& world);
     bool SeatAWaitingPatient(TProgramDriver& driver, TInfirmaryImpl& world);
 
@@ -40,8 +44,9 @@ private:
     int mSeen = 0;
     int mOrders = 0;
     // How many orders each request has had (a request passed over counts as
-    // done). Held weakly and ordered by owner: a request that has ended keeps
-    // its place, so a new request made at the same address is not taken for it.
+    // done). Held weakly and ordered by owner: an entry keeps its request's
+    // control block, so no new request is made at that address while the entry
+    // is there; once the request has ended its entry is dropped.
     static constexpr int kOrdersPerRequest = 3;
     std::map<std::weak_ptr<const void>, int, std::owner_less<std::weak_ptr<const void>>> mOrdersFor;
 };
