@@ -240,7 +240,13 @@ void TInfirmaryPatient::EnterHealed(EPatientState oldState)
         Vela::ForEachImageClip(animation, [](const ClipPtr& image) { Vela::RestartClipImageAnimation(image); });
     if (mCurrentRequest && room)
         room->HideRequest(mCurrentRequest);
-    Function leave = [self] { CallBoth([self] { self->HideFigure(); }, [self] { self->LeaveLaundry(); }); };
+    // The image keeps this call until its animation ends, and the patient keeps
+    // the image (its clip): a weak hold, or a shift ended mid-cure never frees it.
+    const std::weak_ptr<TInfirmaryPatient> weak = self;
+    Function leave = [weak] {
+        if (const auto patient = weak.lock())
+            CallBoth([patient] { patient->HideFigure(); }, [patient] { patient->LeaveLaundry(); });
+    };
     if (const auto image = Vela::FindImageClip(animation, true))
         Vela::PlayClipImageAnimation(image, std::move(leave));
     else
