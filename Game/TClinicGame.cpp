@@ -145,30 +145,29 @@ void TClinicGame::SetHeartCount(int hearts)
         Vela::SetClipTextWithShadowsUtf8(mScene->GetRoot()->FindChild("HeartCount"), std::to_string(hearts));
 }
 
-void TClinicGame::OnButtonClick(const ButtonPtr& button)
-{
-    if (!button)
-        return;
-    mSelectedItem.clear();
-    mLastButton = button->GetName();
-    if (mLastButton == "BackButton")
-        Leave();
-    else if (mLastButton == "ResetButton")
-        ResetUpgrades();
-}
+void TClinicGame::OnButtonClick(const ButtonPtr& button) { HandleControlButton(button); }
 
 void TClinicGame::OnButtonSelect(const ButtonPtr& button)
 {
+    if (button && !HandleControlButton(button))
+        SelectUpgrade(button);
+}
+
+bool TClinicGame::HandleControlButton(const ButtonPtr& button)
+{
     if (!button)
-        return;
+        return false;
     mSelectedItem.clear();
     mLastButton = button->GetName();
-    if (mLastButton == "BackButton")
+    if (mLastButton == "BackButton") {
         Leave();
-    else if (mLastButton == "ResetButton")
+        return true;
+    }
+    if (mLastButton == "ResetButton") {
         ResetUpgrades();
-    else
-        SelectUpgrade(button);
+        return true;
+    }
+    return false;
 }
 
 void TClinicGame::OnKeyDown(int key)

@@ -102,6 +102,8 @@ public:
     static std::string GradeKey(const std::string& itemPath) { return "Clinic." + itemPath; }
 
 private:
+    // Back and Reset, whichever way their button is pressed; false for any other button.
+    bool HandleControlButton(const ButtonPtr& button);
     std::shared_ptr<TUpgradeConfig> FindUpgrade(const std::string& name) const;
     std::shared_ptr<TGameProfile> CurrentProfile() const;
     std::shared_ptr<Vela::Scene> RunningScene();
