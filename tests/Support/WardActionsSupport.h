@@ -131,17 +131,7 @@ public:
     void MouseAt(int x, int y) { widgets.Zoom().SetMouseWindowPos(static_cast<float>(x), static_cast<float>(y)); }
 
     // Room 3 and 4, each 60 x 60 around its clip, and optionally the double room 3 + 4.
-    std::shared_ptr<TInfirmaryRoom> AddRoom(int number)
-    {
-        auto record = std::make_shared<TInfirmaryRoomConfig>();
-        record->mName = "Room0" + std::to_string(number);
-        record->mClip = record->mName;
-        record->mWidth = 60;
-        record->mHeight = 60;
-        auto room = TInfirmaryRoom::Create(world, record);
-        world->mRooms[number] = room;
-        return room;
-    }
+    std::shared_ptr<TInfirmaryRoom> AddRoom(int number) { return AddWardRoom(world, number, 60); }
 
     // A patient waiting at the reception place, hit on a 40 x 80 box above its clip position.
     std::shared_ptr<TInfirmaryPatient> AddWaitingPatient(const std::string& clipName)

@@ -122,17 +122,7 @@ struct ScheduleWard {
     }
 
     // A patient room of the world under that number, for a root clip "RoomNN" made by ScheduleRoomXml.
-    std::shared_ptr<TInfirmaryRoom> MakeRoom(int number)
-    {
-        auto record = std::make_shared<TInfirmaryRoomConfig>();
-        record->mName = "Room0" + std::to_string(number);
-        record->mClip = record->mName;
-        record->mWidth = 50;
-        record->mHeight = 50;
-        auto room = TInfirmaryRoom::Create(world, record);
-        world->mRooms[number] = room;
-        return room;
-    }
+    std::shared_ptr<TInfirmaryRoom> MakeRoom(int number) { return AddWardRoom(world, number, 50); }
     // A patient of that record on the root clip `clip`, lying in the room with a request of that type.
     std::shared_ptr<TInfirmaryPatient> Lay(const std::string& clip, const std::shared_ptr<TInfirmaryRoom>& room,
                                            const std::string& customer, int request, int patience = 5)

@@ -8,6 +8,8 @@
 #include "Framework/Scene/CommandManager.h"
 #include "Game/TInfirmaryConfig.h"
 #include "Game/TInfirmaryImpl.h"
+#include "Game/TInfirmaryRoom.h"
+#include "Game/TInfirmaryRoomConfig.h"
 #include "tests/Support/LevelConfigFixtures.h"
 #include "tests/Support/WardTestSupport.h"
 #include "tests/Support/WorldTestSupport.h"
@@ -34,6 +36,20 @@ inline WardWorld MakeWardWorld(const std::string& root, const std::string& varia
     made.world->mConfig = LevelConfigFixtures::LoadConfig<TInfirmaryConfig>(scene);
     made.world->mCommandManager = std::make_shared<Vela::TCommandManager>();
     return made;
+}
+
+// A patient room of the world under that number (below 10), on the root clip
+// "RoomNN", its record `side` pixels square.
+inline std::shared_ptr<TInfirmaryRoom> AddWardRoom(const std::shared_ptr<TInfirmaryImpl>& world, int number, int side)
+{
+    auto record = std::make_shared<TInfirmaryRoomConfig>();
+    record->mName = "Room0" + std::to_string(number);
+    record->mClip = record->mName;
+    record->mWidth = side;
+    record->mHeight = side;
+    auto room = TInfirmaryRoom::Create(world, record);
+    world->mRooms[number] = room;
+    return room;
 }
 
 } // namespace TestSupport
