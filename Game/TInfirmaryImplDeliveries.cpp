@@ -23,6 +23,7 @@
 #include "Game/TInfirmaryPatient.h"
 #include "Game/TInfirmaryPet.h"
 #include "Game/TInfirmaryPointEffect.h"
+#include "Game/TInfirmaryRequest.h"
 #include "Game/TInfirmaryRoom.h"
 
 #include <algorithm>
@@ -209,7 +210,15 @@ void TInfirmaryImpl::OnDeliverToRoom(const std::shared_ptr<TInfirmaryRoom>& room
     }
     const auto patient = room->GetPatient();
     const ClipPtr clip = patient ? patient->GetClip() : nullptr;
-    const auto request = FindActiveRequest(clip ? clip->GetName() : std::string());
+    auto request = FindActiveRequest(clip ? clip->GetName() : std::string());
+    // The patient's current request comes first: the surgery it waits for
+    // stays active under the laundry left on its bed, which must be collectable.
+    if (const auto current = patient ? patient->GetCurrentRequest() : nullptr;
+        request && current && current != request && current->GetState() == TRequest::kActive) {
+        const auto& registered = mRequests.find(clip->GetName())->second;
+        if (std::find(registered.begin(), registered.end(), current) != registered.end())
+            request = current;
+    }
     if (!request) {
         ServeRoomWithoutRequest(room, patient);
         return;

@@ -57,6 +57,7 @@
 // Exit code: the program's own; 3 when a step timed out; 4 when the program
 // ended with 0 before the script was done.
 #include "ScreenImage.h"
+#include "StageScripts.h"
 #include "TDriverApplication.h"
 #include "TProgramDriver.h"
 #include "TShiftPlayer.h"
@@ -784,6 +785,8 @@ void AddEndlessRun(TProgramDriver& driver, const std::shared_ptr<TShiftPlayer>& 
 
 bool BuildScript(TProgramDriver& driver, const TOptions& options)
 {
+    if (options.mScript.rfind("stages-", 0) == 0)
+        return AddStageScript(driver, options.mScript, options.mName);
     // A damaged saved profile: the dialog that reports it, then the first start.
     if (options.mScript == "damaged") {
         driver.AddStep({"the damaged-profile report",

@@ -114,7 +114,10 @@ bool TShiftPlayer::ServeARequest(TProgramDriver& driver, TInfirmaryImpl& world)
             continue;
         // A patient who has gone leaves a bag of laundry: the nurse collects it
         // from the room and takes it to the laundry machine.
-        const bool laundry = request->GetType() == TInfirmaryPatient::kLaundryOut;
+        // The laundry a patient leaves on its bed when wheeled to surgery is
+        // collected the same way.
+        const bool laundry = request->GetType() == TInfirmaryPatient::kLaundryOut ||
+                             request->GetType() == TInfirmaryPatient::kLaundry;
         const std::string source = laundry ? "LaundryDef" : SourceSpotFor(request->GetType());
         int& orders = mOrdersFor[request];
         if (source.empty() || orders >= kOrdersPerRequest)

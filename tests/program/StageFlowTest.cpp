@@ -1,0 +1,250 @@
+// Every stage of every ward played by the scripted player through the real
+// program (corvelle_driver's "stages" scripts, see StageScripts.h), once with
+// the strong policy (every request served) and once with the weak one (every
+// second request). The strong player must win every stage; the weak one must
+// fail at least one stage of each ward, so that the goals are not reached for
+// free. The outcome of each stage and policy (won or lost, and the points) is
+// kept in tests/data/program/StageOutcomes.txt: a change to the simulation,
+// the player or the pack that moves any of them fails the test, which says
+// how to write the table again once the change is meant.
+//
+// One test per ward, so that CTest runs the wards side by side.
+#include "ProgramRun.h"
+
+#include "Support/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/file.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+constexpr char kStageTable[] = CORVELLE_TEST_DATA "/program/StageOutcomes.txt";
+// Set to 1, the test writes its ward's rows of the table from the run instead of comparing.
+constexpr char kRegenerateVariable[] = "CORVELLE_WRITE_STAGE_OUTCOMES";
+constexpr int kStagesPerWard = 10;
+// A ward's ten shifts with either policy take well under a minute in a
+// release build; the limit only stops a hung run.
+constexpr int kStageRunSeconds = 400;
+
+struct TStageOutcome {
+    bool mWon = false;
+    int mPoints = 0;
+    int mGoal = 0;
+    int mExpert = 0;
+    int mHealed = 0;
+    int mLost = 0;
+};
+
+// Keyed by "<ward> <stage> <policy>".
+using TStageOutcomes = std::map<std::string, TStageOutcome>;
+
+std::string StageKey(int ward, int stage, const std::string& policy)
+{
+    return std::to_string(ward) + " " + std::to_string(stage) + " " + policy;
+}
+
+TStageOutcomes ParseOutcomes(const std::string& output)
+{
+    TStageOutcomes outcomes;
+    const std::regex line("stage-outcome: ward ([0-9]+) stage ([0-9]+) policy ([a-z]+) points (-?[0-9]+) goal "
+                          "([0-9]+) expert ([0-9]+) healed ([0-9]+) lost ([0-9]+) won (yes|no)");
+    for (std::sregex_iterator it(output.begin(), output.end(), line), end; it != end; ++it) {
+        const std::smatch& m = *it;
+        TStageOutcome outcome;
+        outcome.mPoints = std::stoi(m[4]);
+        outcome.mGoal = std::stoi(m[5]);
+        outcome.mExpert = std::stoi(m[6]);
+        outcome.mHealed = std::stoi(m[7]);
+        outcome.mLost = std::stoi(m[8]);
+        outcome.mWon = m[9] == "yes";
+        outcomes[StageKey(std::stoi(m[1]), std::stoi(m[2]), m[3])] = outcome;
+    }
+    return outcomes;
+}
+
+// The table's rows: "<ward> <stage> <policy> <won|lost> <points>"; '#' starts a comment line.
+std::map<std::string, std::string> ReadTable(const std::string& text)
+{
+    std::map<std::string, std::string> rows;
+    std::istringstream lines(text);
+    std::string row;
+    while (std::getline(lines, row)) {
+        std::istringstream fields(row);
+        std::string ward;
+        std::string stage;
+        std::string policy;
+        std::string result;
+        std::string points;
+        if (row.empty() || row[0] == '#' || !(fields >> ward >> stage >> policy >> result >> points))
+            continue;
+        rows[ward + " " + stage + " " + policy] = result + " " + points;
+    }
+    return rows;
+}
+
+std::string TableValue(const TStageOutcome& outcome)
+{
+    return std::string(outcome.mWon ? "won" : "lost") + " " + std::to_string(outcome.mPoints);
+}
+
+constexpr char kTableHeader[] =
+    "# The expected outcome of every stage of every ward for the scripted player\n"
+    "# (tests/program/StageFlowTest.cpp): ward stage policy won|lost points.\n"
+    "# strong serves every request, weak every second one. Written by\n"
+    "#   CORVELLE_WRITE_STAGE_OUTCOMES=1 ctest --test-dir build/dev -R StageFlow\n";
+
+// Rewrites the ward's rows of the table, under a lock: the wards' tests run side by side.
+bool WriteWardRows(int ward, const TStageOutcomes& outcomes)
+{
+    const int fd = ::open(kStageTable, O_RDWR | O_CREAT, 0644);
+    if (fd < 0 || ::flock(fd, LOCK_EX) != 0)
+        return false;
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    auto rows = ReadTable(text);
+    for (auto it = rows.begin(); it != rows.end();)
+        it = it->first.rfind(std::to_string(ward) + " ", 0) == 0 ? rows.erase(it) : std::next(it);
+    for (const auto& [key, outcome] : outcomes)
+        rows[key] = TableValue(outcome);
+    // Sorted by ward, stage (as a number), then policy.
+    std::vector<std::pair<std::tuple<int, int, std::string>, std::string>> sorted;
+    for (const auto& [key, value] : rows) {
+        std::istringstream fields(key);
+        int w = 0;
+        int s = 0;
+        std::string policy;
+        fields >> w >> s >> policy;
+        sorted.push_back({{w, s, policy}, key + " " + value});
+    }
+    std::sort(sorted.begin(), sorted.end());
+    std::string out = kTableHeader;
+    for (const auto& entry : sorted)
+        out += entry.second + "\n";
+    const bool written = ::ftruncate(fd, 0) == 0 && ::lseek(fd, 0, SEEK_SET) == 0 &&
+                         ::write(fd, out.data(), out.size()) == static_cast<ssize_t>(out.size());
+    ::flock(fd, LOCK_UN);
+    ::close(fd);
+    return written;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The measurements of a run ("stage-load: ward W stage S ms N", start-up, peak memory).
+void ReportMeasurements(int ward, const std::string& policy, const std::string& output)
+{
+    const std::regex load("stage-load: ward [0-9]+ stage ([0-9]+) ms ([0-9]+)");
+    std::string loads;
+    int slowest = 0;
+    for (std::sregex_iterator it(output.begin(), output.end(), load), end; it != end; ++it) {
+        loads += " " + (*it)[1].str() + ":" + (*it)[2].str();
+        slowest = std::max(slowest, std::stoi((*it)[2]));
+    }
+    std::smatch match;
+    const std::string run = "ward " + std::to_string(ward) + " " + policy;
+    if (std::regex_search(output, match, std::regex("startup-ms: (-?[0-9]+)")))
+        std::cout << run << " startup-ms: " << match[1] << "\n";
+    std::cout << run << " level-load-ms per stage (stage:ms):" << loads << " slowest " << slowest << "\n";
+    if (std::regex_search(output, match, std::regex("peak-rss-kib: (-?[0-9]+)")))
+        std::cout << run << " peak-rss-kib: " << match[1] << "\n";
+    ::testing::Test::RecordProperty(policy + "-slowest-level-load-ms", std::to_string(slowest));
+}
+
+class StageFlowTest : public ::testing::TestWithParam<int> {
+protected:
+    TProgramRunResult RunStages(int ward, const std::string& policy) const
+    {
+        TestSupport::ScratchFolder home;
+        TProgramRun run;
+        run.mTimeLimitSeconds = kStageRunSeconds;
+        run.mArguments = {CORVELLE_DRIVER, "--pack", CORVELLE_PACK_DIR, "--script",
+                          "stages-" + std::to_string(ward) + "-" + policy, "--name", "Nora",
+                          "--desktop", "1920x1080", "--", "-null_renderer"};
+        run.mEnvironment = {{"XDG_DATA_HOME", home.Path().string()},
+                            {"SDL_VIDEODRIVER", std::string("offscreen")},
+                            {"SDL_AUDIODRIVER", std::string("dummy")},
+                            {"XDG_RUNTIME_DIR", std::nullopt}};
+        return run.Run();
+    }
+};
+
+TEST_P(StageFlowTest, TheStrongPlayerWinsEveryStageTheWeakOneNotAllAndTheOutcomesMatchTheTable)
+{
+    const int ward = GetParam();
+    TStageOutcomes outcomes;
+    for (const std::string policy : {"strong", "weak"}) {
+        const TProgramRunResult result = RunStages(ward, policy);
+        ASSERT_FALSE(result.mTimedOut) << result.mOutput;
+        ASSERT_TRUE(result.mExited) << result.mOutput;
+        ASSERT_EQ(result.mExitCode, 0) << result.mOutput;
+        ReportMeasurements(ward, policy, result.mOutput);
+        const TStageOutcomes played = ParseOutcomes(result.mOutput);
+        ASSERT_EQ(static_cast<int>(played.size()), kStagesPerWard) << result.mOutput;
+        outcomes.insert(played.begin(), played.end());
+    }
+
+    std::cout << "ward stage policy   points   goal expert healed lost won\n";
+    int weakLosses = 0;
+    for (int stage = 0; stage < kStagesPerWard; ++stage)
+        for (const std::string policy : {"strong", "weak"}) {
+            const auto found = outcomes.find(StageKey(ward, stage, policy));
+            ASSERT_NE(found, outcomes.end()) << "no outcome for stage " << stage << " " << policy;
+            const TStageOutcome& o = found->second;
+            char row[128];
+            std::snprintf(row, sizeof row, "%4d %5d %-6s %8d %6d %6d %6d %4d %s\n", ward, stage, policy.c_str(),
+                          o.mPoints, o.mGoal, o.mExpert, o.mHealed, o.mLost, o.mWon ? "yes" : "no");
+            std::cout << row;
+            if (policy == "strong")
+                EXPECT_TRUE(o.mWon) << "the strong player lost stage " << stage << " of ward " << ward;
+            else if (!o.mWon)
+                ++weakLosses;
+        }
+    EXPECT_GT(weakLosses, 0) << "the weak player (every second request) wins every stage of ward " << ward;
+
+    const char* regenerate = std::getenv(kRegenerateVariable);
+    if (regenerate && std::string(regenerate) == "1") {
+        ASSERT_TRUE(WriteWardRows(ward, outcomes)) << "could not write " << kStageTable;
+        std::cout << "wrote ward " << ward << "'s rows of " << kStageTable << "\n";
+        return;
+    }
+    const auto table = ReadTable(ReadFile(kStageTable));
+    std::string differences;
+    for (const auto& [key, outcome] : outcomes) {
+        const auto expected = table.find(key);
+        const std::string want = expected == table.end() ? std::string("(no row)") : expected->second;
+        if (want != TableValue(outcome))
+            differences += "  " + key + ": table " + want + ", played " + TableValue(outcome) + "\n";
+    }
+    EXPECT_TRUE(differences.empty())
+        << "ward " << ward << " played differently from " << kStageTable << ":\n"
+        << differences << "If the change is meant, write the table again with\n  " << kRegenerateVariable
+        << "=1 ctest --test-dir build/dev -R StageFlow\nand commit it with the change.";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ward, StageFlowTest, ::testing::Range(0, 5),
+                         [](const ::testing::TestParamInfo<int>& ward) {
+                             return "Level_0" + std::to_string(ward.param);
+                         });
+
+} // namespace

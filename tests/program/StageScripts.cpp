@@ -1,0 +1,302 @@
+#include "StageScripts.h"
+
+#include "TDriverApplication.h"
+#include "TProgramDriver.h"
+#include "TShiftPlayer.h"
+
+#include "Common/Menus/TMenuCreateProfileDialog.h"
+#include "Common/Menus/TMenuCutscene.h"
+#include "Common/TGameProfile.h"
+#include "Common/World/TRequest.h"
+#include "Common/TProfileManager.h"
+#include "Framework/Random.h"
+#include "Framework/Widgets/TButton.h"
+#include "Game/TInfirmaryGame.h"
+#include "Game/TInfirmaryImpl.h"
+#include "Game/TInfirmaryPatient.h"
+#include "Game/TInfirmaryRequest.h"
+#include "Game/TInfirmaryRoom.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kStagesStartupFrameLimit = 20000;
+// Where the generators stand when each scripted shift starts (as in the shift script).
+constexpr std::uint32_t kStagesShiftSeed = 26;
+constexpr int kStagesPerWard = 10;
+constexpr int kStagesWards = 5;
+// Frames a screen shows before the script answers it, and after which it
+// answers again when the screen is still there (a click that was not taken).
+constexpr int kStagesAnswerFrames = 10;
+constexpr int kStagesAnswerAgainFrames = 300;
+// A career shift lasts a few minutes of game time (16 ms a frame); the menus
+// between two shifts take a few hundred frames.
+constexpr int kStagesFramesPerStage = 60000;
+constexpr int kStagesMinuteFrames = 3750;
+// A shift that has not ended after ten simulated minutes never will (a
+// patient the ward cannot let go of).
+constexpr int kStagesShiftFrameLimit = 10 * kStagesMinuteFrames;
+
+long StagesRssKib()
+{
+    std::FILE* file = std::fopen("/proc/self/statm", "r");
+    if (!file)
+        return -1;
+    long pages = 0;
+    long resident = -1;
+    const bool read = std::fscanf(file, "%ld %ld", &pages, &resident) == 2;
+    std::fclose(file);
+    return read ? resident * (sysconf(_SC_PAGESIZE) / 1024) : -1;
+}
+
+long StagesPeakRssKib()
+{
+    rusage usage{};
+    return getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_maxrss : -1;
+}
+
+TInfirmaryImpl* StagesWardOnTop(TProgramDriver& driver)
+{
+    const auto screen = std::dynamic_pointer_cast<TInfirmaryGame>(driver.TopMenu());
+    return screen && screen->GetWorld() ? screen->GetWorld().get() : nullptr;
+}
+
+std::string StagesNumbered(const char* prefix, int number, const char* suffix)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "%s%02d%s", prefix, number, suffix);
+    return name;
+}
+
+// Each patient's state, request and room, as " state/request/room".
+std::string StagesPatientStates(const TInfirmaryImpl& world)
+{
+    std::string states;
+    for (const auto& patient : world.mPatients) {
+        if (!patient)
+            continue;
+        const auto request = patient->GetEffectiveRequest();
+        const auto room = patient->GetRoom();
+        states += " " + std::to_string(static_cast<int>(patient->GetPatientState())) + "/" +
+                  (request ? std::to_string(request->GetType()) + ":" + std::to_string(request->GetState()) : "-") +
+                  "/" + (room ? std::to_string(room->GetNumber()) : "-");
+    }
+    return states;
+}
+
+struct TStagesRun {
+    int mWard = 0;
+    int mServeEvery = 1;
+    std::string mPolicy;
+    std::vector<int> mStages;
+    std::size_t mNext = 0;
+
+    std::shared_ptr<TShiftPlayer> mPlayer;
+    bool mPlaying = false;
+    int mPlayFrames = 0;
+    std::string mTop;
+    int mTopFrames = 0;
+    // The click that opens the next stage's briefing (the level map's stage
+    // button, or Continue on the summary before it).
+    std::chrono::steady_clock::time_point mClicked;
+    bool mClickPending = false;
+    // The level map: the ward's button was clicked, the stage's is next.
+    bool mWardPicked = false;
+
+    int Target() const { return mStages[mNext]; }
+    bool Done() const { return mNext >= mStages.size(); }
+};
+
+void StagesSayOutcome(TProgramDriver& d, TStagesRun& run)
+{
+    const int stage = run.Target();
+    const bool won = d.ClipShown("Panel.WinImage") && d.ClipShown("Panel.WinButtons") && !d.ClipShown("Panel.FailImage");
+    d.Say("stage-outcome: ward " + std::to_string(run.mWard) + " stage " + std::to_string(stage) + " policy " +
+          run.mPolicy + " points " + d.ClipText("Panel.Stats.Score.Value") + " goal " +
+          d.ClipText("Panel.Stats.Goal.Value") + " expert " + d.ClipText("Panel.Stats.ExpertGoal.Value") +
+          " healed " + d.ClipText("Panel.Stats.PatientsHealed.Value") + " lost " +
+          d.ClipText("Panel.Stats.PatientsMoved.Value") + " won " + (won ? "yes" : "no"));
+    d.Say("stage-memory: ward " + std::to_string(run.mWard) + " stage " + std::to_string(stage) + " rss-kib " +
+          std::to_string(StagesRssKib()) + " peak-rss-kib " + std::to_string(StagesPeakRssKib()) + " orders " +
+          std::to_string(run.mPlayer ? run.mPlayer->Orders() : 0));
+}
+
+// The briefing of the stage to play: the load time, the fixed seed, Start.
+void StagesStartShift(TProgramDriver& d, TStagesRun& run)
+{
+    if (run.mClickPending) {
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - run.mClicked)
+                .count();
+        d.Say("stage-load: ward " + std::to_string(run.mWard) + " stage " + std::to_string(run.Target()) + " ms " +
+              std::to_string(ms));
+        run.mClickPending = false;
+    }
+    d.Say("briefing: " + d.ClipText("Panel.LevelStageText") + " / " + d.ClipText("Panel.GoalPanel.Goal.Value"));
+    Vela::SeedRand15(kStagesShiftSeed);
+    Vela::SeedRandom(kStagesShiftSeed);
+    run.mPlayer = std::make_shared<TShiftPlayer>(run.mServeEvery);
+    run.mPlaying = true;
+    run.mPlayFrames = 0;
+    d.ClickButton("StartButton");
+}
+
+// One look per frame: plays the shift under way, or answers the screen on top
+// once it has shown for a few frames. True when every stage has been played.
+bool StagesOnFrame(TProgramDriver& d, TStagesRun& run)
+{
+    if (run.Done())
+        return true;
+    const std::string top = d.TopMenuName();
+    run.mTopFrames = top == run.mTop ? run.mTopFrames + 1 : 0;
+    run.mTop = top;
+    TDriverApplication& app = d.Application();
+    if (TInfirmaryImpl* world = StagesWardOnTop(d)) {
+        if (run.mPlaying) {
+            run.mPlayer->OnFrame(d, *world);
+            // A line a simulated minute, to follow a shift that does not end.
+            if (++run.mPlayFrames % kStagesMinuteFrames == 0)
+                d.Say("stage-minute: state " + std::to_string(world->GetState()) + " elapsed " +
+                      std::to_string(static_cast<int>(world->mElapsedTime)) + " left " +
+                      std::to_string(static_cast<int>(world->mTimeLeft)) + " points " +
+                      std::to_string(world->GetTotalPoints()) + " patients " +
+                      std::to_string(world->mPatients.size()) + StagesPatientStates(*world));
+            if (run.mPlayFrames > kStagesShiftFrameLimit)
+                d.Fail("the shift of stage " + std::to_string(run.Target()) + " did not end in " +
+                       std::to_string(kStagesShiftFrameLimit) + " frames");
+            return false;
+        }
+    }
+    if (d.HasPendingInput() || run.mTopFrames < kStagesAnswerFrames ||
+        (run.mTopFrames - kStagesAnswerFrames) % kStagesAnswerAgainFrames != 0)
+        return false;
+    const bool again = run.mTopFrames > kStagesAnswerFrames;
+    if (StagesWardOnTop(d)) {
+        // A shift the script did not start (it never should): left through the pause menu.
+        d.ClickButton("PauseButton");
+    } else if (top == "ID_SUMMARY") {
+        if (run.mPlaying && !again) {
+            StagesSayOutcome(d, run);
+            run.mPlaying = false;
+            run.mPlayer.reset();
+            ++run.mNext;
+            run.mWardPicked = false;
+            if (run.Done()) {
+                d.CloseWindow();
+                return true;
+            }
+        }
+        // The won and the lost row each have their own Continue; a won stage
+        // leads on to the next stage's briefing.
+        run.mClicked = std::chrono::steady_clock::now();
+        run.mClickPending = true;
+        d.ClickButton(d.ClipShown("Panel.WinButtons") ? "ContinueButton" : "Continue2Button");
+    } else if (top == "ID_BREIFING") {
+        if (app.GetCurrentLevel() == run.mWard && app.GetCurrentStage() == run.Target() && !run.mPlaying)
+            StagesStartShift(d, run);
+        else if (!run.mPlaying) {
+            // Another stage's briefing: its shift is started and left at once.
+            run.mClickPending = false;
+            d.ClickButton("StartButton");
+        }
+    } else if (top == "ID_IN_GAME") {
+        d.ClickButton("MainMenuButton");
+    } else if (top == "ID_MAIN") {
+        d.ClickButton("NewGameButton");
+    } else if (top == "ID_SELECT_LEVEL") {
+        if (!run.mWardPicked && app.GetCurrentLevel() != run.mWard) {
+            d.ClickButton(StagesNumbered("Level", run.mWard, "Button"));
+            run.mWardPicked = true;
+            return false;
+        }
+        run.mWardPicked = true;
+        const auto expert = d.FindButton(StagesNumbered("Stage", run.Target(), "ExpertButton"));
+        const bool expertShown = expert && expert->IsVisible();
+        run.mClicked = std::chrono::steady_clock::now();
+        run.mClickPending = true;
+        d.ClickButton(StagesNumbered("Stage", run.Target(), expertShown ? "ExpertButton" : "Button"));
+    } else if (top == "ID_TRY_EXPERT_MODE_DIALOG") {
+        d.ClickButton("NoButton");
+    } else if (top == "ID_SKIP_TUTORIAL_DIALOG") {
+        // No tutorial: "No" skips it.
+        d.ClickButton("NoButton");
+    } else if (top == "ID_CUTSCENE") {
+        const auto cutscene = std::dynamic_pointer_cast<TMenuCutscene>(d.TopMenu());
+        const bool last = cutscene && cutscene->GetCurrentSlide() + 1 >= cutscene->GetSlideCount();
+        d.ClickButton(last ? "PlayButton" : "SkipButton");
+    } else if (top == "ID_CLINIC_GAME" || top == "ID_UPGRADE_DIALOG") {
+        d.ClickButton("BackButton");
+    } else if (top == "ID_WANT_SEQUEL_DIALOG") {
+        d.ClickButton("NoButton");
+    } else if (run.mTopFrames > 20 * kStagesAnswerAgainFrames) {
+        d.Fail("the stages script does not know how to leave the screen " + top);
+    }
+    return false;
+}
+
+} // namespace
+
+bool AddStageScript(TProgramDriver& driver, const std::string& script, const std::string& playerName)
+{
+    int ward = -1;
+    char policy[16] = {};
+    int stage = -1;
+    const int fields = std::sscanf(script.c_str(), "stages-%d-%15[a-z]-%d", &ward, policy, &stage);
+    const std::string policyName = policy;
+    if (fields < 2 || ward < 0 || ward >= kStagesWards || (policyName != "strong" && policyName != "weak") ||
+        (fields == 3 && (stage < 0 || stage >= kStagesPerWard)))
+        return false;
+    auto run = std::make_shared<TStagesRun>();
+    run->mWard = ward;
+    run->mPolicy = policyName;
+    run->mServeEvery = policyName == "weak" ? 2 : 1;
+    for (int s = 0; s < kStagesPerWard; ++s)
+        if (fields < 3 || s == stage)
+            run->mStages.push_back(s);
+
+    driver.AddStep({"the main menu after the intro and the loading screen",
+                    [](TProgramDriver& d) { return d.IsInStack("ID_MAIN"); }, nullptr, kStagesStartupFrameLimit});
+    driver.AddStep({"the profile-creation dialog with its text box",
+                    [](TProgramDriver& d) {
+                        const auto dialog = std::dynamic_pointer_cast<TMenuCreateProfileDialog>(d.TopMenu());
+                        return d.IsTopMenu("ID_CREATE_PROFILE") && dialog && dialog->GetEdit();
+                    },
+                    [playerName](TProgramDriver& d) { d.TypeText(playerName); }});
+    driver.AddStep({"the Create button enabled by the typed name",
+                    [](TProgramDriver& d) {
+                        const auto create = d.FindButton("CreateButton");
+                        return create && create->IsEnabled();
+                    },
+                    [](TProgramDriver& d) { d.ClickButton("CreateButton"); }});
+    driver.AddStep({"the difficulty question",
+                    [](TProgramDriver& d) { return d.IsTopMenu("ID_CHOOSE_DIFFICULTY_DIALOG"); },
+                    [](TProgramDriver& d) { d.ClickButton("NormalButton"); }});
+    // The career so far: the ward and every stage of it open, the clinic's
+    // tutorial seen.
+    driver.AddStep({"the main menu, to open the ward's stages",
+                    [](TProgramDriver& d) { return d.IsTopMenu("ID_MAIN") && d.FramesInStep() >= 2; },
+                    [ward](TProgramDriver& d) {
+                        const auto profiles = d.Application().GetGameProfileManager();
+                        const auto profile = profiles ? profiles->GetCurrentProfile() : nullptr;
+                        if (!profile) {
+                            d.Fail("no current profile to open the ward in");
+                            return;
+                        }
+                        profile->SetLevel(std::max(profile->GetLevel(), ward));
+                        profile->SetStage(ward, kStagesPerWard - 1);
+                        profile->SetInt("Clinic.TutorialDone", 1);
+                        d.Say("stages: ward " + std::to_string(ward) + " open");
+                    }});
+    const int frameLimit = static_cast<int>(run->mStages.size()) * kStagesFramesPerStage;
+    driver.AddStep({"every stage of the ward played to its summary",
+                    [run](TProgramDriver& d) { return StagesOnFrame(d, *run); }, nullptr, frameLimit, false});
+    return true;
+}
