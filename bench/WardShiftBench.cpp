@@ -1,4 +1,4 @@
-// A shift on the first ward, read from the built data pack (Game.pak and
+// Shifts on the wards, read from the built data pack (Game.pak and
 // Game_en.pak in CORVELLE_PACK_DIR) through the game's own resource manager,
 // drawn through the null renderer.
 //
@@ -8,7 +8,8 @@
 // beforehand, as the loader does before the screen opens (the null renderer
 // decodes no pictures, so loading it in the loop would measure nothing real).
 //
-// BusyFrame: a ward of stage 2 (five rooms) brought into play, every room
+// BusyFrame: a ward brought into play (the first ward's stage 2, five rooms;
+// and the largest ward, the elevator's two floors, at its last stage), every room
 // with a patient working through its requests, the nurse walking through a
 // queue of errands, point effects and hearts flying, every patient's lost
 // heart bursting into particles and the HUD updating. Each iteration builds
@@ -55,8 +56,13 @@ namespace {
 
 const std::string kShiftPackDir = CORVELLE_PACK_DIR;
 constexpr float kShiftFrame = 1.0f / 60.0f;
-constexpr int kShiftLevel = 0;
+constexpr int kFirstLevel = 0;
 constexpr int kBusyStage = 2;
+// The largest ward (the most clips: two floors, an elevator, five rooms) at
+// its last and busiest stage.
+constexpr int kLargestLevel = 1;
+constexpr int kLastStage = 9;
+constexpr int kLevelCount = 5;
 // Frames played before timing starts: requests become active, the nurse sets off.
 constexpr int kWarmFrames = 90;
 // Frames timed per built shift.
@@ -119,9 +125,12 @@ struct ShiftPack {
         for (const char* table : {"properties/localized/Text.xml", "properties/localized/TextPlatformSpecific.xml"})
             strings.LoadProperties(table);
         Vela::SetSceneServices(std::make_shared<ShiftPackServices>(*manager, strings));
-        for (const char* group : {"CommonGame", "CommonGameLocalized", "Level_00"})
+        std::vector<std::string> groups{"CommonGame", "CommonGameLocalized"};
+        for (int level = 0; level < kLevelCount; ++level)
+            groups.push_back("Level_0" + std::to_string(level));
+        for (const std::string& group : groups)
             if (!manager->LoadGroupNow(group))
-                error = std::string("group ") + group + ": " + manager->GetErrorText();
+                error = "group " + group + ": " + manager->GetErrorText();
     }
 
     std::shared_ptr<Vela::Renderer> renderer;
@@ -145,10 +154,10 @@ bool PackReady(benchmark::State& state)
     return false;
 }
 
-std::shared_ptr<TApplication> ShiftApplication(int stage)
+std::shared_ptr<TApplication> ShiftApplication(int level, int stage)
 {
     auto application = std::make_shared<TApplication>();
-    application->SetCurrentLevel(kShiftLevel);
+    application->SetCurrentLevel(level);
     application->SetCurrentStage(stage);
     return application;
 }
@@ -165,12 +174,12 @@ void LevelLoad(benchmark::State& state)
 {
     if (!PackReady(state))
         return;
-    const auto application = ShiftApplication(static_cast<int>(state.range(0)));
+    const auto application = ShiftApplication(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     std::size_t rooms = 0;
     for (auto _ : state) {
         auto screen = OpenLevelScreen(application);
         if (!screen->GetWorld()) {
-            state.SkipWithError("Level_00 could not be built (see the log)");
+            state.SkipWithError("the level could not be built (see the log)");
             return;
         }
         rooms = screen->GetWorld()->mRooms.size();
@@ -183,18 +192,23 @@ void LevelLoad(benchmark::State& state)
     state.counters["rooms"] = static_cast<double>(rooms);
 }
 
-BENCHMARK(LevelLoad)->Arg(0)->Arg(kBusyStage)->Unit(benchmark::kMillisecond);
+// Arguments: level, stage.
+BENCHMARK(LevelLoad)
+    ->Args({kFirstLevel, 0})
+    ->Args({kFirstLevel, kBusyStage})
+    ->Args({kLargestLevel, kLastStage})
+    ->Unit(benchmark::kMillisecond);
 
-// A shift of stage 2 in full swing, built the same way every time.
+// A shift in full swing, built the same way every time.
 class BusyShift {
 public:
-    BusyShift()
+    BusyShift(int level, int stage)
     {
         Vela::SeedRand15(26);
-        screen = OpenLevelScreen(ShiftApplication(kBusyStage));
+        screen = OpenLevelScreen(ShiftApplication(level, stage));
         world = screen->GetWorld();
         if (!world) {
-            error = "Level_00 could not be built (see the log)";
+            error = "the level could not be built (see the log)";
             return;
         }
         if (world->mTutorial)
@@ -335,7 +349,7 @@ void RunBusyFrame(benchmark::State& state, bool draw)
     int points = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto shift = std::make_unique<BusyShift>();
+        auto shift = std::make_unique<BusyShift>(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
         if (!shift->error.empty()) {
             state.SkipWithError(shift->error.c_str());
             return;
@@ -362,7 +376,11 @@ void RunBusyFrame(benchmark::State& state, bool draw)
 void BusyFrame(benchmark::State& state) { RunBusyFrame(state, false); }
 void BusyFrameWithDraw(benchmark::State& state) { RunBusyFrame(state, true); }
 
-BENCHMARK(BusyFrame)->Unit(benchmark::kMillisecond);
-BENCHMARK(BusyFrameWithDraw)->Unit(benchmark::kMillisecond);
+// Arguments: level, stage.
+BENCHMARK(BusyFrame)->Args({kFirstLevel, kBusyStage})->Args({kLargestLevel, kLastStage})->Unit(benchmark::kMillisecond);
+BENCHMARK(BusyFrameWithDraw)
+    ->Args({kFirstLevel, kBusyStage})
+    ->Args({kLargestLevel, kLastStage})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

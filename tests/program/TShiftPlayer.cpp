@@ -5,6 +5,10 @@
 #include "Common/World/TRequest.h"
 #include "Framework/Scene/Clip.h"
 #include "Game/TInfirmaryImpl.h"
+#include "Common/World/TItem.h"
+#include "Framework/Scene/Graph.h"
+#include "Game/TInfirmaryCart.h"
+#include "Game/TInfirmaryIntruder.h"
 #include "Game/TInfirmaryItemType.h"
 #include "Game/TInfirmaryNurse.h"
 #include "Game/TInfirmaryPatient.h"
@@ -12,7 +16,9 @@
 #include "Game/TInfirmaryRoom.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <iterator>
+#include <vector>
 #include <map>
 
 namespace {
@@ -94,9 +100,13 @@ void TShiftPlayer::OnFrame(TProgramDriver& driver, TInfirmaryImpl& world)
     if (world.GetState() != EInfirmaryState::kPlay || driver.HasPendingInput() || NurseIsBusy(world) ||
         world.mGrabbedPatient)
         return;
-    if (ServeARequest(driver, world))
+    if (CatchAWanderer(driver, world))
         return;
-    SeatAWaitingPatient(driver, world);
+    // A patient waiting at the desk while a room is free is seated first: it
+    // loses patience there and brings nothing.
+    if (SeatAWaitingPatient(driver, world))
+        return;
+    ServeARequest(driver, world);
 }
 
 void TShiftPlayer::ForgetEndedRequests()
@@ -105,53 +115,157 @@ void TShiftPlayer::ForgetEndedRequests()
         entry = entry->first.expired() ? mOrdersFor.erase(entry) : std::next(entry);
 }
 
+namespace {
+
+// The x of the node the spot sends the nurse to; 0 when there is none.
+float SpotX(const TInfirmaryImpl& world, const std::string& spot)
+{
+    const auto node = world.FindSceneObjectImpl(spot);
+    return node ? node->mX : 0.0f;
+}
+
+int FreeCartSlots(const TInfirmaryNurse& nurse)
+{
+    int free = 0;
+    for (const auto& cart : nurse.GetCarts())
+        if (cart)
+            for (const auto& slot : cart->GetSlots())
+                free += slot && !slot->mItem ? 1 : 0;
+    return free;
+}
+
+} // namespace
+
+// One trip, the way a player fills the cart: the items of up to as many
+// shown requests as the cart has free slots (and those it already carries)
+// are fetched from their sources along the corridor, then taken to the
+// rooms; bags of laundry on the way are collected and taken to the machine
+// at the end. Visitors waiting at a door are let in on the way.
 bool TShiftPlayer::ServeARequest(TProgramDriver& driver, TInfirmaryImpl& world)
 {
+    const auto& nurse = world.mNurse;
+    if (!nurse)
+        return false;
+    int freeSlots = FreeCartSlots(*nurse);
+    std::map<int, int> carried;
+    for (const auto& cart : nurse->GetCarts())
+        if (cart)
+            for (const auto& slot : cart->GetSlots())
+                if (slot && slot->mItem)
+                    ++carried[slot->mItem->GetType()];
+    std::vector<std::string> pickups;
+    std::vector<std::string> deliveries;
+    std::vector<std::string> laundryRooms;
+    bool cartBlocked = false;
     for (const auto& patient : world.mPatients) {
         const auto room = patient ? patient->GetRoom() : nullptr;
         const auto request = patient ? patient->GetEffectiveRequest() : nullptr;
         if (!room || !request || request->GetState() != TRequest::kActive)
             continue;
-        // A patient who has gone leaves a bag of laundry: the nurse collects it
-        // from the room and takes it to the laundry machine.
-        // The laundry a patient leaves on its bed when wheeled to surgery is
-        // collected the same way.
-        const bool laundry = request->GetType() == TInfirmaryPatient::kLaundryOut ||
-                             request->GetType() == TInfirmaryPatient::kLaundry;
-        const std::string source = laundry ? "LaundryDef" : SourceSpotFor(request->GetType());
-        int& orders = mOrdersFor[request];
-        if (source.empty() || orders >= kOrdersPerRequest)
+        const int type = request->GetType();
+        // A patient who has gone leaves a bag of laundry, and so does one
+        // wheeled to surgery: the nurse collects it from the room and takes it
+        // to the laundry machine.
+        const bool laundry = type == TInfirmaryPatient::kLaundryOut || type == TInfirmaryPatient::kLaundry;
+        // Requests the nurse answers at the door without an item: a visitor
+        // waiting to be let in, a pet to send out, a scream to calm, a healed
+        // patient waiting to be seen off.
+        const bool visitor = (type == TInfirmaryPatient::kVisitor && patient->IsVisitorPending()) ||
+                             type == TInfirmaryPatient::kPet || type == TInfirmaryPatient::kScream ||
+                             (type == TInfirmaryPatient::kHeal &&
+                              patient->GetPatientState() == EPatientState::HealWait);
+        if (type == TInfirmaryPatient::kVisitor && !visitor)
             continue;
-        if (!laundry && orders == 0 && mSeen++ % mServeEvery != 0) {
-            orders = kOrdersPerRequest;
+        const std::string source = laundry || visitor ? std::string() : SourceSpotFor(type);
+        if (!laundry && !visitor && source.empty())
             continue;
+        auto found = mOrdersFor.find(request);
+        if (found == mOrdersFor.end()) {
+            // A request seen for the first time: the weak player passes over
+            // every other one (bags of laundry are always collected).
+            const bool skipped = !laundry && mSeen++ % mServeEvery != 0;
+            found = mOrdersFor.emplace(request, skipped ? kOrdersPerRequest : 0).first;
         }
         // An order that did not serve the request (it changed on the way, or
         // the cart had no room) is given again, a few times at most.
-        ++orders;
-        ++mOrders;
+        if (found->second >= kOrdersPerRequest)
+            continue;
         const std::string roomSpot = RoomSpot(room->GetNumber());
-        const auto& nurse = world.mNurse;
-        if (!laundry && nurse && nurse->CartHasItem(request->GetType())) {
-            driver.ClickButton(roomSpot);
-            return true;
+        if (visitor) {
+            ++found->second;
+            deliveries.push_back(roomSpot);
+            continue;
         }
-        if (nurse && !nurse->CartHasFreeSlot()) {
-            // A full cart is emptied first: bags at the laundry machine, items in the trash.
-            const bool bags = nurse->CartHasItem(TInfirmaryPatient::kLaundry) ||
-                              nurse->CartHasItem(TInfirmaryPatient::kLaundryOut);
-            driver.ClickButton(bags ? "LaundryDef" : "TrashDef");
-            return true;
+        if (!laundry && carried[type] > 0) {
+            --carried[type];
+            ++found->second;
+            deliveries.push_back(roomSpot);
+            continue;
         }
+        if (freeSlots <= 0) {
+            cartBlocked = true;
+            continue;
+        }
+        --freeSlots;
+        ++found->second;
         if (laundry) {
-            driver.ClickButton(roomSpot);
-            driver.ClickButton(source);
-            return true;
+            laundryRooms.push_back(roomSpot);
+        } else {
+            pickups.push_back(source);
+            deliveries.push_back(roomSpot);
         }
-        driver.ClickButton(source);
-        driver.ClickButton(roomSpot);
+    }
+    if (pickups.empty() && deliveries.empty() && laundryRooms.empty()) {
+        if (!cartBlocked)
+            return false;
+        // A full cart that serves nobody is emptied first: bags at the
+        // laundry machine, items in the trash.
+        const bool bags = nurse->CartHasItem(TInfirmaryPatient::kLaundry) ||
+                          nurse->CartHasItem(TInfirmaryPatient::kLaundryOut);
+        ++mOrders;
+        driver.ClickButton(bags ? "LaundryDef" : "TrashDef");
         return true;
     }
+    // Along the corridor: the sources from left to right, then the rooms
+    // (and bags) from right to left, then the laundry machine.
+    const auto byX = [&world](const std::string& a, const std::string& b) {
+        return SpotX(world, a) < SpotX(world, b);
+    };
+    std::stable_sort(pickups.begin(), pickups.end(), byX);
+    std::vector<std::string> rooms = deliveries;
+    rooms.insert(rooms.end(), laundryRooms.begin(), laundryRooms.end());
+    std::stable_sort(rooms.begin(), rooms.end(), [&byX](const std::string& a, const std::string& b) { return byX(b, a); });
+    for (const auto& spot : pickups)
+        driver.ClickButton(spot);
+    for (const auto& spot : rooms)
+        driver.ClickButton(spot);
+    if (!laundryRooms.empty())
+        driver.ClickButton("LaundryDef");
+    mOrders += static_cast<int>(pickups.size() + rooms.size());
+    return true;
+}
+
+// A stranger loitering in the corridor, or a restless patient who has
+// wandered off, is clicked: the nurse walks there and sees them out or back.
+bool TShiftPlayer::CatchAWanderer(TProgramDriver& driver, TInfirmaryImpl& world)
+{
+    if (world.mClickedIntruder || world.mCaughtRoamingPatient)
+        return false;
+    const auto click = [this, &driver](const TCharacter& character) {
+        int x = 0;
+        int y = 0;
+        if (!FindHitPoint(character, x, y))
+            return false;
+        ++mOrders;
+        driver.DragPointer(x, y, x, y);
+        return true;
+    };
+    for (const auto& intruder : world.mIntruders)
+        if (intruder && !intruder->IsWalking() && intruder->GetTarget() && click(*intruder))
+            return true;
+    for (const auto& patient : world.mPatients)
+        if (patient && !patient->IsWalking() && patient->GetRoamTarget() && click(*patient))
+            return true;
     return false;
 }
 

@@ -1,11 +1,14 @@
 // A scripted player for shifts on the ward, driven one frame at a time by the
 // program driver. It looks at the running world the way a player looks at the
-// screen (who waits at the desk, which rooms are free, which requests show)
-// and answers through the same input a player gives: it drags a waiting
-// patient into a free room, and serves a shown request by clicking the item's
-// source and then the patient's room (or the room alone when the cart already
-// holds the item), and empties a full cart first. It gives one order at a time
-// and waits until the nurse has carried it out.
+// screen (who waits at the desk, which rooms are free, which requests show,
+// who wanders the corridor) and answers through the same input a player
+// gives: it clicks a loitering stranger or a restless patient who has wandered
+// off; it drags a waiting patient into a free room; and it plans a trip the
+// way a player fills the cart: the items of as many shown requests as the
+// cart has room for are fetched from their sources, then taken to the rooms,
+// with the bags of laundry on the way and the requests answered at the door
+// (visitors, pets, screams, patients ready to go). It gives the orders of one
+// trip at a time and waits until the nurse has carried them out.
 //
 // A weak player (serveEvery > 1) serves only every n-th request it sees, so
 // that a test can show that the stage's goal is not reached for free.
@@ -39,6 +42,7 @@ private:
     void ForgetEndedRequests();
     bool ServeARequest(TProgramDriver& driver, TInfirmaryImpl& world);
     bool SeatAWaitingPatient(TProgramDriver& driver, TInfirmaryImpl& world);
+    bool CatchAWanderer(TProgramDriver& driver, TInfirmaryImpl& world);
 
     int mServeEvery;
     int mSeen = 0;
