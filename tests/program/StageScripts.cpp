@@ -239,6 +239,10 @@ bool StagesOnFrame(TProgramDriver& d, TStagesRun& run)
     } else if (run.mTopFrames > 20 * kStagesAnswerAgainFrames) {
         d.Fail("the stages script does not know how to leave the screen " + top);
     }
+    // The load time counts from the last click before the briefing (the
+    // stage's button, Continue, or what came between: a cutscene, the clinic).
+    if (run.mClickPending && top != "ID_BREIFING")
+        run.mClicked = std::chrono::steady_clock::now();
     return false;
 }
 

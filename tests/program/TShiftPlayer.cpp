@@ -4,6 +4,7 @@
 
 #include "Common/World/TRequest.h"
 #include "Framework/Scene/Clip.h"
+#include "Game/TInfirmaryDepartment.h"
 #include "Game/TInfirmaryImpl.h"
 #include "Common/World/TItem.h"
 #include "Framework/Scene/Graph.h"
@@ -12,6 +13,7 @@
 #include "Game/TInfirmaryItemType.h"
 #include "Game/TInfirmaryNurse.h"
 #include "Game/TInfirmaryPatient.h"
+#include "Game/TInfirmaryPatientConfig.h"
 #include "Game/TInfirmaryRequest.h"
 #include "Game/TInfirmaryRoom.h"
 
@@ -269,24 +271,56 @@ bool TShiftPlayer::CatchAWanderer(TProgramDriver& driver, TInfirmaryImpl& world)
     return false;
 }
 
+namespace {
+
+// How well the room suits a patient of that kind: on a ward with departments
+// a player seats patients of one kind side by side, for the department's
+// combo (each room of the department holding the kind counts for, each
+// holding another kind against); a room of no department counts nothing.
+int RoomSuits(const TInfirmaryImpl& world, int roomNumber, const std::string& kind)
+{
+    int score = 0;
+    for (const auto& department : world.mDepartments) {
+        if (!department || !department->ContainsRoom(roomNumber))
+            continue;
+        for (const auto& slot : department->GetSlots()) {
+            if (!slot || slot->mRoomNumber == roomNumber || slot->mPatientId.empty())
+                continue;
+            score += slot->mPatientId == kind ? 1 : -1;
+        }
+    }
+    return score;
+}
+
+} // namespace
+
 bool TShiftPlayer::SeatAWaitingPatient(TProgramDriver& driver, TInfirmaryImpl& world)
 {
-    std::shared_ptr<TInfirmaryRoom> freeRoom;
+    std::vector<std::shared_ptr<TInfirmaryRoom>> freeRooms;
     for (const auto& entry : world.mRooms)
-        if (entry.second && !entry.second->GetPatient() && !entry.second->GetOccupant()) {
-            freeRoom = entry.second;
-            break;
-        }
-    if (!freeRoom)
+        if (entry.second && !entry.second->GetPatient() && !entry.second->GetOccupant())
+            freeRooms.push_back(entry.second);
+    if (freeRooms.empty())
         return false;
     for (const auto& patient : world.mPatients) {
         if (!patient || patient->GetPatientState() != EPatientState::Reception || patient->GetRoom())
             continue;
+        const auto record = patient->GetPatientConfig();
+        const std::string kind = record ? record->mId : std::string();
+        std::shared_ptr<TInfirmaryRoom> best;
+        int bestScore = 0;
+        for (const auto& room : freeRooms) {
+            const int score = RoomSuits(world, room->GetNumber(), kind);
+            if (!best || score > bestScore) {
+                best = room;
+                bestScore = score;
+            }
+        }
         int fromX = 0;
         int fromY = 0;
         int toX = 0;
         int toY = 0;
-        if (!FindHitPoint(*patient, fromX, fromY) || !FindRoomDropPoint(*freeRoom, toX, toY))
+        if (!FindHitPoint(*patient, fromX, fromY) || !FindRoomDropPoint(*best, toX, toY))
             continue;
         ++mOrders;
         driver.DragPointer(fromX, fromY, toX, toY);
