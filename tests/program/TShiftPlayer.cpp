@@ -99,14 +99,14 @@ bool TShiftPlayer::NurseIsBusy(const TInfirmaryImpl& world) const
 void TShiftPlayer::OnFrame(TProgramDriver& driver, TInfirmaryImpl& world)
 {
     ForgetEndedRequests();
-    if (world.GetState() != EInfirmaryState::kPlay || driver.HasPendingInput() || NurseIsBusy(world) ||
-        world.mGrabbedPatient)
+    if (world.GetState() != EInfirmaryState::kPlay || driver.HasPendingInput() || world.mGrabbedPatient)
+        return;
+    // A patient waiting at the desk while a room is free is seated at once (a
+    // paramedic takes it there, the nurse goes on): it loses patience at the
+    // desk and brings nothing.
+    if (SeatAWaitingPatient(driver, world) || NurseIsBusy(world))
         return;
     if (CatchAWanderer(driver, world))
-        return;
-    // A patient waiting at the desk while a room is free is seated first: it
-    // loses patience there and brings nothing.
-    if (SeatAWaitingPatient(driver, world))
         return;
     ServeARequest(driver, world);
 }
@@ -155,6 +155,29 @@ bool TShiftPlayer::ServeARequest(TProgramDriver& driver, TInfirmaryImpl& world)
             for (const auto& slot : cart->GetSlots())
                 if (slot && slot->mItem)
                     ++carried[slot->mItem->GetType()];
+    // Items in the cart that no shown request asks for (their patient was
+    // served otherwise, or has gone) only take room: when nothing carried is
+    // of use, the cart is emptied at the trash on the way.
+    bool carriesUseful = false;
+    bool carriesItems = false;
+    for (const auto& [type, count] : carried) {
+        if (count <= 0 || type == TInfirmaryPatient::kLaundry || type == TInfirmaryPatient::kLaundryOut)
+            continue;
+        carriesItems = true;
+        for (const auto& patient : world.mPatients) {
+            const auto request = patient && patient->GetRoom() ? patient->GetEffectiveRequest() : nullptr;
+            if (request && request->GetState() == TRequest::kActive && request->GetType() == type)
+                carriesUseful = true;
+        }
+    }
+    const bool emptyFirst = carriesItems && !carriesUseful;
+    if (emptyFirst) {
+        for (auto& [type, count] : carried)
+            if (type != TInfirmaryPatient::kLaundry && type != TInfirmaryPatient::kLaundryOut) {
+                freeSlots += count;
+                count = 0;
+            }
+    }
     std::vector<std::string> pickups;
     std::vector<std::string> deliveries;
     std::vector<std::string> laundryRooms;
@@ -190,7 +213,8 @@ bool TShiftPlayer::ServeARequest(TProgramDriver& driver, TInfirmaryImpl& world)
         }
         // An order that did not serve the request (it changed on the way, or
         // the cart had no room) is given again, a few times at most.
-        if (found->second >= kOrdersPerRequest)
+        // A bag of laundry is tried for longer: the shift ends only when every one has been taken.
+        if (found->second >= (laundry ? kOrdersPerLaundry : kOrdersPerRequest))
             continue;
         const std::string roomSpot = RoomSpot(room->GetNumber());
         if (visitor) {
@@ -237,6 +261,10 @@ bool TShiftPlayer::ServeARequest(TProgramDriver& driver, TInfirmaryImpl& world)
     std::vector<std::string> rooms = deliveries;
     rooms.insert(rooms.end(), laundryRooms.begin(), laundryRooms.end());
     std::stable_sort(rooms.begin(), rooms.end(), [&byX](const std::string& a, const std::string& b) { return byX(b, a); });
+    if (emptyFirst && (!pickups.empty() || !laundryRooms.empty())) {
+        driver.ClickButton("TrashDef");
+        ++mOrders;
+    }
     for (const auto& spot : pickups)
         driver.ClickButton(spot);
     for (const auto& spot : rooms)

@@ -52,5 +52,6 @@ private:
     // control block, so no new request is made at that address while the entry
     // is there; once the request has ended its entry is dropped.
     static constexpr int kOrdersPerRequest = 3;
+    static constexpr int kOrdersPerLaundry = 12;
     std::map<std::weak_ptr<const void>, int, std::owner_less<std::weak_ptr<const void>>> mOrdersFor;
 };
