@@ -151,9 +151,15 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
-// The measurements of a run ("stage-load: ward W stage S ms N", start-up, peak memory).
+// The measurements of a run: start-up, each stage's load (from the last click
+// before its briefing to the briefing shown over the built ward), the resident
+// memory at each stage's summary and the run's peak.
 void ReportMeasurements(int ward, const std::string& policy, const std::string& output)
 {
+    const std::regex memory("stage-memory: ward [0-9]+ stage ([0-9]+) rss-kib ([0-9]+)");
+    std::string resident;
+    for (std::sregex_iterator it(output.begin(), output.end(), memory), end; it != end; ++it)
+        resident += " " + (*it)[1].str() + ":" + (*it)[2].str();
     const std::regex load("stage-load: ward [0-9]+ stage ([0-9]+) ms ([0-9]+)");
     std::string loads;
     int slowest = 0;
@@ -166,6 +172,7 @@ void ReportMeasurements(int ward, const std::string& policy, const std::string& 
     if (std::regex_search(output, match, std::regex("startup-ms: (-?[0-9]+)")))
         std::cout << run << " startup-ms: " << match[1] << "\n";
     std::cout << run << " level-load-ms per stage (stage:ms):" << loads << " slowest " << slowest << "\n";
+    std::cout << run << " rss-kib at each summary (stage:kib):" << resident << "\n";
     if (std::regex_search(output, match, std::regex("peak-rss-kib: (-?[0-9]+)")))
         std::cout << run << " peak-rss-kib: " << match[1] << "\n";
     ::testing::Test::RecordProperty(policy + "-slowest-level-load-ms", std::to_string(slowest));
