@@ -551,8 +551,16 @@ void AddShift(TProgramDriver& driver, const std::shared_ptr<TShiftPlayer>& playe
                         d.Say("next briefing: " + d.ClipText("Panel.LevelStageText"));
                         d.ClickButton("StartButton");
                     }});
-    driver.AddStep({"the next shift, to pause it",
-                    [](TProgramDriver& d) { return WardOnTop(d) && d.FramesInStep() >= 10; },
+    // The won stage's points pay for an upgrade: the upgrade break opens
+    // before play; this player buys nothing and goes back to work.
+    driver.AddStep({"the next shift (after its upgrade break), to pause it",
+                    [](TProgramDriver& d) {
+                        if (d.IsTopMenu("ID_UPGRADE_DIALOG") && d.FramesInStep() % 30 == 10 && !d.HasPendingInput()) {
+                            d.Say("upgrade break: " + d.ClipText("PointCount") + " points, back to work");
+                            d.ClickButton("BackButton");
+                        }
+                        return WardOnTop(d) && d.FramesInStep() >= 10;
+                    },
                     [](TProgramDriver& d) { d.ClickButton("PauseButton"); }});
     driver.AddStep({"the pause menu", [](TProgramDriver& d) { return d.IsTopMenu("ID_IN_GAME"); },
                     [](TProgramDriver& d) { d.ClickButton("MainMenuButton"); }});
