@@ -17,12 +17,12 @@ using PackAssets::Pose;
 using PackAssets::Shape;
 
 inline constexpr ImageAsset kUpgradeImages[] = {
-    {"images/upgrades/button.png", 420, 50, Shape::Box, PackAssets::kTeal, PackAssets::kTealDark, 22, Mark::None},
-    {"images/upgrades/button_over.png", 420, 50, Shape::Box, PackAssets::kTealLight, PackAssets::kTealDark, 22,
+    {"images/upgrades/button.png", 396, 50, Shape::Box, PackAssets::kTeal, PackAssets::kTealDark, 22, Mark::None},
+    {"images/upgrades/button_over.png", 396, 50, Shape::Box, PackAssets::kTealLight, PackAssets::kTealDark, 22,
      Mark::None},
-    {"images/upgrades/button_push.png", 420, 50, Shape::Box, PackAssets::kTealDark, PackAssets::kInk, 22, Mark::None},
+    {"images/upgrades/button_push.png", 396, 50, Shape::Box, PackAssets::kTealDark, PackAssets::kInk, 22, Mark::None},
     // Shown while the points do not pay for the next level.
-    {"images/upgrades/button_disabled.png", 420, 50, Shape::Box, PackAssets::kGrey, PackAssets::kGreyDark, 22,
+    {"images/upgrades/button_disabled.png", 396, 50, Shape::Box, PackAssets::kGrey, PackAssets::kGreyDark, 22,
      Mark::None},
     {"images/upgrades/badge.png", 60, 60, Shape::Circle, PackAssets::kCream, PackAssets::kTealDark, 0, Mark::None},
     {"images/upgrades/pip.png", 8, 8, Shape::Circle, PackAssets::kAccent, PackAssets::kAccentDark, 0, Mark::None},

@@ -9,8 +9,10 @@
 // unreadable field, an edge or paramedic naming an unknown node, a room on an
 // unknown stage, a stage scheduling a patient no record makes, a request no
 // source hands out, a node whose name carries no floor, an elevator stop the
-// characters could not read or reach, a room paired with a missing room) is
-// refused with the reason, and the line's number where one line is at fault.
+// characters could not read or reach, a room paired with a missing room, an
+// upgrade of a record the ward does not read or of a part it lacks, levels
+// that are not dearer and better each) is refused with the reason, and the
+// line's number where one line is at fault.
 #pragma once
 
 #include <algorithm>

@@ -2,7 +2,8 @@
 // clock, through a script of steps (see TProgramDriver.h), and prints a
 // transcript, the start-up time and the peak memory.
 //
-//   corvelle_driver --pack <folder> --script <first|again|quick|start|shift|ward|clinic|cutscene|endless>
+//   corvelle_driver --pack <folder> --script <first|again|quick|start|shift|ward|clinic|cutscene|endless|
+//                   shop|career|endless-shop>
 //                   [--name <player>] [--screenshot <file.png>] [--intro-screenshot <file.png>]
 //                   [--desktop <W>x<H>] [--skip-intro yes] [--menu-frames <N>]
 //                   [-- <game arguments>]
@@ -35,6 +36,8 @@
 //           scripted player for one simulated hour or until its summary
 //           (a line with time, points, health and memory every ten
 //           minutes), then the window's close box
+//   shop, career, endless-shop
+//           the upgrade shop and the career step between stages: see ShopScripts.h
 // --skip-intro presses the space bar (the intro's skip key) on each slide as
 // soon as it shows, so that the start-up time is that of a player who skips it.
 // --desktop pretends a desktop of that size (the off-screen driver's own is
@@ -57,6 +60,7 @@
 // Exit code: the program's own; 3 when a step timed out; 4 when the program
 // ended with 0 before the script was done.
 #include "ScreenImage.h"
+#include "ShopScripts.h"
 #include "TDriverApplication.h"
 #include "TProgramDriver.h"
 #include "TShiftPlayer.h"
@@ -831,6 +835,12 @@ bool BuildScript(TProgramDriver& driver, const TOptions& options)
         AddGreeting(driver, options.mName, false);
         AddEndlessRun(driver, std::make_shared<TShiftPlayer>());
         return true;
+    }
+    if (options.mScript == "shop" || options.mScript == "career" || options.mScript == "endless-shop") {
+        AddStartup(driver);
+        AddProfileCreation(driver, options.mName, TProgramDriver::kStepFrameLimit, "NormalButton");
+        AddGreeting(driver, options.mName, false);
+        return AddShopScript(driver, options.mScript, options.mScreenshot);
     }
     if (options.mScript == "ward") {
         AddStartup(driver);
