@@ -603,9 +603,10 @@ std::string BadgeClip(const Ward::Upgrade& upgrade, std::size_t level)
     return "Upgrades." + upgrade.Key() + ".Level" + std::to_string(level + 1);
 }
 
-// The upgrades' badges along the bottom of the ward: the bought level's badge
-// shows, with a pip per level; the shop shows the next level as a ghost. The
-// ward hides them all when it is built and shows the bought ones.
+// The upgrades' badges where the description puts them (a free stretch of
+// floor): the bought level's badge shows, with a pip per level; the shop shows
+// the next level as a ghost. The ward hides them all when it is built and
+// shows the bought ones.
 void UpgradeBadges(Writer& w, const Ward::Layout& ward)
 {
     w.Open("clip", At("Upgrades", 0, 0));
@@ -658,6 +659,7 @@ void Root(Writer& w, const Ward::Layout& ward)
     LaundryBubbles(w, ward);
     Reception(w, ward);
     SurgeryRoom(w, ward);
+    UpgradeBadges(w, ward); // the staff walk in front of them
     w.Open("clip", At("Characters", 0, 0));
     Nurse(w, ward);
     Paramedics(w, ward);
@@ -677,7 +679,6 @@ void Root(Writer& w, const Ward::Layout& ward)
     Image(w, "Panel", "IMAGE_H_END_OF_SHIFT", 0, 0);
     Text(w, "Text", "END_OF_SHIFT", "FONT_TITLE", 0, 0, 400, 60, "0xFFFFFFFF");
     w.Close();
-    UpgradeBadges(w, ward);
     Graph(w, ward);
     w.Close();
 }

@@ -405,11 +405,14 @@ void AddEndlessShop(TProgramDriver& driver, const std::string& screenshot)
                         pace->Watch(*world);
                         return false;
                     },
-                    [pace](TProgramDriver& d) {
+                    [pace, screenshot](TProgramDriver& d) {
                         TInfirmaryImpl* world = ShopWardOnTop(d);
                         d.Say("shop button enabled at points " + d.ClipText("HUD.PointCount") + " after " +
                               Format("%.0f", world ? world->mElapsedTime : 0.0) + " s");
                         d.Say("nurse before the break: " + pace->Text());
+                        // The ward with its Shop button, beside the shop's own picture.
+                        if (!screenshot.empty())
+                            ShopScreenshot(d, screenshot.substr(0, screenshot.rfind('.')) + "-ward.png");
                         d.ClickButton("ShopButton");
                     },
                     kShopShiftFrames, false});
