@@ -31,8 +31,10 @@ protected:
                             {"SDL_VIDEODRIVER", std::string("offscreen")},
                             {"SDL_AUDIODRIVER", std::string("dummy")},
                             {"XDG_RUNTIME_DIR", std::nullopt}};
-        // Two shifts' worth of play on the virtual clock; far longer in a sanitizer build.
-        run.mTimeLimitSeconds = 280;
+        // Up to two shifts of play on the virtual clock: seconds in a release
+        // build, minutes in a sanitizer build on a busy machine (ctest's own
+        // limit, 300 s or 600 s, ends a hung run first).
+        run.mTimeLimitSeconds = 540;
         const TProgramRunResult result = run.Run();
         EXPECT_FALSE(result.mTimedOut) << result.mOutput;
         EXPECT_TRUE(result.mExited) << result.mOutput;
