@@ -261,6 +261,19 @@ TEST_P(UpgradePackTest, TheShopButtonAndTheShopsRowsFitTheScreens)
     const auto backButton = Manager().GetImage("IMAGE_SMALL_BUTTON");
     ASSERT_TRUE(row && panel && backButton);
     EXPECT_LT(row->GetWidthInt(), panel->GetWidthInt()) << "a row fits the shop's panel";
+    // The dialog places a hint popup by its origin, the top-left corner beside
+    // the hovered row: its picture lies right of and below that point.
+    for (const char* name : {"UpgradeEnabled", "UpgradeDisabled", "UpgradeTapEnabled", "UpgradeTapDisabled"}) {
+        const auto popup = dialog->GetClip(std::string("_root.") + name);
+        ASSERT_TRUE(popup && popup->GetChildCount() > 0) << name;
+        const auto frame = popup->GetChildAt(0);
+        const auto picture = Manager().GetImage("IMAGE_PANEL_SMALL");
+        ASSERT_TRUE(picture);
+        const float halfWidth = static_cast<float>(picture->GetWidthInt()) * frame->GetScale().x / 2.0f;
+        const float halfHeight = static_cast<float>(picture->GetHeightInt()) * frame->GetScale().y / 2.0f;
+        EXPECT_NEAR(frame->GetPosition().x, halfWidth, 1.0f) << name;
+        EXPECT_NEAR(frame->GetPosition().y, halfHeight, 1.0f) << name;
+    }
     EXPECT_LE(row->GetHeightInt(), std::atoi(spacing->mValue.c_str())) << "rows do not overlap";
     // The last row's bottom edge stays above the Back button's top edge.
     const float lastRow = rows->GetPosition().y +
