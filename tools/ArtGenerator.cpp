@@ -618,6 +618,7 @@ void DrawWheelchair(Canvas& canvas, const PackAssets::ImageAsset& asset)
 } // namespace
 
 #include "tools/ClinicArt.h"
+#include "tools/UpgradeArt.h"
 
 int main(int argc, char** argv)
 {
@@ -625,6 +626,7 @@ int main(int argc, char** argv)
         return PackTools::Fail("art_generator", "usage: art_generator <output folder>");
     std::vector<PackAssets::ImageAsset> assets(std::begin(PackAssets::kImages), std::end(PackAssets::kImages));
     assets.insert(assets.end(), std::begin(ClinicArt::kClinicImages), std::end(ClinicArt::kClinicImages));
+    assets.insert(assets.end(), std::begin(UpgradeArt::kUpgradeImages), std::end(UpgradeArt::kUpgradeImages));
     for (const PackAssets::ImageAsset& asset : assets) {
         Canvas canvas(asset.mWidth, asset.mHeight);
         Draw(canvas, asset);

@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -78,6 +79,29 @@ public:
     }
     void Comment(const std::string& text) { Line("<!-- " + text + " -->"); }
     std::string Text() const { return mOut.str(); }
+    // Fields another part of the description adds to a struct written later
+    // (an upgrade's levels on the nurse's record); taken once, when it is written.
+    void Extend(const std::string& name, const Attributes& fields)
+    {
+        Attributes& extra = mExtra[name];
+        extra.insert(extra.end(), fields.begin(), fields.end());
+    }
+    Attributes TakeExtra(const std::string& name)
+    {
+        const auto found = mExtra.find(name);
+        if (found == mExtra.end())
+            return {};
+        Attributes extra = found->second;
+        mExtra.erase(found);
+        return extra;
+    }
+    std::vector<std::string> ExtendedNames() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : mExtra)
+            names.push_back(entry.first);
+        return names;
+    }
 
 private:
     static std::string Format(const Attributes& attributes)
@@ -91,6 +115,7 @@ private:
 
     std::ostringstream mOut;
     std::vector<std::string> mOpen;
+    std::map<std::string, Attributes> mExtra;
 };
 
 Writer::Attributes At(const std::string& name, float x, float y)
@@ -443,6 +468,7 @@ void Hud(Writer& w)
     Image(w, "HeartIcon", "IMAGE_H_HEART", 70, 745);
     Text(w, "HeartCount", "0", "FONT_BUTTON", 120, 745, 70, 26, "0xFF264653");
     w.Leaf("clip", At("Pause", 930, 30));
+    w.Leaf("clip", At("Shop", 300, 30)); // the endless shift's upgrade break
     // The level screen draws the bars itself, cut to the share reached, with
     // their left ends at (314, 745) and (670, 745); the scene only lends the pictures.
     Image(w, "ProgressBack", "IMAGE_H_HUD_BAR_BACK", 657, 745);
@@ -571,6 +597,37 @@ void Library(Writer& w, const Ward::Layout& ward)
     w.Close();
 }
 
+// The clip a bought level of an upgrade shows: "Upgrades.<key>.LevelN".
+std::string BadgeClip(const Ward::Upgrade& upgrade, std::size_t level)
+{
+    return "Upgrades." + upgrade.Key() + ".Level" + std::to_string(level + 1);
+}
+
+// The upgrades' badges where the description puts them (a free stretch of
+// floor): the bought level's badge shows, with a pip per level; the shop shows
+// the next level as a ghost. The ward hides them all when it is built and
+// shows the bought ones.
+void UpgradeBadges(Writer& w, const Ward::Layout& ward)
+{
+    w.Open("clip", At("Upgrades", 0, 0));
+    for (const Ward::Upgrade& upgrade : ward.mUpgrades) {
+        w.Open("clip", At(upgrade.Key(), upgrade.mX, upgrade.mY));
+        for (std::size_t level = 0; level < upgrade.mLevels.size(); ++level) {
+            Writer::Attributes badge = At("Level" + std::to_string(level + 1), 0, 0);
+            badge.push_back({"visible", "false"});
+            w.Open("clip", badge);
+            Image(w, "Badge", "IMAGE_UPGRADE_BADGE", 0, 0);
+            Image(w, "Icon", upgrade.Kind()->mIcon, 0, -2);
+            for (std::size_t pip = 0; pip <= level; ++pip)
+                Image(w, "Pip" + std::to_string(pip + 1), "IMAGE_UPGRADE_PIP",
+                      (static_cast<float>(pip) - static_cast<float>(level) / 2.0f) * 10.0f, 24);
+            w.Close();
+        }
+        w.Close();
+    }
+    w.Close();
+}
+
 void Graph(Writer& w, const Ward::Layout& ward)
 {
     w.Open("graph", {{"name", "Ward"}});
@@ -602,6 +659,7 @@ void Root(Writer& w, const Ward::Layout& ward)
     LaundryBubbles(w, ward);
     Reception(w, ward);
     SurgeryRoom(w, ward);
+    UpgradeBadges(w, ward); // the staff walk in front of them
     w.Open("clip", At("Characters", 0, 0));
     Nurse(w, ward);
     Paramedics(w, ward);
@@ -629,11 +687,54 @@ void Struct(Writer& w, const std::string& name, const Writer::Attributes& fields
 {
     Writer::Attributes attributes = {{"name", name}};
     attributes.insert(attributes.end(), fields.begin(), fields.end());
+    const Writer::Attributes extra = w.TakeExtra(name);
+    attributes.insert(attributes.end(), extra.begin(), extra.end());
     w.Leaf("struct", attributes);
+}
+
+// Each upgrade's levels, texts and button go onto its record: the nurse's and
+// the paramedics' records, an elevator's or the surgery room's as the
+// generator writes them anyway, an item record of its own otherwise
+// (UpgradeRecords). The section is also the shop's button for it.
+void UpgradeFields(Writer& w, const Ward::Layout& ward)
+{
+    for (const Ward::Upgrade& upgrade : ward.mUpgrades) {
+        const char* icon = upgrade.Kind()->mIcon;
+        std::string levels;
+        for (std::size_t level = 0; level < upgrade.mLevels.size(); ++level)
+            levels += std::string(level == 0 ? "" : ", ") + std::to_string(upgrade.mLevels[level].first) +
+                      ",(value=" + Num(upgrade.mLevels[level].second) + ",clip=" + BadgeClip(upgrade, level) +
+                      ",group=" + Ward::GroupText(upgrade.mStages) + ",title=" + upgrade.mTitle +
+                      ",hint=" + upgrade.mHint + ",icon=" + icon + ")";
+        w.Extend(upgrade.mRecord + "Cfg",
+                 {{"Upgrades", levels}, {"Title", upgrade.mTitle}, {"Hint", upgrade.mHint}, {"Icon", icon},
+                  {"normal", "IMAGE_UPGRADE_BUTTON"}, {"over", "IMAGE_UPGRADE_BUTTON_OVER"},
+                  {"push", "IMAGE_UPGRADE_BUTTON_PUSH"}, {"disabled", "IMAGE_UPGRADE_BUTTON_DISABLED"},
+                  {"font", "FONT_BUTTON"}, {"color", "0xFFFFFFFF"}, {"disabled_color", "0xFFEEEEEE"},
+                  {"shadow", "0x66000000"}, {"shadow_distance", "2"}, {"click", "SND_COMMON_MENUCLICK"},
+                  {"enter", "SND_COMMON_MENUHOVER"}, {"text", upgrade.mTitle}});
+    }
+}
+
+// The item records only an upgrade makes, and the button that opens the
+// upgrade break in an endless shift (the HUD shows it there only).
+void UpgradeRecords(Writer& w, const Ward::Layout& ward)
+{
+    if (!ward.mUpgrades.empty())
+        w.Comment("Upgrades bought with points: each record's levels (price, factor, the badge shown while bought).");
+    for (const std::string& name : w.ExtendedNames())
+        Struct(w, name, {});
+    Struct(w, "ShopButton",
+           {{"clip", "HUD.Shop"}, {"normal", "IMAGE_SMALL_BUTTON"}, {"over", "IMAGE_SMALL_BUTTON_OVER"},
+            {"push", "IMAGE_SMALL_BUTTON_PUSH"}, {"disabled", "IMAGE_SMALL_BUTTON_DISABLED"}, {"font", "FONT_BUTTON"},
+            {"color", "0xFFFFFFFF"}, {"disabled_color", "0xFFEEEEEE"}, {"shadow", "0x66000000"},
+            {"shadow_distance", "2"}, {"click", "SND_COMMON_MENUCLICK"}, {"enter", "SND_COMMON_MENUHOVER"},
+            {"text", "HUD_SHOP"}});
 }
 
 void Variables(Writer& w, const Ward::Layout& ward)
 {
+    UpgradeFields(w, ward);
     w.Open("variables");
     w.Comment("Stages: LevelSS is stage SS of this ward, Level10 the endless shift. Expert mode asks a "
               "quarter more points and gives patients a fifth less time per heart.");
@@ -697,6 +798,7 @@ void Variables(Writer& w, const Ward::Layout& ward)
                {{"x", Num(node.mX - 50)}, {"y", Num(node.mY + 20)}, {"width", "100"}, {"height", "80"},
                 {"align", "left"}, {"valign", "top"}, {"group", Ward::GroupText(source.mStages)}});
     }
+    UpgradeRecords(w, ward);
     w.Close();
 }
 

@@ -9,8 +9,10 @@
 // unreadable field, an edge or paramedic naming an unknown node, a room on an
 // unknown stage, a stage scheduling a patient no record makes, a request no
 // source hands out, a node whose name carries no floor, an elevator stop the
-// characters could not read or reach, a room paired with a missing room) is
-// refused with the reason, and the line's number where one line is at fault.
+// characters could not read or reach, a room paired with a missing room, an
+// upgrade of a record the ward does not read or of a part it lacks, levels
+// that are not dearer and better each) is refused with the reason, and the
+// line's number where one line is at fault.
 #pragma once
 
 #include <algorithm>
@@ -140,6 +142,60 @@ struct Stage {
     std::string mCustomers;
 };
 
+// What an upgrade record may improve: a record of the level file whose first
+// upgrade value the ward multiplies into one of its numbers (a speed, a
+// timer's pace), with the picture of its badge and button. `mRaises`: the
+// value must be above 1 to help (a speed); else below 1 (a time, a pace).
+struct UpgradeKind {
+    const char* mRecord; // the section's name less "Cfg"; "Elevator" stands for ElevatorNN
+    const char* mIcon;   // image id of its badge on the ward
+    bool mRaises;
+    const char* mWhat;   // what the value changes, for refusals
+};
+
+inline constexpr UpgradeKind kUpgradeKinds[] = {
+    {"CharacterNurse", "IMAGE_UPGRADE_SHOES", true, "the nurse's walking speed"},
+    {"CharacterParamedic", "IMAGE_UPGRADE_PARAMEDIC", true, "the paramedics' walking speed"},
+    {"CharacterDoctor", "IMAGE_UPGRADE_DOCTOR", true, "the doctor's walking speed"},
+    {"ItemPosters", "IMAGE_UPGRADE_POSTERS", false, "how fast patients in their rooms lose patience"},
+    {"ItemReceptionChairs", "IMAGE_UPGRADE_CHAIRS", false, "how fast patients waiting at the desk lose patience"},
+    {"SurgeryRoom", "IMAGE_UPGRADE_SURGERY", false, "how long an operation takes"},
+    {"Elevator", "IMAGE_UPGRADE_LIFT", true, "the elevator's car and door speeds"},
+};
+
+// An upgrade the player buys with points between shifts (or in an endless
+// shift's break): levels of a price and a factor; while a level is bought its
+// badge shows on the ward at (x, y).
+struct Upgrade {
+    std::string mRecord; // "CharacterNurse", "ItemPosters", "Elevator00"...
+    float mX = 0;
+    float mY = 0;
+    std::string mTitle; // text keys of the button and the hint
+    std::string mHint;
+    unsigned mStages = 0; // layer bits of the stages that offer it
+    std::vector<std::pair<int, float>> mLevels; // price, factor
+
+    // The key of the record in the configuration's upgrade map: the button's
+    // name and the profile key's last part.
+    std::string Key() const
+    {
+        for (const char* prefix : {"Character", "Item"})
+            if (mRecord.compare(0, std::string(prefix).size(), prefix) == 0)
+                return mRecord.substr(std::string(prefix).size());
+        return mRecord;
+    }
+    const UpgradeKind* Kind() const
+    {
+        for (const UpgradeKind& kind : kUpgradeKinds)
+            if (mRecord == kind.mRecord ||
+                (std::string(kind.mRecord) == "Elevator" && mRecord.size() == 10 &&
+                 mRecord.compare(0, 8, "Elevator") == 0 &&
+                 mRecord.find_first_not_of("0123456789", 8) == std::string::npos))
+                return &kind;
+        return nullptr;
+    }
+};
+
 struct Layout {
     float mRoomWidth = 0;
     float mRoomHeight = 0;
@@ -159,6 +215,7 @@ struct Layout {
     std::vector<PatientLook> mLooks;
     std::vector<PatientKind> mPatients;
     std::vector<Stage> mStages;
+    std::vector<Upgrade> mUpgrades;
 
     // The shaft nodes of an elevator, lowest floor first.
     std::vector<const Node*> ShaftNodes(int shaft) const
@@ -359,12 +416,102 @@ private:
                 return false;
             }
             layout.mStages.push_back({f[1], mask, n[0], n[1], n[2], f[5], f[6], f[7], f[8]});
+        } else if (key == "upgrade" && f.size() == 8 && Numbers(f, 2, 2, n)) {
+            return ReadUpgrade(f, n, layout, reason);
         } else {
             if (key != "size" && key != "desk" && key != "node" && key != "edge" && key != "room" &&
                 key != "source" && key != "pair" && key != "elevator" && key != "surgery" && key != "department" && key != "visitor" && key != "facing" && key != "paramedic" && key != "look" && key != "patient" &&
-                key != "stage")
+                key != "stage" && key != "upgrade")
                 reason = "unknown record \"" + key + "\"";
             return false;
+        }
+        return true;
+    }
+
+    // upgrade  record x y title hint stages "price:factor, price:factor..."
+    static bool ReadUpgrade(const std::vector<std::string>& f, const std::vector<float>& n, Layout& layout,
+                            std::string& reason)
+    {
+        Upgrade upgrade{f[1], n[0], n[1], f[4], f[5], 0, {}};
+        const UpgradeKind* kind = upgrade.Kind();
+        if (!kind) {
+            reason = "upgrade " + f[1] + ": no record the ward reads an upgrade from";
+            return false;
+        }
+        if (upgrade.mX < 0 || upgrade.mX > 1024 || upgrade.mY < 0 || upgrade.mY > 768) {
+            reason = "upgrade " + f[1] + ": its badge stands off the ward";
+            return false;
+        }
+        if (!ReadStages(f[6], upgrade.mStages)) {
+            reason = "upgrade " + f[1] + ": unreadable stages \"" + f[6] + "\"";
+            return false;
+        }
+        std::istringstream levels(f[7]);
+        std::string level;
+        while (std::getline(levels, level, ',')) {
+            const std::size_t colon = level.find(':');
+            float price = 0;
+            float factor = 0;
+            const std::size_t first = level.find_first_not_of(' ');
+            const std::size_t last = level.find_last_not_of(' ');
+            if (colon == std::string::npos || first == std::string::npos ||
+                !ReadNumber(level.substr(first, colon - first), price) ||
+                !ReadNumber(level.substr(colon + 1, last - colon), factor) || price != std::floor(price)) {
+                reason = "upgrade " + f[1] + ": level \"" + level + "\" is not \"price:factor\"";
+                return false;
+            }
+            const int previous = upgrade.mLevels.empty() ? 0 : upgrade.mLevels.back().first;
+            const float before = upgrade.mLevels.empty() ? 1.0f : upgrade.mLevels.back().second;
+            if (price <= static_cast<float>(previous)) {
+                reason = "upgrade " + f[1] + ": each level costs more than the one before, and above 0";
+                return false;
+            }
+            if (factor <= 0 || (kind->mRaises ? factor <= before : factor >= before)) {
+                reason = "upgrade " + f[1] + ": each level's factor must be " +
+                         (kind->mRaises ? "above" : "below") + " the one before (and 1), as it changes " +
+                         kind->mWhat;
+                return false;
+            }
+            upgrade.mLevels.push_back({static_cast<int>(price), factor});
+        }
+        if (upgrade.mLevels.empty() || upgrade.mLevels.size() > 9) {
+            reason = "upgrade " + f[1] + ": needs 1 to 9 levels";
+            return false;
+        }
+        for (const Upgrade& other : layout.mUpgrades)
+            if (other.mRecord == upgrade.mRecord) {
+                reason = "upgrade " + f[1] + " is described twice";
+                return false;
+            }
+        layout.mUpgrades.push_back(upgrade);
+        return true;
+    }
+
+    // An upgrade improves a part the ward has, on stages the ward plays.
+    static bool CheckUpgrades(const Layout& layout, std::string& reason)
+    {
+        unsigned stages = 0;
+        for (const Stage& stage : layout.mStages)
+            stages |= stage.mMask;
+        for (const Upgrade& upgrade : layout.mUpgrades) {
+            const std::string record = upgrade.mRecord;
+            bool present = true;
+            if (record == "CharacterParamedic")
+                present = !layout.mParamedics.empty();
+            else if (record == "CharacterDoctor" || record == "SurgeryRoom")
+                present = layout.mSurgery.mPresent;
+            else if (record.compare(0, 8, "Elevator") == 0)
+                present = std::any_of(layout.mElevators.begin(), layout.mElevators.end(), [&](const Elevator& each) {
+                    return Layout::ShaftId(each.mShaft) == "ElevatorShaft" + record.substr(8);
+                });
+            if (!present) {
+                reason = "upgrade " + record + " improves a part the ward does not have";
+                return false;
+            }
+            if ((upgrade.mStages & stages) == 0) {
+                reason = "upgrade " + record + " is offered on no stage of the ward";
+                return false;
+            }
         }
         return true;
     }
@@ -443,6 +590,8 @@ private:
                 if (!Served(layout, item, ~0u))
                     return fail("patient " + kind.mName + " asks for " + item + ", which no source hands out");
         }
+        if (!CheckUpgrades(layout, reason))
+            return fail(reason);
         return true;
     }
 

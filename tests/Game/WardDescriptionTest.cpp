@@ -111,4 +111,66 @@ TEST_F(WardDescriptionTest, FaultsAreRefusedWithTheirReason)
     }
 }
 
+// Upgrades of the two-floor ward: the nurse's shoes on every stage, a faster
+// lift on the first; a ward's own parts only, each level dearer and better.
+const char kUpgradeLines[] = R"(upgrade CharacterNurse 40 695 UPGRADE_SHOES UPGRADE_SHOES_HINT 0,endless "900:1.15, 2400:1.3"
+upgrade Elevator00 110 695 UPGRADE_LIFT UPGRADE_LIFT_HINT 0 "1000:1.3"
+)";
+
+const DescriptionFault kUpgradeFaults[] = {
+    {"upgrade Elevator00", "upgrade ItemTelevision", "no record the ward reads an upgrade from"},
+    {"upgrade Elevator00", "upgrade Elevator0", "no record the ward reads an upgrade from"},
+    {"upgrade Elevator00", "upgrade Elevator03", "a part the ward does not have"},
+    {"upgrade Elevator00", "upgrade CharacterParamedic", "a part the ward does not have"},
+    {"upgrade Elevator00", "upgrade CharacterDoctor", "a part the ward does not have"},
+    {"upgrade Elevator00", "upgrade CharacterNurse", "described twice"},
+    {"Elevator00 110 695", "Elevator00 2000 695", "its badge stands off the ward"},
+    {"UPGRADE_LIFT_HINT 0 ", "UPGRADE_LIFT_HINT 11 ", "unreadable stages"},
+    {"UPGRADE_LIFT_HINT 0 ", "UPGRADE_LIFT_HINT 5 ", "offered on no stage"},
+    {"\"1000:1.3\"", "\"1000-1.3\"", "is not \"price:factor\""},
+    {"\"1000:1.3\"", "\"1000.5:1.3\"", "is not \"price:factor\""},
+    {"\"1000:1.3\"", "\"1000:fast\"", "is not \"price:factor\""},
+    {"\"1000:1.3\"", "\"\"", "needs 1 to 9 levels"},
+    {"\"1000:1.3\"", "\"0:1.3\"", "costs more than the one before, and above 0"},
+    {"\"900:1.15, 2400:1.3\"", "\"900:1.15, 800:1.3\"", "costs more than the one before"},
+    {"\"900:1.15, 2400:1.3\"", "\"900:1.15, 2400:1.1\"", "must be above the one before"},
+    {"\"1000:1.3\"", "\"1000:0.9\"", "must be above the one before (and 1), as it changes the elevator"},
+    {"upgrade Elevator00 110 695 UPGRADE_LIFT UPGRADE_LIFT_HINT 0 \"1000:1.3\"",
+     "upgrade ItemPosters 110 695 UPGRADE_POSTERS UPGRADE_POSTERS_HINT 0 \"1000:1.2\"",
+     "must be below the one before (and 1), as it changes how fast patients in their rooms lose patience"},
+    {"UPGRADE_LIFT UPGRADE_LIFT_HINT", "UPGRADE_LIFT", "\"upgrade\" needs other fields"},
+};
+
+TEST_F(WardDescriptionTest, UpgradesAreReadWithTheirLevelsAndTheirRecordsKey)
+{
+    Ward::Layout layout;
+    std::string error;
+    ASSERT_TRUE(ReadDescription(std::string(kDescriptionWard) + kUpgradeLines, layout, error)) << error;
+    ASSERT_EQ(layout.mUpgrades.size(), 2u);
+    const Ward::Upgrade& shoes = layout.mUpgrades[0];
+    EXPECT_EQ(shoes.Key(), "Nurse") << "the configuration keys character records without their kind";
+    EXPECT_EQ(shoes.mStages, 0x401u);
+    ASSERT_EQ(shoes.mLevels.size(), 2u);
+    EXPECT_EQ(shoes.mLevels[1].first, 2400);
+    EXPECT_FLOAT_EQ(shoes.mLevels[1].second, 1.3f);
+    ASSERT_TRUE(shoes.Kind());
+    EXPECT_STREQ(shoes.Kind()->mIcon, "IMAGE_UPGRADE_SHOES");
+    EXPECT_EQ(layout.mUpgrades[1].Key(), "Elevator00");
+    EXPECT_STREQ(layout.mUpgrades[1].Kind()->mRecord, "Elevator");
+}
+
+TEST_F(WardDescriptionTest, UpgradeFaultsAreRefusedWithTheirReason)
+{
+    for (const DescriptionFault& fault : kUpgradeFaults) {
+        std::string lines = kUpgradeLines;
+        const std::size_t at = lines.find(fault.mFind);
+        ASSERT_NE(at, std::string::npos) << fault.mFind;
+        lines.replace(at, std::string(fault.mFind).size(), fault.mReplace);
+        Ward::Layout layout;
+        std::string error;
+        EXPECT_FALSE(ReadDescription(std::string(kDescriptionWard) + lines, layout, error)) << fault.mReplace;
+        EXPECT_NE(error.find(fault.mReason), std::string::npos) << fault.mReplace << ": " << error;
+    }
+}
+
 } // namespace

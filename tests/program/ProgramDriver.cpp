@@ -2,7 +2,8 @@
 // clock, through a script of steps (see TProgramDriver.h), and prints a
 // transcript, the start-up time and the peak memory.
 //
-//   corvelle_driver --pack <folder> --script <first|again|quick|start|shift|ward|clinic|cutscene|endless>
+//   corvelle_driver --pack <folder> --script <first|again|quick|start|shift|ward|clinic|cutscene|endless|
+//                   shop|career|endless-shop>
 //                   [--name <player>] [--screenshot <file.png>] [--intro-screenshot <file.png>]
 //                   [--desktop <W>x<H>] [--skip-intro yes] [--menu-frames <N>]
 //                   [-- <game arguments>]
@@ -35,6 +36,8 @@
 //           scripted player for one simulated hour or until its summary
 //           (a line with time, points, health and memory every ten
 //           minutes), then the window's close box
+//   shop, career, endless-shop
+//           the upgrade shop and the career step between stages: see ShopScripts.h
 // --skip-intro presses the space bar (the intro's skip key) on each slide as
 // soon as it shows, so that the start-up time is that of a player who skips it.
 // --desktop pretends a desktop of that size (the off-screen driver's own is
@@ -57,6 +60,7 @@
 // Exit code: the program's own; 3 when a step timed out; 4 when the program
 // ended with 0 before the script was done.
 #include "ScreenImage.h"
+#include "ShopScripts.h"
 #include "StageScripts.h"
 #include "TDriverApplication.h"
 #include "TProgramDriver.h"
@@ -552,8 +556,16 @@ void AddShift(TProgramDriver& driver, const std::shared_ptr<TShiftPlayer>& playe
                         d.Say("next briefing: " + d.ClipText("Panel.LevelStageText"));
                         d.ClickButton("StartButton");
                     }});
-    driver.AddStep({"the next shift, to pause it",
-                    [](TProgramDriver& d) { return WardOnTop(d) && d.FramesInStep() >= 10; },
+    // The won stage's points pay for an upgrade: the upgrade break opens
+    // before play; this player buys nothing and goes back to work.
+    driver.AddStep({"the next shift (after its upgrade break), to pause it",
+                    [](TProgramDriver& d) {
+                        if (d.IsTopMenu("ID_UPGRADE_DIALOG") && d.FramesInStep() % 30 == 10 && !d.HasPendingInput()) {
+                            d.Say("upgrade break: " + d.ClipText("PointCount") + " points, back to work");
+                            d.ClickButton("BackButton");
+                        }
+                        return WardOnTop(d) && d.FramesInStep() >= 10;
+                    },
                     [](TProgramDriver& d) { d.ClickButton("PauseButton"); }});
     driver.AddStep({"the pause menu", [](TProgramDriver& d) { return d.IsTopMenu("ID_IN_GAME"); },
                     [](TProgramDriver& d) { d.ClickButton("MainMenuButton"); }});
@@ -826,6 +838,12 @@ bool BuildScript(TProgramDriver& driver, const TOptions& options)
         AddGreeting(driver, options.mName, false);
         AddEndlessRun(driver, std::make_shared<TShiftPlayer>());
         return true;
+    }
+    if (options.mScript == "shop" || options.mScript == "career" || options.mScript == "endless-shop") {
+        AddStartup(driver);
+        AddProfileCreation(driver, options.mName, TProgramDriver::kStepFrameLimit, "NormalButton");
+        AddGreeting(driver, options.mName, false);
+        return AddShopScript(driver, options.mScript, options.mScreenshot);
     }
     if (options.mScript == "ward") {
         AddStartup(driver);
