@@ -30,6 +30,10 @@
 //           and the clinic opens (as after a shift), its tutorial already
 //           seen; the sofa's button, the first grade in the buy dialog,
 //           back to the main menu, the exit dialog
+//   tutorial first start (normal difficulty), the first stage with its tips:
+//           Yes to the question, each step followed (TutorialScript.cpp),
+//           play on, then the stage again without the question, tips
+//           skipped; --screenshot <name.png> writes <name>-NN-<Step>.png
 //   endless first start up to the greeting, then "Endless shift", Play on the
 //           level map, the briefing, and the endless shift played by the
 //           scripted player for one simulated hour or until its summary
@@ -60,6 +64,7 @@
 #include "TDriverApplication.h"
 #include "TProgramDriver.h"
 #include "TShiftPlayer.h"
+#include "TutorialScript.h"
 
 #include "Common/Menus/TMenuCreateProfileDialog.h"
 #include "Common/Menus/TMenuCutscene.h"
@@ -534,11 +539,8 @@ void AddShift(TProgramDriver& driver, const std::shared_ptr<TShiftPlayer>& playe
                         d.ClickButton(last ? "PlayButton" : "SkipButton");
                     }});
     // The hearts of a won first stage pay for the clinic, which Continue
-    // opens first: its tutorial is skipped, and Back leads on to the next stage.
-    driver.AddStep({"the clinic's tutorial question", [](TProgramDriver& d) {
-                        return d.IsTopMenu("ID_SKIP_TUTORIAL_DIALOG") && d.FramesInStep() >= 5;
-                    },
-                    [](TProgramDriver& d) { d.ClickButton("YesButton"); }});
+    // opens first: the tips were declined on the ward, so its tutorial is
+    // skipped without a question, and Back leads on to the next stage.
     driver.AddStep({"the clinic, to go back to work",
                     [](TProgramDriver& d) { return d.IsTopMenu("ID_CLINIC_GAME") && d.FramesInStep() >= 5; },
                     [](TProgramDriver& d) {
@@ -809,6 +811,7 @@ bool BuildScript(TProgramDriver& driver, const TOptions& options)
         return true;
     }
     if (options.mScript == "shift") {
+        driver.AnswerTutorialQuestion("NoButton");
         AddStartup(driver);
         AddProfileCreation(driver, options.mName, TProgramDriver::kStepFrameLimit, "NormalButton");
         AddGreeting(driver, options.mName, false);
@@ -818,13 +821,25 @@ bool BuildScript(TProgramDriver& driver, const TOptions& options)
         return true;
     }
     if (options.mScript == "endless") {
+        driver.AnswerTutorialQuestion("NoButton");
         AddStartup(driver);
         AddProfileCreation(driver, options.mName, TProgramDriver::kStepFrameLimit, "NormalButton");
         AddGreeting(driver, options.mName, false);
         AddEndlessRun(driver, std::make_shared<TShiftPlayer>());
         return true;
     }
+    if (options.mScript == "tutorial") {
+        AddStartup(driver);
+        AddProfileCreation(driver, options.mName, TProgramDriver::kStepFrameLimit, "NormalButton");
+        AddGreeting(driver, options.mName, false);
+        const std::string& shot = options.mScreenshot;
+        AddTutorialScript(driver, {AddShiftStart, TakeScreenshot},
+                          shot.size() > 4 && shot.compare(shot.size() - 4, 4, ".png") == 0 ? shot.substr(0, shot.size() - 4)
+                                                                                             : shot);
+        return true;
+    }
     if (options.mScript == "ward") {
+        driver.AnswerTutorialQuestion("NoButton");
         AddStartup(driver);
         AddProfileCreation(driver, options.mName, TProgramDriver::kStepFrameLimit, "NormalButton");
         AddGreeting(driver, options.mName, false);
