@@ -519,6 +519,11 @@ void Library(Writer& w, const Ward::Layout& ward)
         looks.push_back({"", "Surgery", "", "O", "", "0xFF1D6B62", 0, 0});
     if (!ward.mVisitors.empty())
         looks.push_back({"", "Visitor", "", "V", "", "0xFFB5838D", 0, 0});
+    // A cured patient's bag of laundry, in the room and in the cart, looks like the laundry's sign.
+    for (const Ward::Source& source : ward.mSources)
+        if (source.mSpot == "LaundryDef")
+            for (const char* bag : {"LaundryOut", "Laundry"})
+                looks.push_back({"", bag, "", source.mGlyph, "", source.mIconColour, 0, 0});
     for (const Ward::Source& source : looks) {
         if (source.mItem.empty())
             continue;
@@ -612,17 +617,17 @@ void Tutorial(Writer& w, const Ward::Layout& ward)
             // The pictures point down and right with their tips on an edge's
             // middle; flipped for up and left.
             const bool vertical = arrow.mDirection == "down" || arrow.mDirection == "up";
-            Writer::Attributes look = {{"Path", vertical ? "IMAGE_H_TUTORIAL_ARROW_DOWN" : "IMAGE_H_TUTORIAL_ARROW_RIGHT"}};
+            Writer::Attributes tip;
             if (arrow.mDirection == "down")
-                look.push_back({"valign", "bottom"});
+                tip = {{"valign", "bottom"}};
             else if (arrow.mDirection == "up")
-                look.insert(look.end(), {{"valign", "top"}, {"bFlipV", "true"}});
+                tip = {{"valign", "top"}, {"bFlipV", "true"}};
             else if (arrow.mDirection == "right")
-                look.push_back({"align", "right"});
+                tip = {{"align", "right"}};
             else
-                look.insert(look.end(), {{"align", "left"}, {"bFlipH", "true"}});
+                tip = {{"align", "left"}, {"bFlipH", "true"}};
             w.Open("clip", At("Arrow" + Two(static_cast<int>(i) + 1), arrow.mX, arrow.mY));
-            Image(w, "Image", look[0].second, 0, 0, Writer::Attributes(look.begin() + 1, look.end()));
+            Image(w, "Image", vertical ? "IMAGE_H_TUTORIAL_ARROW_DOWN" : "IMAGE_H_TUTORIAL_ARROW_RIGHT", 0, 0, tip);
             w.Close();
         }
         w.Open("clip", At("Hint", step.mX, step.mY));
@@ -648,10 +653,11 @@ void Tutorial(Writer& w, const Ward::Layout& ward)
         w.Close();
     }
     w.Close();
-    // Next moves to the shown step's "Next"; Skip stays below the pause button.
+    // Next moves to the shown step's "Next"; Skip stays in the HUD.
     w.Open("clip", At("TutorialButtons", 0, 0));
     w.Leaf("clip", At("Next", 0, 0));
-    w.Leaf("clip", At("Skip", 930, 92));
+    // In the HUD's free stretch between the clock and the pause button.
+    w.Leaf("clip", At("Skip", 745, 30));
     w.Close();
 }
 

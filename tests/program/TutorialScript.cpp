@@ -165,13 +165,13 @@ bool DragWaitingPatientTo(TProgramDriver& driver, TInfirmaryImpl& world, int num
     return true;
 }
 
-// Whether a cured patient's bag of laundry waits in a room.
+// Whether a cured patient's bag of laundry waits in a room, its bubble shown.
 bool LaundryBagShown(const TInfirmaryImpl& world)
 {
     for (const auto& patient : world.mPatients) {
         const auto request = patient ? patient->GetEffectiveRequest() : nullptr;
         if (patient && patient->GetRoom() && request && request->GetState() == TRequest::kActive &&
-            request->GetType() == TInfirmaryPatient::kLaundryOut)
+            request->IsVisible() && request->GetType() == TInfirmaryPatient::kLaundryOut)
             return true;
     }
     return false;
@@ -218,6 +218,9 @@ public:
                      d.Fail("no waiting patient or room 1 to drag her to");
              },
              false);
+        // The paramedic wheels her in, and a tip waits while she lies down: both end by themselves.
+        Step("ToBed", nullptr, [](TProgramDriver& d, TInfirmaryImpl&) { d.Say("the paramedic wheels him in"); });
+        Step("InBed", nullptr, [](TProgramDriver& d, TInfirmaryImpl&) { d.Say("he lies in bed"); });
         // The spot the step asks for, after one it does not.
         Step("Fetch", nullptr, [](TProgramDriver& d, TInfirmaryImpl&) { d.ClickButton("ChartDef"); });
         Step("Fetch",
