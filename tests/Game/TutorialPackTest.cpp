@@ -250,6 +250,8 @@ TEST_F(TutorialPackTest, FirstStageTutorialNamesOnlyWhatExists)
         asked.push_back(spot == kSpotOfItem.end() ? std::string("?") : spot->second);
     }
     EXPECT_EQ(sourcesVisited, asked) << "the tutorial no longer fits the stage's first patient";
+    // The texts speak of him.
+    EXPECT_EQ(first->mGender, TInfirmaryPatientConfig::kGenderMale) << "the tutorial's texts call the patient \"he\"";
     stage.world->EndLevel();
 }
 

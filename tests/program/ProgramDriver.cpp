@@ -2,7 +2,7 @@
 // clock, through a script of steps (see TProgramDriver.h), and prints a
 // transcript, the start-up time and the peak memory.
 //
-//   corvelle_driver --pack <folder> --script <first|again|quick|start|shift|ward|clinic|cutscene|endless>
+//   corvelle_driver --pack <folder> --script <first|again|quick|start|shift|ward|clinic|cutscene|endless|tutorial>
 //                   [--name <player>] [--screenshot <file.png>] [--intro-screenshot <file.png>]
 //                   [--desktop <W>x<H>] [--skip-intro yes] [--menu-frames <N>]
 //                   [-- <game arguments>]
@@ -888,7 +888,7 @@ int main(int argc, char** argv)
     TOptions options;
     if (!ParseOptions(argc, argv, options)) {
         std::cerr << "usage: corvelle_driver --pack <folder> --script"
-                     " <first|again|quick|start|damaged|shift|ward|clinic|cutscene>"
+                     " <first|again|quick|start|damaged|shift|ward|clinic|cutscene|endless|tutorial>"
                      " [--name <player>] [--screenshot <file.png>] [--intro-screenshot <file.png>]"
                      " [--desktop <W>x<H>] [--skip-intro yes] [--menu-frames <N>]"
                      " [-- <game arguments>]\n";
