@@ -185,8 +185,11 @@ std::shared_ptr<TInfirmaryRoom> TInfirmaryImpl::FindDropRoom(int x, int y) const
             return false;
         if (!tutorial)
             return true;
+        // The step names the room by its definition node's name or, as a spot
+        // is named, by the node's id ("PatientToRoom01Def").
         const auto definition = room->GetDefinition();
-        return definition && "PatientTo" + definition->mName == wanted;
+        return definition && ("PatientTo" + definition->mName == wanted ||
+                              (!definition->mId.empty() && "PatientTo" + definition->mId == wanted));
     };
     // The room's own area first; a double room's wider area only when no room's own area is hit.
     for (const auto& entry : mRooms)

@@ -270,6 +270,27 @@ void DrawHeart(Canvas& canvas, const PackAssets::ImageAsset& asset);
 void DrawCart(Canvas& canvas, const PackAssets::ImageAsset& asset);
 void DrawWheelchair(Canvas& canvas, const PackAssets::ImageAsset& asset);
 
+// A broad arrow: a shaft and a head, pointing down (taller than wide) or
+// right, outlined like the buttons.
+void DrawPointer(Canvas& canvas, const PackAssets::ImageAsset& asset)
+{
+    const bool down = asset.mHeight >= asset.mWidth;
+    const float across = static_cast<float>(down ? asset.mWidth : asset.mHeight);
+    const float along = static_cast<float>(down ? asset.mHeight : asset.mWidth);
+    const float head = along * 0.45f;
+    // Along the arrow from 0 (tail) to `along` (tip), across from 0 to `across`.
+    const std::vector<Point> shape = {{across * 0.3f, 1},           {across * 0.7f, 1},
+                                      {across * 0.7f, along - head}, {across - 1, along - head},
+                                      {across / 2, along - 1},       {1, along - head},
+                                      {across * 0.3f, along - head}};
+    std::vector<Point> outline;
+    for (const Point& point : shape)
+        outline.push_back(down ? point : Point{point.y, point.x});
+    const auto distance = [&](float x, float y) { return PolygonDistance(x, y, outline); };
+    canvas.Overlay(Unpack(asset.mBorder), distance);
+    canvas.Overlay(Unpack(asset.mFill), [&](float x, float y) { return distance(x, y) + BorderWidth(asset); });
+}
+
 void Draw(Canvas& canvas, const PackAssets::ImageAsset& asset)
 {
     const float w = static_cast<float>(asset.mWidth);
@@ -311,6 +332,9 @@ void Draw(Canvas& canvas, const PackAssets::ImageAsset& asset)
         return;
     case PackAssets::Shape::Wheelchair:
         DrawWheelchair(canvas, asset);
+        return;
+    case PackAssets::Shape::Pointer:
+        DrawPointer(canvas, asset);
         return;
     case PackAssets::Shape::Box:
         OutlinedShape(canvas, asset, [&](float x, float y) {

@@ -545,6 +545,11 @@ void Library(Writer& w, const Ward::Layout& ward)
         looks.push_back({"", "Surgery", "", "O", "", "0xFF1D6B62", 0, 0});
     if (!ward.mVisitors.empty())
         looks.push_back({"", "Visitor", "", "V", "", "0xFFB5838D", 0, 0});
+    // A cured patient's bag of laundry, in the room and in the cart, looks like the laundry's sign.
+    for (const Ward::Source& source : ward.mSources)
+        if (source.mSpot == "LaundryDef")
+            for (const char* bag : {"LaundryOut", "Laundry"})
+                looks.push_back({"", bag, "", source.mGlyph, "", source.mIconColour, 0, 0});
     for (const Ward::Source& source : looks) {
         if (source.mItem.empty())
             continue;
@@ -648,6 +653,71 @@ void Graph(Writer& w, const Ward::Layout& ward)
     w.Close();
 }
 
+// The stages' tutorial, in the tutorial controller's format: below the root's "Tutorial"
+// clip a clip per step, on its stages' layers, holding its hint panel and
+// arrows, and the children the controller reads: "Next" (where the Next button
+// goes, at the panel's bottom right), "AutoNext" with a child named by the
+// delay, "Action" with a child named by the action. Drawn above everything
+// else; the two buttons stand in "TutorialButtons".
+void Tutorial(Writer& w, const Ward::Layout& ward)
+{
+    if (ward.mTutorial.empty())
+        return;
+    unsigned stages = 0;
+    for (const Ward::TutorialStep& step : ward.mTutorial)
+        stages |= step.mStages;
+    w.Open("clip", {{"name", "Tutorial"}, {"group", Ward::GroupText(stages)}});
+    for (const Ward::TutorialStep& step : ward.mTutorial) {
+        w.Open("clip", {{"name", step.mName}, {"group", Ward::GroupText(step.mStages)}, {"visible", "false"}});
+        for (std::size_t i = 0; i < step.mArrows.size(); ++i) {
+            const Ward::TutorialArrow& arrow = step.mArrows[i];
+            // The pictures point down and right with their tips on an edge's
+            // middle; flipped for up and left.
+            const bool vertical = arrow.mDirection == "down" || arrow.mDirection == "up";
+            Writer::Attributes tip;
+            if (arrow.mDirection == "down")
+                tip = {{"valign", "bottom"}};
+            else if (arrow.mDirection == "up")
+                tip = {{"valign", "top"}, {"bFlipV", "true"}};
+            else if (arrow.mDirection == "right")
+                tip = {{"align", "right"}};
+            else
+                tip = {{"align", "left"}, {"bFlipH", "true"}};
+            w.Open("clip", At("Arrow" + Two(static_cast<int>(i) + 1), arrow.mX, arrow.mY));
+            Image(w, "Image", vertical ? "IMAGE_H_TUTORIAL_ARROW_DOWN" : "IMAGE_H_TUTORIAL_ARROW_RIGHT", 0, 0, tip);
+            w.Close();
+        }
+        w.Open("clip", At("Hint", step.mX, step.mY));
+        Image(w, "Panel", "IMAGE_H_TUTORIAL_PANEL", 0, 0);
+        Writer::Attributes text = At("Text", 0, step.mNext ? -20 : 0);
+        text.insert(text.end(), {{"sText", step.mText}, {"sFont", "FONT_DEFAULT"}, {"width", "420"},
+                                 {"height", step.mNext ? "90" : "120"}, {"valign", "center"}, {"color", "0xFF264653"},
+                                 {"WordWrap", "420"}});
+        w.Leaf("text", text);
+        w.Close();
+        if (step.mNext)
+            w.Leaf("clip", At("Next", step.mX + 125, step.mY + 45));
+        if (step.mAutoNext > 0) {
+            w.Open("clip", {{"name", "AutoNext"}});
+            w.Leaf("clip", {{"name", Num(step.mAutoNext)}});
+            w.Close();
+        }
+        if (!step.mAction.empty()) {
+            w.Open("clip", {{"name", "Action"}});
+            w.Leaf("clip", {{"name", step.mAction}});
+            w.Close();
+        }
+        w.Close();
+    }
+    w.Close();
+    // Next moves to the shown step's "Next"; Skip stays in the HUD.
+    w.Open("clip", At("TutorialButtons", 0, 0));
+    w.Leaf("clip", At("Next", 0, 0));
+    // In the HUD's free stretch between the clock and the pause button.
+    w.Leaf("clip", At("Skip", 745, 30));
+    w.Close();
+}
+
 void Root(Writer& w, const Ward::Layout& ward)
 {
     w.Open("root");
@@ -680,6 +750,7 @@ void Root(Writer& w, const Ward::Layout& ward)
     Text(w, "Text", "END_OF_SHIFT", "FONT_TITLE", 0, 0, 400, 60, "0xFFFFFFFF");
     w.Close();
     Graph(w, ward);
+    Tutorial(w, ward);
     w.Close();
 }
 
@@ -799,6 +870,19 @@ void Variables(Writer& w, const Ward::Layout& ward)
                 {"align", "left"}, {"valign", "top"}, {"group", Ward::GroupText(source.mStages)}});
     }
     UpgradeRecords(w, ward);
+    if (!ward.mTutorial.empty()) {
+        w.Comment("The tutorial's buttons: Next stands at the shown step's \"Next\", Skip ends the tutorial.");
+        for (const auto& [name, clip, key] :
+             {std::tuple<const char*, const char*, const char*>{"TutorialNextButton", "TutorialButtons.Next",
+                                                                "TUTORIAL_NEXT"},
+              {"TutorialSkipButton", "TutorialButtons.Skip", "TUTORIAL_SKIP"}})
+            Struct(w, name,
+                   {{"clip", clip}, {"normal", "IMAGE_SMALL_BUTTON"}, {"over", "IMAGE_SMALL_BUTTON_OVER"},
+                    {"push", "IMAGE_SMALL_BUTTON_PUSH"}, {"disabled", "IMAGE_SMALL_BUTTON_DISABLED"},
+                    {"font", "FONT_BUTTON"}, {"color", "0xFFFFFFFF"}, {"shadow", "0x66000000"},
+                    {"shadow_distance", "2"}, {"click", "SND_COMMON_MENUCLICK"}, {"enter", "SND_COMMON_MENUHOVER"},
+                    {"text", key}});
+    }
     w.Close();
 }
 

@@ -28,6 +28,7 @@ enum class Shape {
     Heart,    // heart (the left half only when mHalf is set)
     Cart,     // nurse's trolley: a box on two wheels with a handle
     Wheelchair,
+    Pointer, // a broad arrow pointing along the longer side (down or right), its tip on that edge's middle
 };
 
 // How a Figure stands in its cels. Walks and gestures are drawn over `mFrames` cels.
@@ -140,6 +141,10 @@ inline constexpr ImageAsset kImages[] = {
     {"images/ward/hud_bar_goal.png", 340, 14, Shape::Box, kAccentLight, kAccent, 7, Mark::None},
     {"images/ward/hud_bar_expert.png", 340, 14, Shape::Box, 0xFFFFE08A, 0xFFE9A23B, 7, Mark::None},
     {"images/ward/end_of_shift.png", 440, 90, Shape::Box, kAccent, kAccentDark, 30, Mark::None},
+    // The first stage's tutorial: the hint panel and its arrows (flipped for up and left).
+    {"images/ward/tutorial_panel.png", 460, 150, Shape::Box, kCream, kTealDark, 20, Mark::None},
+    {"images/ward/tutorial_arrow_down.png", 44, 60, Shape::Pointer, kAccent, kAccentDark, 0, Mark::None},
+    {"images/ward/tutorial_arrow_right.png", 60, 44, Shape::Pointer, kAccent, kAccentDark, 0, Mark::None},
     {"images/ward/nurse_idle.png", 48, 96, Shape::Figure, kTeal, kInk, 0, Mark::Cross, 1, Pose::Stand},
     {"images/ward/nurse_walk_side.png", 192, 96, Shape::Figure, kTeal, kInk, 0, Mark::Cross, 4, Pose::WalkSide},
     {"images/ward/nurse_walk_up.png", 192, 96, Shape::Figure, kTeal, kInk, 0, Mark::Cross, 4, Pose::WalkUp},

@@ -13,6 +13,11 @@
 // upgrade of a record the ward does not read or of a part it lacks, levels
 // that are not dearer and better each) is refused with the reason, and the
 // line's number where one line is at fault.
+// characters could not read or reach, a room paired with a missing room) is
+// refused with the reason, and the line's number where one line is at fault.
+// So is a tutorial step that could never end (no Next, no delay, no action),
+// whose action names no spot of its stages' ward, whose panel leaves the
+// screen, or whose stage the ward does not have.
 #pragma once
 
 #include <algorithm>
@@ -196,6 +201,36 @@ struct Upgrade {
     }
 };
 
+// An arrow of a tutorial step: its tip at (x, y), pointing down, up, left or right.
+struct TutorialArrow {
+    float mX = 0;
+    float mY = 0;
+    std::string mDirection;
+};
+
+// A step of a stage's tutorial: a hint panel (its middle at x, y) with a text
+// and arrows at what the text speaks of, shown until the step ends: by the
+// Next button, after a delay, or once the player has done its action (the
+// game's names: "SpawnPatient", "PatientTo" + a room's spot, or a spot the
+// nurse reaches).
+struct TutorialStep {
+    std::string mName;
+    unsigned mStages = 0;
+    bool mNext = false;
+    float mAutoNext = -1; // seconds; below zero: none
+    std::string mAction;
+    std::string mText;
+    float mX = 0;
+    float mY = 0;
+    std::vector<TutorialArrow> mArrows;
+};
+
+// The hint panel's size (its picture, tools/PackAssets.h) and the screen it must stay on.
+constexpr float kTutorialPanelWidth = 460;
+constexpr float kTutorialPanelHeight = 150;
+constexpr float kScreenWidth = 1024;
+constexpr float kScreenHeight = 768;
+
 struct Layout {
     float mRoomWidth = 0;
     float mRoomHeight = 0;
@@ -216,6 +251,7 @@ struct Layout {
     std::vector<PatientKind> mPatients;
     std::vector<Stage> mStages;
     std::vector<Upgrade> mUpgrades;
+    std::vector<TutorialStep> mTutorial;
 
     // The shaft nodes of an elevator, lowest floor first.
     std::vector<const Node*> ShaftNodes(int shaft) const
@@ -418,10 +454,23 @@ private:
             layout.mStages.push_back({f[1], mask, n[0], n[1], n[2], f[5], f[6], f[7], f[8]});
         } else if (key == "upgrade" && f.size() == 8 && Numbers(f, 2, 2, n)) {
             return ReadUpgrade(f, n, layout, reason);
+        } else if (key == "tutorial" && f.size() == 8 && Numbers(f, 5, 2, n)) {
+            TutorialStep step;
+            step.mName = f[1];
+            step.mText = f[4];
+            step.mX = n[0];
+            step.mY = n[1];
+            if (!ReadStages(f[2], step.mStages)) {
+                reason = "tutorial " + f[1] + ": unreadable stages \"" + f[2] + "\"";
+                return false;
+            }
+            if (!ReadTutorialEnds(f[3], step, reason) || !ReadTutorialArrows(f[7], step, reason))
+                return false;
+            layout.mTutorial.push_back(step);
         } else {
             if (key != "size" && key != "desk" && key != "node" && key != "edge" && key != "room" &&
                 key != "source" && key != "pair" && key != "elevator" && key != "surgery" && key != "department" && key != "visitor" && key != "facing" && key != "paramedic" && key != "look" && key != "patient" &&
-                key != "stage" && key != "upgrade")
+                key != "stage" && key != "upgrade" && key != "tutorial")
                 reason = "unknown record \"" + key + "\"";
             return false;
         }
@@ -592,6 +641,124 @@ private:
         }
         if (!CheckUpgrades(layout, reason))
             return fail(reason);
+        if (!CheckTutorial(layout, reason))
+            return fail(reason);
+        return true;
+    }
+
+    // "next", "auto=<seconds>" and at most one action, joined by "+".
+    static bool ReadTutorialEnds(const std::string& text, TutorialStep& step, std::string& reason)
+    {
+        std::istringstream in(text == "-" ? std::string() : text);
+        std::string part;
+        while (std::getline(in, part, '+')) {
+            if (part == "next") {
+                step.mNext = true;
+            } else if (part.compare(0, 5, "auto=") == 0) {
+                if (!ReadNumber(part.substr(5), step.mAutoNext) || step.mAutoNext <= 0) {
+                    reason = "tutorial " + step.mName + ": \"" + part + "\" needs a delay in seconds above 0";
+                    return false;
+                }
+            } else if (part.empty() || !step.mAction.empty()) {
+                reason = "tutorial " + step.mName + ": \"" + text + "\" is not \"next\", \"auto=<seconds>\" and one "
+                         "action joined by \"+\"";
+                return false;
+            } else {
+                step.mAction = part;
+            }
+        }
+        if (!step.mNext && step.mAutoNext < 0 && step.mAction.empty()) {
+            reason = "tutorial " + step.mName + " never ends: it needs \"next\", \"auto=<seconds>\" or an action";
+            return false;
+        }
+        return true;
+    }
+
+    // "-" or "x,y,direction" arrows joined by ";".
+    static bool ReadTutorialArrows(const std::string& text, TutorialStep& step, std::string& reason)
+    {
+        if (text == "-")
+            return true;
+        std::istringstream in(text);
+        std::string arrow;
+        while (std::getline(in, arrow, ';')) {
+            std::istringstream fields(arrow);
+            std::string x;
+            std::string y;
+            TutorialArrow read;
+            if (!std::getline(fields, x, ',') || !std::getline(fields, y, ',') ||
+                !std::getline(fields, read.mDirection, ',') || !ReadNumber(x, read.mX) || !ReadNumber(y, read.mY) ||
+                (read.mDirection != "down" && read.mDirection != "up" && read.mDirection != "left" &&
+                 read.mDirection != "right")) {
+                reason = "tutorial " + step.mName + ": arrow \"" + arrow +
+                         "\" is not \"x,y,direction\" with a direction down, up, left or right";
+                return false;
+            }
+            step.mArrows.push_back(read);
+        }
+        return true;
+    }
+
+    // Whether the spot is one the nurse can be sent to on every one of the stages.
+    static bool IsSpotOnStages(const Layout& layout, const std::string& spot, unsigned stages)
+    {
+        for (const Room& room : layout.mRooms)
+            if (spot == "Room" + TwoDigits(room.mNumber) + "Def" && (room.mStages & stages) == stages)
+                return true;
+        for (const Source& source : layout.mSources)
+            if (spot == source.mSpot && (source.mStages & stages) == stages)
+                return true;
+        return false;
+    }
+
+    static std::string TwoDigits(int number)
+    {
+        return std::string(1, static_cast<char>('0' + number / 10 % 10)) + static_cast<char>('0' + number % 10);
+    }
+
+    static bool CheckTutorial(const Layout& layout, std::string& reason)
+    {
+        unsigned stages = 0;
+        for (const Stage& stage : layout.mStages)
+            stages |= stage.mMask;
+        for (std::size_t i = 0; i < layout.mTutorial.size(); ++i) {
+            const TutorialStep& step = layout.mTutorial[i];
+            const std::string name = "tutorial " + step.mName;
+            if ((step.mStages & stages) != step.mStages) {
+                reason = name + " is on a stage the ward has no \"stage\" record for";
+                return false;
+            }
+            for (std::size_t j = 0; j < i; ++j)
+                if (layout.mTutorial[j].mName == step.mName) {
+                    reason = name + " is listed twice";
+                    return false;
+                }
+            const std::string& action = step.mAction;
+            const bool patientTo = action.compare(0, 9, "PatientTo") == 0;
+            const std::string room = patientTo ? action.substr(9) : action;
+            const bool roomSpot = room.size() == 9 && room.compare(0, 4, "Room") == 0;
+            if (!action.empty() && action != "SpawnPatient" && (patientTo && !roomSpot)) {
+                reason = name + ": \"" + action + "\" names no room's spot";
+                return false;
+            }
+            if (!action.empty() && action != "SpawnPatient" && !IsSpotOnStages(layout, room, step.mStages)) {
+                reason = name + ": the action \"" + action + "\" names no spot of the step's stages";
+                return false;
+            }
+            const float halfWidth = kTutorialPanelWidth / 2;
+            const float halfHeight = kTutorialPanelHeight / 2;
+            if (step.mX < halfWidth || step.mX > kScreenWidth - halfWidth || step.mY < halfHeight ||
+                step.mY > kScreenHeight - halfHeight) {
+                reason = name + ": its panel (" + std::to_string(static_cast<int>(kTutorialPanelWidth)) + " x " +
+                         std::to_string(static_cast<int>(kTutorialPanelHeight)) + " around its x y) leaves the screen";
+                return false;
+            }
+            for (const TutorialArrow& arrow : step.mArrows)
+                if (arrow.mX < 0 || arrow.mX > kScreenWidth || arrow.mY < 0 || arrow.mY > kScreenHeight) {
+                    reason = name + ": an arrow points off the screen";
+                    return false;
+                }
+        }
         return true;
     }
 

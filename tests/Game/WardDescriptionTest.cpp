@@ -174,3 +174,83 @@ TEST_F(WardDescriptionTest, UpgradeFaultsAreRefusedWithTheirReason)
 }
 
 } // namespace
+
+namespace {
+
+// A one-room ward with a stage 0 tutorial of three steps.
+const char kTutorialWard[] = R"(size 160 210 3
+desk 900 150
+node Floor00Room01Door Room01Def 116 322
+node Floor00Chart ChartDef 148 560
+edge Floor00Room01Door Floor00Chart
+room 1 36 86 0,endless
+source ChartDef Chart SOURCE_CHART C 0xFFFFFFFF 0xFF2A9D8F 100 0,endless
+facing Left -34 0 yes
+look PatientMan 0xFFC9DDFF
+patient Cold PatientMan Male 24 "0,Chart"
+stage Level00Cfg 200 300 500 B W L "2,PatientCold"
+stage Level10Cfg 200 300 500 B W L "2,PatientCold"
+tutorial Hello 0 next+auto=4 T_HELLO 560 440 -
+tutorial Arrive 0 SpawnPatient T_ARRIVE 560 440 -
+tutorial Seat 0 PatientToRoom01Def T_SEAT 560 440 "945,410,right;116,300,up"
+tutorial Fetch 0 ChartDef T_FETCH 560 440 "148,574,down"
+)";
+
+const DescriptionFault kTutorialFaults[] = {
+    {"tutorial Hello 0 next+auto=4", "tutorial Hello 0 auto=0", "a delay in seconds above 0"},
+    {"tutorial Hello 0 next+auto=4", "tutorial Hello 0 SpawnPatient+ChartDef", "one action"},
+    {"tutorial Hello 0 next+auto=4", "tutorial Hello 5 next", "no \"stage\" record"},
+    {"tutorial Hello 0 next+auto=4", "tutorial Hello x next", "unreadable stages"},
+    {"PatientToRoom01Def", "PatientToRoom02Def", "names no spot of the step's stages"},
+    {"PatientToRoom01Def", "PatientToChart", "names no room's spot"},
+    {"tutorial Fetch 0 ChartDef", "tutorial Fetch 0 PharmacyDef", "names no spot"},
+    {"tutorial Fetch 0 ChartDef T_FETCH 560 440", "tutorial Fetch 0 ChartDef T_FETCH 900 440", "leaves the screen"},
+    {"\"148,574,down\"", "\"148,574,sideways\"", "is not \"x,y,direction\""},
+    {"\"148,574,down\"", "\"148,900,down\"", "points off the screen"},
+    {"tutorial Arrive", "tutorial Hello", "listed twice"},
+};
+
+} // namespace
+
+TEST_F(WardDescriptionTest, ATutorialIsReadStepByStep)
+{
+    Ward::Layout layout;
+    std::string error;
+    ASSERT_TRUE(ReadDescription(kTutorialWard, layout, error)) << error;
+    ASSERT_EQ(layout.mTutorial.size(), 4u);
+    const Ward::TutorialStep& hello = layout.mTutorial[0];
+    EXPECT_EQ(hello.mName, "Hello");
+    EXPECT_EQ(hello.mStages, 1u);
+    EXPECT_TRUE(hello.mNext);
+    EXPECT_FLOAT_EQ(hello.mAutoNext, 4.0f);
+    EXPECT_TRUE(hello.mAction.empty());
+    EXPECT_EQ(layout.mTutorial[1].mAction, "SpawnPatient");
+    const Ward::TutorialStep& seat = layout.mTutorial[2];
+    EXPECT_EQ(seat.mAction, "PatientToRoom01Def");
+    EXPECT_FALSE(seat.mNext);
+    EXPECT_LT(seat.mAutoNext, 0.0f);
+    ASSERT_EQ(seat.mArrows.size(), 2u);
+    EXPECT_EQ(seat.mArrows[0].mDirection, "right");
+    EXPECT_FLOAT_EQ(seat.mArrows[1].mX, 116.0f);
+}
+
+TEST_F(WardDescriptionTest, TutorialFaultsAreRefusedWithTheirReason)
+{
+    for (const DescriptionFault& fault : kTutorialFaults) {
+        std::string text = kTutorialWard;
+        const std::size_t at = text.find(fault.mFind);
+        ASSERT_NE(at, std::string::npos) << fault.mFind;
+        text.replace(at, std::string(fault.mFind).size(), fault.mReplace);
+        Ward::Layout layout;
+        std::string error;
+        EXPECT_FALSE(ReadDescription(text, layout, error)) << fault.mReplace;
+        EXPECT_NE(error.find(fault.mReason), std::string::npos) << error;
+    }
+    // A step with no way to end is refused where it stands.
+    std::string text = kTutorialWard;
+    text += "tutorial Stuck 0 - T_STUCK 560 440 -\n";
+    Ward::Layout layout;
+    std::string error;
+    EXPECT_FALSE(ReadDescription(text, layout, error));
+    EXPECT_NE(error.find("never ends"), std::string::npos) << error;
+}

@@ -97,6 +97,19 @@ TEST(WardMouse, AShownTutorialStepTakesThePatientOnlyIntoItsRoom)
     EXPECT_FALSE(s.ward.world->mTutorial->IsStepActive()) << "the step is done";
 }
 
+// The data pack's tutorial names the room as its spot is named: by the definition node's id.
+TEST(WardMouse, AShownTutorialStepMayNameItsRoomByTheSpot)
+{
+    WardMouseScene s;
+    s.ward.ShowTutorialStep("PatientToRoom04Def");
+    ASSERT_TRUE(s.ward.world->mTutorial && s.ward.world->mTutorial->IsStepActive());
+    s.DragAndRelease(320, 120);
+    EXPECT_FALSE(s.patient->GetRoom()) << "room 3 is not the step's";
+    s.DragAndRelease(420, 120);
+    EXPECT_EQ(s.patient->GetRoom(), s.room4);
+    EXPECT_FALSE(s.ward.world->mTutorial->IsStepActive()) << "the step is done";
+}
+
 TEST(WardMouse, AReleaseAfterATinyMoveIsAClickOnThePatient)
 {
     struct MouseTinyMoveCase {

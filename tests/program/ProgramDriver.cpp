@@ -3,7 +3,7 @@
 // transcript, the start-up time and the peak memory.
 //
 //   corvelle_driver --pack <folder> --script <first|again|quick|start|shift|ward|clinic|cutscene|endless|
-//                   shop|career|endless-shop>
+//                   tutorial|shop|career|endless-shop>
 //                   [--name <player>] [--screenshot <file.png>] [--intro-screenshot <file.png>]
 //                   [--desktop <W>x<H>] [--skip-intro yes] [--menu-frames <N>]
 //                   [-- <game arguments>]
@@ -31,6 +31,10 @@
 //           and the clinic opens (as after a shift), its tutorial already
 //           seen; the sofa's button, the first grade in the buy dialog,
 //           back to the main menu, the exit dialog
+//   tutorial first start (normal difficulty), the first stage with its tips:
+//           Yes to the question, each step followed (TutorialScript.cpp),
+//           play on, then the stage again without the question, tips
+//           skipped; --screenshot <name.png> writes <name>-NN-<Step>.png
 //   endless first start up to the greeting, then "Endless shift", Play on the
 //           level map, the briefing, and the endless shift played by the
 //           scripted player for one simulated hour or until its summary
@@ -65,6 +69,7 @@
 #include "TDriverApplication.h"
 #include "TProgramDriver.h"
 #include "TShiftPlayer.h"
+#include "TutorialScript.h"
 
 #include "Common/Menus/TMenuCreateProfileDialog.h"
 #include "Common/Menus/TMenuCutscene.h"
@@ -539,11 +544,8 @@ void AddShift(TProgramDriver& driver, const std::shared_ptr<TShiftPlayer>& playe
                         d.ClickButton(last ? "PlayButton" : "SkipButton");
                     }});
     // The hearts of a won first stage pay for the clinic, which Continue
-    // opens first: its tutorial is skipped, and Back leads on to the next stage.
-    driver.AddStep({"the clinic's tutorial question", [](TProgramDriver& d) {
-                        return d.IsTopMenu("ID_SKIP_TUTORIAL_DIALOG") && d.FramesInStep() >= 5;
-                    },
-                    [](TProgramDriver& d) { d.ClickButton("YesButton"); }});
+    // opens first: the tips were declined on the ward, so its tutorial is
+    // skipped without a question, and Back leads on to the next stage.
     driver.AddStep({"the clinic, to go back to work",
                     [](TProgramDriver& d) { return d.IsTopMenu("ID_CLINIC_GAME") && d.FramesInStep() >= 5; },
                     [](TProgramDriver& d) {
@@ -824,6 +826,7 @@ bool BuildScript(TProgramDriver& driver, const TOptions& options)
         return true;
     }
     if (options.mScript == "shift") {
+        driver.AnswerTutorialQuestion("NoButton");
         AddStartup(driver);
         AddProfileCreation(driver, options.mName, TProgramDriver::kStepFrameLimit, "NormalButton");
         AddGreeting(driver, options.mName, false);
@@ -833,6 +836,7 @@ bool BuildScript(TProgramDriver& driver, const TOptions& options)
         return true;
     }
     if (options.mScript == "endless") {
+        driver.AnswerTutorialQuestion("NoButton");
         AddStartup(driver);
         AddProfileCreation(driver, options.mName, TProgramDriver::kStepFrameLimit, "NormalButton");
         AddGreeting(driver, options.mName, false);
@@ -840,12 +844,24 @@ bool BuildScript(TProgramDriver& driver, const TOptions& options)
         return true;
     }
     if (options.mScript == "shop" || options.mScript == "career" || options.mScript == "endless-shop") {
+        driver.AnswerTutorialQuestion("NoButton");
         AddStartup(driver);
         AddProfileCreation(driver, options.mName, TProgramDriver::kStepFrameLimit, "NormalButton");
         AddGreeting(driver, options.mName, false);
         return AddShopScript(driver, options.mScript, options.mScreenshot);
     }
+    if (options.mScript == "tutorial") {
+        AddStartup(driver);
+        AddProfileCreation(driver, options.mName, TProgramDriver::kStepFrameLimit, "NormalButton");
+        AddGreeting(driver, options.mName, false);
+        const std::string& shot = options.mScreenshot;
+        AddTutorialScript(driver, {AddShiftStart, TakeScreenshot},
+                          shot.size() > 4 && shot.compare(shot.size() - 4, 4, ".png") == 0 ? shot.substr(0, shot.size() - 4)
+                                                                                             : shot);
+        return true;
+    }
     if (options.mScript == "ward") {
+        driver.AnswerTutorialQuestion("NoButton");
         AddStartup(driver);
         AddProfileCreation(driver, options.mName, TProgramDriver::kStepFrameLimit, "NormalButton");
         AddGreeting(driver, options.mName, false);
@@ -894,7 +910,7 @@ int main(int argc, char** argv)
     TOptions options;
     if (!ParseOptions(argc, argv, options)) {
         std::cerr << "usage: corvelle_driver --pack <folder> --script"
-                     " <first|again|quick|start|damaged|shift|ward|clinic|cutscene>"
+                     " <first|again|quick|start|damaged|shift|ward|clinic|cutscene|endless|tutorial>"
                      " [--name <player>] [--screenshot <file.png>] [--intro-screenshot <file.png>]"
                      " [--desktop <W>x<H>] [--skip-intro yes] [--menu-frames <N>]"
                      " [-- <game arguments>]\n";

@@ -160,10 +160,6 @@ void AddFirstStageWon(TProgramDriver& driver, const std::shared_ptr<TShiftPlayer
                         const bool last = cutscene->GetCurrentSlide() + 1 == cutscene->GetSlideCount();
                         d.ClickButton(last ? "PlayButton" : "SkipButton");
                     }});
-    // Yes plays the clinic's tips (Part 10's skip-tutorial dialog); No skips them.
-    driver.AddStep({"the clinic's tutorial question",
-                    [](TProgramDriver& d) { return d.IsTopMenu("ID_SKIP_TUTORIAL_DIALOG") && d.FramesInStep() >= 5; },
-                    [](TProgramDriver& d) { d.ClickButton("NoButton"); }});
 }
 
 // The shop's rows as shown: name, caption, and whether the points pay for it.

@@ -61,6 +61,8 @@ void TProgramDriver::OnFrame(TDriverApplication& application)
     }
     if (mFailed || Finished())
         return;
+    if (AnswerTutorialQuestionIfShown())
+        return;
     TStep& step = mSteps[mNextStep];
     ++mFramesInStep;
     if (step.mCondition(*this)) {
@@ -79,6 +81,21 @@ void TProgramDriver::OnFrame(TDriverApplication& application)
     // some, so a wait lasts at least a millisecond per frame.
     if (step.mNeedsRealTime)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+bool TProgramDriver::AnswerTutorialQuestionIfShown()
+{
+    if (mTutorialAnswer.empty() || !IsTopMenu("ID_SKIP_TUTORIAL_DIALOG")) {
+        mTutorialQuestionFrames = 0;
+        return false;
+    }
+    // A few frames of the dialog first, as a player reads it; one answer each time it comes up.
+    constexpr int kQuestionFrames = 3;
+    if (++mTutorialQuestionFrames != kQuestionFrames)
+        return false;
+    Say("tutorial question answered: " + mTutorialAnswer);
+    ClickButton(mTutorialAnswer);
+    return true;
 }
 
 std::string TProgramDriver::CurrentWait() const

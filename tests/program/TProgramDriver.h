@@ -46,6 +46,12 @@ public:
     explicit TProgramDriver(std::chrono::steady_clock::time_point processStart);
 
     void AddStep(TStep step) { mSteps.push_back(std::move(step)); }
+    // From now on the skip-tutorial dialog is answered whenever it comes up,
+    // whatever step the script is at, with this button ("YesButton" plays the
+    // tips, "NoButton" skips them, both remembered by the profile); empty: the
+    // script answers it itself. The scripted shifts answer "NoButton", so the
+    // first stage plays as it does without a tutorial.
+    void AnswerTutorialQuestion(const std::string& button) { mTutorialAnswer = button; }
     // The per-frame observer of the driver application.
     void OnFrame(TDriverApplication& application);
 
@@ -96,6 +102,8 @@ private:
     bool ButtonCentre(const std::shared_ptr<Vela::TButton>& button, int& x, int& y) const;
     void GameToWindow(int gameX, int gameY, int& x, int& y) const;
     void NoteScreens();
+    // Answers the skip-tutorial dialog when asked to; true when it did so this frame.
+    bool AnswerTutorialQuestionIfShown();
 
     std::chrono::steady_clock::time_point mProcessStart;
     TDriverApplication* mApplication = nullptr;
@@ -109,5 +117,8 @@ private:
     bool mFailed = false;
     long long mStartupMs = -1;
     std::string mShownTop;
+    std::string mTutorialAnswer;
+    // Frames the skip-tutorial dialog has been on top.
+    int mTutorialQuestionFrames = 0;
     std::vector<std::string> mSeenMenus;
 };
