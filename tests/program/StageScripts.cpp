@@ -258,6 +258,8 @@ bool AddStageScript(TProgramDriver& driver, const std::string& script, const std
     if (fields < 2 || ward < 0 || ward >= kStagesWards || (policyName != "strong" && policyName != "weak") ||
         (fields == 3 && (stage < 0 || stage >= kStagesPerWard)))
         return false;
+    // The first stage's tips are declined, as the other scripted shifts do.
+    driver.AnswerTutorialQuestion("NoButton");
     auto run = std::make_shared<TStagesRun>();
     run->mWard = ward;
     run->mPolicy = policyName;
