@@ -198,6 +198,53 @@ void Visitors(Writer& w, const Ward::Layout& ward)
     }
 }
 
+// Intruders wait outside the ward, right of the entrance, until they walk in;
+// on other stages they are left out.
+void Intruders(Writer& w, const Ward::Layout& ward)
+{
+    for (const Ward::Intruder& intruder : ward.mIntruders) {
+        Writer::Attributes place = At(intruder.mName, 1100, 720);
+        place.push_back({"group", Ward::GroupText(intruder.mStages)});
+        w.Open("clip", place);
+        Image(w, "AnimIdle", "IMAGE_H_INTRUDER_IDLE", 0, 0, Feet());
+        WalkCycles(w, "IMAGE_H_INTRUDER");
+        w.Close();
+    }
+}
+
+// A pet: a small animal standing and trotting; a patient's copy walks the ward.
+void PetTemplate(Writer& w, const Ward::PetLook& pet)
+{
+    w.Open("clip", At(pet.mTemplate, 0, 0));
+    const Writer::Attributes tint = {{"valign", "bottom"}, {"color", pet.mColour}};
+    const Writer::Attributes flipped = {{"valign", "bottom"}, {"bFlipH", "true"}, {"color", pet.mColour}};
+    Image(w, "AnimIdle", "IMAGE_H_PET_IDLE", 0, 0, tint);
+    Image(w, "AnimWalk", "IMAGE_H_PET_WALK", 0, 0, tint);
+    Image(w, "AnimWalkRight", "IMAGE_H_PET_WALK", 0, 0, tint);
+    Image(w, "AnimWalkLeft", "IMAGE_H_PET_WALK", 0, 0, flipped);
+    Image(w, "AnimWalkUp", "IMAGE_H_PET_WALK", 0, 0, tint);
+    Image(w, "AnimWalkDown", "IMAGE_H_PET_WALK", 0, 0, flipped);
+    w.Close();
+}
+
+bool HandsOut(const Ward::Layout& ward, const std::string& item)
+{
+    for (const Ward::Source& source : ward.mSources)
+        if (source.mItem == item)
+            return true;
+    return false;
+}
+
+// Whether a patient of the ward asks for the request.
+bool AskedFor(const Ward::Layout& ward, const std::string& request)
+{
+    for (const Ward::PatientKind& kind : ward.mPatients)
+        for (const std::string& name : Ward::LayoutReader::EverySecond(kind.mRequests))
+            if (name == request)
+                return true;
+    return false;
+}
+
 void Doctor(Writer& w, const Ward::Layout& ward)
 {
     if (!ward.mSurgery.mPresent)
@@ -511,6 +558,15 @@ void Library(Writer& w, const Ward::Layout& ward)
     w.Open("library");
     for (const Ward::PatientLook& look : ward.mLooks)
         PatientTemplate(w, look);
+    for (const Ward::PetLook& pet : ward.mPets)
+        PetTemplate(w, pet);
+    // The puddle a mopping request leaves in front of the room (the engine's
+    // name for it is spelt so).
+    if (HandsOut(ward, "Bucket")) {
+        w.Open("clip", At("WaterSlpash", 0, 0));
+        Image(w, "Image", "IMAGE_H_WATER_SPLASH", 0, 0);
+        w.Close();
+    }
     // What the nurse carries (Item) and what a patient asks for (Request), per item type.
     w.Open("clip", At("Items", 0, 0));
     std::vector<Ward::Source> looks = ward.mSources;
@@ -519,6 +575,16 @@ void Library(Writer& w, const Ward::Layout& ward)
         looks.push_back({"", "Surgery", "", "O", "", "0xFF1D6B62", 0, 0});
     if (!ward.mVisitors.empty())
         looks.push_back({"", "Visitor", "", "V", "", "0xFFB5838D", 0, 0});
+    // Requests no source serves: a restless patient, a heal and a scream the
+    // nurse's visit ends, a visiting pet she shoos out.
+    for (const auto& [request, glyph, colour] :
+         {std::tuple<const char*, const char*, const char*>{"ADHD", "!", "0xFFF4A261"},
+          {"Heal", "H", "0xFF43AA8B"},
+          {"Scream", "?", "0xFFB4492F"}})
+        if (AskedFor(ward, request))
+            looks.push_back({"", request, "", glyph, "", colour, 0, 0});
+    if (!ward.mPets.empty())
+        looks.push_back({"", "Pet", "", "P", "", "0xFF9C6644", 0, 0});
     for (const Ward::Source& source : looks) {
         if (source.mItem.empty())
             continue;
@@ -578,6 +644,8 @@ void Graph(Writer& w, const Ward::Layout& ward)
         Writer::Attributes attributes = At(node.mName, node.mX, node.mY);
         if (!node.mId.empty())
             attributes.insert(attributes.begin() + 1, {"id", node.mId});
+        if (node.mStages != 0)
+            attributes.push_back({"group", Ward::GroupText(node.mStages)});
         w.Open("node", attributes);
         for (const Ward::Edge& edge : ward.mEdges) {
             if (edge.mA != node.mName && edge.mB != node.mName)
@@ -602,11 +670,15 @@ void Root(Writer& w, const Ward::Layout& ward)
     LaundryBubbles(w, ward);
     Reception(w, ward);
     SurgeryRoom(w, ward);
+    // Where the puddles of a mopping request lie, under the characters.
+    if (HandsOut(ward, "Bucket"))
+        w.Leaf("clip", At("WaterSplash", 0, 0));
     w.Open("clip", At("Characters", 0, 0));
     Nurse(w, ward);
     Paramedics(w, ward);
     Doctor(w, ward);
     Visitors(w, ward);
+    Intruders(w, ward);
     w.Close();
     w.Leaf("clip", At("DraggedPatient", 0, 0));
     w.Leaf("clip", At("RequestQueue", 0, 0));
@@ -644,11 +716,18 @@ void Variables(Writer& w, const Ward::Layout& ward)
                 {"HardExpertPoints", Num(stage.mExpert * 1.25f)}, {"HardPatienceModifier", "-20"},
                 {"BriefingText", stage.mBriefing},
                 {"WinText", stage.mWin}, {"LoseText", stage.mLose}});
-    for (const Ward::PatientKind& kind : ward.mPatients)
-        Struct(w, std::string("Patient") + kind.mName + "Cfg",
-               {{"ID", kind.mName}, {"Template", kind.mTemplate}, {"Requests", kind.mRequests},
-                {"Patience", Num(kind.mPatience)}, {"PatiencePenalty", "3"}, {"Gender", kind.mGender},
-                {"Speed", "110"}, {"Color", "0"}});
+    for (const Ward::PatientKind& kind : ward.mPatients) {
+        Writer::Attributes fields = {{"ID", kind.mName}, {"Template", kind.mTemplate}, {"Requests", kind.mRequests},
+                                     {"Patience", Num(kind.mPatience)}, {"PatiencePenalty", "3"},
+                                     {"Gender", kind.mGender}, {"Speed", "110"}, {"Color", "0"}};
+        if (kind.mAdhd)
+            fields.push_back({"ADHD", "true"});
+        if (kind.mAllergic)
+            fields.push_back({"Allergic", "true"});
+        if (!kind.mPet.empty())
+            fields.push_back({"PetTemplate", kind.mPet});
+        Struct(w, std::string("Patient") + kind.mName + "Cfg", fields);
+    }
     Struct(w, "PatientPairCfg",
            {{"ID", "Pair"}, {"Template", "PatientMan"}, {"Requests", "0,Medicine"}, {"Gender", "Male"}});
     for (const Ward::Room& room : ward.mRooms) {
@@ -679,6 +758,9 @@ void Variables(Writer& w, const Ward::Layout& ward)
         Struct(w, "CharacterDoctorCfg", {{"Speed", "180"}});
     if (!ward.mVisitors.empty())
         Struct(w, "CharacterVisitorCfg", {{"Speed", "150"}});
+    // Intruders and pets both read the "Intruder" record (they walk at 100 whatever it says).
+    if (!ward.mIntruders.empty() || !ward.mPets.empty())
+        Struct(w, "CharacterIntruderCfg", {{"Speed", "100"}});
     Writer::Attributes points;
     for (const Ward::Source& source : ward.mSources)
         if (!source.mItem.empty())
