@@ -15,6 +15,7 @@
 #include "tools/WardLayout.h"
 #include "tools/ToolOutput.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -290,6 +291,27 @@ void ClosedRooms(Writer& w, const Ward::Layout& ward)
     }
 }
 
+// The two rooms of a double room side by side share a passage in the wall between them.
+void DoubleRoomPassages(Writer& w, const Ward::Layout& ward)
+{
+    for (const Ward::Room& room : ward.mRooms) {
+        const auto other = std::find_if(ward.mRooms.begin(), ward.mRooms.end(),
+                                        [&room](const Ward::Room& each) { return each.mNumber == room.mPair; });
+        if (other == ward.mRooms.end() || other->mNumber < room.mNumber || other->mY != room.mY)
+            continue;
+        const bool leftFirst = room.mX < other->mX;
+        const float gapLeft = (leftFirst ? room.mX : other->mX) + ward.mRoomWidth;
+        const float gapRight = leftFirst ? other->mX : room.mX;
+        Writer::Attributes place =
+            At("Room" + Two(room.mNumber) + Two(other->mNumber) + "Passage", (gapLeft + gapRight) / 2,
+               room.mY + ward.mRoomHeight / 2);
+        place.push_back({"group", Ward::GroupText(room.mStages)});
+        w.Open("clip", place);
+        Image(w, "Image", "IMAGE_H_ROOM_PASSAGE", 0, 0);
+        w.Close();
+    }
+}
+
 void Rooms(Writer& w, const Ward::Layout& ward)
 {
     ClosedRooms(w, ward);
@@ -332,7 +354,7 @@ void Rooms(Writer& w, const Ward::Layout& ward)
         w.Leaf("clip", At("Health", room.mX + ward.mRoomWidth / 2 - 42 - overlayX,
                           room.mY + ward.mRoomHeight - 24 - overlayY));
         w.Close();
-    }
+    }    DoubleRoomPassages(w, ward);
 }
 
 // An elevator shaft: a landing picture and a pair of sliding doors per floor
@@ -482,9 +504,10 @@ void Hud(Writer& w)
 {
     w.Open("clip", At("HUD", 0, 0));
     Image(w, "Panel", "IMAGE_H_HUD_PANEL", 512, 30);
-    Text(w, "PointCountLabel", "HUD_POINTS", "FONT_SMALL", 90, 16, 160, 20, "0xFFFFFFFF");
+    // The labels lie on the panel's lit upper band: dark, to stand out there.
+    Text(w, "PointCountLabel", "HUD_POINTS", "FONT_SMALL", 90, 16, 160, 20, "0xFF1D4E47");
     Text(w, "PointCount", "0", "FONT_BUTTON", 90, 40, 160, 26, "0xFFFFFFFF");
-    Text(w, "TimeLeftLabel", "HUD_TIME", "FONT_SMALL", 512, 16, 160, 20, "0xFFFFFFFF");
+    Text(w, "TimeLeftLabel", "HUD_TIME", "FONT_SMALL", 512, 16, 160, 20, "0xFF1D4E47");
     Text(w, "TimeLeft", "00:00", "FONT_BUTTON", 512, 40, 160, 26, "0xFFFFFFFF");
     // Hearts of cured patients fly to the counter at the bottom left.
     Image(w, "HeartIcon", "IMAGE_H_HEART", 70, 745);

@@ -113,6 +113,7 @@ inline constexpr ImageAsset kImages[] = {
     // accent colour; patients' gowns are white and tinted per patient by the level.
     {"images/ward/ward_floor.png", 1024, 768, Shape::Tiles, 0xFFEEF4F1, 0xFFD5E3DE, 0, Mark::None},
     {"images/ward/room_floor.png", 160, 210, Shape::Box, 0xFFDFF3EF, kTealDark, 14, Mark::None},
+    {"images/ward/room_passage.png", 24, 84, Shape::Box, 0xFFDFF3EF, kTealDark, 6, Mark::None},
     {"images/ward/room_closed.png", 160, 210, Shape::Box, 0xFFE4E8E7, kGreyDark, 14, Mark::None},
     {"images/ward/bed.png", 96, 140, Shape::Bed, 0xFF8FD3C9, kInk, 0, Mark::None},
     {"images/ward/door.png", 40, 10, Shape::Box, kTealLight, kTealDark, 4, Mark::None},

@@ -2,7 +2,7 @@
 // clock, through a script of steps (see TProgramDriver.h), and prints a
 // transcript, the start-up time and the peak memory.
 //
-//   corvelle_driver --pack <folder> --script <first|again|quick|start|shift|ward|clinic|cutscene|endless>
+//   corvelle_driver --pack <folder> --script <first|again|quick|start|shift|ward|clinic|cutscene|endless|wardpicture-N>
 //                   [--name <player>] [--screenshot <file.png>] [--intro-screenshot <file.png>]
 //                   [--desktop <W>x<H>] [--skip-intro yes] [--menu-frames <N>]
 //                   [-- <game arguments>]
@@ -60,6 +60,7 @@
 #include "TDriverApplication.h"
 #include "TProgramDriver.h"
 #include "TShiftPlayer.h"
+#include "WardPictureScripts.h"
 
 #include "Common/Menus/TMenuCreateProfileDialog.h"
 #include "Common/Menus/TMenuCutscene.h"
@@ -824,6 +825,14 @@ bool BuildScript(TProgramDriver& driver, const TOptions& options)
         AddEndlessRun(driver, std::make_shared<TShiftPlayer>());
         return true;
     }
+    if (BuildWardPictureScript(driver, options.mScript, options.mScreenshot,
+                               {[&options](TProgramDriver& d) {
+                                    AddStartup(d);
+                                    AddProfileCreation(d, options.mName, TProgramDriver::kStepFrameLimit, "NormalButton");
+                                    AddGreeting(d, options.mName, false);
+                                },
+                                &TakeScreenshot}))
+        return true;
     if (options.mScript == "ward") {
         AddStartup(driver);
         AddProfileCreation(driver, options.mName, TProgramDriver::kStepFrameLimit, "NormalButton");
