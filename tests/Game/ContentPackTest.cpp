@@ -260,7 +260,8 @@ protected:
             }
             return;
         }
-        const auto request = patient->GetCurrentRequest();
+        // What the patient asks for, as the player sees it (a pair asks through its active partner).
+        const auto request = patient->GetEffectiveRequest();
         if (!request || request->GetState() != TRequest::kActive || !sServing)
             return;
         const int type = request->GetType();
@@ -315,7 +316,9 @@ std::unique_ptr<TestSupport::InstalledRenderer<TestSupport::TextureRecordingRend
 
 // A man and a woman, neither waiting for an operation, in the two rooms of a
 // double room while the nurse is busy elsewhere: they pair up, and the pair is
-// healed together once the nurse serves its requests.
+// healed together once the nurse serves what the pair asks for (the active
+// partner's requests; the passive one's own is a placeholder, so a pair
+// asking through it was never served and never healed).
 TEST_F(ContentPackTest, PatientsOfTheDoubleRoomsPairUpAndHealTogether)
 {
     const ContentSeen seen = Play({"Level_02", 1}, 120.0f, "2,PatientFlu, 1,PatientCheckup", 40.0f);
