@@ -123,8 +123,10 @@ std::shared_ptr<TInfirmaryPatientConfig> TInfirmaryPatient::GetPatientConfig() c
 
 std::shared_ptr<TInfirmaryRequest> TInfirmaryPatient::GetEffectiveRequest() const
 {
+    // The pair's requests are the active partner's (it joined "PatientPair");
+    // the passive one holds only a placeholder while paired.
     const auto partner = GetPairedPatient();
-    if (partner && mPatientState != EPatientState::Paired)
+    if (partner && mPatientState == EPatientState::Paired)
         return partner->mCurrentRequest;
     return mCurrentRequest;
 }

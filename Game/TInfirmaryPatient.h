@@ -101,7 +101,9 @@ public:
     std::shared_ptr<TInfirmaryPatient> GetPairedPatient() const { return mPartner.lock(); }
     void SetPairedPatient(const std::shared_ptr<TInfirmaryPatient>& partner) { mPartner = partner; }
     std::shared_ptr<TInfirmaryRequest> GetCurrentRequest() const { return mCurrentRequest; }
-    // The partner's request for the active half of a pair, else its own.
+    // What the patient asks for: its own request, or for the passive half of a
+    // pair (state Paired) the active partner's, which the pair shares; a click
+    // on the passive half's room is taken to the partner's room.
     std::shared_ptr<TInfirmaryRequest> GetEffectiveRequest() const;
     bool IsHighlighted() const { return mHighlighted; }
     void SetHighlighted(bool highlighted);

@@ -15,6 +15,7 @@
 #include "tools/WardLayout.h"
 #include "tools/ToolOutput.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -223,6 +224,53 @@ void Visitors(Writer& w, const Ward::Layout& ward)
     }
 }
 
+// Intruders wait outside the ward, right of the entrance, until they walk in;
+// on other stages they are left out.
+void Intruders(Writer& w, const Ward::Layout& ward)
+{
+    for (const Ward::Intruder& intruder : ward.mIntruders) {
+        Writer::Attributes place = At(intruder.mName, 1100, 720);
+        place.push_back({"group", Ward::GroupText(intruder.mStages)});
+        w.Open("clip", place);
+        Image(w, "AnimIdle", "IMAGE_H_INTRUDER_IDLE", 0, 0, Feet());
+        WalkCycles(w, "IMAGE_H_INTRUDER");
+        w.Close();
+    }
+}
+
+// A pet: a small animal standing and trotting; a patient's copy walks the ward.
+void PetTemplate(Writer& w, const Ward::PetLook& pet)
+{
+    w.Open("clip", At(pet.mTemplate, 0, 0));
+    const Writer::Attributes tint = {{"valign", "bottom"}, {"color", pet.mColour}};
+    const Writer::Attributes flipped = {{"valign", "bottom"}, {"bFlipH", "true"}, {"color", pet.mColour}};
+    Image(w, "AnimIdle", "IMAGE_H_PET_IDLE", 0, 0, tint);
+    Image(w, "AnimWalk", "IMAGE_H_PET_WALK", 0, 0, tint);
+    Image(w, "AnimWalkRight", "IMAGE_H_PET_WALK", 0, 0, tint);
+    Image(w, "AnimWalkLeft", "IMAGE_H_PET_WALK", 0, 0, flipped);
+    Image(w, "AnimWalkUp", "IMAGE_H_PET_WALK", 0, 0, tint);
+    Image(w, "AnimWalkDown", "IMAGE_H_PET_WALK", 0, 0, flipped);
+    w.Close();
+}
+
+bool HandsOut(const Ward::Layout& ward, const std::string& item)
+{
+    for (const Ward::Source& source : ward.mSources)
+        if (source.mItem == item)
+            return true;
+    return false;
+}
+
+// Whether a patient of the ward asks for the request.
+bool AskedFor(const Ward::Layout& ward, const std::string& request)
+{
+    for (const Ward::PatientKind& kind : ward.mPatients)
+        for (const std::string& name : Ward::LayoutReader::EverySecond(kind.mRequests))
+            if (name == request)
+                return true;
+    return false;
+}
+
 void Doctor(Writer& w, const Ward::Layout& ward)
 {
     if (!ward.mSurgery.mPresent)
@@ -264,6 +312,27 @@ void ClosedRooms(Writer& w, const Ward::Layout& ward)
         Image(w, "Floor", "IMAGE_H_ROOM_CLOSED", ward.mRoomWidth / 2, ward.mRoomHeight / 2);
         Text(w, "Label", "ROOM_CLOSED", "FONT_SMALL", ward.mRoomWidth / 2, ward.mRoomHeight / 2, 140, 24,
              "0xFF7D8584");
+        w.Close();
+    }
+}
+
+// The two rooms of a double room side by side share a passage in the wall between them.
+void DoubleRoomPassages(Writer& w, const Ward::Layout& ward)
+{
+    for (const Ward::Room& room : ward.mRooms) {
+        const auto other = std::find_if(ward.mRooms.begin(), ward.mRooms.end(),
+                                        [&room](const Ward::Room& each) { return each.mNumber == room.mPair; });
+        if (other == ward.mRooms.end() || other->mNumber < room.mNumber || other->mY != room.mY)
+            continue;
+        const bool leftFirst = room.mX < other->mX;
+        const float gapLeft = (leftFirst ? room.mX : other->mX) + ward.mRoomWidth;
+        const float gapRight = leftFirst ? other->mX : room.mX;
+        Writer::Attributes place =
+            At("Room" + Two(room.mNumber) + Two(other->mNumber) + "Passage", (gapLeft + gapRight) / 2,
+               room.mY + ward.mRoomHeight / 2);
+        place.push_back({"group", Ward::GroupText(room.mStages)});
+        w.Open("clip", place);
+        Image(w, "Image", "IMAGE_H_ROOM_PASSAGE", 0, 0);
         w.Close();
     }
 }
@@ -310,7 +379,7 @@ void Rooms(Writer& w, const Ward::Layout& ward)
         w.Leaf("clip", At("Health", room.mX + ward.mRoomWidth / 2 - 42 - overlayX,
                           room.mY + ward.mRoomHeight - 24 - overlayY));
         w.Close();
-    }
+    }    DoubleRoomPassages(w, ward);
 }
 
 // An elevator shaft: a landing picture and a pair of sliding doors per floor
@@ -460,9 +529,10 @@ void Hud(Writer& w)
 {
     w.Open("clip", At("HUD", 0, 0));
     Image(w, "Panel", "IMAGE_H_HUD_PANEL", 512, 30);
-    Text(w, "PointCountLabel", "HUD_POINTS", "FONT_SMALL", 90, 16, 160, 20, "0xFFFFFFFF");
+    // The labels lie on the panel's lit upper band: dark, to stand out there.
+    Text(w, "PointCountLabel", "HUD_POINTS", "FONT_SMALL", 90, 16, 160, 20, "0xFF1D4E47");
     Text(w, "PointCount", "0", "FONT_BUTTON", 90, 40, 160, 26, "0xFFFFFFFF");
-    Text(w, "TimeLeftLabel", "HUD_TIME", "FONT_SMALL", 512, 16, 160, 20, "0xFFFFFFFF");
+    Text(w, "TimeLeftLabel", "HUD_TIME", "FONT_SMALL", 512, 16, 160, 20, "0xFF1D4E47");
     Text(w, "TimeLeft", "00:00", "FONT_BUTTON", 512, 40, 160, 26, "0xFFFFFFFF");
     // Hearts of cured patients fly to the counter at the bottom left.
     Image(w, "HeartIcon", "IMAGE_H_HEART", 70, 745);
@@ -537,6 +607,15 @@ void Library(Writer& w, const Ward::Layout& ward)
     w.Open("library");
     for (const Ward::PatientLook& look : ward.mLooks)
         PatientTemplate(w, look);
+    for (const Ward::PetLook& pet : ward.mPets)
+        PetTemplate(w, pet);
+    // The puddle a mopping request leaves in front of the room (the engine's
+    // name for it is spelt so).
+    if (HandsOut(ward, "Bucket")) {
+        w.Open("clip", At("WaterSlpash", 0, 0));
+        Image(w, "Image", "IMAGE_H_WATER_SPLASH", 0, 0);
+        w.Close();
+    }
     // What the nurse carries (Item) and what a patient asks for (Request), per item type.
     w.Open("clip", At("Items", 0, 0));
     std::vector<Ward::Source> looks = ward.mSources;
@@ -550,6 +629,16 @@ void Library(Writer& w, const Ward::Layout& ward)
         if (source.mSpot == "LaundryDef")
             for (const char* bag : {"LaundryOut", "Laundry"})
                 looks.push_back({"", bag, "", source.mGlyph, "", source.mIconColour, 0, 0});
+    // Requests no source serves: a restless patient, a heal and a scream the
+    // nurse's visit ends, a visiting pet she shoos out.
+    for (const auto& [request, glyph, colour] :
+         {std::tuple<const char*, const char*, const char*>{"ADHD", "!", "0xFFF4A261"},
+          {"Heal", "H", "0xFF43AA8B"},
+          {"Scream", "?", "0xFFB4492F"}})
+        if (AskedFor(ward, request))
+            looks.push_back({"", request, "", glyph, "", colour, 0, 0});
+    if (!ward.mPets.empty())
+        looks.push_back({"", "Pet", "", "P", "", "0xFF9C6644", 0, 0});
     for (const Ward::Source& source : looks) {
         if (source.mItem.empty())
             continue;
@@ -640,6 +729,8 @@ void Graph(Writer& w, const Ward::Layout& ward)
         Writer::Attributes attributes = At(node.mName, node.mX, node.mY);
         if (!node.mId.empty())
             attributes.insert(attributes.begin() + 1, {"id", node.mId});
+        if (node.mStages != 0)
+            attributes.push_back({"group", Ward::GroupText(node.mStages)});
         w.Open("node", attributes);
         for (const Ward::Edge& edge : ward.mEdges) {
             if (edge.mA != node.mName && edge.mB != node.mName)
@@ -730,11 +821,15 @@ void Root(Writer& w, const Ward::Layout& ward)
     Reception(w, ward);
     SurgeryRoom(w, ward);
     UpgradeBadges(w, ward); // the staff walk in front of them
+    // Where the puddles of a mopping request lie, under the characters.
+    if (HandsOut(ward, "Bucket"))
+        w.Leaf("clip", At("WaterSplash", 0, 0));
     w.Open("clip", At("Characters", 0, 0));
     Nurse(w, ward);
     Paramedics(w, ward);
     Doctor(w, ward);
     Visitors(w, ward);
+    Intruders(w, ward);
     w.Close();
     w.Leaf("clip", At("DraggedPatient", 0, 0));
     w.Leaf("clip", At("RequestQueue", 0, 0));
@@ -816,11 +911,18 @@ void Variables(Writer& w, const Ward::Layout& ward)
                 {"HardExpertPoints", Num(stage.mExpert * 1.25f)}, {"HardPatienceModifier", "-20"},
                 {"BriefingText", stage.mBriefing},
                 {"WinText", stage.mWin}, {"LoseText", stage.mLose}});
-    for (const Ward::PatientKind& kind : ward.mPatients)
-        Struct(w, std::string("Patient") + kind.mName + "Cfg",
-               {{"ID", kind.mName}, {"Template", kind.mTemplate}, {"Requests", kind.mRequests},
-                {"Patience", Num(kind.mPatience)}, {"PatiencePenalty", "3"}, {"Gender", kind.mGender},
-                {"Speed", "110"}, {"Color", "0"}});
+    for (const Ward::PatientKind& kind : ward.mPatients) {
+        Writer::Attributes fields = {{"ID", kind.mName}, {"Template", kind.mTemplate}, {"Requests", kind.mRequests},
+                                     {"Patience", Num(kind.mPatience)}, {"PatiencePenalty", "3"},
+                                     {"Gender", kind.mGender}, {"Speed", "110"}, {"Color", "0"}};
+        if (kind.mAdhd)
+            fields.push_back({"ADHD", "true"});
+        if (kind.mAllergic)
+            fields.push_back({"Allergic", "true"});
+        if (!kind.mPet.empty())
+            fields.push_back({"PetTemplate", kind.mPet});
+        Struct(w, std::string("Patient") + kind.mName + "Cfg", fields);
+    }
     Struct(w, "PatientPairCfg",
            {{"ID", "Pair"}, {"Template", "PatientMan"}, {"Requests", "0,Medicine"}, {"Gender", "Male"}});
     for (const Ward::Room& room : ward.mRooms) {
@@ -851,6 +953,9 @@ void Variables(Writer& w, const Ward::Layout& ward)
         Struct(w, "CharacterDoctorCfg", {{"Speed", "180"}});
     if (!ward.mVisitors.empty())
         Struct(w, "CharacterVisitorCfg", {{"Speed", "150"}});
+    // Intruders and pets both read the "Intruder" record (they walk at 100 whatever it says).
+    if (!ward.mIntruders.empty() || !ward.mPets.empty())
+        Struct(w, "CharacterIntruderCfg", {{"Speed", "100"}});
     Writer::Attributes points;
     for (const Ward::Source& source : ward.mSources)
         if (!source.mItem.empty())

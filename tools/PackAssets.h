@@ -29,6 +29,8 @@ enum class Shape {
     Cart,     // nurse's trolley: a box on two wheels with a handle
     Wheelchair,
     Pointer, // a broad arrow pointing along the longer side (down or right), its tip on that edge's middle
+    Pet,    // a small dog seen from the side in flat colours (fill: coat); a row of `mFrames` trotting cels
+    Puddle, // a flat puddle of water seen from above: overlapping soft ovals with a light rim
 };
 
 // How a Figure stands in its cels. Walks and gestures are drawn over `mFrames` cels.
@@ -112,6 +114,7 @@ inline constexpr ImageAsset kImages[] = {
     // accent colour; patients' gowns are white and tinted per patient by the level.
     {"images/ward/ward_floor.png", 1024, 768, Shape::Tiles, 0xFFEEF4F1, 0xFFD5E3DE, 0, Mark::None},
     {"images/ward/room_floor.png", 160, 210, Shape::Box, 0xFFDFF3EF, kTealDark, 14, Mark::None},
+    {"images/ward/room_passage.png", 24, 84, Shape::Box, 0xFFDFF3EF, kTealDark, 6, Mark::None},
     {"images/ward/room_closed.png", 160, 210, Shape::Box, 0xFFE4E8E7, kGreyDark, 14, Mark::None},
     {"images/ward/bed.png", 96, 140, Shape::Bed, 0xFF8FD3C9, kInk, 0, Mark::None},
     {"images/ward/door.png", 40, 10, Shape::Box, kTealLight, kTealDark, 4, Mark::None},
@@ -157,6 +160,15 @@ inline constexpr ImageAsset kImages[] = {
     {"images/ward/doctor_walk_side.png", 192, 96, Shape::Figure, 0xFFF1F5F4, kInk, 0, Mark::Cross, 4, Pose::WalkSide},
     {"images/ward/doctor_walk_up.png", 192, 96, Shape::Figure, 0xFFF1F5F4, kInk, 0, Mark::Cross, 4, Pose::WalkUp},
     {"images/ward/doctor_walk_down.png", 192, 96, Shape::Figure, 0xFFF1F5F4, kInk, 0, Mark::Cross, 4, Pose::WalkDown},
+    // Intruders: a stranger in a dark hooded coat; pets: a small dog, its
+    // coat tinted per pet by the level; the mop's puddle.
+    {"images/ward/intruder_idle.png", 48, 96, Shape::Figure, 0xFF5C5470, kInk, 0, Mark::None, 1, Pose::Stand},
+    {"images/ward/intruder_walk_side.png", 192, 96, Shape::Figure, 0xFF5C5470, kInk, 0, Mark::None, 4, Pose::WalkSide},
+    {"images/ward/intruder_walk_up.png", 192, 96, Shape::Figure, 0xFF5C5470, kInk, 0, Mark::None, 4, Pose::WalkUp},
+    {"images/ward/intruder_walk_down.png", 192, 96, Shape::Figure, 0xFF5C5470, kInk, 0, Mark::None, 4, Pose::WalkDown},
+    {"images/ward/pet_idle.png", 48, 36, Shape::Pet, 0xFFFFFFFF, kInk, 0, Mark::None, 1, Pose::Stand},
+    {"images/ward/pet_walk.png", 192, 36, Shape::Pet, 0xFFFFFFFF, kInk, 0, Mark::None, 4, Pose::WalkSide},
+    {"images/ward/water_splash.png", 90, 40, Shape::Puddle, 0xCC6BB8D6, 0xFF457B9D, 0, Mark::None},
     {"images/ward/visitor_idle.png", 48, 96, Shape::Figure, 0xFFB5838D, kInk, 0, Mark::None, 1, Pose::Stand},
     {"images/ward/visitor_walk_side.png", 192, 96, Shape::Figure, 0xFFB5838D, kInk, 0, Mark::None, 4, Pose::WalkSide},
     {"images/ward/visitor_walk_up.png", 192, 96, Shape::Figure, 0xFFB5838D, kInk, 0, Mark::None, 4, Pose::WalkUp},

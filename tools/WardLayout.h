@@ -11,13 +11,13 @@
 // source hands out, a node whose name carries no floor, an elevator stop the
 // characters could not read or reach, a room paired with a missing room, an
 // upgrade of a record the ward does not read or of a part it lacks, levels
-// that are not dearer and better each) is refused with the reason, and the
-// line's number where one line is at fault.
-// characters could not read or reach, a room paired with a missing room) is
-// refused with the reason, and the line's number where one line is at fault.
-// So is a tutorial step that could never end (no Next, no delay, no action),
-// whose action names no spot of its stages' ward, whose panel leaves the
-// screen, or whose stage the ward does not have.
+// that are not dearer and better each, a patient trait the game does not
+// know, a pet no "pet" record draws, a restless patient without two roaming
+// spots, an intruder without spots or a ground-floor entrance) is refused with
+// the reason, and the line's number where one line is at fault. So is a
+// tutorial step that could never end (no Next, no delay, no action), whose
+// action names no spot of its stages' ward, whose panel leaves the screen, or
+// whose stage the ward does not have.
 #pragma once
 
 #include <algorithm>
@@ -55,6 +55,7 @@ struct Node {
     std::string mId; // empty: no id
     float mX = 0;
     float mY = 0;
+    unsigned mStages = 0; // layer bits of the stages it is on; 0: every stage
 };
 
 struct Edge {
@@ -133,6 +134,25 @@ struct PatientKind {
     std::string mGender;
     float mPatience = 0;
     std::string mRequests;
+    // Traits, the optional fields after the requests: "adhd" (a restless
+    // patient), "allergic" (a visiting pet sets off the room's alarm) and
+    // "pet=<template>" (the patient brings a pet drawn by a "pet" record).
+    bool mAdhd = false;
+    bool mAllergic = false;
+    std::string mPet;
+};
+
+// A pet's library template: a small animal in the ward's flat style, tinted.
+struct PetLook {
+    std::string mTemplate;
+    std::string mColour;
+};
+
+// A stranger who walks in by a ground-floor "Entrance" and loiters on the
+// nodes of id "Intruder" until the nurse sends it out; on its stages only.
+struct Intruder {
+    std::string mName; // clip under "Characters", beginning "Intruder"
+    unsigned mStages = 0;
 };
 
 struct Stage {
@@ -252,6 +272,18 @@ struct Layout {
     std::vector<Stage> mStages;
     std::vector<Upgrade> mUpgrades;
     std::vector<TutorialStep> mTutorial;
+    std::vector<PetLook> mPets;
+    std::vector<Intruder> mIntruders;
+
+    // The nodes of an id on one of the stages.
+    std::vector<const Node*> NodesById(const std::string& id, unsigned stages) const
+    {
+        std::vector<const Node*> nodes;
+        for (const Node& node : mNodes)
+            if (node.mId == id && (node.mStages == 0 || (node.mStages & stages) != 0))
+                nodes.push_back(&node);
+        return nodes;
+    }
 
     // The shaft nodes of an elevator, lowest floor first.
     std::vector<const Node*> ShaftNodes(int shaft) const
@@ -385,8 +417,13 @@ private:
         } else if (key == "desk" && f.size() == 3 && Numbers(f, 1, 2, n)) {
             layout.mDeskX = n[0];
             layout.mDeskY = n[1];
-        } else if (key == "node" && f.size() == 5 && Numbers(f, 3, 2, n)) {
-            layout.mNodes.push_back({f[1], Optional(f[2]), n[0], n[1]});
+        } else if (key == "node" && (f.size() == 5 || f.size() == 6) && Numbers(f, 3, 2, n)) {
+            Node node{f[1], Optional(f[2]), n[0], n[1], 0};
+            if (f.size() == 6 && !ReadStages(f[5], node.mStages)) {
+                reason = "node " + f[1] + ": unreadable stages \"" + f[5] + "\"";
+                return false;
+            }
+            layout.mNodes.push_back(node);
         } else if (key == "edge" && f.size() == 3) {
             layout.mEdges.push_back({f[1], f[2]});
         } else if (key == "room" && f.size() == 5 && Numbers(f, 1, 3, n)) {
@@ -441,8 +478,30 @@ private:
             layout.mVisitors.push_back({f[1], f[2]});
         } else if (key == "look" && f.size() == 3) {
             layout.mLooks.push_back({f[1], f[2]});
-        } else if (key == "patient" && f.size() == 6 && Numbers(f, 4, 1, n)) {
-            layout.mPatients.push_back({f[1], f[2], f[3], n[0], f[5]});
+        } else if (key == "patient" && f.size() >= 6 && Numbers(f, 4, 1, n)) {
+            PatientKind kind{f[1], f[2], f[3], n[0], f[5], false, false, {}};
+            for (std::size_t i = 6; i < f.size(); ++i) {
+                if (f[i] == "adhd")
+                    kind.mAdhd = true;
+                else if (f[i] == "allergic")
+                    kind.mAllergic = true;
+                else if (f[i].compare(0, 4, "pet=") == 0 && f[i].size() > 4)
+                    kind.mPet = f[i].substr(4);
+                else {
+                    reason = "patient " + f[1] + ": unknown trait \"" + f[i] + "\" (adhd, allergic, pet=<template>)";
+                    return false;
+                }
+            }
+            layout.mPatients.push_back(kind);
+        } else if (key == "pet" && f.size() == 3) {
+            layout.mPets.push_back({f[1], f[2]});
+        } else if (key == "intruder" && f.size() == 3) {
+            Intruder intruder{f[1], 0};
+            if (f[1].compare(0, 8, "Intruder") != 0 || !ReadStages(f[2], intruder.mStages)) {
+                reason = "intruder " + f[1] + ": needs a clip name beginning \"Intruder\" and its stages";
+                return false;
+            }
+            layout.mIntruders.push_back(intruder);
         } else if (key == "stage" && f.size() == 9 && Numbers(f, 2, 3, n)) {
             unsigned mask = 0;
             const std::string number = f[1].size() == 10 ? f[1].substr(5, 2) : std::string();
@@ -470,7 +529,7 @@ private:
         } else {
             if (key != "size" && key != "desk" && key != "node" && key != "edge" && key != "room" &&
                 key != "source" && key != "pair" && key != "elevator" && key != "surgery" && key != "department" && key != "visitor" && key != "facing" && key != "paramedic" && key != "look" && key != "patient" &&
-                key != "stage" && key != "upgrade" && key != "tutorial")
+                key != "stage" && key != "upgrade" && key != "tutorial" && key != "pet" && key != "intruder")
                 reason = "unknown record \"" + key + "\"";
             return false;
         }
@@ -629,6 +688,8 @@ private:
                         return fail("stage " + stage.mRecord + " schedules " + name + ", who asks for " + item +
                                     ", and no source of the stage hands it out");
             }
+        if (!CheckNewcomers(layout, reason))
+            return fail(reason);
         for (const PatientKind& kind : layout.mPatients) {
             bool looks = false;
             for (const PatientLook& look : layout.mLooks)
@@ -762,6 +823,56 @@ private:
         return true;
     }
 
+    // Pets, restless patients and intruders: what each of them walks to.
+    static bool CheckNewcomers(const Layout& layout, std::string& reason)
+    {
+        for (const PatientKind& kind : layout.mPatients) {
+            if (!kind.mPet.empty() &&
+                std::none_of(layout.mPets.begin(), layout.mPets.end(),
+                             [&kind](const PetLook& pet) { return pet.mTemplate == kind.mPet; })) {
+                reason = "patient " + kind.mName + " brings a pet " + kind.mPet + ", which no \"pet\" record draws";
+                return false;
+            }
+            const std::vector<std::string> requests = EverySecond(kind.mRequests);
+            if (kind.mAdhd != (std::find(requests.begin(), requests.end(), "ADHD") != requests.end())) {
+                reason = "patient " + kind.mName + ": a restless patient is marked \"adhd\" and asks for \"ADHD\"";
+                return false;
+            }
+            if (!kind.mPet.empty()) {
+                // A pet wanders between the rooms' visitor spots, from its owner's room.
+                for (const Room& room : layout.mRooms)
+                    if (!layout.FindNode("Room" + TwoDigits(room.mNumber) + "Visitor")) {
+                        reason = "patient " + kind.mName + " brings a pet, and room " + std::to_string(room.mNumber) +
+                                 " has no node \"Room" + TwoDigits(room.mNumber) + "Visitor\" for it";
+                        return false;
+                    }
+            }
+        }
+        for (const Stage& stage : layout.mStages)
+            for (const std::string& name : EverySecond(stage.mCustomers)) {
+                const PatientKind* kind = FindPatient(layout, name);
+                const std::vector<std::string> requests = kind ? EverySecond(kind->mRequests) : std::vector<std::string>();
+                if (std::find(requests.begin(), requests.end(), "ADHD") != requests.end() &&
+                    layout.NodesById("ADHD", stage.mMask).size() < 2) {
+                    reason = "stage " + stage.mRecord + " schedules " + name +
+                             ", who roams, and the stage has fewer than two nodes of id \"ADHD\"";
+                    return false;
+                }
+            }
+        for (const Intruder& intruder : layout.mIntruders) {
+            const bool spots = !layout.NodesById("Intruder", intruder.mStages).empty();
+            const std::vector<const Node*> entrances = layout.NodesById("Entrance", intruder.mStages);
+            const bool ground = std::any_of(entrances.begin(), entrances.end(),
+                                            [](const Node* node) { return node->mName.compare(0, 7, "Floor00") == 0; });
+            if (!spots || !ground) {
+                reason = "intruder " + intruder.mName +
+                         " needs nodes of id \"Intruder\" and an \"Entrance\" on floor 00 on its stages";
+                return false;
+            }
+        }
+        return true;
+    }
+
     static bool IsDigits(const std::string& text)
     {
         return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
@@ -830,6 +941,7 @@ private:
         return true;
     }
 
+public:
     // The names of a "number, Name, number, Name" list, without "(n)" suffixes.
     static std::vector<std::string> EverySecond(const std::string& list)
     {
@@ -846,6 +958,7 @@ private:
         return names;
     }
 
+private:
     // An operation is served by the surgery room's doctor, a visit by a
     // visitor, anything else by a source.
     static bool Served(const Layout& layout, const std::string& item, unsigned stages)
@@ -854,6 +967,10 @@ private:
             return layout.mSurgery.mPresent;
         if (item == "Visitor")
             return !layout.mVisitors.empty();
+        // The nurse's visit ends a scream or a heal; a restless patient is
+        // caught with the mouse (its roaming spots are checked by stage).
+        if (item == "Heal" || item == "Scream" || item == "ADHD")
+            return true;
         return FindSource(layout, item, stages) != nullptr;
     }
 

@@ -809,6 +809,21 @@ void ExpectVisitorsCome(const LoadedWard& ward)
     EXPECT_TRUE(ward.Reachable(ward.Node("Entrance")));
 }
 
+// Requests no source serves: a restless patient roams between two "ADHD"
+// nodes at least until caught; a heal and a scream take the patient to its
+// room's door, where the nurse's visit ends them. True when the item is one of them.
+bool ExpectSpecialRequestWorks(const LoadedWard& ward, const std::string& item)
+{
+    if (item == "ADHD") {
+        const auto spots = ward.graph->GetNodesById("ADHD", ward.mask);
+        EXPECT_GE(spots.size(), 2u) << "a restless patient roams between two \"ADHD\" nodes at least";
+        for (const auto& spot : spots)
+            EXPECT_TRUE(ward.Reachable(spot)) << spot->mName;
+        return true;
+    }
+    return item == "Heal" || item == "Scream";
+}
+
 class DataPackWardTest : public DataPackTest, public ::testing::WithParamInterface<WardStageCase> {
 protected:
     LoadedWard Load()
@@ -888,6 +903,8 @@ TEST_P(DataPackWardTest, StageRecordSchedulesKnownPatientsWithTheirLooks)
                 ExpectSurgeryRoomWorks(ward);
                 continue;
             }
+            if (ExpectSpecialRequestWorks(ward, item))
+                continue;
             EXPECT_TRUE(ward.Has("_library.Items." + item + ".Item")) << item;
             requestPoints.clear();
             EXPECT_TRUE(points->GetString(item, requestPoints, "")) << "RequestPoints lacks " << item;

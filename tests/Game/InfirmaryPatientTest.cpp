@@ -903,14 +903,20 @@ TEST(InfirmaryPatient, JoinPairTakesThePairsRequests)
 TEST(InfirmaryPatient, PairHealsTogether)
 {
     PatientFixture f;
+    f.ward->config = TInfirmaryConfig::Create(TestSupport::WorldGame::Make(TestSupport::WorldScene(
+        "", R"(<struct name="PatientPairCfg" Template="Pair" ID="Pair" Requests="0,Chart"/>)")));
     PatientFixture::PutInRoom(f.patient, f.room);
     const auto partner = f.Neighbour(5);
     f.patient->SetPairedPatient(partner);
     partner->SetPairedPatient(f.patient);
     partner->SetState(EPatientState::Paired);
     EXPECT_EQ(partner->GetCurrentRequest()->GetType(), TInfirmaryPatient::kHeart);
-    EXPECT_EQ(f.patient->GetEffectiveRequest(), partner->GetCurrentRequest());
-    EXPECT_EQ(partner->GetEffectiveRequest(), partner->GetCurrentRequest());
+    f.patient->JoinPair("PatientPair");
+    // The pair asks for what the active partner asks for: the passive one's
+    // own request is a placeholder (from then on B's requests are A's).
+    ASSERT_TRUE(f.patient->GetCurrentRequest());
+    EXPECT_EQ(f.patient->GetEffectiveRequest(), f.patient->GetCurrentRequest());
+    EXPECT_EQ(partner->GetEffectiveRequest(), f.patient->GetCurrentRequest());
 
     f.patient->GetPatience()->SetLevelQuietly(4);
     f.patient->SetState(EPatientState::Healed);

@@ -63,7 +63,50 @@ const DescriptionFault kDescriptionFaults[] = {
     {"department 1 300 1,2", "department 1 300 1", "two rooms or more"},
     {"\"0,Chart, 4,Chart\"", "\"0,Chart, 4,Visitor\"", "asks for Visitor"},
     {"look PatientMan", "visitor Visitor01 Floor00Bench\nlook PatientMan", "unknown node Floor00Bench"},
+    // Patients' traits, pets, restless patients and intruders.
+    {"4,Chart\"\n", "4,Chart\" sleepy\n", "unknown trait \"sleepy\""},
+    {"4,Chart\"\n", "4,Chart\" pet=\n", "unknown trait \"pet=\""},
+    {"4,Chart\"\n", "4,Chart\" pet=PetCat\n", "which no \"pet\" record draws"},
+    {"4,Chart\"\n", "4,Chart\" pet=PetCat\npet PetCat 0xFFD9A066\n", "has no node \"Room01Visitor\""},
+    {"4,Chart\"\n", "4,Chart\" adhd\n", "is marked \"adhd\" and asks for \"ADHD\""},
+    {"4,Chart\"\n", "4,ADHD\"\n", "is marked \"adhd\" and asks for \"ADHD\""},
+    {"4,Chart\"\n", "4,ADHD\" adhd\n", "fewer than two nodes of id \"ADHD\""},
+    {"4,Chart\"\n", "4,ADHD\" adhd\nnode Floor01Roam ADHD 280 330\nedge Floor01Roam Floor01Lift\n",
+     "fewer than two nodes of id \"ADHD\""},
+    {"4,Chart\"\n", "4,Pet\"\n", "asks for Pet"},
+    {"look PatientMan", "intruder Intruder01 0\nlook PatientMan", "needs nodes of id \"Intruder\""},
+    {"look PatientMan", "intruder Stranger 0\nlook PatientMan", "beginning \"Intruder\""},
+    {"look PatientMan", "intruder Intruder01 11\nlook PatientMan", "beginning \"Intruder\""},
+    {"look PatientMan", "node Floor00Loiter Intruder 300 480\nintruder Intruder01 0\nlook PatientMan",
+     "an \"Entrance\" on floor 00"},
+    {"look PatientMan",
+     "node Floor00Loiter Intruder 300 480 endless\nnode Floor00Door Entrance 900 600\n"
+     "intruder Intruder01 0\nlook PatientMan",
+     "needs nodes of id \"Intruder\""},
+    {"node Floor00Hall01 - 148 480", "node Floor00Hall01 - 148 480 later", "unreadable stages \"later\""},
 };
+
+// What the pack's later stages bring: a patient with a pet (the rooms have
+// bedside nodes), a restless patient with two roaming spots, an intruder
+// with a loitering spot on its stage and a ground-floor entrance.
+const char kNewcomers[] = R"(pet PetDog 0xFFD9A066
+patient Shepherd PatientMan Male 24 "0,Chart, 4,Chart" pet=PetDog allergic
+patient Fidget PatientMan Male 20 "0,Chart, 4,ADHD" adhd
+node Floor01Room01Bedside Room01Visitor 160 260
+node Floor01Room02Bedside Room02Visitor 332 260
+node Floor01Roam1 ADHD 286 330
+node Floor01Roam2 ADHD 460 330 endless
+node Floor00Loiter Intruder 300 480 endless
+node Floor00Door Entrance 900 600
+edge Floor01Room01Door Floor01Room01Bedside
+edge Floor01Room02Door Floor01Room02Bedside
+edge Floor01Room01Door Floor01Roam1
+edge Floor01Room02Door Floor01Roam2
+edge Floor00Hall01 Floor00Loiter
+edge Floor00Hall01 Floor00Door
+intruder Intruder01 endless
+stage Level10Cfg 600 300 500 B W L "2,PatientShepherd, 10,PatientFidget, 10,PatientCold"
+)";
 
 class WardDescriptionTest : public ::testing::Test {
 protected:
@@ -95,6 +138,29 @@ TEST_F(WardDescriptionTest, TwoFloorsWithAnElevatorAndADoubleRoomAreRead)
     EXPECT_EQ(layout.mRooms[1].mPair, 1);
     ASSERT_EQ(layout.mDepartments.size(), 1u);
     EXPECT_EQ(layout.mDepartments[0].mRooms, (std::vector<int>{1, 2}));
+}
+
+TEST_F(WardDescriptionTest, PetsRestlessPatientsAndIntrudersAreRead)
+{
+    Ward::Layout layout;
+    std::string error;
+    ASSERT_TRUE(ReadDescription(std::string(kDescriptionWard) + kNewcomers, layout, error)) << error;
+    ASSERT_EQ(layout.mPets.size(), 1u);
+    EXPECT_EQ(layout.mPets[0].mColour, "0xFFD9A066");
+    ASSERT_EQ(layout.mPatients.size(), 3u);
+    EXPECT_EQ(layout.mPatients[1].mPet, "PetDog");
+    EXPECT_TRUE(layout.mPatients[1].mAllergic);
+    EXPECT_FALSE(layout.mPatients[1].mAdhd);
+    EXPECT_TRUE(layout.mPatients[2].mAdhd);
+    ASSERT_EQ(layout.mIntruders.size(), 1u);
+    EXPECT_EQ(layout.mIntruders[0].mStages, Ward::kEndless);
+    EXPECT_EQ(layout.NodesById("ADHD", 1u).size(), 1u) << "the second roaming spot is on the endless shift only";
+    EXPECT_EQ(layout.NodesById("ADHD", Ward::kEndless).size(), 2u);
+    // A restless patient on a stage with one roaming spot is refused.
+    std::string early = std::string(kDescriptionWard) + kNewcomers;
+    early.replace(early.find("\"2,PatientCold, 10,PatientCold\""), 31, "\"2,PatientCold, 10,PatientFidget\"");
+    EXPECT_FALSE(ReadDescription(early, layout = Ward::Layout(), error));
+    EXPECT_NE(error.find("stage Level00Cfg schedules PatientFidget"), std::string::npos) << error;
 }
 
 TEST_F(WardDescriptionTest, FaultsAreRefusedWithTheirReason)

@@ -3,7 +3,7 @@
 // transcript, the start-up time and the peak memory.
 //
 //   corvelle_driver --pack <folder> --script <first|again|quick|start|shift|ward|clinic|cutscene|endless|
-//                   tutorial|shop|career|endless-shop>
+//                   tutorial|shop|career|endless-shop|wardpicture-N>
 //                   [--name <player>] [--screenshot <file.png>] [--intro-screenshot <file.png>]
 //                   [--desktop <W>x<H>] [--skip-intro yes] [--menu-frames <N>]
 //                   [-- <game arguments>]
@@ -70,6 +70,7 @@
 #include "TProgramDriver.h"
 #include "TShiftPlayer.h"
 #include "TutorialScript.h"
+#include "WardPictureScripts.h"
 
 #include "Common/Menus/TMenuCreateProfileDialog.h"
 #include "Common/Menus/TMenuCutscene.h"
@@ -860,6 +861,15 @@ bool BuildScript(TProgramDriver& driver, const TOptions& options)
                                                                                              : shot);
         return true;
     }
+    if (BuildWardPictureScript(driver, options.mScript, options.mScreenshot,
+                               {[&options](TProgramDriver& d) {
+                                    d.AnswerTutorialQuestion("NoButton");
+                                    AddStartup(d);
+                                    AddProfileCreation(d, options.mName, TProgramDriver::kStepFrameLimit, "NormalButton");
+                                    AddGreeting(d, options.mName, false);
+                                },
+                                &TakeScreenshot}))
+        return true;
     if (options.mScript == "ward") {
         driver.AnswerTutorialQuestion("NoButton");
         AddStartup(driver);

@@ -337,26 +337,8 @@ TEST_F(ProgramFlowTest, OpenGlIntroAndMainMenuShowTheirPictures)
     EXPECT_EQ(ErrorLines(UserText("log.txt")), "");
 }
 
-// The first ward forty seconds into its first shift, played by the scripted
-// player and drawn by OpenGL: rooms, patients in bed and cheering, request
-// bubbles, numbered action markers, the nurse with her cart and the HUD, against
-// the stored picture (made with the "ward" script and --screenshot, as the
-// main menu's is). The shift runs from a fixed seed on the virtual clock.
-TEST_F(ProgramFlowTest, OpenGlWardMidShiftShowsItsPicture)
-{
-    const std::string shot = (mHome.Path() / "Ward.png").string();
-    const TProgramRunResult run = RunDriver("ward", {"--screenshot", shot}, {"-gl"});
-    ExpectCleanRun(run);
-    EXPECT_NE(run.mOutput.find("ward points: "), std::string::npos) << run.mOutput;
-    TScreenImage actual;
-    ASSERT_TRUE(actual.LoadPng(shot)) << run.mOutput;
-    TScreenImage expected;
-    ASSERT_TRUE(expected.LoadPng(CORVELLE_TEST_DATA "/program/WardMidShift.png"));
-    const TImageDifference difference = CompareImages(actual, expected, 24);
-    ASSERT_TRUE(difference.mSameSize) << actual.mWidth << "x" << actual.mHeight;
-    EXPECT_LT(difference.DifferentFraction(), 0.02);
-    EXPECT_EQ(ErrorLines(UserText("log.txt")), "");
-}
+// Each ward forty seconds into a shift, drawn by OpenGL against its stored
+// picture: tests/program/WardPictureFlowTest.cpp.
 
 // The main menu with the greeting drawn by OpenGL, Direct3D 9 and Direct3D 8
 // (the stand-in on Mesa), each on a first start of its own: the three frames

@@ -21,7 +21,8 @@ struct TProgramRun {
     std::vector<std::string> mArguments; // program first
     // Variables set (a value) or removed (no value) on top of this process's environment.
     std::map<std::string, std::optional<std::string>> mEnvironment;
-    int mTimeLimitSeconds = 120;
+    // Long enough for a sanitizer build on two busy cores; a hang still ends.
+    int mTimeLimitSeconds = 300;
 
     TProgramRunResult Run() const;
 };

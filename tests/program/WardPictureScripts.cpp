@@ -1,0 +1,107 @@
+// The "wardpicture-N" scripts (see WardPictureScripts.h). Each unlocks its
+// ward and stage in the new player's profile, opens it from the level map,
+// starts the shift from a fixed seed on the virtual clock and lets the
+// scripted player work for forty seconds before the picture; then the pause
+// menu leads to the main menu and the window is closed.
+#include "WardPictureScripts.h"
+
+#include "TProgramDriver.h"
+#include "TShiftPlayer.h"
+
+#include "TDriverApplication.h"
+
+#include "Common/TProfileManager.h"
+#include "Common/TGameProfile.h"
+#include "Framework/Random.h"
+#include "Game/TInfirmaryGame.h"
+#include "Game/TInfirmaryImpl.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// Per ward, the stage whose shift shows what the ward is about: the first
+// ward's first stage, the rooms upstairs once strangers come downstairs, the
+// double rooms and the surgery room with pairs forming, the departments with
+// the mop's puddles, and visiting hours with the shepherd's dog.
+constexpr int kWardPictureStage[] = {0, 4, 1, 4, 4};
+constexpr int kWardPictureWards = 5;
+// The seed of the shift, as the "ward" script's.
+constexpr std::uint32_t kWardPictureSeed = 26;
+constexpr int kWardPictureFrame = 2400;
+
+TInfirmaryImpl* WardPictureWorld(TProgramDriver& driver)
+{
+    const auto screen = std::dynamic_pointer_cast<TInfirmaryGame>(driver.TopMenu());
+    return screen && screen->GetWorld() ? screen->GetWorld().get() : nullptr;
+}
+
+std::string Numbered(const char* format, int number)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, format, number);
+    return name;
+}
+
+} // namespace
+
+bool BuildWardPictureScript(TProgramDriver& driver, const std::string& script, const std::string& screenshot,
+                            const TWardPictureSteps& steps)
+{
+    const std::string prefix = "wardpicture-";
+    if (script.size() != prefix.size() + 1 || script.compare(0, prefix.size(), prefix) != 0 ||
+        script.back() < '0' || script.back() >= '0' + kWardPictureWards)
+        return false;
+    const int ward = script.back() - '0';
+    const int stage = kWardPictureStage[ward];
+    steps.mStartToGreeting(driver);
+    driver.AddStep({"the main menu: the ward and its stage unlocked, to the level map",
+                    [](TProgramDriver& d) { return d.IsTopMenu("ID_MAIN"); },
+                    [ward, stage](TProgramDriver& d) {
+                        const auto profiles = d.Application().GetGameProfileManager();
+                        const auto profile = profiles ? profiles->GetCurrentProfile() : nullptr;
+                        if (!profile) {
+                            d.Fail("no player profile to unlock the ward in");
+                            return;
+                        }
+                        profile->SetLevel(ward);
+                        profile->SetStage(ward, stage);
+                        d.ClickButton("NewGameButton");
+                    }});
+    driver.AddStep({"the level map, to pick the ward",
+                    [](TProgramDriver& d) { return d.IsTopMenu("ID_SELECT_LEVEL") && d.FramesInStep() >= 2; },
+                    [ward](TProgramDriver& d) { d.ClickButton(Numbered("Level%02dButton", ward)); }});
+    driver.AddStep({"the level map, to pick the stage",
+                    [](TProgramDriver& d) { return d.IsTopMenu("ID_SELECT_LEVEL") && d.FramesInStep() >= 2; },
+                    [stage](TProgramDriver& d) { d.ClickButton(Numbered("Stage%02dButton", stage)); }});
+    driver.AddStep({"the briefing", [](TProgramDriver& d) { return d.IsTopMenu("ID_BREIFING") && d.FramesInStep() >= 10; },
+                    [](TProgramDriver& d) {
+                        d.Say("briefing: " + d.ClipText("Panel.LevelStageText") + " / " +
+                              d.ClipText("Panel.GoalPanel.Goal.Value"));
+                        Vela::SeedRand15(kWardPictureSeed);
+                        Vela::SeedRandom(kWardPictureSeed);
+                        d.ClickButton("StartButton");
+                    }});
+    const auto player = std::make_shared<TShiftPlayer>();
+    const auto screenshotStep = steps.mScreenshot;
+    driver.AddStep({"the ward after forty seconds of play",
+                    [player](TProgramDriver& d) {
+                        TInfirmaryImpl* world = WardPictureWorld(d);
+                        if (world)
+                            player->OnFrame(d, *world);
+                        return world && d.FramesInStep() >= kWardPictureFrame && !d.HasPendingInput();
+                    },
+                    [screenshot, screenshotStep](TProgramDriver& d) {
+                        d.Say("ward points: " + d.ClipText("HUD.PointCount") + " time: " + d.ClipText("HUD.TimeLeft"));
+                        if (!screenshot.empty())
+                            screenshotStep(d, screenshot);
+                        d.ClickButton("PauseButton");
+                    },
+                    kWardPictureFrame + 600, false});
+    driver.AddStep({"the pause menu, to leave the shift", [](TProgramDriver& d) { return d.IsTopMenu("ID_IN_GAME"); },
+                    [](TProgramDriver& d) { d.ClickButton("MainMenuButton"); }});
+    driver.AddStep({"the main menu, to close the window", [](TProgramDriver& d) { return d.IsTopMenu("ID_MAIN"); },
+                    [](TProgramDriver& d) { d.CloseWindow(); }});
+    return true;
+}
