@@ -36,9 +36,8 @@ constexpr char kStageTable[] = CORVELLE_TEST_DATA "/program/StageOutcomes.txt";
 // Set to 1, the test writes its ward's rows of the table from the run instead of comparing.
 constexpr char kRegenerateVariable[] = "CORVELLE_WRITE_STAGE_OUTCOMES";
 constexpr int kStagesPerWard = 10;
-// A ward's ten shifts with either policy take well under a minute in a
-// release build; the limit only stops a hung run.
-constexpr int kStageRunSeconds = 400;
+// A shift takes a few seconds in a release build; the limit only stops a hung run.
+constexpr int kStageRunSeconds = 120;
 
 struct TStageOutcome {
     bool mWon = false;
@@ -180,13 +179,17 @@ void ReportMeasurements(int ward, const std::string& policy, const std::string& 
 
 class StageFlowTest : public ::testing::TestWithParam<int> {
 protected:
-    TProgramRunResult RunStages(int ward, const std::string& policy) const
+    // One stage in a program of its own: a stage played after others in one
+    // run does not always play the same (some state of the program carries
+    // over between shifts in a way that depends on timing), while a stage
+    // played first in its program does.
+    TProgramRunResult RunStage(int ward, const std::string& policy, int stage) const
     {
         TestSupport::ScratchFolder home;
         TProgramRun run;
         run.mTimeLimitSeconds = kStageRunSeconds;
         run.mArguments = {CORVELLE_DRIVER, "--pack", CORVELLE_PACK_DIR, "--script",
-                          "stages-" + std::to_string(ward) + "-" + policy, "--name", "Nora",
+                          "stages-" + std::to_string(ward) + "-" + policy + "-" + std::to_string(stage), "--name", "Nora",
                           "--desktop", "1920x1080", "--", "-null_renderer"};
         run.mEnvironment = {{"XDG_DATA_HOME", home.Path().string()},
                             {"SDL_VIDEODRIVER", std::string("offscreen")},
@@ -201,14 +204,18 @@ TEST_P(StageFlowTest, TheStrongPlayerWinsEveryStageTheWeakOneNotAllAndTheOutcome
     const int ward = GetParam();
     TStageOutcomes outcomes;
     for (const std::string policy : {"strong", "weak"}) {
-        const TProgramRunResult result = RunStages(ward, policy);
-        ASSERT_FALSE(result.mTimedOut) << result.mOutput;
-        ASSERT_TRUE(result.mExited) << result.mOutput;
-        ASSERT_EQ(result.mExitCode, 0) << result.mOutput;
-        ReportMeasurements(ward, policy, result.mOutput);
-        const TStageOutcomes played = ParseOutcomes(result.mOutput);
-        ASSERT_EQ(static_cast<int>(played.size()), kStagesPerWard) << result.mOutput;
-        outcomes.insert(played.begin(), played.end());
+        std::string transcripts;
+        for (int stage = 0; stage < kStagesPerWard; ++stage) {
+            const TProgramRunResult result = RunStage(ward, policy, stage);
+            ASSERT_FALSE(result.mTimedOut) << result.mOutput;
+            ASSERT_TRUE(result.mExited) << result.mOutput;
+            ASSERT_EQ(result.mExitCode, 0) << result.mOutput;
+            const TStageOutcomes played = ParseOutcomes(result.mOutput);
+            ASSERT_EQ(played.size(), 1u) << result.mOutput;
+            outcomes.insert(played.begin(), played.end());
+            transcripts += result.mOutput;
+        }
+        ReportMeasurements(ward, policy, transcripts);
     }
 
     std::cout << "ward stage policy   points   goal expert healed lost won\n";

@@ -9,7 +9,9 @@
 #include "Common/TGameProfile.h"
 #include "Common/World/TRequest.h"
 #include "Common/TProfileManager.h"
+#include "Framework/MusicInterface.h"
 #include "Framework/Random.h"
+#include "Framework/System.h"
 #include "Framework/Widgets/TButton.h"
 #include "Game/TInfirmaryGame.h"
 #include "Game/TInfirmaryImpl.h"
@@ -141,8 +143,17 @@ void StagesStartShift(TProgramDriver& d, TStagesRun& run)
         run.mClickPending = false;
     }
     d.Say("briefing: " + d.ClipText("Panel.LevelStageText") + " / " + d.ClipText("Panel.GoalPanel.Goal.Value"));
+    // The ward's music set picks its next track with the game's own
+    // generator when a track ends, and a track ends by the audio device's
+    // real clock: it would draw from the shift's generator at a moment that
+    // depends on the machine's load. The shift is played without its music.
+    if (const auto music = Vela::System::GetMusic())
+        music->StopSet(false);
     Vela::SeedRand15(kStagesShiftSeed);
     Vela::SeedRandom(kStagesShiftSeed);
+    // The particles' generator too: the menus before the shift draw from it
+    // for as many frames as the loader takes.
+    Vela::SeedFastRandom(kStagesShiftSeed);
     run.mPlayer = std::make_shared<TShiftPlayer>(run.mServeEvery);
     run.mPlaying = true;
     run.mPlayFrames = 0;
