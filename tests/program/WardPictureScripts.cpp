@@ -22,11 +22,11 @@
 namespace {
 
 // Per ward, the stage whose shift shows what the ward is about and the
-// frames played before the picture (60 a second): the first ward's first
-// stage, the rooms upstairs once strangers come downstairs, the double rooms
+// frames played before the picture (60 a second): the first ward's third
+// stage (the first has the tutorial), the rooms upstairs once strangers come downstairs, the double rooms
 // and the surgery room of the third ward, the departments with the mop's
 // puddles, and visiting hours with the shepherd's dog.
-constexpr int kWardPictureStage[] = {0, 4, 1, 4, 4};
+constexpr int kWardPictureStage[] = {2, 4, 1, 4, 4};
 constexpr int kWardPictureFrames[] = {2400, 2400, 2400, 2400, 2400};
 constexpr int kWardPictureWards = 5;
 // The seed of the shift, as the "ward" script's.
