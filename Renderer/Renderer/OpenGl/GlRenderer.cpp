@@ -989,7 +989,7 @@ void GlRenderer::DrawTriangles(const QuadVertex* vertices, int count)
     if (count <= 0)
         return;
     const QuadVertex* sent = DevicePositions(vertices, count, true);
-    if (mBatch.size() + static_cast<std::size_t>(count) > kBatchCapacity)
+    if (mBatchVertices + static_cast<std::size_t>(count) > kBatchCapacity)
         FlushBatch();
     // A quad's six vertices repeat two corners; they are queued once and
     // indexed twice, so the driver transforms four vertices per quad. The
@@ -1056,15 +1056,20 @@ void GlRenderer::DrawTriangles(const QuadVertex* vertices, int count)
     run.right = std::max(run.right, right);
     run.top = std::min(run.top, top);
     run.bottom = std::max(run.bottom, bottom);
-    const auto base = static_cast<GLushort>(mBatch.size());
+    // Each run keeps its own vertices: the driver copies the vertices a draw
+    // indexes (from the lowest index to the highest), so runs that shared one
+    // array would each have the span of the others copied again.
+    const auto base = static_cast<GLushort>(run.vertices.size());
     if (quad) {
-        mBatch.insert(mBatch.end(), {sent[0], sent[1], sent[4], sent[2]});
+        mBatchVertices += 4;
+        run.vertices.insert(run.vertices.end(), {sent[0], sent[1], sent[4], sent[2]});
         const GLushort corners[6] = {0, 1, 3, 1, 2, 3};
         for (const GLushort corner : corners)
             run.indices.push_back(static_cast<GLushort>(base + corner));
         return;
     }
-    mBatch.insert(mBatch.end(), sent, sent + count);
+    mBatchVertices += static_cast<std::size_t>(count);
+    run.vertices.insert(run.vertices.end(), sent, sent + count);
     for (int i = 0; i < count; ++i)
         run.indices.push_back(static_cast<GLushort>(base + i));
 }
@@ -1088,7 +1093,6 @@ void GlRenderer::SendRunSampler(GlTexture& texture, int minFilter, int magFilter
 void GlRenderer::FlushBatch()
 {
     if (mRunCount == 0) {
-        mBatch.clear();
         if (mStage0SamplerPending) {
             const int active = mActiveStage;
             if (active != 0)
@@ -1099,8 +1103,6 @@ void GlRenderer::FlushBatch()
         }
         return;
     }
-    SendQuadArrays(mBatch.data());
-    SetTexCoordPointer(&mBatch.data()->u, static_cast<int>(sizeof(QuadVertex)), 0);
     // Coordinates left on by a combiner draw would be read past the end of its six vertices.
     for (int s = 1; s < mStageCount; ++s) {
         if (!mStages[s].texCoordArray)
@@ -1147,9 +1149,12 @@ void GlRenderer::FlushBatch()
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(mWrapTable[run.wrapT]));
             }
         }
+        SendQuadArrays(run.vertices.data());
+        SetTexCoordPointer(&run.vertices.data()->u, static_cast<int>(sizeof(QuadVertex)), 0);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(run.indices.size()), GL_UNSIGNED_SHORT, run.indices.data());
         ++mBatchDrawCount;
         run.indices.clear();
+        run.vertices.clear();
         run.texture.reset();
     }
     bind(stage.boundName);
@@ -1157,7 +1162,7 @@ void GlRenderer::FlushBatch()
     if (active != 0)
         ActiveTexture(static_cast<unsigned>(active));
     mRunCount = 0;
-    mBatch.clear();
+    mBatchVertices = 0;
 }
 
 void GlRenderer::DrawCombinerTriangles(const QuadVertex* vertices, int stageCount)

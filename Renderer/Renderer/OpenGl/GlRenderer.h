@@ -303,9 +303,9 @@ private:
     static constexpr std::size_t kBatchCapacity = 4 * 4096;
     // How many runs back a quad looks for its own.
     static constexpr int kRunSearch = 16;
-    std::vector<QuadVertex> mBatch;
+    std::size_t mBatchVertices = 0;
     // One draw call of the queue: the stage-0 texture and sampler, the box of
-    // its quads (device units) and their indices into mBatch.
+    // its quads (device units), their vertices and indices.
     struct BatchRun {
         GLuint name = 0;
         std::weak_ptr<GlTexture> texture;
@@ -319,6 +319,7 @@ private:
         float top = 0.0f;
         float right = 0.0f;
         float bottom = 0.0f;
+        std::vector<QuadVertex> vertices;
         std::vector<GLushort> indices;
     };
     std::vector<BatchRun> mRuns;
