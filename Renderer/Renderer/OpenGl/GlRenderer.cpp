@@ -452,6 +452,8 @@ bool GlRenderer::BindTextureName(GLuint name)
     if (!CHECK_GL_ERROR())
         return false;
     mStages[mActiveStage].boundName = name;
+    mStages[mActiveStage].textureWidth = 0;
+    mStages[mActiveStage].textureHeight = 0;
     if (name != 0)
         glEnable(GL_TEXTURE_2D);
     else
@@ -464,6 +466,8 @@ void GlRenderer::BindStageTexture(GLuint name)
     glBindTexture(GL_TEXTURE_2D, name);
     const bool wasEnabled = mStages[mActiveStage].boundName != 0;
     mStages[mActiveStage].boundName = name;
+    mStages[mActiveStage].textureWidth = 0;
+    mStages[mActiveStage].textureHeight = 0;
     if ((name != 0) == wasEnabled)
         return;
     if (name != 0)
@@ -594,6 +598,8 @@ void GlRenderer::SetTexture(Material* material)
     BindStageTexture(name);
     if (name == 0)
         return;
+    stage.textureWidth = texture->GetWidth();
+    stage.textureHeight = texture->GetHeight();
     const int* sampler = texture->GetSamplerCache();
     stage.currentMin = sampler[0];
     stage.currentMag = sampler[1];
@@ -963,18 +969,16 @@ void GlRenderer::SendQuadArrays(const QuadVertex* vertices)
 bool GlRenderer::IsPixelExact(const QuadVertex* q) const
 {
     // Only where a vertex unit is a pixel: the 2-D projection and no model-view transform.
-    if (mProjectionKind != kProjection2D || !mModelViewIdentity)
-        return false;
-    const std::shared_ptr<GlTexture> texture = mStages[0].texture.lock();
-    if (!texture || texture->GetName() != mStages[0].boundName)
+    if (mProjectionKind != kProjection2D || !mModelViewIdentity || mStages[0].textureWidth <= 0 ||
+        mStages[0].textureHeight <= 0)
         return false;
     const auto whole = [](float f) { return std::fabs(f - std::nearbyint(f)) < 1e-3f; };
     // Axis-aligned: corners 0 (top left), 1 (top right), 2 (bottom left), 4 (bottom right).
     if (q[2].x != q[0].x || q[4].x != q[1].x || q[1].y != q[0].y || q[4].y != q[2].y || q[2].u != q[0].u ||
         q[4].u != q[1].u || q[1].v != q[0].v || q[4].v != q[2].v)
         return false;
-    const float w = static_cast<float>(texture->GetWidth());
-    const float h = static_cast<float>(texture->GetHeight());
+    const float w = static_cast<float>(mStages[0].textureWidth);
+    const float h = static_cast<float>(mStages[0].textureHeight);
     const float dx = q[1].x - q[0].x;
     const float dy = q[2].y - q[0].y;
     const float du = (q[1].u - q[0].u) * w;

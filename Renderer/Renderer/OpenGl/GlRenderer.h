@@ -179,6 +179,9 @@ protected:
         const void* texCoordPointer = nullptr;
         int texCoordStride = 0;
         bool texCoordArray = false;
+        // Size of the bound texture while `texture` is the one bound (0: unknown).
+        int textureWidth = 0;
+        int textureHeight = 0;
     };
 
     // Device state after the context is current and the viewport size stored;
