@@ -10,7 +10,10 @@
 // State cache: every setter compares with what it sent last and sends nothing
 // when the value is unchanged; RestoreStates, run at every frame start,
 // re-sends everything. GL objects keep their own sampler parameters, so each
-// texture carries a cache of them that is loaded into the stage on binding.
+// texture carries a cache of them (what its GL object has) that is loaded into
+// the stage on binding. Stage 0's texture binding goes to GL at once but draws
+// nothing; its sampler is sent with the queued runs (FlushBatch), so filter
+// and wrap changes between draws cost no GL call of their own.
 //
 // Threads: only the thread that made the context makes GL calls. Textures may
 // be filled on the loading thread; they are queued (RegisterTexture) and
