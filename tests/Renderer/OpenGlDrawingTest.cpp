@@ -432,6 +432,31 @@ TEST_F(GlDrawing, AQuadOverAnotherTextureIsDrawnAfterIt)
     EXPECT_EQ(mGl.Rgb(13, 1), 0xFF0000u);
 }
 
+// A quad over another texture starts a run of its own after it; an earlier run
+// of its texture that overlaps nothing in between joins that later run when
+// the queue is drawn: two calls, each quad still over what it covered.
+TEST_F(GlDrawing, AnEarlierRunJoinsALaterOneOfItsTextureWhenNothingBetweenOverlapsIt)
+{
+    auto red = MakeImage({0xFFFF0000}, 1, 1);
+    auto green = MakeImage({0xFF00FF00}, 1, 1);
+    DrawParams square;
+    square.flags = DrawParams::kWidth | DrawParams::kHeight;
+    square.width = 8;
+    square.height = 8;
+    R().SetTexture(red.get());
+    R().SetTexture(green.get());
+    R().FlushBatch();
+    const int before = R().GetBatchDrawCount();
+    R().DrawImageEx(red.get(), 0, 0, &square);
+    R().DrawImageEx(green.get(), 20, 0, &square);
+    R().DrawImageEx(red.get(), 24, 0, &square);
+    R().FlushBatch();
+    EXPECT_EQ(R().GetBatchDrawCount() - before, 2);
+    EXPECT_EQ(mGl.Rgb(1, 1), 0xFF0000u);
+    EXPECT_EQ(mGl.Rgb(21, 1), 0x00FF00u);
+    EXPECT_EQ(mGl.Rgb(25, 1), 0xFF0000u);
+}
+
 // A quad drawn pixel for pixel samples texel centres, alike with both filters:
 // a filter change between such quads of one texture does not split the call.
 // A stretched quad keeps the filter it was drawn with, before and after.

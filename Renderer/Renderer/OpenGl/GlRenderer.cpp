@@ -1078,6 +1078,57 @@ void GlRenderer::DrawTriangles(const QuadVertex* vertices, int count)
         run.indices.push_back(static_cast<GLushort>(base + i));
 }
 
+void GlRenderer::MergeRunsForward()
+{
+    // A run joins the next run of its texture and sampler when it overlaps no
+    // run between them: its quads are then drawn after those runs, which none
+    // of them touches, and before the later run's own quads, as they came.
+    const auto overlap = [](const BatchRun& a, const BatchRun& b) {
+        return a.left < b.right + 1.0f && b.left < a.right + 1.0f && a.top < b.bottom + 1.0f &&
+               b.top < a.bottom + 1.0f;
+    };
+    const auto mergeable = [](const BatchRun& a, const BatchRun& b) {
+        if (a.name != b.name)
+            return false;
+        if (a.name == 0)
+            return true;
+        return a.wrapS == b.wrapS && a.wrapT == b.wrapT &&
+               (a.anyFilter || b.anyFilter || (a.minFilter == b.minFilter && a.magFilter == b.magFilter));
+    };
+    for (int i = 0; i + 1 < mRunCount; ++i) {
+        BatchRun& from = mRuns[static_cast<std::size_t>(i)];
+        if (from.indices.empty())
+            continue;
+        for (int j = i + 1; j < mRunCount && j <= i + kRunSearch; ++j) {
+            BatchRun& to = mRuns[static_cast<std::size_t>(j)];
+            if (to.indices.empty())
+                continue;
+            if (mergeable(from, to)) {
+                if (to.anyFilter && !from.anyFilter) {
+                    to.anyFilter = false;
+                    to.minFilter = from.minFilter;
+                    to.magFilter = from.magFilter;
+                }
+                const auto shift = static_cast<GLushort>(from.vertices.size());
+                for (GLushort& index : to.indices)
+                    index = static_cast<GLushort>(index + shift);
+                to.vertices.insert(to.vertices.begin(), from.vertices.begin(), from.vertices.end());
+                to.indices.insert(to.indices.begin(), from.indices.begin(), from.indices.end());
+                to.left = std::min(to.left, from.left);
+                to.right = std::max(to.right, from.right);
+                to.top = std::min(to.top, from.top);
+                to.bottom = std::max(to.bottom, from.bottom);
+                from.vertices.clear();
+                from.indices.clear();
+                from.texture.reset();
+                break;
+            }
+            if (overlap(from, to))
+                break;
+        }
+    }
+}
+
 void GlRenderer::SendRunSampler(GlTexture& texture, int minFilter, int magFilter, int wrapS, int wrapT)
 {
     const int* has = texture.GetSamplerCache();
@@ -1116,6 +1167,7 @@ void GlRenderer::FlushBatch()
         mStages[s].texCoordPointer = nullptr;
         ClientActiveTexture(0);
     }
+    MergeRunsForward();
     // The runs bind on stage 0; the stage's own texture and sampler come back after.
     const int active = mActiveStage;
     if (active != 0)
@@ -1136,6 +1188,8 @@ void GlRenderer::FlushBatch()
     };
     for (int r = 0; r < mRunCount; ++r) {
         BatchRun& run = mRuns[static_cast<std::size_t>(r)];
+        if (run.indices.empty())
+            continue;
         bind(run.name);
         if (run.name != 0) {
             if (const std::shared_ptr<GlTexture> texture = run.texture.lock()) {

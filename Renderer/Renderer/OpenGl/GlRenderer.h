@@ -132,7 +132,9 @@ public:
     // the frame end draw the queue first. A quad joins the latest run of its
     // texture and sampler when it overlaps nothing queued after that run, so
     // every pixel is drawn in the order the quads came: the picture is the one
-    // drawing each quad at once would give, with one draw call per run. A quad
+    // drawing each quad at once would give, with one draw call per run. When
+    // the queue is drawn, a run that overlaps no run before the next run of its
+    // texture and sampler joins that one (MergeRunsForward). A quad
     // drawn pixel for pixel (unscaled, on whole pixels) samples texel centres
     // only, which nearest and linear filtering give alike, so it joins a run
     // of either filter.
@@ -240,6 +242,8 @@ private:
     void BindStageTexture(GLuint name);
     bool IsPixelExact(const QuadVertex* q) const;
     void SendRunSampler(GlTexture& texture, int minFilter, int magFilter, int wrapS, int wrapT);
+    // Before drawing the queue: runs that can join a later run of their texture and sampler do.
+    void MergeRunsForward();
     // Stage 0's sampler as asked for, onto its bound texture (unit 0 active).
     void SendStage0Sampler();
     void DrawTriangles(const QuadVertex* vertices, int count);
