@@ -653,6 +653,19 @@ void Library(Writer& w, const Ward::Layout& ward)
         }
         w.Close();
     }
+    // The passive half of a pair shows a heart over its bed: the two keep each
+    // other company, and the pair's wishes show at the partner's bed.
+    if (std::any_of(ward.mRooms.begin(), ward.mRooms.end(), [](const Ward::Room& room) { return room.mPair >= 0; })) {
+        w.Open("clip", At("Heart", 0, 0));
+        for (const auto& [look, scale] : {std::pair<const char*, float>{"Item", 0.6f}, {"Request", 0.85f}}) {
+            w.Open("clip", {{"name", look}, {"ScaleX", Num(scale)}, {"ScaleY", Num(scale)}});
+            if (std::string(look) == "Request")
+                Image(w, "Bubble", "IMAGE_H_BUBBLE", 0, 4);
+            Image(w, "Icon", "IMAGE_H_HEART", 0, 0, {{"ScaleX", "1.5"}, {"ScaleY", "1.5"}});
+            w.Close();
+        }
+        w.Close();
+    }
     w.Close();
     // The nurse's numbered task marker. Its origin is the top-left corner of
     // "Background", whose size is the marker's size and click area; "Checked"

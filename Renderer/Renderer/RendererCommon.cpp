@@ -21,26 +21,25 @@ LineVertex MakeLineVertex(float x, float y, float z, std::uint32_t argb)
     return v;
 }
 
-QuadVertex MakeQuadVertex(const VelaVector2& position, const VelaVector2& uv, std::uint32_t argb)
-{
-    QuadVertex v;
-    v.x = position.x;
-    v.y = position.y;
-    v.argb = argb;
-    v.u = uv.x;
-    v.v = uv.y;
-    v.glColor = ArgbToGlColor(argb);
-    return v;
-}
-
 // Corners in quad order (top-left, top-right, bottom-right, bottom-left).
 void BuildFromCorners(QuadVertex out[6], const VelaVector2 corners[4], std::uint32_t argb, const Quad& uvs)
 {
-    static const int kCornerOfVertex[6] = {0, 1, 3, 1, 2, 3};
-    for (int i = 0; i < 6; ++i) {
+    // The colour is converted once; corners 1 and 3 are shared by both triangles.
+    QuadVertex v;
+    v.argb = argb;
+    v.glColor = ArgbToGlColor(argb);
+    static const int kCornerOfVertex[4] = {0, 1, 3, 2};
+    static const int kSlotOfVertex[4] = {0, 1, 2, 4};
+    for (int i = 0; i < 4; ++i) {
         const int corner = kCornerOfVertex[i];
-        out[i] = MakeQuadVertex(corners[corner], uvs.c[corner], argb);
+        v.x = corners[corner].x;
+        v.y = corners[corner].y;
+        v.u = uvs.c[corner].x;
+        v.v = uvs.c[corner].y;
+        out[kSlotOfVertex[i]] = v;
     }
+    out[3] = out[1];
+    out[5] = out[2];
 }
 
 void CenteredCorners(const Matrix3x3& m, float w, float h, VelaVector2 corners[4])

@@ -87,6 +87,7 @@ private:
 struct ContentSeen {
     int pairs = 0;           // patients that were the passive partner of a pair
     int pairsHealed = 0;     // ...and left healed with their partner
+    int pairHearts = 0;      // ...whose room showed a heart while paired
     int petRequests = 0;     // patients asked to have a visiting pet sent out
     int roaming = 0;         // restless patients out of bed
     int healWaits = 0;       // patients waiting at their door for a healing
@@ -194,6 +195,8 @@ protected:
         world->EndLevel();
         seen.pairs = static_cast<int>(paired.size());
         seen.pairsHealed = static_cast<int>(pairHealed.size());
+        seen.pairHearts = static_cast<int>(sPairHearts.size());
+        sPairHearts.clear();
         seen.petRequests = static_cast<int>(petAsked.size());
         seen.roaming = static_cast<int>(roamed.size());
         seen.healWaits = static_cast<int>(healed.size());
@@ -228,8 +231,14 @@ protected:
                      std::set<const void*>& petOut)
     {
         const EPatientState state = patient->GetPatientState();
-        if (state == EPatientState::Paired)
+        if (state == EPatientState::Paired) {
             paired.insert(patient.get());
+            const auto room = patient->GetRoom();
+            const auto shown = room ? room->GetShownRequest() : nullptr;
+            if (shown && shown->GetType() == TInfirmaryPatient::kHeart && shown->GetItem() &&
+                shown->GetItem()->GetRequestClip())
+                sPairHearts.insert(patient.get());
+        }
         if (state == EPatientState::Healed && paired.count(patient.get()))
             pairHealed.insert(patient.get());
         if (const auto pet = patient->GetOwnPet(); pet && pet->GetTarget())
@@ -294,6 +303,7 @@ protected:
         }
     }
     static inline bool sServing = true;
+    static inline std::set<const void*> sPairHearts;
 
     static bool sMounted;
     static bool sManifests;
@@ -324,6 +334,7 @@ TEST_F(ContentPackTest, PatientsOfTheDoubleRoomsPairUpAndHealTogether)
     const ContentSeen seen = Play({"Level_02", 1}, 120.0f, "2,PatientFlu, 1,PatientCheckup", 40.0f);
     EXPECT_EQ(seen.pairs, 1) << "no pair formed in the double room";
     EXPECT_EQ(seen.pairsHealed, 1) << "the pair was not healed";
+    EXPECT_EQ(seen.pairHearts, 1) << "the passive partner's bed showed no heart";
     // Two men side by side never pair.
     EXPECT_EQ(Play({"Level_02", 1}, 120.0f, "2,PatientFlu, 1,PatientFlu", 40.0f).pairs, 0);
 }

@@ -1150,6 +1150,73 @@ TEST_P(DataPackWardTest, ScreenPartsTemplatesAndIdsTheWardUsesExist)
     EXPECT_NO_THROW(Manager().GetMusicFileOrThrow(music->GetChildAt(0)->GetName()));
 }
 
+// What the newcomers of the later stages look up: a patient's pet (its
+// library template with its walks, the "Intruder" record pets read, a
+// bedside node "RoomNNVisitor" per room of the stage, the bubble of the Pet
+// request), intruders (their clip with its walks, the record, the "Intruder"
+// spots and a ground-floor entrance on their stages), the mop's puddle
+// (the "WaterSplash" layer and the library's "WaterSlpash"), and a double
+// room's pair (the "PatientPair" record and the passive half's heart bubble).
+TEST_P(DataPackWardTest, PetsIntrudersPuddlesAndPairsFindWhatTheyLookUp)
+{
+    const LoadedWard ward = Load();
+    ASSERT_TRUE(ward.graph);
+    const auto stage = ward.config->GetCurrentStageConfig();
+    ASSERT_TRUE(stage);
+    std::set<std::string> pets;
+    for (const std::string& name : stage->mCustomerNames) {
+        const auto patient = std::dynamic_pointer_cast<TInfirmaryPatientConfig>(ward.config->FindCustomerConfig(name));
+        if (patient && !patient->mPetTemplate.empty())
+            pets.insert(patient->mPetTemplate);
+    }
+    for (const std::string& pet : pets) {
+        SCOPED_TRACE(pet);
+        for (const char* anim : {"AnimIdle", "AnimWalk", "AnimWalkLeft", "AnimWalkRight"})
+            EXPECT_TRUE(ward.Has("_library." + pet + "." + anim)) << anim;
+        EXPECT_TRUE(ward.config->FindCharacterConfig("Intruder"));
+        EXPECT_TRUE(ward.Has("_library.Items.Pet.Request"));
+        for (const auto& [key, record] : ward.config->GetRoomMap()) {
+            const auto room = std::dynamic_pointer_cast<TInfirmaryRoomConfig>(record);
+            if (!room || (static_cast<std::uint32_t>(room->mGroupMask) & ward.mask) == 0)
+                continue;
+            EXPECT_TRUE(ward.Reachable(ward.Node(key + "Visitor"))) << key << "Visitor";
+        }
+    }
+    for (const Clip::ClipPtr& child : ward.scene->GetClip("_root.Characters")->GetChildren()) {
+        if (child->GetName().compare(0, 8, "Intruder") != 0)
+            continue;
+        SCOPED_TRACE(child->GetName());
+        for (const char* anim : {"AnimIdle", "AnimWalkLeft", "AnimWalkRight", "AnimWalkUp", "AnimWalkDown"})
+            EXPECT_TRUE(child->FindChild(anim)) << anim;
+        EXPECT_TRUE(ward.config->FindCharacterConfig("Intruder"));
+        if ((child->GetGroup() & ward.mask) == 0)
+            continue;
+        const auto spots = ward.graph->GetNodesById("Intruder", ward.mask);
+        EXPECT_FALSE(spots.empty());
+        for (const auto& spot : spots)
+            EXPECT_TRUE(ward.Reachable(spot)) << spot->mName;
+        const auto entrances = ward.graph->GetNodesById("Entrance", ward.mask);
+        EXPECT_TRUE(std::any_of(entrances.begin(), entrances.end(),
+                                [](const TGraph::NodePtr& node) { return node->mName.compare(0, 7, "Floor00") == 0; }));
+    }
+    const auto mop = ward.scene->GetVariable("MopDef");
+    if (mop && mop->mFields) {
+        EXPECT_TRUE(ward.Has("_root.WaterSplash"));
+        EXPECT_TRUE(ward.Has("_library.WaterSlpash.Image"));
+    }
+    bool paired = false;
+    for (const auto& [key, record] : ward.config->GetRoomMap()) {
+        const auto room = std::dynamic_pointer_cast<TInfirmaryRoomConfig>(record);
+        paired = paired || (room && room->mPair >= 0 && (static_cast<std::uint32_t>(room->mGroupMask) & ward.mask));
+    }
+    if (paired) {
+        const auto pair = std::dynamic_pointer_cast<TInfirmaryPatientConfig>(ward.config->FindCustomerConfig("PatientPair"));
+        ASSERT_TRUE(pair);
+        EXPECT_FALSE(pair->mRequests.empty());
+        EXPECT_TRUE(ward.Has("_library.Items.Heart.Request"));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Wards, DataPackWardTest, ::testing::ValuesIn(WardStageCases()),
                          [](const ::testing::TestParamInfo<WardStageCase>& testInfo) {
                              const WardStageCase& stage = testInfo.param;

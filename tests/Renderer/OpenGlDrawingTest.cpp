@@ -385,6 +385,127 @@ TEST_F(GlDrawing, QueuedQuadsKeepTheirOrderStateAndTexels)
             << e.x << "," << e.y << " " << std::hex << mGl.Rgb(e.x, e.y);
 }
 
+// Quads of two textures drawn in turn where none overlaps another: one draw
+// call per texture, each quad where it was put.
+TEST_F(GlDrawing, InterleavedTexturesThatDoNotOverlapTakeOneDrawCallEach)
+{
+    auto red = MakeImage({0xFFFF0000}, 1, 1);
+    auto green = MakeImage({0xFF00FF00}, 1, 1);
+    DrawParams square;
+    square.flags = DrawParams::kWidth | DrawParams::kHeight;
+    square.width = 4;
+    square.height = 4;
+    // Pixels are uploaded at a texture's first use, which draws the queue first.
+    R().SetTexture(red.get());
+    R().SetTexture(green.get());
+    R().FlushBatch();
+    const int before = R().GetBatchDrawCount();
+    for (int i = 0; i < 6; ++i)
+        R().DrawImageEx((i % 2 ? green : red).get(), static_cast<float>(i * 8), 8, &square);
+    R().FlushBatch();
+    EXPECT_EQ(R().GetBatchDrawCount() - before, 2);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(mGl.Rgb(i * 8 + 1, 9), i % 2 ? 0x00FF00u : 0xFF0000u) << i;
+}
+
+// A quad over one of another texture is drawn after it, even when an earlier
+// quad of its own texture could have taken it: three calls, the last on top.
+TEST_F(GlDrawing, AQuadOverAnotherTextureIsDrawnAfterIt)
+{
+    auto red = MakeImage({0xFFFF0000}, 1, 1);
+    auto green = MakeImage({0xFF00FF00}, 1, 1);
+    DrawParams square;
+    square.flags = DrawParams::kWidth | DrawParams::kHeight;
+    square.width = 8;
+    square.height = 8;
+    R().SetTexture(red.get());
+    R().SetTexture(green.get());
+    R().FlushBatch();
+    const int before = R().GetBatchDrawCount();
+    R().DrawImageEx(red.get(), 0, 0, &square);
+    R().DrawImageEx(green.get(), 4, 0, &square);
+    R().DrawImageEx(red.get(), 8, 0, &square);
+    R().FlushBatch();
+    EXPECT_EQ(R().GetBatchDrawCount() - before, 3);
+    EXPECT_EQ(mGl.Rgb(5, 1), 0x00FF00u);
+    EXPECT_EQ(mGl.Rgb(9, 1), 0xFF0000u);
+    EXPECT_EQ(mGl.Rgb(13, 1), 0xFF0000u);
+}
+
+// A quad over another texture starts a run of its own after it; an earlier run
+// of its texture that overlaps nothing in between joins that later run when
+// the queue is drawn: two calls, each quad still over what it covered.
+TEST_F(GlDrawing, AnEarlierRunJoinsALaterOneOfItsTextureWhenNothingBetweenOverlapsIt)
+{
+    auto red = MakeImage({0xFFFF0000}, 1, 1);
+    auto green = MakeImage({0xFF00FF00}, 1, 1);
+    DrawParams square;
+    square.flags = DrawParams::kWidth | DrawParams::kHeight;
+    square.width = 8;
+    square.height = 8;
+    R().SetTexture(red.get());
+    R().SetTexture(green.get());
+    R().FlushBatch();
+    const int before = R().GetBatchDrawCount();
+    R().DrawImageEx(red.get(), 0, 0, &square);
+    R().DrawImageEx(green.get(), 20, 0, &square);
+    R().DrawImageEx(red.get(), 24, 0, &square);
+    R().FlushBatch();
+    EXPECT_EQ(R().GetBatchDrawCount() - before, 2);
+    EXPECT_EQ(mGl.Rgb(1, 1), 0xFF0000u);
+    EXPECT_EQ(mGl.Rgb(21, 1), 0x00FF00u);
+    EXPECT_EQ(mGl.Rgb(25, 1), 0xFF0000u);
+}
+
+// A quad drawn pixel for pixel samples texel centres, alike with both filters:
+// a filter change between such quads of one texture does not split the call.
+// A stretched quad keeps the filter it was drawn with, before and after.
+TEST_F(GlDrawing, FilterChangesSplitOnlyQuadsThatAreNotDrawnPixelForPixel)
+{
+    auto image = MakeImage({0xFF000000, 0xFFFFFFFF, 0xFFFF0000, 0xFF0000FF}, 4, 1);
+    const auto filter = [&](int f) {
+        R().SetTextureStage(0);
+        R().SetTexture(image.get());
+        R().SetMinFilter(f);
+        R().SetMagFilter(f);
+    };
+    R().FlushBatch();
+    const int before = R().GetBatchDrawCount();
+    filter(kFilterPoint);
+    R().DrawImage(image.get(), 0, 0, 0xFFFFFFFFu);
+    filter(kFilterLinear);
+    R().DrawImage(image.get(), 8, 0, 0xFFFFFFFFu);
+    filter(kFilterPoint);
+    R().DrawImage(image.get(), 16, 0, 0xFFFFFFFFu);
+    R().FlushBatch();
+    EXPECT_EQ(R().GetBatchDrawCount() - before, 1);
+    for (int x0 : {0, 8, 16}) {
+        EXPECT_EQ(mGl.Rgb(x0, 0), 0x000000u) << x0;
+        EXPECT_EQ(mGl.Rgb(x0 + 1, 0), 0xFFFFFFu) << x0;
+        EXPECT_EQ(mGl.Rgb(x0 + 2, 0), 0xFF0000u) << x0;
+        EXPECT_EQ(mGl.Rgb(x0 + 3, 0), 0x0000FFu) << x0;
+    }
+
+    // The first two texels (black, white) stretched over 32 pixels, linear then point.
+    DrawParams stretched;
+    stretched.flags = DrawParams::kWidth | DrawParams::kHeight | DrawParams::kSourceRect;
+    stretched.width = 32;
+    stretched.height = 2;
+    stretched.srcX = 0;
+    stretched.srcY = 0;
+    stretched.srcW = 2;
+    stretched.srcH = 1;
+    filter(kFilterLinear);
+    R().DrawImageEx(image.get(), 0, 10, &stretched);
+    filter(kFilterPoint);
+    R().DrawImageEx(image.get(), 0, 20, &stretched);
+    R().FlushBatch();
+    EXPECT_EQ(R().GetBatchDrawCount() - before, 3);
+    EXPECT_NEAR(static_cast<int>(mGl.Rgb(16, 10) & 0xFF), 128, 24);
+    EXPECT_EQ(mGl.Rgb(15, 20), 0x000000u);
+    EXPECT_EQ(mGl.Rgb(16, 20), 0xFFFFFFu);
+}
+
 TEST_F(GlDrawing, ImageWithoutPixelsIsDrawnAsTheRedGreenCheckerboard)
 {
     auto image = std::dynamic_pointer_cast<GlImage>(R().CreateImage());

@@ -21,15 +21,16 @@
 
 namespace {
 
-// Per ward, the stage whose shift shows what the ward is about: the first
-// ward's first stage, the rooms upstairs once strangers come downstairs, the
-// double rooms and the surgery room with pairs forming, the departments with
-// the mop's puddles, and visiting hours with the shepherd's dog.
-constexpr int kWardPictureStage[] = {0, 4, 1, 4, 4};
+// Per ward, the stage whose shift shows what the ward is about and the
+// frames played before the picture (60 a second): the first ward's third
+// stage (the first has the tutorial), the rooms upstairs once strangers come downstairs, the double rooms
+// and the surgery room of the third ward, the departments with the mop's
+// puddles, and visiting hours with the shepherd's dog.
+constexpr int kWardPictureStage[] = {2, 4, 1, 4, 4};
+constexpr int kWardPictureFrames[] = {2400, 2400, 2400, 2400, 2400};
 constexpr int kWardPictureWards = 5;
 // The seed of the shift, as the "ward" script's.
 constexpr std::uint32_t kWardPictureSeed = 26;
-constexpr int kWardPictureFrame = 2400;
 
 TInfirmaryImpl* WardPictureWorld(TProgramDriver& driver)
 {
@@ -85,12 +86,13 @@ bool BuildWardPictureScript(TProgramDriver& driver, const std::string& script, c
                     }});
     const auto player = std::make_shared<TShiftPlayer>();
     const auto screenshotStep = steps.mScreenshot;
-    driver.AddStep({"the ward after forty seconds of play",
-                    [player](TProgramDriver& d) {
+    const int frames = kWardPictureFrames[ward];
+    driver.AddStep({"the ward played for a while",
+                    [player, frames](TProgramDriver& d) {
                         TInfirmaryImpl* world = WardPictureWorld(d);
                         if (world)
                             player->OnFrame(d, *world);
-                        return world && d.FramesInStep() >= kWardPictureFrame && !d.HasPendingInput();
+                        return world && d.FramesInStep() >= frames && !d.HasPendingInput();
                     },
                     [screenshot, screenshotStep](TProgramDriver& d) {
                         d.Say("ward points: " + d.ClipText("HUD.PointCount") + " time: " + d.ClipText("HUD.TimeLeft"));
@@ -98,7 +100,7 @@ bool BuildWardPictureScript(TProgramDriver& driver, const std::string& script, c
                             screenshotStep(d, screenshot);
                         d.ClickButton("PauseButton");
                     },
-                    kWardPictureFrame + 600, false});
+                    frames + 600, false});
     driver.AddStep({"the pause menu, to leave the shift", [](TProgramDriver& d) { return d.IsTopMenu("ID_IN_GAME"); },
                     [](TProgramDriver& d) { d.ClickButton("MainMenuButton"); }});
     driver.AddStep({"the main menu, to close the window", [](TProgramDriver& d) { return d.IsTopMenu("ID_MAIN"); },

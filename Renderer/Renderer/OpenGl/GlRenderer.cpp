@@ -169,6 +169,11 @@ void GlRenderer::RestoreStates()
         glGetError();
         BindTextureName(stage.boundName);
         SendSampler(stage.currentMin, stage.currentMag, stage.currentWrapS, stage.currentWrapT);
+        if (stage.boundName != 0)
+            if (const std::shared_ptr<GlTexture> texture = stage.texture.lock(); texture && texture->GetName() == stage.boundName)
+                texture->SetSamplerCache(stage.currentMin, stage.currentMag, stage.currentWrapS, stage.currentWrapT);
+        if (s == 0)
+            mStage0SamplerPending = false;
         stage.texCoordPointer = nullptr;
         stage.texCoordStride = 0;
         ApplyColorOp(stage.colorOp < 0 ? kStageModulate : stage.colorOp);
@@ -447,11 +452,28 @@ bool GlRenderer::BindTextureName(GLuint name)
     if (!CHECK_GL_ERROR())
         return false;
     mStages[mActiveStage].boundName = name;
+    mStages[mActiveStage].textureWidth = 0;
+    mStages[mActiveStage].textureHeight = 0;
     if (name != 0)
         glEnable(GL_TEXTURE_2D);
     else
         glDisable(GL_TEXTURE_2D);
     return true;
+}
+
+void GlRenderer::BindStageTexture(GLuint name)
+{
+    glBindTexture(GL_TEXTURE_2D, name);
+    const bool wasEnabled = mStages[mActiveStage].boundName != 0;
+    mStages[mActiveStage].boundName = name;
+    mStages[mActiveStage].textureWidth = 0;
+    mStages[mActiveStage].textureHeight = 0;
+    if ((name != 0) == wasEnabled)
+        return;
+    if (name != 0)
+        glEnable(GL_TEXTURE_2D);
+    else
+        glDisable(GL_TEXTURE_2D);
 }
 
 bool GlRenderer::BindTexture(const std::weak_ptr<GlTexture>& texture)
@@ -476,6 +498,8 @@ bool GlRenderer::SetTextureFilter(GlTexture* texture, int minFilter, int magFilt
     if (!texture || stage.texture.lock().get() != texture)
         return false;
     FlushBatch();
+    if (mActiveStage == 0)
+        mStage0SamplerPending = false;
     stage.currentMin = minFilter;
     stage.currentMag = magFilter;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, kFilterTable[minFilter]);
@@ -490,6 +514,8 @@ bool GlRenderer::SetTextureWrap(GlTexture* texture, int wrapS, int wrapT)
     if (!texture || stage.texture.lock().get() != texture)
         return false;
     FlushBatch();
+    if (mActiveStage == 0)
+        mStage0SamplerPending = false;
     stage.currentWrapS = wrapS;
     stage.currentWrapT = wrapT;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(mWrapTable[wrapS]));
@@ -501,28 +527,43 @@ bool GlRenderer::SetTextureWrap(GlTexture* texture, int wrapS, int wrapT)
 void GlRenderer::ApplySamplerState()
 {
     Stage& stage = mStages[mActiveStage];
-    const std::shared_ptr<GlTexture> texture = stage.texture.lock();
-    if (!texture)
+    if (stage.boundName == 0)
         return;
-    if (mForceLinear && texture->GetWidth() > 4 && texture->GetHeight() > 4) {
-        stage.requestedMin = kFilterLinear;
-        stage.requestedMag = kFilterLinear;
+    if (mForceLinear) {
+        const std::shared_ptr<GlTexture> texture = stage.texture.lock();
+        if (texture && texture->GetWidth() > 4 && texture->GetHeight() > 4) {
+            stage.requestedMin = kFilterLinear;
+            stage.requestedMag = kFilterLinear;
+        }
     }
-    if (stage.currentMin != stage.requestedMin || stage.currentMag != stage.requestedMag) {
-        FlushBatch();
-        stage.currentMin = stage.requestedMin;
-        stage.currentMag = stage.requestedMag;
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, kFilterTable[stage.currentMin]);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, kFilterTable[stage.currentMag]);
+    if (stage.currentMin == stage.requestedMin && stage.currentMag == stage.requestedMag &&
+        stage.currentWrapS == stage.requestedWrapS && stage.currentWrapT == stage.requestedWrapT)
+        return;
+    stage.currentMin = stage.requestedMin;
+    stage.currentMag = stage.requestedMag;
+    stage.currentWrapS = stage.requestedWrapS;
+    stage.currentWrapT = stage.requestedWrapT;
+    // Stage 0's sampler goes to GL with the queue's runs (FlushBatch), which
+    // carry their own: a sampler asked for and changed again before anything
+    // is drawn costs no GL call.
+    if (mActiveStage == 0) {
+        mStage0SamplerPending = true;
+        return;
     }
-    if (stage.currentWrapS != stage.requestedWrapS || stage.currentWrapT != stage.requestedWrapT) {
-        FlushBatch();
-        stage.currentWrapS = stage.requestedWrapS;
-        stage.currentWrapT = stage.requestedWrapT;
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(mWrapTable[stage.currentWrapS]));
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(mWrapTable[stage.currentWrapT]));
-    }
-    texture->SetSamplerCache(stage.currentMin, stage.currentMag, stage.currentWrapS, stage.currentWrapT);
+    FlushBatch();
+    if (const std::shared_ptr<GlTexture> texture = stage.texture.lock())
+        SendRunSampler(*texture, stage.currentMin, stage.currentMag, stage.currentWrapS, stage.currentWrapT);
+}
+
+void GlRenderer::SendStage0Sampler()
+{
+    mStage0SamplerPending = false;
+    const Stage& stage = mStages[0];
+    if (stage.boundName == 0)
+        return;
+    const std::shared_ptr<GlTexture> texture = stage.texture.lock();
+    if (texture && texture->GetName() == stage.boundName)
+        SendRunSampler(*texture, stage.currentMin, stage.currentMag, stage.currentWrapS, stage.currentWrapT);
 }
 
 GlTexture* GlRenderer::GetDeviceTexture(Material* material)
@@ -550,15 +591,22 @@ void GlRenderer::SetTexture(Material* material)
     Stage& stage = mStages[mActiveStage];
     if (name == stage.boundName)
         return;
-    glGetError();
     stage.texture = texture ? texture->GetSelf() : std::weak_ptr<GlTexture>();
-    if (!BindTextureName(name) || name == 0)
+    // The queue's runs carry their own texture: only other stages draw the queue first.
+    if (mActiveStage != 0)
+        FlushBatch();
+    BindStageTexture(name);
+    if (name == 0)
         return;
+    stage.textureWidth = texture->GetWidth();
+    stage.textureHeight = texture->GetHeight();
     const int* sampler = texture->GetSamplerCache();
     stage.currentMin = sampler[0];
     stage.currentMag = sampler[1];
     stage.currentWrapS = sampler[2];
     stage.currentWrapT = sampler[3];
+    if (mActiveStage == 0)
+        mStage0SamplerPending = false;
     ApplySamplerState();
 }
 
@@ -634,6 +682,7 @@ void GlRenderer::ApplyModelView()
     FlushBatch();
     const Matrix4x4 identity;
     mModelView = mWorld.Multiply(mView).Multiply(mEndWithOrientation ? mOrientationMatrix : identity);
+    mModelViewIdentity = std::memcmp(mModelView.m, identity.m, sizeof identity.m) == 0;
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
     glScalef(1.0f, 1.0f, -1.0f);
@@ -663,12 +712,11 @@ void GlRenderer::SetProjectionMatrix(const Matrix4x4* m)
         return;
     FlushBatch();
     mProjection = *m;
-    GLint mode = GL_MODELVIEW;
-    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    // The renderer leaves the model-view matrix mode selected (ApplyModelView, InitDevice).
     glMatrixMode(GL_PROJECTION);
     // Row-major with row vectors is the same memory as OpenGL's column-major with column vectors.
     glLoadMatrixf(mProjection.m);
-    glMatrixMode(static_cast<GLenum>(mode));
+    glMatrixMode(GL_MODELVIEW);
 }
 
 // ---------------------------------------------------------------- factories
@@ -918,37 +966,198 @@ void GlRenderer::SendQuadArrays(const QuadVertex* vertices)
     }
 }
 
+bool GlRenderer::IsPixelExact(const QuadVertex* q) const
+{
+    // Only where a vertex unit is a pixel: the 2-D projection and no model-view transform.
+    if (mProjectionKind != kProjection2D || !mModelViewIdentity || mStages[0].textureWidth <= 0 ||
+        mStages[0].textureHeight <= 0)
+        return false;
+    const auto whole = [](float f) { return std::fabs(f - std::nearbyint(f)) < 1e-3f; };
+    // Axis-aligned: corners 0 (top left), 1 (top right), 2 (bottom left), 4 (bottom right).
+    if (q[2].x != q[0].x || q[4].x != q[1].x || q[1].y != q[0].y || q[4].y != q[2].y || q[2].u != q[0].u ||
+        q[4].u != q[1].u || q[1].v != q[0].v || q[4].v != q[2].v)
+        return false;
+    const float w = static_cast<float>(mStages[0].textureWidth);
+    const float h = static_cast<float>(mStages[0].textureHeight);
+    const float dx = q[1].x - q[0].x;
+    const float dy = q[2].y - q[0].y;
+    const float du = (q[1].u - q[0].u) * w;
+    const float dv = (q[2].v - q[0].v) * h;
+    return dx != 0.0f && dy != 0.0f && whole(q[0].x) && whole(q[0].y) && whole(q[1].x) && whole(q[2].y) &&
+           whole(q[0].u * w) && whole(q[0].v * h) && std::fabs(std::fabs(du) - std::fabs(dx)) < 1e-3f &&
+           std::fabs(std::fabs(dv) - std::fabs(dy)) < 1e-3f;
+}
+
 void GlRenderer::DrawTriangles(const QuadVertex* vertices, int count)
 {
+    if (count <= 0)
+        return;
     const QuadVertex* sent = DevicePositions(vertices, count, true);
-    if (mBatch.size() + static_cast<std::size_t>(count) > kBatchCapacity)
+    if (mBatchVertices + static_cast<std::size_t>(count) > kBatchCapacity)
         FlushBatch();
     // A quad's six vertices repeat two corners; they are queued once and
     // indexed twice, so the driver transforms four vertices per quad. The
     // triangles are the same, in the same order.
-    int i = 0;
-    for (; count % 6 == 0 && i < count; i += 6) {
-        const QuadVertex* q = sent + i;
-        if (std::memcmp(&q[1], &q[3], sizeof(QuadVertex)) != 0 || std::memcmp(&q[2], &q[5], sizeof(QuadVertex)) != 0)
+    const bool quad = count == 6 && std::memcmp(&sent[1], &sent[3], sizeof(QuadVertex)) == 0 &&
+                      std::memcmp(&sent[2], &sent[5], sizeof(QuadVertex)) == 0;
+    float left = sent[0].x;
+    float right = sent[0].x;
+    float top = sent[0].y;
+    float bottom = sent[0].y;
+    for (int i = 1; i < count; ++i) {
+        left = std::min(left, sent[i].x);
+        right = std::max(right, sent[i].x);
+        top = std::min(top, sent[i].y);
+        bottom = std::max(bottom, sent[i].y);
+    }
+    const Stage& stage = mStages[0];
+    const bool textured = stage.boundName != 0;
+    const bool exact = textured && quad && IsPixelExact(sent);
+    const auto accepts = [&](const BatchRun& run) {
+        if (run.name != stage.boundName)
+            return false;
+        if (!textured)
+            return true;
+        return run.wrapS == stage.currentWrapS && run.wrapT == stage.currentWrapT &&
+               (exact || run.anyFilter || (run.minFilter == stage.currentMin && run.magFilter == stage.currentMag));
+    };
+    // The latest run of this texture and sampler that nothing queued after it
+    // overlaps (a pixel's margin around the boxes: their pixels cannot meet).
+    int target = -1;
+    for (int r = mRunCount - 1; r >= 0 && r >= mRunCount - kRunSearch; --r) {
+        const BatchRun& run = mRuns[static_cast<std::size_t>(r)];
+        if (accepts(run)) {
+            target = r;
             break;
-        const auto base = static_cast<GLushort>(mBatch.size());
-        mBatch.insert(mBatch.end(), {q[0], q[1], q[4], q[2]});
+        }
+        if (left < run.right + 1.0f && run.left < right + 1.0f && top < run.bottom + 1.0f && run.top < bottom + 1.0f)
+            break;
+    }
+    if (target < 0) {
+        if (static_cast<std::size_t>(mRunCount) == mRuns.size())
+            mRuns.emplace_back();
+        target = mRunCount++;
+        BatchRun& run = mRuns[static_cast<std::size_t>(target)];
+        run.name = stage.boundName;
+        run.texture = textured ? stage.texture : std::weak_ptr<GlTexture>();
+        run.minFilter = stage.currentMin;
+        run.magFilter = stage.currentMag;
+        run.wrapS = stage.currentWrapS;
+        run.wrapT = stage.currentWrapT;
+        run.anyFilter = true;
+        run.left = left;
+        run.right = right;
+        run.top = top;
+        run.bottom = bottom;
+    }
+    BatchRun& run = mRuns[static_cast<std::size_t>(target)];
+    if (textured && !exact && run.anyFilter) {
+        run.anyFilter = false;
+        run.minFilter = stage.currentMin;
+        run.magFilter = stage.currentMag;
+    }
+    run.left = std::min(run.left, left);
+    run.right = std::max(run.right, right);
+    run.top = std::min(run.top, top);
+    run.bottom = std::max(run.bottom, bottom);
+    // Each run keeps its own vertices: the driver copies the vertices a draw
+    // indexes (from the lowest index to the highest), so runs that shared one
+    // array would each have the span of the others copied again.
+    const auto base = static_cast<GLushort>(run.vertices.size());
+    if (quad) {
+        mBatchVertices += 4;
+        run.vertices.insert(run.vertices.end(), {sent[0], sent[1], sent[4], sent[2]});
         const GLushort corners[6] = {0, 1, 3, 1, 2, 3};
         for (const GLushort corner : corners)
-            mBatchIndices.push_back(static_cast<GLushort>(base + corner));
+            run.indices.push_back(static_cast<GLushort>(base + corner));
+        return;
     }
-    for (; i < count; ++i) {
-        mBatchIndices.push_back(static_cast<GLushort>(mBatch.size()));
-        mBatch.push_back(sent[i]);
+    mBatchVertices += static_cast<std::size_t>(count);
+    run.vertices.insert(run.vertices.end(), sent, sent + count);
+    for (int i = 0; i < count; ++i)
+        run.indices.push_back(static_cast<GLushort>(base + i));
+}
+
+void GlRenderer::MergeRunsForward()
+{
+    // A run joins the next run of its texture and sampler when it overlaps no
+    // run between them: its quads are then drawn after those runs, which none
+    // of them touches, and before the later run's own quads, as they came.
+    const auto overlap = [](const BatchRun& a, const BatchRun& b) {
+        return a.left < b.right + 1.0f && b.left < a.right + 1.0f && a.top < b.bottom + 1.0f &&
+               b.top < a.bottom + 1.0f;
+    };
+    const auto mergeable = [](const BatchRun& a, const BatchRun& b) {
+        if (a.name != b.name)
+            return false;
+        if (a.name == 0)
+            return true;
+        return a.wrapS == b.wrapS && a.wrapT == b.wrapT &&
+               (a.anyFilter || b.anyFilter || (a.minFilter == b.minFilter && a.magFilter == b.magFilter));
+    };
+    for (int i = 0; i + 1 < mRunCount; ++i) {
+        BatchRun& from = mRuns[static_cast<std::size_t>(i)];
+        if (from.indices.empty())
+            continue;
+        for (int j = i + 1; j < mRunCount && j <= i + kRunSearch; ++j) {
+            BatchRun& to = mRuns[static_cast<std::size_t>(j)];
+            if (to.indices.empty())
+                continue;
+            if (mergeable(from, to)) {
+                if (to.anyFilter && !from.anyFilter) {
+                    to.anyFilter = false;
+                    to.minFilter = from.minFilter;
+                    to.magFilter = from.magFilter;
+                }
+                const auto shift = static_cast<GLushort>(from.vertices.size());
+                for (GLushort& index : to.indices)
+                    index = static_cast<GLushort>(index + shift);
+                to.vertices.insert(to.vertices.begin(), from.vertices.begin(), from.vertices.end());
+                to.indices.insert(to.indices.begin(), from.indices.begin(), from.indices.end());
+                to.left = std::min(to.left, from.left);
+                to.right = std::max(to.right, from.right);
+                to.top = std::min(to.top, from.top);
+                to.bottom = std::max(to.bottom, from.bottom);
+                from.vertices.clear();
+                from.indices.clear();
+                from.texture.reset();
+                break;
+            }
+            if (overlap(from, to))
+                break;
+        }
     }
+}
+
+void GlRenderer::SendRunSampler(GlTexture& texture, int minFilter, int magFilter, int wrapS, int wrapT)
+{
+    const int* has = texture.GetSamplerCache();
+    if (has[0] == minFilter && has[1] == magFilter && has[2] == wrapS && has[3] == wrapT)
+        return;
+    if (has[0] != minFilter)
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, kFilterTable[minFilter]);
+    if (has[1] != magFilter)
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, kFilterTable[magFilter]);
+    if (has[2] != wrapS)
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(mWrapTable[wrapS]));
+    if (has[3] != wrapT)
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(mWrapTable[wrapT]));
+    texture.SetSamplerCache(minFilter, magFilter, wrapS, wrapT);
 }
 
 void GlRenderer::FlushBatch()
 {
-    if (mBatch.empty())
+    if (mRunCount == 0) {
+        if (mStage0SamplerPending) {
+            const int active = mActiveStage;
+            if (active != 0)
+                ActiveTexture(0);
+            SendStage0Sampler();
+            if (active != 0)
+                ActiveTexture(static_cast<unsigned>(active));
+        }
         return;
-    SendQuadArrays(mBatch.data());
-    SetTexCoordPointer(&mBatch.data()->u, static_cast<int>(sizeof(QuadVertex)), 0);
+    }
     // Coordinates left on by a combiner draw would be read past the end of its six vertices.
     for (int s = 1; s < mStageCount; ++s) {
         if (!mStages[s].texCoordArray)
@@ -958,9 +1167,60 @@ void GlRenderer::FlushBatch()
         mStages[s].texCoordPointer = nullptr;
         ClientActiveTexture(0);
     }
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(mBatchIndices.size()), GL_UNSIGNED_SHORT, mBatchIndices.data());
-    mBatch.clear();
-    mBatchIndices.clear();
+    MergeRunsForward();
+    // The runs bind on stage 0; the stage's own texture and sampler come back after.
+    const int active = mActiveStage;
+    if (active != 0)
+        ActiveTexture(0);
+    Stage& stage = mStages[0];
+    GLuint bound = stage.boundName;
+    const auto bind = [&bound](GLuint name) {
+        if (name == bound)
+            return;
+        glBindTexture(GL_TEXTURE_2D, name);
+        if ((name != 0) != (bound != 0)) {
+            if (name != 0)
+                glEnable(GL_TEXTURE_2D);
+            else
+                glDisable(GL_TEXTURE_2D);
+        }
+        bound = name;
+    };
+    for (int r = 0; r < mRunCount; ++r) {
+        BatchRun& run = mRuns[static_cast<std::size_t>(r)];
+        if (run.indices.empty())
+            continue;
+        bind(run.name);
+        if (run.name != 0) {
+            if (const std::shared_ptr<GlTexture> texture = run.texture.lock()) {
+                const int* has = texture->GetSamplerCache();
+                SendRunSampler(*texture, run.anyFilter ? has[0] : run.minFilter, run.anyFilter ? has[1] : run.magFilter,
+                               run.wrapS, run.wrapT);
+            } else {
+                // A texture being released draws its queue first, its GL name still valid
+                // but its record of the sampler gone: send what the run needs.
+                if (!run.anyFilter) {
+                    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, kFilterTable[run.minFilter]);
+                    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, kFilterTable[run.magFilter]);
+                }
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(mWrapTable[run.wrapS]));
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(mWrapTable[run.wrapT]));
+            }
+        }
+        SendQuadArrays(run.vertices.data());
+        SetTexCoordPointer(&run.vertices.data()->u, static_cast<int>(sizeof(QuadVertex)), 0);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(run.indices.size()), GL_UNSIGNED_SHORT, run.indices.data());
+        ++mBatchDrawCount;
+        run.indices.clear();
+        run.vertices.clear();
+        run.texture.reset();
+    }
+    bind(stage.boundName);
+    SendStage0Sampler();
+    if (active != 0)
+        ActiveTexture(static_cast<unsigned>(active));
+    mRunCount = 0;
+    mBatchVertices = 0;
 }
 
 void GlRenderer::DrawCombinerTriangles(const QuadVertex* vertices, int stageCount)

@@ -10,7 +10,10 @@
 // State cache: every setter compares with what it sent last and sends nothing
 // when the value is unchanged; RestoreStates, run at every frame start,
 // re-sends everything. GL objects keep their own sampler parameters, so each
-// texture carries a cache of them that is loaded into the stage on binding.
+// texture carries a cache of them (what its GL object has) that is loaded into
+// the stage on binding. Stage 0's texture binding goes to GL at once but draws
+// nothing; its sampler is sent with the queued runs (FlushBatch), so filter
+// and wrap changes between draws cost no GL call of their own.
 //
 // Threads: only the thread that made the context makes GL calls. Textures may
 // be filled on the loading thread; they are queued (RegisterTexture) and
@@ -122,12 +125,22 @@ public:
     GlTexture* GetDeviceTexture(Material* material);
     int GetPendingUploadCount() const { return static_cast<int>(mPendingUploads.size()); }
     int GetDeferredDeleteCount() const { return static_cast<int>(mDeferredDeletes.size()); }
-    // Draws the queued triangles. Textured and coloured quads are queued while
-    // nothing they depend on changes (texture, sampler, stage operations,
-    // blending, alpha test, matrices, target, viewport) and drawn in one call;
-    // every such change, a clear, a read-back and the frame end draw the queue
-    // first, so the picture is the one drawing each quad at once would give.
+    // Draws the queued triangles. Textured and coloured quads are queued in
+    // runs, one run per stage-0 texture and sampler, while nothing else they
+    // depend on changes (stage operations, other stages, blending, alpha test,
+    // matrices, target, viewport); every such change, a clear, a read-back and
+    // the frame end draw the queue first. A quad joins the latest run of its
+    // texture and sampler when it overlaps nothing queued after that run, so
+    // every pixel is drawn in the order the quads came: the picture is the one
+    // drawing each quad at once would give, with one draw call per run. When
+    // the queue is drawn, a run that overlaps no run before the next run of its
+    // texture and sampler joins that one (MergeRunsForward). A quad
+    // drawn pixel for pixel (unscaled, on whole pixels) samples texel centres
+    // only, which nearest and linear filtering give alike, so it joins a run
+    // of either filter.
     void FlushBatch();
+    // Draw calls sent by FlushBatch since the renderer started (the tests read it).
+    int GetBatchDrawCount() const { return mBatchDrawCount; }
 
     // Extension entry points and window-system calls, supplied by the window layer.
     virtual bool HasCurrentContext() = 0;
@@ -171,6 +184,9 @@ protected:
         const void* texCoordPointer = nullptr;
         int texCoordStride = 0;
         bool texCoordArray = false;
+        // Size of the bound texture while `texture` is the one bound (0: unknown).
+        int textureWidth = 0;
+        int textureHeight = 0;
     };
 
     // Device state after the context is current and the viewport size stored;
@@ -222,6 +238,14 @@ private:
     void SnapQuadMatrix(Image* image, const Matrix3x3* m, float w, float h);
     void SnapCelSize(Image* image, float& w, float& h) const;
     void FlushTriangles(const QuadVertex* vertices, int count);
+    // Binds on the active stage without drawing the queue (the queue's runs keep their own textures).
+    void BindStageTexture(GLuint name);
+    bool IsPixelExact(const QuadVertex* q) const;
+    void SendRunSampler(GlTexture& texture, int minFilter, int magFilter, int wrapS, int wrapT);
+    // Before drawing the queue: runs that can join a later run of their texture and sampler do.
+    void MergeRunsForward();
+    // Stage 0's sampler as asked for, onto its bound texture (unit 0 active).
+    void SendStage0Sampler();
     void DrawTriangles(const QuadVertex* vertices, int count);
     void DrawCombinerTriangles(const QuadVertex* vertices, int stageCount);
     const QuadVertex* DevicePositions(const QuadVertex* vertices, int count, bool allowSnap);
@@ -287,8 +311,33 @@ private:
     std::vector<QuadVertex> mSendBuffer;
     // Vertices of the queue; indices are 16 bits.
     static constexpr std::size_t kBatchCapacity = 4 * 4096;
-    std::vector<QuadVertex> mBatch;
-    std::vector<GLushort> mBatchIndices;
+    // How many runs back a quad looks for its own.
+    static constexpr int kRunSearch = 16;
+    std::size_t mBatchVertices = 0;
+    // One draw call of the queue: the stage-0 texture and sampler, the box of
+    // its quads (device units), their vertices and indices.
+    struct BatchRun {
+        GLuint name = 0;
+        std::weak_ptr<GlTexture> texture;
+        int minFilter = kFilterPoint;
+        int magFilter = kFilterPoint;
+        int wrapS = kWrapClamp;
+        int wrapT = kWrapClamp;
+        // Every quad is drawn pixel for pixel: the filter the texture has will do.
+        bool anyFilter = true;
+        float left = 0.0f;
+        float top = 0.0f;
+        float right = 0.0f;
+        float bottom = 0.0f;
+        std::vector<QuadVertex> vertices;
+        std::vector<GLushort> indices;
+    };
+    std::vector<BatchRun> mRuns;
+    int mRunCount = 0;
+    int mBatchDrawCount = 0;
+    bool mModelViewIdentity = true;
+    // Stage 0's sampler was asked for and not yet sent (FlushBatch sends it).
+    bool mStage0SamplerPending = false;
     std::vector<LineVertex> mLineSendBuffer;
 };
 
