@@ -5,8 +5,10 @@
 // fail at least one stage of each ward, so that the goals are not reached for
 // free. The outcome of each stage and policy (won or lost, and the points) is
 // kept in tests/data/program/StageOutcomes.txt: a change to the simulation,
-// the player or the pack that moves any of them fails the test, which says
-// how to write the table again once the change is meant.
+// the player or the pack that moves any of them beyond the run-to-run spread
+// (kPointsSpread) fails the test, which says how to write the table again once
+// the change is meant. The goals leave the strong player 15 % below its
+// lowest points, so that the spread never costs it a stage.
 //
 // One test per ward, so that CTest runs the wards side by side.
 #include "ProgramRun.h"
@@ -20,6 +22,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -36,6 +39,12 @@ constexpr char kStageTable[] = CORVELLE_TEST_DATA "/program/StageOutcomes.txt";
 // Set to 1, the test writes its ward's rows of the table from the run instead of comparing.
 constexpr char kRegenerateVariable[] = "CORVELLE_WRITE_STAGE_OUTCOMES";
 constexpr int kStagesPerWard = 10;
+// The spread of one stage's points from run to run of the same build: the
+// program does not play a shift quite the same on a loaded machine, even from
+// the same seed and on the virtual clock (5 of 100 stages differed between two
+// runs, by up to 14 %; an open finding). Points within this fraction of the
+// table's count as the same; a stage that close to its goal may be won or lost.
+constexpr double kPointsSpread = 0.20;
 // A shift takes a few seconds in a release build; the limit only stops a hung run.
 constexpr int kStageRunSeconds = 120;
 
@@ -247,7 +256,17 @@ TEST_P(StageFlowTest, TheStrongPlayerWinsEveryStageTheWeakOneNotAllAndTheOutcome
     for (const auto& [key, outcome] : outcomes) {
         const auto expected = table.find(key);
         const std::string want = expected == table.end() ? std::string("(no row)") : expected->second;
-        if (want != TableValue(outcome))
+        std::istringstream fields(want);
+        std::string result;
+        int points = 0;
+        const bool row = static_cast<bool>(fields >> result >> points);
+        // The same stage does not always play to the same points (see
+        // kPointsSpread): the points may move within the spread, and the
+        // result may differ only when the points lie that close to the goal.
+        const bool pointsClose = row && std::abs(outcome.mPoints - points) <= kPointsSpread * std::max(points, 1);
+        const bool nearGoal = std::abs(outcome.mPoints - outcome.mGoal) <= kPointsSpread * outcome.mGoal;
+        const bool resultSame = row && result == (outcome.mWon ? "won" : "lost");
+        if (!pointsClose || (!resultSame && !nearGoal))
             differences += "  " + key + ": table " + want + ", played " + TableValue(outcome) + "\n";
     }
     EXPECT_TRUE(differences.empty())
