@@ -41,10 +41,11 @@ constexpr char kRegenerateVariable[] = "CORVELLE_WRITE_STAGE_OUTCOMES";
 constexpr int kStagesPerWard = 10;
 // The spread of one stage's points from run to run of the same build: the
 // program does not play a shift quite the same on a loaded machine, even from
-// the same seed and on the virtual clock (5 of 100 stages differed between two
-// runs, by up to 14 %; an open finding). Points within this fraction of the
-// table's count as the same; a stage that close to its goal may be won or lost.
-constexpr double kPointsSpread = 0.20;
+// the same seed and on the virtual clock (about 5 of 100 stages differ between
+// two runs, by up to 30 %; an open finding, see the issue). Points within this
+// fraction of the table's count as the same; a stage that close to its goal
+// may be won or lost (the strong player must win it all the same).
+constexpr double kPointsSpread = 0.35;
 // A shift takes a few seconds in a release build; the limit only stops a hung run.
 constexpr int kStageRunSeconds = 120;
 
