@@ -2,6 +2,7 @@
 
 #include "Framework/Thread.h"
 #include "Renderer/Renderer/Image.h"
+#include "Renderer/Renderer/RendererAccess.h"
 
 #include <algorithm>
 #include <thread>
@@ -58,20 +59,26 @@ void ImageDecodeAhead::StartWorkers()
     }
 }
 
-void ImageDecodeAhead::Queue(const void* key, std::shared_ptr<Image> image, std::string colorPath,
-                             std::string alphaPath)
+std::string ImageDecodeAhead::KeyFor(const std::string& colorPath, const std::string& alphaPath)
+{
+    return colorPath + '\n' + alphaPath;
+}
+
+void ImageDecodeAhead::Queue(std::shared_ptr<Image> image, std::string colorPath, std::string alphaPath)
 {
     if (!image)
         return;
     auto job = std::make_shared<Job>();
     job->mImage = std::move(image);
+    job->mRenderer = RendererAccess::GetShared();
+    std::string key = KeyFor(colorPath, alphaPath);
     job->mColorPath = std::move(colorPath);
     job->mAlphaPath = std::move(alphaPath);
     {
         std::lock_guard<std::mutex> hold(mMutex);
         if (!mWorkersStarted)
             StartWorkers();
-        if (!mJobs.emplace(key, job).second)
+        if (!mJobs.emplace(std::move(key), job).second)
             return;
         mWaiting.push_back(job);
     }
@@ -80,6 +87,7 @@ void ImageDecodeAhead::Queue(const void* key, std::shared_ptr<Image> image, std:
 
 void ImageDecodeAhead::Decode(Job& job)
 {
+    const LogHold hold(job.mLog);
     job.mResult = job.mImage->DecodeFile(PathOrNull(job.mColorPath), PathOrNull(job.mAlphaPath));
 }
 
@@ -103,7 +111,7 @@ void ImageDecodeAhead::Work()
     }
 }
 
-bool ImageDecodeAhead::Take(const void* key, std::shared_ptr<Image>& image, DecodedImageFile& file)
+bool ImageDecodeAhead::Take(const std::string& key, std::shared_ptr<Image>& image, DecodedImageFile& file)
 {
     std::unique_lock<std::mutex> hold(mMutex);
     const auto found = mJobs.find(key);
@@ -117,7 +125,11 @@ bool ImageDecodeAhead::Take(const void* key, std::shared_ptr<Image>& image, Deco
         Decode(*job);
     } else {
         mDone.wait(hold, [&job] { return job->mDone; });
+        hold.unlock();
     }
+    if (job->mRenderer.lock() != RendererAccess::GetShared())
+        return false;
+    ReplayLogLines(job->mLog);
     image = job->mImage;
     file = std::move(job->mResult);
     return true;

@@ -10,8 +10,18 @@
 // Taking a record whose job has not started decodes it on the taking thread;
 // taking one being decoded waits for it. Without worker threads (none could be
 // started) every job is decoded when taken.
+//
+// Jobs are named by their files (KeyFor), so that files can be queued before
+// the records that will ask for them exist (the start-up queues the first
+// screens' pictures while the window and its context are being made). A job
+// keeps the lines its decoding logged and replays them on the thread that
+// takes it, so the log reads as if the file were decoded when it was taken;
+// a job never taken logs nothing. A job whose decoder image belongs to a
+// renderer that is no longer the current one (the first choice failed to
+// start) is dropped when taken: its taker decodes anew.
 #pragma once
 
+#include "Framework/Log.h"
 #include "Renderer/Renderer/DecodedImageFile.h"
 
 #include <condition_variable>
@@ -25,6 +35,7 @@
 namespace Vela {
 
 class Image;
+class Renderer;
 class Thread;
 
 class ImageDecodeAhead {
@@ -36,12 +47,16 @@ public:
     ImageDecodeAhead(const ImageDecodeAhead&) = delete;
     ImageDecodeAhead& operator=(const ImageDecodeAhead&) = delete;
 
-    // `key` names the job (the record); a key queued again keeps its first
-    // job, which may be decoded already.
-    void Queue(const void* key, std::shared_ptr<Image> image, std::string colorPath, std::string alphaPath);
-    // The key's decoded file and the image that decoded it; false when the
-    // key has no job.
-    bool Take(const void* key, std::shared_ptr<Image>& image, DecodedImageFile& file);
+    // The name of the job that decodes these files.
+    static std::string KeyFor(const std::string& colorPath, const std::string& alphaPath);
+    // Queues the decoding of the files with `image` (made by the current
+    // renderer) as the decoder; a key queued again keeps its first job, which
+    // may be decoded already.
+    void Queue(std::shared_ptr<Image> image, std::string colorPath, std::string alphaPath);
+    // The files' decoded result and the image that decoded it, with the lines
+    // the decoding logged written now; false when the files have no job (or
+    // one of a renderer that is gone).
+    bool Take(const std::string& key, std::shared_ptr<Image>& image, DecodedImageFile& file);
     // Drops every job and waits for those being decoded, so that no worker
     // reads a file after it returns.
     void Clear();
@@ -49,6 +64,8 @@ public:
 private:
     struct Job {
         std::shared_ptr<Image> mImage;
+        std::weak_ptr<Renderer> mRenderer;
+        HeldLogLines mLog;
         std::string mColorPath;
         std::string mAlphaPath;
         bool mStarted = false;
@@ -65,7 +82,7 @@ private:
     std::condition_variable mWork;
     std::condition_variable mDone;
     std::deque<std::shared_ptr<Job>> mWaiting;
-    std::map<const void*, std::shared_ptr<Job>> mJobs;
+    std::map<std::string, std::shared_ptr<Job>> mJobs;
     int mRunning = 0;
     bool mStopping = false;
     bool mWorkersStarted = false;
