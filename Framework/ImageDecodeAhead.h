@@ -35,7 +35,9 @@
 namespace Vela {
 
 class Image;
+class PreparedSound;
 class Renderer;
+class ResourceSoundLoader;
 class Thread;
 
 class ImageDecodeAhead {
@@ -57,6 +59,13 @@ public:
     // the decoding logged written now; false when the files have no job (or
     // one of a renderer that is gone).
     bool Take(const std::string& key, std::shared_ptr<Image>& image, DecodedImageFile& file);
+    // Sound files too: `loader` reads and decodes the file ahead
+    // (ResourceSoundLoader::PrepareSound); named by SoundKeyFor.
+    static std::string SoundKeyFor(const std::string& path);
+    void QueueSound(std::shared_ptr<ResourceSoundLoader> loader, std::string path);
+    // The prepared sound, with the lines its reading logged written now; null
+    // when the file has no job or its loader did not prepare it.
+    std::shared_ptr<PreparedSound> TakeSound(const std::string& path);
     // Drops every job and waits for those being decoded, so that no worker
     // reads a file after it returns.
     void Clear();
@@ -65,6 +74,8 @@ private:
     struct Job {
         std::shared_ptr<Image> mImage;
         std::weak_ptr<Renderer> mRenderer;
+        std::shared_ptr<ResourceSoundLoader> mSounds;
+        std::shared_ptr<PreparedSound> mSound;
         HeldLogLines mLog;
         std::string mColorPath;
         std::string mAlphaPath;
@@ -74,6 +85,9 @@ private:
     };
 
     void StartWorkers();
+    void Add(std::string key, const std::shared_ptr<Job>& job);
+    // The key's finished job, removed; null when there is none.
+    std::shared_ptr<Job> Finish(const std::string& key);
     void Work();
     static void Decode(Job& job);
 

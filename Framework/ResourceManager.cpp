@@ -766,22 +766,33 @@ std::string ResourceManager::AlphaPathFor(const std::string& path, bool noAlphaF
 void ResourceManager::DecodeGroupsAhead(const std::vector<std::string>& names)
 {
     std::vector<ImageRes*> records;
+    std::vector<SoundRes*> sounds;
     {
         CriticalSectionLock lock(mMutex);
         for (const std::string& name : names) {
             const auto list = mGroupLists.find(name);
             if (list == mGroupLists.end())
                 continue;
-            for (BaseRes* record : list->second)
+            for (BaseRes* record : list->second) {
                 if (record->mType == BaseRes::kImage)
                     records.push_back(static_cast<ImageRes*>(record));
+                else if (record->mType == BaseRes::kSound)
+                    sounds.push_back(static_cast<SoundRes*>(record));
+            }
         }
     }
-    if (records.empty())
+    if (records.empty() && sounds.empty())
         return;
     // The groups see the files as they are when their loading starts.
     PakRefreshListing();
     QueueDecodeAhead(records);
+    // Sound effects are read and decoded ahead the same way.
+    if (const std::shared_ptr<ResourceSoundLoader> loader = mSoundLoader.lock()) {
+        CriticalSectionLock loading(mLoadLock);
+        for (SoundRes* sound : sounds)
+            if (sound->mSoundId == -1 && !sound->mLoadFailed)
+                mDecodeAhead.QueueSound(loader, sound->mPath);
+    }
 }
 
 void ResourceManager::QueueDecodeAhead(const std::vector<ImageRes*>& records)
@@ -852,7 +863,8 @@ bool ResourceManager::LoadSound(SoundRes& record)
         LOG_WARNING("no free sound slot for %s", record.mPath.c_str());
         return false;
     }
-    if (sounds->LoadSound(slot, record.mPath)) {
+    const std::shared_ptr<PreparedSound> prepared = mDecodeAhead.TakeSound(record.mPath);
+    if (prepared ? sounds->LoadPreparedSound(slot, record.mPath, *prepared) : sounds->LoadSound(slot, record.mPath)) {
         record.mSoundId = slot;
         return true;
     }

@@ -9,6 +9,7 @@
 #include "Support/ResourceFiles.h"
 
 #include "Framework/ImageDecodeAhead.h"
+#include "Framework/ResourceSoundLoader.h"
 #include "Framework/ResourceManager.h"
 #include "Framework/cResGroup.h"
 #include "Framework/cResInstance.h"
@@ -364,4 +365,77 @@ TEST_F(ImageDecodeAheadLoading, PicturesReadAheadFromTheManifestsAreTakenByTheLa
     EXPECT_EQ(Log().DecodedCount(), 3);
     EXPECT_EQ(lines.size(), manifestLines);
     manager->StopBackgroundLoading();
+}
+
+namespace {
+
+// Prepares its files on whatever thread asks, noting the thread, and installs
+// them in slots, noting the order and whether each came prepared.
+class PreparingSoundLoader : public TestSupport::FakeSoundLoader {
+public:
+    class Prepared : public PreparedSound {
+    public:
+        std::string mPath;
+    };
+
+    std::shared_ptr<PreparedSound> PrepareSound(const std::string& fileName) override
+    {
+        LOG_WARNING("reading sound %s", fileName.c_str());
+        {
+            std::lock_guard<std::mutex> hold(mMutex);
+            preparedOn.push_back(std::this_thread::get_id());
+        }
+        auto prepared = std::make_shared<Prepared>();
+        prepared->mPath = fileName;
+        return prepared;
+    }
+    bool LoadPreparedSound(int id, const std::string& fileName, PreparedSound& prepared) override
+    {
+        auto* mine = dynamic_cast<Prepared*>(&prepared);
+        if (mine && mine->mPath == fileName)
+            ++installedPrepared;
+        return LoadSound(id, fileName);
+    }
+
+    std::mutex mMutex;
+    std::vector<std::thread::id> preparedOn;
+    int installedPrepared = 0;
+};
+
+} // namespace
+
+// The groups' sound effects are read and decoded ahead on the workers; the
+// loads still install them one by one in the group's order, each read once,
+// and each read's lines come out when it is installed.
+TEST_F(ImageDecodeAheadLoading, SoundsAreReadAheadAndInstalledInTheirOrder)
+{
+    const std::string manifest = R"(<ResourceManifest>
+  <Resources id="Sounds"><Sound id="S1" path="sounds/one.ogg"/><Image id="SA" path="images/a.png"/>
+    <Sound id="S2" path="sounds/two.ogg"/></Resources>
+</ResourceManifest>)";
+    mFolder.Write("Sounds.xml", std::vector<std::uint8_t>(manifest.begin(), manifest.end()));
+    mFolder.Write("sounds/one.ogg", std::vector<std::uint8_t>{1});
+    mFolder.Write("sounds/two.ogg", std::vector<std::uint8_t>{2});
+    const auto sounds = std::make_shared<PreparingSoundLoader>();
+    const auto manager = std::make_shared<ResourceManager>();
+    manager->SetSoundLoader(sounds);
+    ASSERT_TRUE(manager->LoadManifest("Sounds.xml"));
+    HeldLogLines lines;
+    const LogHold hold(lines);
+    manager->DecodeGroupsAhead({"Sounds"});
+    ASSERT_TRUE(WaitUntilDecodeAheadDone([&] {
+        std::lock_guard<std::mutex> held(sounds->mMutex);
+        return sounds->preparedOn.size() >= 2;
+    }));
+    EXPECT_TRUE(lines.empty());
+    manager->GetResourceGroup("Sounds")->LoadNow();
+    EXPECT_EQ(sounds->loads, (std::vector<std::string>{"sounds/one.ogg", "sounds/two.ogg"}));
+    EXPECT_EQ(sounds->installedPrepared, 2);
+    ASSERT_EQ(sounds->preparedOn.size(), 2u);
+    for (const std::thread::id& thread : sounds->preparedOn)
+        EXPECT_NE(thread, std::this_thread::get_id());
+    EXPECT_GE(manager->GetSoundId("S2"), 0);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].mText, "reading sound sounds/one.ogg");
+    EXPECT_EQ(lines[1].mText, "reading sound sounds/two.ogg");
 }
