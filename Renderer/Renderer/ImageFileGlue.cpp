@@ -116,9 +116,9 @@ bool LoadImagePixels(const char* path, PixelArray& pixels, int& width, int& heig
         image = ImageLib::GetImage(base);
     }
     if (!image || !image->mPixels) {
-        // A missing optional file (most images have no alpha companion) is
-        // the usual case and not worth a line.
-        if (!optional)
+        if (optional)
+            LOG_DEBUG("optional image not loaded: %s", name.c_str());
+        else
             LOG_WARNING("image not loaded: %s", name.c_str());
         return false;
     }

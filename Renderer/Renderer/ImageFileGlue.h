@@ -31,7 +31,7 @@ void RenderTargetTextureSize(int w, int h, int maxSide, int& textureWidth, int& 
 // Decodes the image file at `path` (any extension the image library knows is
 // tried for the name without its extension). ".bmp" never loads; ".dds"
 // succeeds with no pixels and a size of 0 x 0 (Direct3D reads those itself).
-// A missing `optional` file (an alpha companion) is not logged.
+// A missing `optional` file (an alpha companion) is logged at debug level only.
 bool LoadImagePixels(const char* path, PixelArray& pixels, int& width, int& height, bool swapToRgba,
                      bool optional = false);
 

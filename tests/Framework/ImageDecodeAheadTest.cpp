@@ -363,7 +363,12 @@ TEST_F(ImageDecodeAheadLoading, PicturesReadAheadFromTheManifestsAreTakenByTheLa
     manager->GetResourceGroup("Game")->LoadNow();
     EXPECT_EQ(Log().Installs(), (std::vector<std::string>{"images/a.png", "images/b.png", "images/c.png"}));
     EXPECT_EQ(Log().DecodedCount(), 3);
-    EXPECT_EQ(lines.size(), manifestLines);
+    // The decodes' own lines (the missing alpha companions) come out as the
+    // loads take them, in the group's order.
+    ASSERT_EQ(lines.size(), manifestLines + 3);
+    EXPECT_EQ(lines[manifestLines].mText, "optional image not loaded: images/a_.png");
+    EXPECT_EQ(lines[manifestLines + 1].mText, "optional image not loaded: images/b_.png");
+    EXPECT_EQ(lines[manifestLines + 2].mText, "optional image not loaded: images/c_.png");
     manager->StopBackgroundLoading();
 }
 
@@ -435,7 +440,9 @@ TEST_F(ImageDecodeAheadLoading, SoundsAreReadAheadAndInstalledInTheirOrder)
     for (const std::thread::id& thread : sounds->preparedOn)
         EXPECT_NE(thread, std::this_thread::get_id());
     EXPECT_GE(manager->GetSoundId("S2"), 0);
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].mText, "reading sound sounds/one.ogg");
-    EXPECT_EQ(lines[1].mText, "reading sound sounds/two.ogg");
+    std::vector<std::string> soundLines;
+    for (const HeldLogLine& line : lines)
+        if (line.mText.rfind("reading sound", 0) == 0)
+            soundLines.push_back(line.mText);
+    EXPECT_EQ(soundLines, (std::vector<std::string>{"reading sound sounds/one.ogg", "reading sound sounds/two.ogg"}));
 }
