@@ -6,6 +6,7 @@
 #include "Renderer/Renderer/RendererAccess.h"
 
 #include <algorithm>
+#include <optional>
 #include <thread>
 
 namespace Vela {
@@ -80,11 +81,13 @@ void ImageDecodeAhead::Add(std::string key, const std::shared_ptr<Job>& job)
     mWork.notify_one();
 }
 
-void ImageDecodeAhead::Queue(std::shared_ptr<Image> image, std::string colorPath, std::string alphaPath)
+void ImageDecodeAhead::Queue(std::shared_ptr<Image> image, std::string colorPath, std::string alphaPath,
+                             bool holdLog)
 {
     if (!image)
         return;
     auto job = std::make_shared<Job>();
+    job->mHoldLog = holdLog;
     job->mImage = std::move(image);
     job->mRenderer = RendererAccess::GetShared();
     std::string key = KeyFor(colorPath, alphaPath);
@@ -98,6 +101,7 @@ void ImageDecodeAhead::QueueSound(std::shared_ptr<ResourceSoundLoader> loader, s
     if (!loader)
         return;
     auto job = std::make_shared<Job>();
+    job->mHoldLog = true;
     job->mSounds = std::move(loader);
     std::string key = SoundKeyFor(path);
     job->mColorPath = std::move(path);
@@ -106,7 +110,11 @@ void ImageDecodeAhead::QueueSound(std::shared_ptr<ResourceSoundLoader> loader, s
 
 void ImageDecodeAhead::Decode(Job& job)
 {
-    const LogHold hold(job.mLog);
+    // Lines of a job that holds them wait for its taker; others are written
+    // now, from this thread.
+    std::optional<LogHold> hold;
+    if (job.mHoldLog)
+        hold.emplace(job.mLog);
     if (job.mSounds)
         job.mSound = job.mSounds->PrepareSound(job.mColorPath);
     else

@@ -13,10 +13,11 @@
 //
 // Jobs are named by their files (KeyFor), so that files can be queued before
 // the records that will ask for them exist (the start-up queues the first
-// screens' pictures while the window and its context are being made). A job
-// keeps the lines its decoding logged and replays them on the thread that
-// takes it, so the log reads as if the file were decoded when it was taken;
-// a job never taken logs nothing. A job whose decoder image belongs to a
+// screens' pictures while the window and its context are being made). Such a
+// job (and every sound job) keeps the lines its decoding logged and replays
+// them on the thread that takes it, so the log reads as if the file were
+// decoded when it was taken, and a job never taken logs nothing; the other
+// jobs log as they decode. A job whose decoder image belongs to a
 // renderer that is no longer the current one (the first choice failed to
 // start) is dropped when taken: its taker decodes anew.
 #pragma once
@@ -54,7 +55,9 @@ public:
     // Queues the decoding of the files with `image` (made by the current
     // renderer) as the decoder; a key queued again keeps its first job, which
     // may be decoded already.
-    void Queue(std::shared_ptr<Image> image, std::string colorPath, std::string alphaPath);
+    // With `holdLog` its lines wait for its taker (work queued before anyone
+    // asks for it); without, they are written as the worker decodes.
+    void Queue(std::shared_ptr<Image> image, std::string colorPath, std::string alphaPath, bool holdLog = false);
     // The files' decoded result and the image that decoded it, with the lines
     // the decoding logged written now; false when the files have no job (or
     // one of a renderer that is gone).
@@ -77,6 +80,7 @@ private:
         std::shared_ptr<ResourceSoundLoader> mSounds;
         std::shared_ptr<PreparedSound> mSound;
         HeldLogLines mLog;
+        bool mHoldLog = false;
         std::string mColorPath;
         std::string mAlphaPath;
         bool mStarted = false;

@@ -795,7 +795,7 @@ void ResourceManager::DecodeGroupsAhead(const std::vector<std::string>& names)
     }
 }
 
-void ResourceManager::QueueDecodeAhead(const std::vector<ImageRes*>& records)
+void ResourceManager::QueueDecodeAhead(const std::vector<ImageRes*>& records, bool holdLog)
 {
     const std::shared_ptr<Renderer> renderer = RendererAccess::GetShared();
     if (!renderer)
@@ -805,7 +805,7 @@ void ResourceManager::QueueDecodeAhead(const std::vector<ImageRes*>& records)
         // Loaded images and atlas pieces are not read from their own files.
         if ((record->mImage && record->mImage->IsTextureValid()) || record->mAtlasInfo)
             continue;
-        mDecodeAhead.Queue(renderer->CreateImage(), record->mPath, AlphaPathFor(record->mPath, false));
+        mDecodeAhead.Queue(renderer->CreateImage(), record->mPath, AlphaPathFor(record->mPath, false), holdLog);
     }
 }
 
@@ -840,8 +840,9 @@ void ResourceManager::PrefetchGroupImages(std::vector<std::string> manifests, st
             }
         }
         // Into this manager's decoders: its own records, read later from the
-        // same manifests, name the same files.
-        QueueDecodeAhead(records);
+        // same manifests, name the same files. Their lines wait for the loads
+        // that take them (a picture never asked for logs nothing).
+        QueueDecodeAhead(records, true);
     });
 }
 

@@ -189,7 +189,7 @@ private:
     [[noreturn]] void ThrowNotFound(const char* kind, const std::string& id);
 
     bool ReadAtlasFile(const std::string& path);
-    void QueueDecodeAhead(const std::vector<ImageRes*>& records);
+    void QueueDecodeAhead(const std::vector<ImageRes*>& records, bool holdLog = false);
     void JoinPrefetch();
     void PlaceAtlasImage(const std::string& path, const std::vector<std::string>& ids, const AtlasInfo& placement);
 

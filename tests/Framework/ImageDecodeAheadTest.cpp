@@ -237,8 +237,8 @@ TEST(ImageDecodeAhead, ClearWaitsForTheRunningDecodeAndDropsEveryJob)
 TEST(ImageDecodeAhead, ADecodesLinesAreWrittenByItsTakerAndNotAtAllWhenNotTaken)
 {
     ImageDecodeAhead ahead(2);
-    ahead.Queue(std::make_shared<LoggingImage>(), "a.png", "");
-    ahead.Queue(std::make_shared<LoggingImage>(), "b.png", "");
+    ahead.Queue(std::make_shared<LoggingImage>(), "a.png", "", true);
+    ahead.Queue(std::make_shared<LoggingImage>(), "b.png", "", true);
     std::shared_ptr<Image> image;
     DecodedImageFile file;
     HeldLogLines taken;
