@@ -23,6 +23,7 @@
 #include "Framework/Widgets/Widget.h"
 
 #include <cstdio>
+#include <iterator>
 #include <set>
 #include <thread>
 
@@ -265,6 +266,11 @@ void TApplication::LoadResourceManifests()
         if (!LoadResourceManifest(manifest))
             return;
     }
+}
+
+void TApplication::GetResourceManifests(NameList& manifests)
+{
+    manifests.assign(std::begin(kManifests), std::end(kManifests));
 }
 
 void TApplication::GetStartupResourceGroups(NameList& groups, NameList& atlasGroups)

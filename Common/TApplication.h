@@ -54,6 +54,7 @@ public:
     // Data hooks: what the framework loads and shows.
     void LoadStringTables() override;
     void LoadResourceManifests() override;
+    void GetResourceManifests(NameList& manifests) override;
     void ShowFirstScreen() override;
     std::string GetGamesFolderName() override { return "Games"; }
     std::string GetDataFolderName() override;

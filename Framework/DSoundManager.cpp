@@ -67,7 +67,35 @@ int DSoundManager::LoadSoundFile(const std::string& fileName)
     return -1;
 }
 
+namespace {
+
+// A file read ahead: the decoded samples, or why they could not be read.
+class DecodedSoundFile : public PreparedSound {
+public:
+    DecodedSound mSound;
+    std::string mError;
+    bool mRead = false;
+};
+
+} // namespace
+
+std::shared_ptr<PreparedSound> DSoundManager::PrepareSound(const std::string& fileName)
+{
+    // Without a device LoadSound reads nothing.
+    if (!mDirectSound)
+        return nullptr;
+    auto prepared = std::make_shared<DecodedSoundFile>();
+    prepared->mRead = ReadSoundFile(fileName, prepared->mSound, prepared->mError);
+    return prepared;
+}
+
 bool DSoundManager::LoadSound(int id, const std::string& fileName)
+{
+    DecodedSoundFile file;
+    return LoadPreparedSound(id, fileName, file);
+}
+
+bool DSoundManager::LoadPreparedSound(int id, const std::string& fileName, PreparedSound& prepared)
 {
     if (!IsValidId(id)) {
         LOG_ERROR("sound id %d outside 0..%d", id, kSoundSlots - 1);
@@ -76,9 +104,15 @@ bool DSoundManager::LoadSound(int id, const std::string& fileName)
     ReleaseSound(id);
     if (!mDirectSound)
         return true;
-    DecodedSound sound;
-    std::string error;
-    if (!ReadSoundFile(fileName, sound, error)) {
+    auto* read = dynamic_cast<DecodedSoundFile*>(&prepared);
+    DecodedSoundFile here;
+    if (!read || (!read->mRead && read->mError.empty())) {
+        here.mRead = ReadSoundFile(fileName, here.mSound, here.mError);
+        read = &here;
+    }
+    DecodedSound& sound = read->mSound;
+    const std::string& error = read->mError;
+    if (!read->mRead) {
         LOG_ERROR("Failed to load sound %s: %s", fileName.c_str(), error.c_str());
         return false;
     }

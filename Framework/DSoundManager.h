@@ -46,6 +46,8 @@ public:
     bool Initialized() override;
     int LoadSoundFile(const std::string& fileName) override;
     bool LoadSound(int id, const std::string& fileName) override;
+    std::shared_ptr<PreparedSound> PrepareSound(const std::string& fileName) override;
+    bool LoadPreparedSound(int id, const std::string& fileName, PreparedSound& prepared) override;
     void ReleaseSound(int id) override;
     void SetVolume(float volume) override;
     bool SetBaseVolume(int id, float volume) override;

@@ -38,6 +38,10 @@ public:
     // their loading, which still happens as it would; a manager without such
     // workers does nothing.
     virtual void DecodeGroupsAhead(const std::vector<std::string>&) {}
+    // Reads the manifests aside and has the groups' image files decoded ahead,
+    // before the manifests are read for real (ResourceManager::
+    // PrefetchGroupImages); a manager without decoders does nothing.
+    virtual void PrefetchGroupImages(std::vector<std::string>, std::vector<std::string>) {}
     // Starts loading the queued groups; answers their total cost.
     virtual int StartBackgroundPreload() = 0;
     // Stops and joins the background loader; the first step of shutdown.

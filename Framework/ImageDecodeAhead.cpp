@@ -1,9 +1,12 @@
 #include "Framework/ImageDecodeAhead.h"
 
+#include "Framework/ResourceSoundLoader.h"
 #include "Framework/Thread.h"
 #include "Renderer/Renderer/Image.h"
+#include "Renderer/Renderer/RendererAccess.h"
 
 #include <algorithm>
+#include <optional>
 #include <thread>
 
 namespace Vela {
@@ -58,29 +61,64 @@ void ImageDecodeAhead::StartWorkers()
     }
 }
 
-void ImageDecodeAhead::Queue(const void* key, std::shared_ptr<Image> image, std::string colorPath,
-                             std::string alphaPath)
+std::string ImageDecodeAhead::KeyFor(const std::string& colorPath, const std::string& alphaPath)
 {
-    if (!image)
-        return;
-    auto job = std::make_shared<Job>();
-    job->mImage = std::move(image);
-    job->mColorPath = std::move(colorPath);
-    job->mAlphaPath = std::move(alphaPath);
+    return colorPath + '\n' + alphaPath;
+}
+
+std::string ImageDecodeAhead::SoundKeyFor(const std::string& path) { return "sound\n" + path; }
+
+void ImageDecodeAhead::Add(std::string key, const std::shared_ptr<Job>& job)
+{
     {
         std::lock_guard<std::mutex> hold(mMutex);
         if (!mWorkersStarted)
             StartWorkers();
-        if (!mJobs.emplace(key, job).second)
+        if (!mJobs.emplace(std::move(key), job).second)
             return;
         mWaiting.push_back(job);
     }
     mWork.notify_one();
 }
 
+void ImageDecodeAhead::Queue(std::shared_ptr<Image> image, std::string colorPath, std::string alphaPath,
+                             bool holdLog)
+{
+    if (!image)
+        return;
+    auto job = std::make_shared<Job>();
+    job->mHoldLog = holdLog;
+    job->mImage = std::move(image);
+    job->mRenderer = RendererAccess::GetShared();
+    std::string key = KeyFor(colorPath, alphaPath);
+    job->mColorPath = std::move(colorPath);
+    job->mAlphaPath = std::move(alphaPath);
+    Add(std::move(key), job);
+}
+
+void ImageDecodeAhead::QueueSound(std::shared_ptr<ResourceSoundLoader> loader, std::string path)
+{
+    if (!loader)
+        return;
+    auto job = std::make_shared<Job>();
+    job->mHoldLog = true;
+    job->mSounds = std::move(loader);
+    std::string key = SoundKeyFor(path);
+    job->mColorPath = std::move(path);
+    Add(std::move(key), job);
+}
+
 void ImageDecodeAhead::Decode(Job& job)
 {
-    job.mResult = job.mImage->DecodeFile(PathOrNull(job.mColorPath), PathOrNull(job.mAlphaPath));
+    // Lines of a job that holds them wait for its taker; others are written
+    // now, from this thread.
+    std::optional<LogHold> hold;
+    if (job.mHoldLog)
+        hold.emplace(job.mLog);
+    if (job.mSounds)
+        job.mSound = job.mSounds->PrepareSound(job.mColorPath);
+    else
+        job.mResult = job.mImage->DecodeFile(PathOrNull(job.mColorPath), PathOrNull(job.mAlphaPath));
 }
 
 void ImageDecodeAhead::Work()
@@ -103,12 +141,12 @@ void ImageDecodeAhead::Work()
     }
 }
 
-bool ImageDecodeAhead::Take(const void* key, std::shared_ptr<Image>& image, DecodedImageFile& file)
+std::shared_ptr<ImageDecodeAhead::Job> ImageDecodeAhead::Finish(const std::string& key)
 {
     std::unique_lock<std::mutex> hold(mMutex);
     const auto found = mJobs.find(key);
     if (found == mJobs.end())
-        return false;
+        return nullptr;
     const std::shared_ptr<Job> job = found->second;
     mJobs.erase(found);
     if (!job->mStarted) {
@@ -118,9 +156,27 @@ bool ImageDecodeAhead::Take(const void* key, std::shared_ptr<Image>& image, Deco
     } else {
         mDone.wait(hold, [&job] { return job->mDone; });
     }
+    return job;
+}
+
+bool ImageDecodeAhead::Take(const std::string& key, std::shared_ptr<Image>& image, DecodedImageFile& file)
+{
+    const std::shared_ptr<Job> job = Finish(key);
+    if (!job || job->mSounds || job->mRenderer.lock() != RendererAccess::GetShared())
+        return false;
+    ReplayLogLines(job->mLog);
     image = job->mImage;
     file = std::move(job->mResult);
     return true;
+}
+
+std::shared_ptr<PreparedSound> ImageDecodeAhead::TakeSound(const std::string& path)
+{
+    const std::shared_ptr<Job> job = Finish(SoundKeyFor(path));
+    if (!job || !job->mSounds || !job->mSound)
+        return nullptr;
+    ReplayLogLines(job->mLog);
+    return job->mSound;
 }
 
 void ImageDecodeAhead::Clear()

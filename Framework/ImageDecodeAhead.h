@@ -10,8 +10,19 @@
 // Taking a record whose job has not started decodes it on the taking thread;
 // taking one being decoded waits for it. Without worker threads (none could be
 // started) every job is decoded when taken.
+//
+// Jobs are named by their files (KeyFor), so that files can be queued before
+// the records that will ask for them exist (the start-up queues the first
+// screens' pictures while the window and its context are being made). Such a
+// job (and every sound job) keeps the lines its decoding logged and replays
+// them on the thread that takes it, so the log reads as if the file were
+// decoded when it was taken, and a job never taken logs nothing; the other
+// jobs log as they decode. A job whose decoder image belongs to a
+// renderer that is no longer the current one (the first choice failed to
+// start) is dropped when taken: its taker decodes anew.
 #pragma once
 
+#include "Framework/Log.h"
 #include "Renderer/Renderer/DecodedImageFile.h"
 
 #include <condition_variable>
@@ -25,6 +36,9 @@
 namespace Vela {
 
 class Image;
+class PreparedSound;
+class Renderer;
+class ResourceSoundLoader;
 class Thread;
 
 class ImageDecodeAhead {
@@ -36,12 +50,25 @@ public:
     ImageDecodeAhead(const ImageDecodeAhead&) = delete;
     ImageDecodeAhead& operator=(const ImageDecodeAhead&) = delete;
 
-    // `key` names the job (the record); a key queued again keeps its first
-    // job, which may be decoded already.
-    void Queue(const void* key, std::shared_ptr<Image> image, std::string colorPath, std::string alphaPath);
-    // The key's decoded file and the image that decoded it; false when the
-    // key has no job.
-    bool Take(const void* key, std::shared_ptr<Image>& image, DecodedImageFile& file);
+    // The name of the job that decodes these files.
+    static std::string KeyFor(const std::string& colorPath, const std::string& alphaPath);
+    // Queues the decoding of the files with `image` (made by the current
+    // renderer) as the decoder; a key queued again keeps its first job, which
+    // may be decoded already.
+    // With `holdLog` its lines wait for its taker (work queued before anyone
+    // asks for it); without, they are written as the worker decodes.
+    void Queue(std::shared_ptr<Image> image, std::string colorPath, std::string alphaPath, bool holdLog = false);
+    // The files' decoded result and the image that decoded it, with the lines
+    // the decoding logged written now; false when the files have no job (or
+    // one of a renderer that is gone).
+    bool Take(const std::string& key, std::shared_ptr<Image>& image, DecodedImageFile& file);
+    // Sound files too: `loader` reads and decodes the file ahead
+    // (ResourceSoundLoader::PrepareSound); named by SoundKeyFor.
+    static std::string SoundKeyFor(const std::string& path);
+    void QueueSound(std::shared_ptr<ResourceSoundLoader> loader, std::string path);
+    // The prepared sound, with the lines its reading logged written now; null
+    // when the file has no job or its loader did not prepare it.
+    std::shared_ptr<PreparedSound> TakeSound(const std::string& path);
     // Drops every job and waits for those being decoded, so that no worker
     // reads a file after it returns.
     void Clear();
@@ -49,6 +76,11 @@ public:
 private:
     struct Job {
         std::shared_ptr<Image> mImage;
+        std::weak_ptr<Renderer> mRenderer;
+        std::shared_ptr<ResourceSoundLoader> mSounds;
+        std::shared_ptr<PreparedSound> mSound;
+        HeldLogLines mLog;
+        bool mHoldLog = false;
         std::string mColorPath;
         std::string mAlphaPath;
         bool mStarted = false;
@@ -57,6 +89,9 @@ private:
     };
 
     void StartWorkers();
+    void Add(std::string key, const std::shared_ptr<Job>& job);
+    // The key's finished job, removed; null when there is none.
+    std::shared_ptr<Job> Finish(const std::string& key);
     void Work();
     static void Decode(Job& job);
 
@@ -65,7 +100,7 @@ private:
     std::condition_variable mWork;
     std::condition_variable mDone;
     std::deque<std::shared_ptr<Job>> mWaiting;
-    std::map<const void*, std::shared_ptr<Job>> mJobs;
+    std::map<std::string, std::shared_ptr<Job>> mJobs;
     int mRunning = 0;
     bool mStopping = false;
     bool mWorkersStarted = false;

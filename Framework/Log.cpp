@@ -274,8 +274,39 @@ void SetLogClock(std::function<uint64_t()> clock)
     state.mFiles.RestartClock();
 }
 
+namespace {
+
+thread_local HeldLogLines* tHeldLines = nullptr;
+
+} // namespace
+
+LogHold::LogHold(HeldLogLines& lines) : mPrevious(tHeldLines) { tHeldLines = &lines; }
+
+LogHold::~LogHold() { tHeldLines = mPrevious; }
+
+void ReplayLogLines(const HeldLogLines& lines)
+{
+    for (const HeldLogLine& held : lines)
+        LogMessage(held.mFile, held.mLine, held.mFunction, held.mLevel, "%s", held.mText.c_str());
+}
+
 void LogMessage(const char* file, int line, const char* function, int level, const char* format, ...)
 {
+    if (tHeldLines != nullptr) {
+        HeldLogLine held;
+        held.mFile = file;
+        held.mLine = line;
+        held.mFunction = function;
+        held.mLevel = level;
+        if (format != nullptr) {
+            va_list args;
+            va_start(args, format);
+            held.mText = StrFormatV(format, args);
+            va_end(args);
+        }
+        tHeldLines->push_back(std::move(held));
+        return;
+    }
     LogLine entry;
     if (file != nullptr) {
         const std::string name = GetFileName(file);

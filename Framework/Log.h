@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace Vela {
 
@@ -43,6 +44,36 @@ LogElapsed SplitLogElapsed(uint64_t milliseconds);
 
 // "D", "I", "W", "E" for the four levels, " " for any other.
 const char* LogLevelLetter(int level);
+
+// A line kept back by a LogHold: its source position (the macros' static
+// texts) and its formatted text.
+struct HeldLogLine {
+    const char* mFile = nullptr;
+    int mLine = 0;
+    const char* mFunction = nullptr;
+    int mLevel = LogInfo;
+    std::string mText;
+};
+using HeldLogLines = std::vector<HeldLogLine>;
+
+// While it lives, the lines logged on the thread that made it are appended to
+// `lines` instead of being written: work done ahead of its time (decoding a
+// file before it is asked for) keeps its lines until the work is taken, and
+// then replays them where they would have appeared, or drops them when the
+// work is never used. Holds nest; the innermost keeps the lines.
+class LogHold {
+public:
+    explicit LogHold(HeldLogLines& lines);
+    ~LogHold();
+    LogHold(const LogHold&) = delete;
+    LogHold& operator=(const LogHold&) = delete;
+
+private:
+    HeldLogLines* mPrevious;
+};
+
+// Writes held lines, in order, as if they were logged now on this thread.
+void ReplayLogLines(const HeldLogLines& lines);
 
 } // namespace Vela
 

@@ -118,6 +118,7 @@ ResourceManager::ResourceManager() = default;
 
 ResourceManager::~ResourceManager()
 {
+    JoinPrefetch();
     StopBackgroundLoading();
     mGroups.Clear();
     LoadingScope scope(mLoadLock);
@@ -649,10 +650,13 @@ std::shared_ptr<KPE::kpeParticleSystem> ResourceManager::GetParticleOrThrow(cons
 
 // ---------------------------------------------------------------- loading
 
+// The record's own state is the loading lock's: looking at it needs no
+// renderer lock (which a frame holds for its whole length), so a load waits
+// for the frame only to install its pixels.
 std::shared_ptr<Image> ResourceManager::LoadImageRecord(ImageRes& record, bool noAlphaFile, bool retryFailed)
 {
     {
-        LoadingScope scope(mLoadLock);
+        CriticalSectionLock loading(mLoadLock);
         if (record.mImage && record.mImage->IsTextureValid()) {
             record.mAtlasInfo.reset();
             return record.mImage;
@@ -663,7 +667,7 @@ std::shared_ptr<Image> ResourceManager::LoadImageRecord(ImageRes& record, bool n
     }
     if (!LoadImage(record, noAlphaFile))
         return nullptr;
-    LoadingScope scope(mLoadLock);
+    CriticalSectionLock loading(mLoadLock);
     return record.mImage;
 }
 
@@ -673,12 +677,21 @@ std::shared_ptr<Image> ResourceManager::LoadImageRecord(ImageRes& record, bool n
 // install finds the image loaded and keeps it.
 bool ResourceManager::LoadImage(ImageRes& record, bool noAlphaFile)
 {
+    // An atlas piece whose atlas has no texture yet: the atlas file is read
+    // and decoded here, before any lock.
+    const AtlasTextureRead atlas = ReadAtlasTextureFor(record);
     std::shared_ptr<Image> image;
+    bool installNow = false;
     {
+        CriticalSectionLock loading(mLoadLock);
+        image = record.mImage;
+        installNow = image && (image->IsTextureValid() || record.mAtlasInfo);
+    }
+    if (installNow) {
         LoadingScope scope(mLoadLock);
         bool loaded = record.mImage && record.mImage->IsTextureValid();
         if (!loaded && record.mImage && record.mAtlasInfo) {
-            loaded = LoadAtlasPiece(record);
+            loaded = LoadAtlasPiece(record, atlas);
             // Back to the image's own file, drawn whole rather than as a piece.
             if (!loaded)
                 record.mImage->ClearAtlasPlacement();
@@ -690,7 +703,7 @@ bool ResourceManager::LoadImage(ImageRes& record, bool noAlphaFile)
     const std::string alphaPath = AlphaPathFor(record.mPath, noAlphaFile);
     std::shared_ptr<Image> decoder;
     DecodedImageFile file;
-    const bool decodedAhead = mDecodeAhead.Take(&record, decoder, file) && file.mAlphaPath == alphaPath;
+    const bool decodedAhead = mDecodeAhead.Take(ImageDecodeAhead::KeyFor(record.mPath, alphaPath), decoder, file);
     if (!decodedAhead) {
         decoder = image ? image : NewImage(record.mPath);
         if (decoder)
@@ -753,29 +766,90 @@ std::string ResourceManager::AlphaPathFor(const std::string& path, bool noAlphaF
 void ResourceManager::DecodeGroupsAhead(const std::vector<std::string>& names)
 {
     std::vector<ImageRes*> records;
+    std::vector<SoundRes*> sounds;
     {
         CriticalSectionLock lock(mMutex);
         for (const std::string& name : names) {
             const auto list = mGroupLists.find(name);
             if (list == mGroupLists.end())
                 continue;
-            for (BaseRes* record : list->second)
+            for (BaseRes* record : list->second) {
                 if (record->mType == BaseRes::kImage)
                     records.push_back(static_cast<ImageRes*>(record));
+                else if (record->mType == BaseRes::kSound)
+                    sounds.push_back(static_cast<SoundRes*>(record));
+            }
         }
     }
-    const std::shared_ptr<Renderer> renderer = RendererAccess::GetShared();
-    if (!renderer || records.empty())
+    if (records.empty() && sounds.empty())
         return;
     // The groups see the files as they are when their loading starts.
     PakRefreshListing();
+    QueueDecodeAhead(records);
+    // Sound effects are read and decoded ahead the same way.
+    if (const std::shared_ptr<ResourceSoundLoader> loader = mSoundLoader.lock()) {
+        CriticalSectionLock loading(mLoadLock);
+        for (SoundRes* sound : sounds)
+            if (sound->mSoundId == -1 && !sound->mLoadFailed)
+                mDecodeAhead.QueueSound(loader, sound->mPath);
+    }
+}
+
+void ResourceManager::QueueDecodeAhead(const std::vector<ImageRes*>& records, bool holdLog)
+{
+    const std::shared_ptr<Renderer> renderer = RendererAccess::GetShared();
+    if (!renderer)
+        return;
     CriticalSectionLock loading(mLoadLock);
     for (ImageRes* record : records) {
         // Loaded images and atlas pieces are not read from their own files.
         if ((record->mImage && record->mImage->IsTextureValid()) || record->mAtlasInfo)
             continue;
-        mDecodeAhead.Queue(record, renderer->CreateImage(), record->mPath, AlphaPathFor(record->mPath, false));
+        mDecodeAhead.Queue(renderer->CreateImage(), record->mPath, AlphaPathFor(record->mPath, false), holdLog);
     }
+}
+
+void ResourceManager::PrefetchGroupImages(std::vector<std::string> manifests, std::vector<std::string> groups)
+{
+    JoinPrefetch();
+    const std::string atlasFolder = mAtlasFolder;
+    const std::string atlasTextureFolder = mAtlasTextureFolder;
+    mPrefetch = std::thread([this, manifests = std::move(manifests), groups = std::move(groups), atlasFolder,
+                             atlasTextureFolder] {
+        ResourceManager scratch;
+        std::vector<ImageRes*> records;
+        {
+            // The real reading logs its own lines in its own time.
+            HeldLogLines dropped;
+            const LogHold hold(dropped);
+            for (const std::string& manifest : manifests)
+                if (!scratch.LoadManifest(manifest))
+                    return;
+            scratch.SetAtlasFolder(atlasFolder);
+            scratch.SetAtlasTextureFolder(atlasTextureFolder);
+            for (const std::string& group : groups)
+                scratch.LoadGroupAtlases(group);
+            CriticalSectionLock lock(scratch.mMutex);
+            for (const std::string& group : groups) {
+                const auto list = scratch.mGroupLists.find(group);
+                if (list == scratch.mGroupLists.end())
+                    continue;
+                for (BaseRes* record : list->second)
+                    if (record->mType == BaseRes::kImage)
+                        records.push_back(static_cast<ImageRes*>(record));
+            }
+        }
+        // Into this manager's decoders: its own records, read later from the
+        // same manifests, name the same files. Their lines wait for the loads
+        // that take them (a picture never asked for logs nothing).
+        QueueDecodeAhead(records, true);
+    });
+}
+
+void ResourceManager::JoinPrefetch()
+{
+    if (mPrefetch.joinable())
+        mPrefetch.join();
 }
 
 void ResourceManager::DropDecodedAhead() { mDecodeAhead.Clear(); }
@@ -790,7 +864,8 @@ bool ResourceManager::LoadSound(SoundRes& record)
         LOG_WARNING("no free sound slot for %s", record.mPath.c_str());
         return false;
     }
-    if (sounds->LoadSound(slot, record.mPath)) {
+    const std::shared_ptr<PreparedSound> prepared = mDecodeAhead.TakeSound(record.mPath);
+    if (prepared ? sounds->LoadPreparedSound(slot, record.mPath, *prepared) : sounds->LoadSound(slot, record.mPath)) {
         record.mSoundId = slot;
         return true;
     }
@@ -979,6 +1054,7 @@ int ResourceManager::StartBackgroundPreload() { return mPreloader.Start(*this); 
 
 void ResourceManager::StopBackgroundLoading()
 {
+    JoinPrefetch();
     mPreloader.Stop();
     mDecodeAhead.Clear();
 }

@@ -35,6 +35,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Vela {
@@ -125,6 +126,14 @@ public:
     void DecodeGroupsAhead(const std::vector<std::string>& names);
     // Drops decoded files nobody took (a stopped or failed run).
     void DropDecodedAhead();
+    // Start-up ahead of its time: on a thread of its own, reads the manifests
+    // into a scratch manager (their log lines dropped: the manager reads them
+    // again, and logs, when the start-up comes to them) and queues the image
+    // files of the named groups for decoding (DecodeGroupsAhead), so that the
+    // first screens' pictures decode while the window and its renderer are
+    // being made. Changes nothing in this manager but the decoded files its
+    // loads may take. A second call waits for the first to finish.
+    void PrefetchGroupImages(std::vector<std::string> manifests, std::vector<std::string> groups);
 
 protected:
     virtual bool LoadImage(ImageRes& record, bool noAlphaFile);
@@ -165,7 +174,14 @@ private:
     bool FinishImageLoad(ImageRes& record);
     static std::shared_ptr<Image> NewImage(const std::string& path);
     static std::string AlphaPathFor(const std::string& path, bool noAlphaFile);
-    bool LoadAtlasPiece(ImageRes& record);
+    // An atlas texture read for a piece before the locks are taken.
+    struct AtlasTextureRead {
+        std::shared_ptr<AtlasDesc> mDesc;
+        std::shared_ptr<ImageTexture> mTexture;
+        bool mLoaded = false;
+    };
+    AtlasTextureRead ReadAtlasTextureFor(ImageRes& record);
+    bool LoadAtlasPiece(ImageRes& record, const AtlasTextureRead& read);
     SoundRes* DefineSoundFromPath(const std::string& path);
     void LoadRecord(BaseRes& record);
     template <class Record>
@@ -173,6 +189,8 @@ private:
     [[noreturn]] void ThrowNotFound(const char* kind, const std::string& id);
 
     bool ReadAtlasFile(const std::string& path);
+    void QueueDecodeAhead(const std::vector<ImageRes*>& records, bool holdLog = false);
+    void JoinPrefetch();
     void PlaceAtlasImage(const std::string& path, const std::vector<std::string>& ids, const AtlasInfo& placement);
 
     mutable CriticalSection mMutex;
@@ -199,6 +217,8 @@ private:
     // Declared before the preloader: the loading thread takes from it until
     // the preloader's destructor has joined that thread.
     ImageDecodeAhead mDecodeAhead;
+    // The thread of PrefetchGroupImages; joined before the decoders go.
+    std::thread mPrefetch;
     ResourcePreloader mPreloader;
 };
 

@@ -257,7 +257,40 @@ void ResourceManager::PlaceAtlasImage(const std::string& path, const std::vector
     }
 }
 
-bool ResourceManager::LoadAtlasPiece(ImageRes& record)
+ResourceManager::AtlasTextureRead ResourceManager::ReadAtlasTextureFor(ImageRes& record)
+{
+    AtlasTextureRead read;
+    std::string name;
+    int width = 0;
+    int height = 0;
+    int generation = 0;
+    {
+        // The loading lock alone guards the records' atlas state (its writers
+        // hold both locks); the renderer's lock is not needed to look.
+        CriticalSectionLock loading(mLoadLock);
+        if (!record.mImage || !record.mAtlasInfo || !record.mAtlasInfo->mDesc || record.mImage->IsTextureValid())
+            return read;
+        const AtlasDesc& desc = *record.mAtlasInfo->mDesc;
+        if (!desc.mTexture.expired())
+            return read;
+        read.mDesc = record.mAtlasInfo->mDesc;
+        name = desc.mName;
+        width = desc.mTextureWidth;
+        height = desc.mTextureHeight;
+        generation = desc.mImageCount;
+    }
+    const std::shared_ptr<Renderer> renderer = RendererAccess::GetShared();
+    read.mTexture = renderer ? renderer->CreateTexture() : nullptr;
+    if (!read.mTexture)
+        return read;
+    // A texture nobody else sees yet: it takes the renderer's lock itself,
+    // and only to install what it read.
+    read.mTexture->SetRequiredGeneration(generation);
+    read.mLoaded = LoadAtlasTexture(*read.mTexture, name, width, height, record.mHighQuality);
+    return read;
+}
+
+bool ResourceManager::LoadAtlasPiece(ImageRes& record, const AtlasTextureRead& read)
 {
     AtlasInfo& info = *record.mAtlasInfo;
     bool loaded = false;
@@ -265,15 +298,24 @@ bool ResourceManager::LoadAtlasPiece(ImageRes& record)
         AtlasDesc& desc = *info.mDesc;
         std::shared_ptr<ImageTexture> texture = desc.mTexture.lock();
         if (texture) {
+            // Another load read the atlas first (or this one read it for nothing).
             loaded = desc.mLoaded;
         } else {
             const std::shared_ptr<Renderer> renderer = RendererAccess::GetShared();
-            texture = renderer ? renderer->CreateTexture() : nullptr;
+            texture = read.mDesc == info.mDesc ? read.mTexture : nullptr;
+            loaded = texture && read.mLoaded;
+            if (!texture && renderer) {
+                // Placed in this atlas after the look (a description read meanwhile).
+                texture = renderer->CreateTexture();
+                if (texture) {
+                    texture->SetRequiredGeneration(desc.mImageCount);
+                    loaded = LoadAtlasTexture(*texture, desc.mName, desc.mTextureWidth, desc.mTextureHeight,
+                                              record.mHighQuality);
+                }
+            }
             if (texture) {
-                texture->SetRequiredGeneration(desc.mImageCount);
-                loaded = LoadAtlasTexture(*texture, desc.mName, desc.mTextureWidth, desc.mTextureHeight,
-                                          record.mHighQuality);
                 if (loaded) {
+                    texture->SetRequiredGeneration(desc.mImageCount);
                     texture->SetGeneration(desc.mImageCount);
                 } else {
                     LOG_WARNING("atlas texture %s not loaded; its pieces load their own files", desc.mName.c_str());

@@ -66,6 +66,11 @@ void ResourceManagerService::DecodeGroupsAhead(const std::vector<std::string>& g
     mManager->DecodeGroupsAhead(groups);
 }
 
+void ResourceManagerService::PrefetchGroupImages(std::vector<std::string> manifests, std::vector<std::string> groups)
+{
+    mManager->PrefetchGroupImages(std::move(manifests), std::move(groups));
+}
+
 int ResourceManagerService::StartBackgroundPreload()
 {
     return mManager->StartBackgroundPreload();

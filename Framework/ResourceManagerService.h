@@ -25,6 +25,7 @@ public:
     void LoadGroupHandleNow(const std::shared_ptr<cResInstance>& group) override;
     bool RequestGroupPreload(const std::shared_ptr<cResInstance>& group) override;
     void DecodeGroupsAhead(const std::vector<std::string>& groups) override;
+    void PrefetchGroupImages(std::vector<std::string> manifests, std::vector<std::string> groups) override;
     int StartBackgroundPreload() override;
     void StopBackgroundLoading() override;
     void SetLoadHost(std::weak_ptr<ResourceLoadHost> host) override;

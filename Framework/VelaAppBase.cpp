@@ -37,6 +37,7 @@
 #include "Renderer/Renderer/Renderer.h"
 #include "Renderer/Renderer/RendererAccess.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -291,6 +292,27 @@ void VelaAppBase::InitResources()
         return;
     mResourceManager->SetAtlasTextureFolder(textureFolder);
     mResourceManager->SetAtlasFolder(atlasFolder);
+    PrefetchStartupImages();
+}
+
+void VelaAppBase::PrefetchStartupImages()
+{
+    // Not a step of its own: the start-up's first pictures decode on other
+    // threads while the main window and its renderer are made, and the loads
+    // of Start take them; what is loaded, and when, stays as it was.
+    NameList manifests;
+    GetResourceManifests(manifests);
+    if (manifests.empty())
+        return;
+    NameList groups;
+    NameList atlasGroups;
+    GetStartupResourceGroups(groups, atlasGroups);
+    NameList preload;
+    GetPreloadResourceGroups(preload, atlasGroups);
+    for (const std::string& name : preload)
+        if (std::find(groups.begin(), groups.end(), name) == groups.end())
+            groups.push_back(name);
+    mResourceManager->PrefetchGroupImages(std::move(manifests), std::move(groups));
 }
 
 bool VelaAppBase::MountGamePaks()

@@ -139,8 +139,12 @@ public:
     virtual void HandleCloseRequest() {}
     virtual void HandleArg(const char* argument);
     virtual bool MountGamePaks();
+    void PrefetchStartupImages();
     virtual void LoadStringTables() = 0;
     virtual void LoadResourceManifests() = 0;
+    // The manifests LoadResourceManifests reads, in its order, for reading
+    // them ahead (InitResources); none by default.
+    virtual void GetResourceManifests(NameList&) {}
     virtual void ShowFirstScreen() = 0;
     virtual std::string GetGamesFolderName() = 0;
     virtual std::string GetDataFolderName() { return "data"; }

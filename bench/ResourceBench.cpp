@@ -1,7 +1,11 @@
 // Resource loading speed: a group of 200 generated PNG images loaded on the
 // calling thread against the same group on the background loader, paired in
-// one run with their ratio; and bitmap-font string measurement (characters
-// per second).
+// one run with their ratio (also while a main thread draws frames that hold
+// the renderer's lock, as the OpenGL renderer's frames do); and bitmap-font
+// string measurement (characters per second). Each comparison prints the
+// cores the background side kept busy and the machine's load average: on a
+// shared machine the ratio cannot exceed what the process was given.
+#include "Framework/AllocatorTuning.h"
 #include "Framework/CriticalSection.h"
 #include "Framework/Pak.h"
 #include "Framework/ResourceManager.h"
@@ -18,11 +22,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <thread>
 
 using namespace Vela;
 
@@ -82,6 +89,8 @@ class ImageFolder {
 public:
     ImageFolder()
     {
+        // The heap settings of the program (Common/ProgramEntry), for both sides.
+        TuneAllocatorForLoading();
         mFolder = std::filesystem::temp_directory_path() / ("resource-bench-" + std::to_string(std::random_device()()));
         std::filesystem::create_directories(mFolder / "images");
         std::mt19937 random(7);
@@ -164,9 +173,44 @@ LoadTime LoadSynchronously(int& loadedWidth)
     return took;
 }
 
-// The group queued and loaded by the background loader, waited for.
-LoadTime LoadInBackground(int& loadedWidth)
+// A main thread drawing frames while the loader works: each frame holds the
+// renderer's lock for its drawing and its swap (kFrameHeld), and lets it go
+// between frames for the update (kFrameGap), as the OpenGL renderer does.
+class FrameDrawer {
+public:
+    static constexpr std::chrono::microseconds kFrameHeld{4000};
+    static constexpr std::chrono::microseconds kFrameGap{300};
+
+    FrameDrawer()
+        : mThread([this] {
+              while (!mStop.load()) {
+                  {
+                      RendererLock frame;
+                      std::this_thread::sleep_for(kFrameHeld);
+                  }
+                  std::this_thread::sleep_for(kFrameGap);
+              }
+          })
+    {
+    }
+    ~FrameDrawer()
+    {
+        mStop = true;
+        mThread.join();
+    }
+    FrameDrawer(const FrameDrawer&) = delete;
+    FrameDrawer& operator=(const FrameDrawer&) = delete;
+
+private:
+    std::atomic<bool> mStop{false};
+    std::thread mThread;
+};
+
+// The group queued and loaded by the background loader, waited for; with
+// `drawing`, while frames are drawn.
+LoadTime LoadInBackground(int& loadedWidth, bool drawing = false)
 {
+    std::unique_ptr<FrameDrawer> frames = drawing ? std::make_unique<FrameDrawer>() : nullptr;
     const std::shared_ptr<ResourceManager> manager = NewManager();
     const std::shared_ptr<cResInstance> group = manager->GetResourceGroup("Bench");
     const Seconds cpu = ProcessCpuTime();
@@ -175,8 +219,17 @@ LoadTime LoadInBackground(int& loadedWidth)
     manager->StartBackgroundPreload();
     manager->GetPreloader().WaitWhileBusy();
     const LoadTime took{std::chrono::steady_clock::now() - start, ProcessCpuTime() - cpu};
+    frames.reset();
     loadedWidth = LoadedWidth(*manager);
     return took;
+}
+
+// The machine's load average over the last minute (runnable threads of every
+// process): above the core count, no side gets the cores it asks for.
+double LoadAverage()
+{
+    double load[1] = {0.0};
+    return getloadavg(load, 1) == 1 ? load[0] : -1.0;
 }
 
 // Both ways in one process, interleaved (the order swaps every iteration),
@@ -184,12 +237,12 @@ LoadTime LoadInBackground(int& loadedWidth)
 // counters give each side's mean, the ratio synchronous / background, and the
 // cores the background side kept busy (its CPU time over its wall time): on a
 // machine shared with other work the ratio cannot exceed what it was given.
-void BM_LoadGroupSynchronousVersusBackground(benchmark::State& state)
+void LoadGroupSynchronousVersusBackground(benchmark::State& state, bool drawing)
 {
     ImageFolder folder;
     int width = 0;
     LoadSynchronously(width);
-    LoadInBackground(width);
+    LoadInBackground(width, drawing);
     Seconds synchronous{};
     Seconds background{};
     Seconds backgroundCpu{};
@@ -200,11 +253,11 @@ void BM_LoadGroupSynchronousVersusBackground(benchmark::State& state)
         LoadTime b;
         LoadTime s;
         if (backgroundFirst) {
-            b = LoadInBackground(backgroundWidth);
+            b = LoadInBackground(backgroundWidth, drawing);
             s = LoadSynchronously(synchronousWidth);
         } else {
             s = LoadSynchronously(synchronousWidth);
-            b = LoadInBackground(backgroundWidth);
+            b = LoadInBackground(backgroundWidth, drawing);
         }
         background += b.mWall;
         backgroundCpu += b.mCpu;
@@ -222,9 +275,24 @@ void BM_LoadGroupSynchronousVersusBackground(benchmark::State& state)
     state.counters["background_ms"] = background.count() * 1000.0 / iterations;
     state.counters["sync_over_background"] = synchronous.count() / background.count();
     state.counters["background_cores"] = backgroundCpu.count() / background.count();
+    state.counters["load_average"] = LoadAverage();
+    state.counters["cores"] = static_cast<double>(std::thread::hardware_concurrency());
     state.SetItemsProcessed(state.iterations() * 2 * kImages);
 }
+
+void BM_LoadGroupSynchronousVersusBackground(benchmark::State& state)
+{
+    LoadGroupSynchronousVersusBackground(state, false);
+}
 BENCHMARK(BM_LoadGroupSynchronousVersusBackground)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// The same while the main thread draws frames holding the renderer's lock:
+// the loader must not wait for a frame to end but to install.
+void BM_LoadGroupSynchronousVersusBackgroundWhileDrawing(benchmark::State& state)
+{
+    LoadGroupSynchronousVersusBackground(state, true);
+}
+BENCHMARK(BM_LoadGroupSynchronousVersusBackgroundWhileDrawing)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_FontStringWidth(benchmark::State& state)
 {

@@ -11,6 +11,7 @@
 #include "Renderer/Renderer/DecodedImageFile.h"
 #include "Renderer/Renderer/Material.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -101,7 +102,9 @@ protected:
     bool mRotated = false;
     bool mInAtlas = false;
     int mTextureRowOffset = 0;
-    bool mTextureValid = false;
+    // Atomic: the resource manager's loader asks whether an image is loaded
+    // without the renderer's lock (writes still happen under it).
+    std::atomic<bool> mTextureValid{false};
     bool mDrawDisabled = false;
     bool mHasHitMask = false;
     std::vector<std::uint32_t> mHitMask;

@@ -8,6 +8,7 @@
 #include "Renderer/Renderer/PngReader.h"
 #include "Renderer/Renderer/TgaReader.h"
 
+#include <algorithm>
 #include <cctype>
 #include <new>
 
@@ -56,11 +57,19 @@ bool Image::SizeAllowed(int width, int height, std::string& message)
 
 std::unique_ptr<Image> Image::Create(int width, int height, std::string& message)
 {
+    std::unique_ptr<Image> image = CreateUnset(width, height, message);
+    if (image)
+        std::fill_n(image->mPixels.get(), std::size_t(width) * std::size_t(height), 0u);
+    return image;
+}
+
+std::unique_ptr<Image> Image::CreateUnset(int width, int height, std::string& message)
+{
     if (!SizeAllowed(width, height, message))
         return nullptr;
     auto image = std::make_unique<Image>();
     try {
-        image->mPixels = std::make_unique<uint32_t[]>(std::size_t(width) * std::size_t(height));
+        image->mPixels.reset(new uint32_t[std::size_t(width) * std::size_t(height)]);
     } catch (const std::bad_alloc&) {
         message = "no memory for an image of " + std::to_string(width) + " x " + std::to_string(height);
         return nullptr;

@@ -38,6 +38,10 @@ public:
     // reason in `message`, when a side lies outside 1..kMaxImageSide or
     // memory runs out.
     static std::unique_ptr<Image> Create(int width, int height, std::string& message);
+    // The same with the pixels left unset, for a reader that writes every
+    // pixel before it answers the image (a fault discards the image): no
+    // pass of zeroes over memory that is about to be written anyway.
+    static std::unique_ptr<Image> CreateUnset(int width, int height, std::string& message);
     // True when both sides lie in 1..kMaxImageSide; else the reason in `message`.
     static bool SizeAllowed(int width, int height, std::string& message);
 

@@ -18,17 +18,15 @@ bool ImageTexture::LoadFromFile(const std::string& path, int w, int h)
 {
     if (w > 0 && h > 0 && !SizeAllowed(w, h))
         return false;
-    {
-        RendererLock lock;
-        DropContent();
-    }
+    // Read and decoded before the renderer's lock is taken; the lock only
+    // covers dropping the old content and taking the new.
     PixelArray pixels;
     int width = 0;
     int height = 0;
-    if (!LoadImagePixels(path.c_str(), pixels, width, height, StoresRgbaBytes()) || !pixels)
-        return false;
+    const bool decoded = LoadImagePixels(path.c_str(), pixels, width, height, StoresRgbaBytes()) && pixels;
     RendererLock lock;
-    if (!AdoptPixels(pixels, width, height))
+    DropContent();
+    if (!decoded || !AdoptPixels(pixels, width, height))
         return false;
     mType = TextureRgba8888;
     return OnFileLoaded();

@@ -83,7 +83,9 @@ bool RunDecode(PngDecode& d)
                     " cannot come from the " + std::to_string(d.size - d.position) + " bytes left in the file";
         return false;
     }
-    d.image = Image::Create(int(width), int(height), d.message);
+    // Every row is written below (all interlace passes together fill every
+    // pixel), or the decode fails and the image is dropped.
+    d.image = Image::CreateUnset(int(width), int(height), d.message);
     if (!d.image)
         return false;
     if (png_get_rowbytes(d.png, d.info) != std::size_t(width) * 4) {

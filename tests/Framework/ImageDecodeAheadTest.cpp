@@ -9,6 +9,7 @@
 #include "Support/ResourceFiles.h"
 
 #include "Framework/ImageDecodeAhead.h"
+#include "Framework/ResourceSoundLoader.h"
 #include "Framework/ResourceManager.h"
 #include "Framework/cResGroup.h"
 #include "Framework/cResInstance.h"
@@ -151,8 +152,20 @@ bool WaitUntilDecodeAheadDone(Condition condition)
     return true;
 }
 
-const int kJobA = 1;
-const int kJobB = 2;
+// Logs a line as it decodes.
+class LoggingImage : public Image {
+public:
+    DecodedImageFile DecodeFile(const char* colorPath, const char* alphaPath) const override
+    {
+        LOG_WARNING("decoding %s", colorPath);
+        return Image::DecodeFile(colorPath, alphaPath);
+    }
+    bool LoadFromFile(const char*, const char*) override { return true; }
+    bool CreateRenderTarget(int, int) override { return false; }
+    bool CreateFromPixels(const std::uint32_t*, int, int) override { return false; }
+};
+
+std::string Key(const char* colorPath, const char* alphaPath) { return ImageDecodeAhead::KeyFor(colorPath, alphaPath); }
 
 } // namespace
 
@@ -161,25 +174,25 @@ TEST(ImageDecodeAhead, AJobNotYetStartedIsDecodedByTheTakerAndEachJobIsTakenOnce
     ImageDecodeAhead ahead(1);
     const auto held = std::make_shared<HeldDecodeImage>();
     const auto waiting = std::make_shared<ThreadNotingImage>();
-    ahead.Queue(&kJobA, held, "a.png", "a_.png");
+    ahead.Queue(held, "a.png", "a_.png");
     ASSERT_TRUE(WaitUntilDecodeAheadDone([&] { return held->started.load(); }));
-    ahead.Queue(&kJobB, waiting, "b.png", "b_.png");
+    ahead.Queue(waiting, "b.png", "b_.png");
 
     std::shared_ptr<Image> image;
     DecodedImageFile file;
-    ASSERT_TRUE(ahead.Take(&kJobB, image, file));
+    ASSERT_TRUE(ahead.Take(Key("b.png", "b_.png"), image, file));
     EXPECT_EQ(image, waiting);
     EXPECT_EQ(file.mColorPath, "b.png");
     EXPECT_EQ(file.mAlphaPath, "b_.png");
     EXPECT_EQ(waiting->decoder.load(), std::this_thread::get_id());
 
     held->released = true;
-    ASSERT_TRUE(ahead.Take(&kJobA, image, file));
+    ASSERT_TRUE(ahead.Take(Key("a.png", "a_.png"), image, file));
     EXPECT_EQ(image, held);
     EXPECT_TRUE(held->finished);
     EXPECT_EQ(file.mColorPath, "a.png");
-    EXPECT_FALSE(ahead.Take(&kJobA, image, file));
-    EXPECT_FALSE(ahead.Take(&kJobB, image, file));
+    EXPECT_FALSE(ahead.Take(Key("a.png", "a_.png"), image, file));
+    EXPECT_FALSE(ahead.Take(Key("b.png", "b_.png"), image, file));
 }
 
 TEST(ImageDecodeAhead, AKeyQueuedAgainKeepsItsFirstJob)
@@ -187,11 +200,11 @@ TEST(ImageDecodeAhead, AKeyQueuedAgainKeepsItsFirstJob)
     ImageDecodeAhead ahead(2);
     const auto first = std::make_shared<ThreadNotingImage>();
     const auto second = std::make_shared<ThreadNotingImage>();
-    ahead.Queue(&kJobA, first, "first.png", "");
-    ahead.Queue(&kJobA, second, "second.png", "");
+    ahead.Queue(first, "first.png", "");
+    ahead.Queue(second, "first.png", "");
     std::shared_ptr<Image> image;
     DecodedImageFile file;
-    ASSERT_TRUE(ahead.Take(&kJobA, image, file));
+    ASSERT_TRUE(ahead.Take(Key("first.png", ""), image, file));
     EXPECT_EQ(image, first);
     EXPECT_EQ(file.mColorPath, "first.png");
     EXPECT_EQ(second->decoder.load(), std::thread::id());
@@ -202,8 +215,8 @@ TEST(ImageDecodeAhead, ClearWaitsForTheRunningDecodeAndDropsEveryJob)
     ImageDecodeAhead ahead(1);
     const auto held = std::make_shared<HeldDecodeImage>();
     const auto waiting = std::make_shared<ThreadNotingImage>();
-    ahead.Queue(&kJobA, held, "a.png", "");
-    ahead.Queue(&kJobB, waiting, "b.png", "");
+    ahead.Queue(held, "a.png", "");
+    ahead.Queue(waiting, "b.png", "");
     ASSERT_TRUE(WaitUntilDecodeAheadDone([&] { return held->started.load(); }));
     std::thread releaser([&held] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -214,9 +227,52 @@ TEST(ImageDecodeAhead, ClearWaitsForTheRunningDecodeAndDropsEveryJob)
     releaser.join();
     std::shared_ptr<Image> image;
     DecodedImageFile file;
-    EXPECT_FALSE(ahead.Take(&kJobA, image, file));
-    EXPECT_FALSE(ahead.Take(&kJobB, image, file));
+    EXPECT_FALSE(ahead.Take(Key("a.png", ""), image, file));
+    EXPECT_FALSE(ahead.Take(Key("b.png", ""), image, file));
     EXPECT_EQ(waiting->decoder.load(), std::thread::id());
+}
+
+// A decode's lines come out on the thread that takes the job, when it takes
+// it; a job never taken logs nothing.
+TEST(ImageDecodeAhead, ADecodesLinesAreWrittenByItsTakerAndNotAtAllWhenNotTaken)
+{
+    ImageDecodeAhead ahead(2);
+    ahead.Queue(std::make_shared<LoggingImage>(), "a.png", "", true);
+    ahead.Queue(std::make_shared<LoggingImage>(), "b.png", "", true);
+    std::shared_ptr<Image> image;
+    DecodedImageFile file;
+    HeldLogLines taken;
+    {
+        const LogHold hold(taken);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_TRUE(taken.empty());
+        ASSERT_TRUE(ahead.Take(Key("a.png", ""), image, file));
+    }
+    ASSERT_EQ(taken.size(), 1u);
+    EXPECT_EQ(taken[0].mText, "decoding a.png");
+    EXPECT_EQ(taken[0].mLevel, LogWarning);
+    HeldLogLines cleared;
+    {
+        const LogHold hold(cleared);
+        ahead.Clear();
+    }
+    EXPECT_TRUE(cleared.empty());
+}
+
+// Decoded by an image of a renderer that is no longer the current one (the
+// first choice failed to start and another took its place): not taken.
+TEST(ImageDecodeAhead, AJobOfARendererThatIsNoLongerCurrentIsNotTaken)
+{
+    auto first = std::make_unique<TestSupport::InstalledRenderer<TestSupport::RecordingRenderer>>();
+    ImageDecodeAhead ahead(1);
+    ahead.Queue(std::make_shared<ThreadNotingImage>(), "a.png", "");
+    ahead.Queue(std::make_shared<ThreadNotingImage>(), "b.png", "");
+    std::shared_ptr<Image> image;
+    DecodedImageFile file;
+    EXPECT_TRUE(ahead.Take(Key("a.png", ""), image, file));
+    first.reset();
+    TestSupport::InstalledRenderer<TestSupport::RecordingRenderer> second;
+    EXPECT_FALSE(ahead.Take(Key("b.png", ""), image, file));
 }
 
 class ImageDecodeAheadLoading : public ::testing::Test {
@@ -281,4 +337,112 @@ TEST_F(ImageDecodeAheadLoading, GroupsLoadedHereTakeTheirPicturesDecodedAheadInO
         EXPECT_EQ(count, 1) << path;
     EXPECT_NE(mManager->GetImage("D"), nullptr);
     EXPECT_EQ(Log().DecodedCount(), 5);
+}
+
+// Read ahead from the manifest before the manager has read it: the groups'
+// pictures decode aside, and the manager, once it has read the manifest
+// itself, loads the groups in their order taking every picture decoded once.
+// The manifest's own lines (here a duplicate id) are logged once, by the
+// manager's reading.
+TEST_F(ImageDecodeAheadLoading, PicturesReadAheadFromTheManifestsAreTakenByTheLaterLoads)
+{
+    const std::string manifest = R"(<ResourceManifest>
+  <Resources id="Game"><Image id="A" path="images/a.png"/><Image id="B" path="images/b.png"/>
+    <Image id="C" path="images/c.png"/><Image id="C" path="images/d.png"/></Resources>
+</ResourceManifest>)";
+    mFolder.Write("Ahead.xml", std::vector<std::uint8_t>(manifest.begin(), manifest.end()));
+    const auto manager = std::make_shared<ResourceManager>();
+    HeldLogLines lines;
+    const LogHold hold(lines);
+    manager->PrefetchGroupImages({"Ahead.xml"}, {"Game"});
+    ASSERT_TRUE(WaitUntilDecodeAheadDone([this] { return Log().DecodedCount() >= 3; }));
+    EXPECT_TRUE(lines.empty());
+    ASSERT_TRUE(manager->LoadManifest("Ahead.xml"));
+    const std::size_t manifestLines = lines.size();
+    EXPECT_GE(manifestLines, 1u);
+    manager->GetResourceGroup("Game")->LoadNow();
+    EXPECT_EQ(Log().Installs(), (std::vector<std::string>{"images/a.png", "images/b.png", "images/c.png"}));
+    EXPECT_EQ(Log().DecodedCount(), 3);
+    // The decodes' own lines (the missing alpha companions) come out as the
+    // loads take them, in the group's order.
+    ASSERT_EQ(lines.size(), manifestLines + 3);
+    EXPECT_EQ(lines[manifestLines].mText, "optional image not loaded: images/a_.png");
+    EXPECT_EQ(lines[manifestLines + 1].mText, "optional image not loaded: images/b_.png");
+    EXPECT_EQ(lines[manifestLines + 2].mText, "optional image not loaded: images/c_.png");
+    manager->StopBackgroundLoading();
+}
+
+namespace {
+
+// Prepares its files on whatever thread asks, noting the thread, and installs
+// them in slots, noting the order and whether each came prepared.
+class PreparingSoundLoader : public TestSupport::FakeSoundLoader {
+public:
+    class Prepared : public PreparedSound {
+    public:
+        std::string mPath;
+    };
+
+    std::shared_ptr<PreparedSound> PrepareSound(const std::string& fileName) override
+    {
+        LOG_WARNING("reading sound %s", fileName.c_str());
+        {
+            std::lock_guard<std::mutex> hold(mMutex);
+            preparedOn.push_back(std::this_thread::get_id());
+        }
+        auto prepared = std::make_shared<Prepared>();
+        prepared->mPath = fileName;
+        return prepared;
+    }
+    bool LoadPreparedSound(int id, const std::string& fileName, PreparedSound& prepared) override
+    {
+        auto* mine = dynamic_cast<Prepared*>(&prepared);
+        if (mine && mine->mPath == fileName)
+            ++installedPrepared;
+        return LoadSound(id, fileName);
+    }
+
+    std::mutex mMutex;
+    std::vector<std::thread::id> preparedOn;
+    int installedPrepared = 0;
+};
+
+} // namespace
+
+// The groups' sound effects are read and decoded ahead on the workers; the
+// loads still install them one by one in the group's order, each read once,
+// and each read's lines come out when it is installed.
+TEST_F(ImageDecodeAheadLoading, SoundsAreReadAheadAndInstalledInTheirOrder)
+{
+    const std::string manifest = R"(<ResourceManifest>
+  <Resources id="Sounds"><Sound id="S1" path="sounds/one.ogg"/><Image id="SA" path="images/a.png"/>
+    <Sound id="S2" path="sounds/two.ogg"/></Resources>
+</ResourceManifest>)";
+    mFolder.Write("Sounds.xml", std::vector<std::uint8_t>(manifest.begin(), manifest.end()));
+    mFolder.Write("sounds/one.ogg", std::vector<std::uint8_t>{1});
+    mFolder.Write("sounds/two.ogg", std::vector<std::uint8_t>{2});
+    const auto sounds = std::make_shared<PreparingSoundLoader>();
+    const auto manager = std::make_shared<ResourceManager>();
+    manager->SetSoundLoader(sounds);
+    ASSERT_TRUE(manager->LoadManifest("Sounds.xml"));
+    HeldLogLines lines;
+    const LogHold hold(lines);
+    manager->DecodeGroupsAhead({"Sounds"});
+    ASSERT_TRUE(WaitUntilDecodeAheadDone([&] {
+        std::lock_guard<std::mutex> held(sounds->mMutex);
+        return sounds->preparedOn.size() >= 2;
+    }));
+    EXPECT_TRUE(lines.empty());
+    manager->GetResourceGroup("Sounds")->LoadNow();
+    EXPECT_EQ(sounds->loads, (std::vector<std::string>{"sounds/one.ogg", "sounds/two.ogg"}));
+    EXPECT_EQ(sounds->installedPrepared, 2);
+    ASSERT_EQ(sounds->preparedOn.size(), 2u);
+    for (const std::thread::id& thread : sounds->preparedOn)
+        EXPECT_NE(thread, std::this_thread::get_id());
+    EXPECT_GE(manager->GetSoundId("S2"), 0);
+    std::vector<std::string> soundLines;
+    for (const HeldLogLine& line : lines)
+        if (line.mText.rfind("reading sound", 0) == 0)
+            soundLines.push_back(line.mText);
+    EXPECT_EQ(soundLines, (std::vector<std::string>{"reading sound sounds/one.ogg", "reading sound sounds/two.ogg"}));
 }

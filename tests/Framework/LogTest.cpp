@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -312,3 +313,29 @@ TEST(ConsoleTest, LinesShowTimeLevelAndText)
 }
 
 } // namespace
+
+// Lines logged under a hold are kept, in order, off the files, and written
+// when replayed, on the replaying thread; a hold ends with its scope, and
+// other threads log as usual meanwhile.
+TEST_F(LogTest, HeldLinesAreWrittenOnlyWhenReplayed)
+{
+    HeldLogLines held;
+    {
+        const LogHold hold(held);
+        LogMessage("a.cpp", 1, "f", LogWarning, "held %d", 1);
+        LogMessage("a.cpp", 2, "f", LogDebug, "held %d", 2);
+        std::thread other([] { LogMessage("b.cpp", 3, "g", LogInfo, "not held"); });
+        other.join();
+    }
+    LogMessage("a.cpp", 4, "f", LogInfo, "after the hold");
+    ASSERT_EQ(held.size(), 2u);
+    EXPECT_EQ(held[0].mText, "held 1");
+    EXPECT_EQ(held[0].mLevel, LogWarning);
+    EXPECT_EQ(Count(Text(), "held "), 0u);
+    EXPECT_EQ(Count(Text(), "not held"), 1u);
+    ReplayLogLines(held);
+    const std::string text = Text();
+    EXPECT_LT(text.find("after the hold"), text.find("held 1"));
+    EXPECT_LT(text.find("held 1"), text.find("held 2"));
+    EXPECT_NE(text.find(":W: held 1"), std::string::npos) << text;
+}

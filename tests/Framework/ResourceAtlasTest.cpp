@@ -7,8 +7,13 @@
 
 #include "Framework/ResourceManager.h"
 #include "Renderer/Renderer/Image.h"
+#include "Renderer/Renderer/RendererLock.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace Vela;
 
@@ -138,6 +143,54 @@ TEST_F(ResourceAtlasTest, MissingAtlasTextureFallsBackToTheImagesOwnFiles)
     const std::shared_ptr<Image> play = manager->GetImage("IMAGE_PLAY");
     ASSERT_TRUE(play);
     EXPECT_EQ(play->GetPixelWidth(), 5);
+}
+
+namespace {
+
+// Tells when it starts reading an atlas texture.
+class AtlasReadWatchManager : public ResourceManager {
+public:
+    std::atomic<bool> reading{false};
+
+protected:
+    bool LoadAtlasTexture(ImageTexture& texture, const std::string& name, int w, int h, bool highQuality) override
+    {
+        reading = true;
+        return ResourceManager::LoadAtlasTexture(texture, name, w, h, highQuality);
+    }
+};
+
+} // namespace
+
+// The atlas texture is read while a frame of the main thread holds the
+// renderer's lock: only installing it waits for the frame.
+TEST_F(ResourceAtlasTest, TheAtlasTextureIsReadWhileAFrameHoldsTheRendererLock)
+{
+    const auto watched = std::make_shared<AtlasReadWatchManager>();
+    watched->SetAtlasFolder("properties/atlases/");
+    watched->SetAtlasTextureFolder("properties/atlases/textures");
+    ASSERT_TRUE(watched->LoadManifest("properties/Manifest.xml"));
+    files.Write("properties/atlases/Menu.xml", kMenuAtlas);
+    files.WritePng("properties/atlases/textures/Menu1.png", 64, 64, 0xFF00FF00);
+    ASSERT_TRUE(watched->LoadGroupAtlases("Menu"));
+    std::shared_ptr<Image> quit;
+    std::thread loader;
+    {
+        RendererLock frame;
+        loader = std::thread([&] { quit = watched->GetImage("IMAGE_QUIT"); });
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!watched->reading && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(watched->reading);
+    }
+    loader.join();
+    ASSERT_TRUE(quit);
+    EXPECT_TRUE(quit->IsInAtlas());
+    std::uint32_t pixels[7 * 2] = {};
+    ASSERT_TRUE(quit->ReadPixels(pixels, sizeof(pixels)));
+    EXPECT_EQ(pixels[0], 0xFF00FF00u);
+    EXPECT_EQ(watched->GetImage("IMAGE_PLAY")->GetTexture(), quit->GetTexture());
+    EXPECT_EQ(files.Renderer().texturesCreated, 1);
 }
 
 struct BrokenAtlas {

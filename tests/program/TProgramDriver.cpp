@@ -16,6 +16,8 @@
 #include "Platform/TestInput.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <cmath>
 #include <iostream>
 #include <thread>
@@ -259,6 +261,14 @@ void TProgramDriver::CloseWindow()
 
 void TProgramDriver::Say(const std::string& line) const
 {
+    // CORVELLE_DRIVER_TIMES=1 puts the real time since the process started
+    // before each line: a time line of the start-up.
+    static const bool timed = std::getenv("CORVELLE_DRIVER_TIMES") != nullptr;
+    if (timed)
+        std::cout << "[" << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                                  mProcessStart)
+                                .count()
+                  << " ms] ";
     std::cout << line << std::endl;
 }
 

@@ -166,15 +166,16 @@ bool GlTexture::LoadPvr(const std::string& path, int, int)
 
 bool GlTexture::LoadPvrFile(const std::string& path)
 {
+    // Read (and PVRTC decoded when the driver cannot take it) before the
+    // renderer's lock, which only covers replacing the content.
+    const std::shared_ptr<GlRenderer> renderer = Owner();
+    PvrFile file;
+    const bool read = LoadPvrFromArchive(path, !(renderer && renderer->HasPvrtc()), file);
     RendererLock lock;
     FreePixels();
     if (mName != 0)
         ReleaseAll();
-    const std::shared_ptr<GlRenderer> renderer = Owner();
-    PvrFile file;
-    if (!LoadPvrFromArchive(path, !(renderer && renderer->HasPvrtc()), file))
-        return false;
-    if (!SizeAllowed(file.mWidth, file.mHeight))
+    if (!read || !SizeAllowed(file.mWidth, file.mHeight))
         return false;
     mWidth = file.mWidth;
     mHeight = file.mHeight;
