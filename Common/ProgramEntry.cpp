@@ -3,7 +3,7 @@
 #include "Common/PakText.h"
 #include "Common/TApplication.h"
 #include "Common/TGameDescription.h"
-#include "Framework/AllocatorTuning.h"
+#include "Platform/AllocatorTuning.h"
 #include "Framework/Log.h"
 #include "Framework/OSServices.h"
 #include "Framework/Pak.h"
@@ -45,7 +45,7 @@ bool ReadFirstLine(const std::string& path, std::string& line)
 
 int RunProgramEntry(int argumentCount, char** arguments, const ProgramRunner& runner)
 {
-    Vela::TuneAllocatorForLoading();
+    Platform::TuneAllocatorForLoading();
     // "game.ini" and the archives are read relative to the working folder, so
     // the program's own folder must be it before the file layer starts.
     Vela::EnterProgramFolder();

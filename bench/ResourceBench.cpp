@@ -5,7 +5,7 @@
 // string measurement (characters per second). Each comparison prints the
 // cores the background side kept busy and the machine's load average: on a
 // shared machine the ratio cannot exceed what the process was given.
-#include "Framework/AllocatorTuning.h"
+#include "Platform/AllocatorTuning.h"
 #include "Framework/CriticalSection.h"
 #include "Framework/Pak.h"
 #include "Framework/ResourceManager.h"
@@ -90,7 +90,7 @@ public:
     ImageFolder()
     {
         // The heap settings of the program (Common/ProgramEntry), for both sides.
-        TuneAllocatorForLoading();
+        Platform::TuneAllocatorForLoading();
         mFolder = std::filesystem::temp_directory_path() / ("resource-bench-" + std::to_string(std::random_device()()));
         std::filesystem::create_directories(mFolder / "images");
         std::mt19937 random(7);

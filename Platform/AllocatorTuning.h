@@ -15,7 +15,7 @@
 #include <malloc.h>
 #endif
 
-namespace Vela {
+namespace Platform {
 
 inline void TuneAllocatorForLoading()
 {
@@ -29,4 +29,4 @@ inline void TuneAllocatorForLoading()
 #endif
 }
 
-} // namespace Vela
+} // namespace Platform
