@@ -9,7 +9,7 @@
 // decodes no pictures, so loading it in the loop would measure nothing real).
 //
 // BusyFrame: a ward brought into play (the first ward's stage 2, five rooms;
-// and the largest ward, the elevator's two floors, at its last stage), every room
+// and the elevator ward's two floors at its last stage), every room
 // with a patient working through its requests, the nurse walking through a
 // queue of errands, point effects and hearts flying, every patient's lost
 // heart bursting into particles and the HUD updating. Each iteration builds
@@ -58,8 +58,8 @@ const std::string kShiftPackDir = CORVELLE_PACK_DIR;
 constexpr float kShiftFrame = 1.0f / 60.0f;
 constexpr int kFirstLevel = 0;
 constexpr int kBusyStage = 2;
-// The largest ward (the most clips: two floors, an elevator, five rooms) at
-// its last and busiest stage.
+// The largest ward in floor space (two floors joined by an elevator, five
+// rooms, the longest walks) at its last and busiest stage.
 constexpr int kLargestLevel = 1;
 constexpr int kLastStage = 9;
 constexpr int kLevelCount = 5;
