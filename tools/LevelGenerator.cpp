@@ -814,8 +814,11 @@ void Tutorial(Writer& w, const Ward::Layout& ward)
         w.Close();
     }
     w.Close();
-    // Next moves to the shown step's "Next"; Skip stays in the HUD.
-    w.Open("clip", At("TutorialButtons", 0, 0));
+    // Next moves to the shown step's "Next"; Skip stays in the HUD. On the
+    // tutorial's stages only: elsewhere no controller hides them.
+    Writer::Attributes buttons = At("TutorialButtons", 0, 0);
+    buttons.push_back({"group", Ward::GroupText(stages)});
+    w.Open("clip", buttons);
     w.Leaf("clip", At("Next", 0, 0));
     // In the HUD's free stretch between the clock and the pause button.
     w.Leaf("clip", At("Skip", 745, 30));

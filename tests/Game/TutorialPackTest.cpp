@@ -255,15 +255,19 @@ TEST_F(TutorialPackTest, FirstStageTutorialNamesOnlyWhatExists)
     stage.world->EndLevel();
 }
 
-TEST_F(TutorialPackTest, NoOtherStageOfAnyWardHasATutorial)
+TEST_F(TutorialPackTest, NoOtherStageOfAnyWardHasATutorialOrItsButtons)
 {
     for (const char* level : {"Level_00", "Level_01", "Level_02", "Level_03", "Level_04"})
         for (int stage = 0; stage <= 10; ++stage) {
             const std::uint32_t mask = stage == 10 ? 0x400u : 1u << stage;
             const auto scene = LoadLevel(level, mask);
-            const auto clip = scene->GetRoot() ? scene->GetRoot()->FindChild("Tutorial") : nullptr;
-            const bool shown = clip && (clip->GetGroup() & mask) != 0;
-            EXPECT_EQ(shown, std::string(level) == "Level_00" && stage == 0) << level << " stage " << stage;
+            const bool first = std::string(level) == "Level_00" && stage == 0;
+            // The Next and Skip buttons too: where no controller hides them, only the layer can.
+            for (const char* name : {"Tutorial", "TutorialButtons"}) {
+                const auto clip = scene->GetRoot() ? scene->GetRoot()->FindChild(name) : nullptr;
+                const bool shown = clip && (clip->GetGroup() & mask) != 0;
+                EXPECT_EQ(shown, first) << level << " stage " << stage << ": " << name;
+            }
         }
 }
 
