@@ -32,6 +32,7 @@
 #include "Game/TInfirmaryRequest.h"
 #include "Game/TInfirmaryRoom.h"
 #include "Support/InstalledRenderer.h"
+#include "Support/PackSceneServices.h"
 #include "Support/LevelConfigFixtures.h"
 #include "Support/ResourceFiles.h"
 #include "Support/WardLevelSupport.h"
@@ -50,38 +51,6 @@ using namespace Vela;
 namespace {
 
 const std::string kContentPackDir = CORVELLE_PACK_DIR;
-
-// Sounds are not played here: every one loads.
-class ContentSoundLoader : public ResourceSoundLoader {
-public:
-    int GetFreeSoundId() override { return mNext++; }
-    bool LoadSound(int, const std::string&) override { return true; }
-    void ReleaseSound(int) override {}
-
-private:
-    int mNext = 0;
-};
-
-class ContentSceneServices : public ISceneServices {
-public:
-    ContentSceneServices(ResourceManager& manager, StringTable& strings) : mManager(manager), mStrings(strings) {}
-    std::shared_ptr<Image> GetImage(const std::string& idOrPath) override { return mManager.GetImage(idOrPath); }
-    Font* GetFont(const std::string& id) override { return mManager.GetFont(id); }
-    bool TryGetString(const std::string& key, std::wstring& text) override
-    {
-        const StringTable::Entry* entry = mStrings.FindEntry(key);
-        text = entry ? entry->mText : std::wstring(key.begin(), key.end());
-        return entry != nullptr;
-    }
-    std::shared_ptr<KPE::kpeParticleSystem> CreateParticleSystem(const std::string& id) override
-    {
-        return mManager.CreateParticleSystem(id);
-    }
-
-private:
-    ResourceManager& mManager;
-    StringTable& mStrings;
-};
 
 // What a shift showed of the newcomers.
 struct ContentSeen {
@@ -110,7 +79,7 @@ protected:
         sMounted = PakInit(nullptr) && PakMount((kContentPackDir + "/Game.pak").c_str(), "/", false) &&
                    PakMount((kContentPackDir + "/Game_en.pak").c_str(), "/", false);
         sManager = std::make_shared<ResourceManager>();
-        sSounds = std::make_shared<ContentSoundLoader>(); // the manager holds it weakly
+        sSounds = std::make_shared<TestSupport::CountingSoundLoader>(); // the manager holds it weakly
         sManager->SetSoundLoader(sSounds);
         sManager->SetParticleFactory(std::make_shared<KPE::kpeResourceParticleFactory>());
         for (const char* manifest : {"properties/ResourceManifest.xml", "properties/ResourceManifest_fonts.xml",
@@ -118,7 +87,7 @@ protected:
             sManifests = sManager->LoadManifest(manifest) && sManifests;
         sStrings = std::make_unique<StringTable>();
         sTexts = sStrings->LoadProperties("properties/localized/Text.xml");
-        SetSceneServices(std::make_shared<ContentSceneServices>(*sManager, *sStrings));
+        SetSceneServices(std::make_shared<TestSupport::PackSceneServices>(*sManager, *sStrings));
     }
     static void TearDownTestSuite()
     {
@@ -309,7 +278,7 @@ protected:
     static bool sManifests;
     static bool sTexts;
     static std::shared_ptr<ResourceManager> sManager;
-    static std::shared_ptr<ContentSoundLoader> sSounds;
+    static std::shared_ptr<TestSupport::CountingSoundLoader> sSounds;
     static std::unique_ptr<StringTable> sStrings;
     static std::unique_ptr<TestSupport::InstalledRenderer<TestSupport::TextureRecordingRenderer>> sRenderer;
 };
@@ -318,7 +287,7 @@ bool ContentPackTest::sMounted = false;
 bool ContentPackTest::sManifests = true;
 bool ContentPackTest::sTexts = false;
 std::shared_ptr<ResourceManager> ContentPackTest::sManager;
-std::shared_ptr<ContentSoundLoader> ContentPackTest::sSounds;
+std::shared_ptr<TestSupport::CountingSoundLoader> ContentPackTest::sSounds;
 std::unique_ptr<StringTable> ContentPackTest::sStrings;
 std::unique_ptr<TestSupport::InstalledRenderer<TestSupport::TextureRecordingRenderer>> ContentPackTest::sRenderer;
 

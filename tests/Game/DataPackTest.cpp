@@ -4,6 +4,7 @@
 // and clip name the menus look up, the navigation each button must (or must
 // not) carry, and every picture, font, sound and text key the layouts name.
 #include "Support/ResourceFiles.h"
+#include "Support/PackSceneServices.h"
 
 #include "Common/ConfigText.h"
 #include "Common/TGameDescription.h"
@@ -92,27 +93,6 @@ private:
     std::vector<std::string> mLoaded;
 };
 
-class PackSceneServices : public ISceneServices {
-public:
-    PackSceneServices(ResourceManager& manager, StringTable& strings) : mManager(manager), mStrings(strings) {}
-    std::shared_ptr<Image> GetImage(const std::string& idOrPath) override { return mManager.GetImage(idOrPath); }
-    Font* GetFont(const std::string& id) override { return mManager.GetFont(id); }
-    bool TryGetString(const std::string& key, std::wstring& text) override
-    {
-        const StringTable::Entry* entry = mStrings.FindEntry(key);
-        text = entry ? entry->mText : std::wstring(key.begin(), key.end());
-        return entry != nullptr;
-    }
-    std::shared_ptr<KPE::kpeParticleSystem> CreateParticleSystem(const std::string& id) override
-    {
-        return mManager.CreateParticleSystem(id);
-    }
-
-private:
-    ResourceManager& mManager;
-    StringTable& mStrings;
-};
-
 // The pack mounted as the game mounts it, its manifests and texts loaded once
 // for the whole suite, and installed as the scene services.
 class DataPackTest : public ::testing::Test {
@@ -134,7 +114,7 @@ protected:
                 manifestsRead = manager->LoadManifest(manifest) && manifestsRead;
             for (const char* table : kStringTables)
                 tablesRead = strings.LoadProperties(table) && tablesRead;
-            SetSceneServices(std::make_shared<PackSceneServices>(*manager, strings));
+            SetSceneServices(std::make_shared<TestSupport::PackSceneServices>(*manager, strings));
         }
         ~Pack()
         {

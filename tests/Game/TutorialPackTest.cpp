@@ -9,6 +9,7 @@
 // Played through the code, the clock stands still while a step shows, no
 // patient arrives before the arrival step, and that step brings one at once.
 #include "Support/LevelConfigFixtures.h"
+#include "Support/PackSceneServices.h"
 #include "Support/ResourceFiles.h"
 #include "Support/WardLevelSupport.h"
 
@@ -58,42 +59,6 @@ const char* const kSteps[] = {"Welcome", "Arrival",  "ToRoom", "ToBed",     "InB
 const std::map<std::string, std::string> kSpotOfItem = {{"Medicine", "PharmacyDef"}, {"Chart", "ChartDef"},
                                                         {"FirstAidKit", "FirstAidKitDef"}};
 
-// Sounds are only counted here: the data-pack test decodes them.
-class CountingSoundLoader : public ResourceSoundLoader {
-public:
-    int GetFreeSoundId() override { return mCount; }
-    bool LoadSound(int, const std::string&) override
-    {
-        ++mCount;
-        return true;
-    }
-    void ReleaseSound(int) override {}
-
-private:
-    int mCount = 0;
-};
-
-class PackServices : public ISceneServices {
-public:
-    PackServices(ResourceManager& manager, StringTable& strings) : mManager(manager), mStrings(strings) {}
-    std::shared_ptr<Image> GetImage(const std::string& idOrPath) override { return mManager.GetImage(idOrPath); }
-    Font* GetFont(const std::string& id) override { return mManager.GetFont(id); }
-    bool TryGetString(const std::string& key, std::wstring& text) override
-    {
-        const StringTable::Entry* entry = mStrings.FindEntry(key);
-        text = entry ? entry->mText : std::wstring(key.begin(), key.end());
-        return entry != nullptr;
-    }
-    std::shared_ptr<KPE::kpeParticleSystem> CreateParticleSystem(const std::string& id) override
-    {
-        return mManager.CreateParticleSystem(id);
-    }
-
-private:
-    ResourceManager& mManager;
-    StringTable& mStrings;
-};
-
 class TutorialPackTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -103,14 +68,14 @@ protected:
                    PakMount((kPackDir + "/Game_en.pak").c_str(), "/", false);
         sManager = std::make_shared<ResourceManager>();
         // The manager holds its sound loader weakly.
-        sSounds = std::make_shared<CountingSoundLoader>();
+        sSounds = std::make_shared<TestSupport::CountingSoundLoader>();
         sManager->SetSoundLoader(sSounds);
         sManager->SetParticleFactory(std::make_shared<KPE::kpeResourceParticleFactory>());
         sStrings = std::make_unique<StringTable>();
         sRead = sManager->LoadManifest("properties/ResourceManifest.xml") &&
                 sManager->LoadManifest("properties/ResourceManifest_fonts.xml") &&
                 sStrings->LoadProperties("properties/localized/Text.xml");
-        SetSceneServices(std::make_shared<PackServices>(*sManager, *sStrings));
+        SetSceneServices(std::make_shared<TestSupport::PackSceneServices>(*sManager, *sStrings));
     }
     static void TearDownTestSuite()
     {
@@ -180,7 +145,7 @@ protected:
     }
 
     static std::unique_ptr<TestSupport::InstalledRenderer<TestSupport::TextureRecordingRenderer>> sRenderer;
-    static std::shared_ptr<CountingSoundLoader> sSounds;
+    static std::shared_ptr<TestSupport::CountingSoundLoader> sSounds;
     static bool sMounted;
     static bool sRead;
     static std::shared_ptr<ResourceManager> sManager;
@@ -188,7 +153,7 @@ protected:
 };
 
 std::unique_ptr<TestSupport::InstalledRenderer<TestSupport::TextureRecordingRenderer>> TutorialPackTest::sRenderer;
-std::shared_ptr<CountingSoundLoader> TutorialPackTest::sSounds;
+std::shared_ptr<TestSupport::CountingSoundLoader> TutorialPackTest::sSounds;
 bool TutorialPackTest::sMounted = false;
 bool TutorialPackTest::sRead = false;
 std::shared_ptr<ResourceManager> TutorialPackTest::sManager;

@@ -6,6 +6,7 @@
 // pictures, font, sounds and caption exist; the shop's rows fit above its Back
 // button; and the level screen has the "ShopButton" of the endless break.
 #include "Support/LevelConfigFixtures.h"
+#include "Support/PackSceneServices.h"
 #include "Support/ResourceFiles.h"
 
 #include "Common/TCharacterConfig.h"
@@ -44,38 +45,6 @@ namespace {
 const std::string kUpgradePackDir = CORVELLE_PACK_DIR;
 const char* const kUpgradeWards[] = {"Level_00", "Level_01", "Level_02", "Level_03", "Level_04"};
 
-// Sounds are only registered: the data-pack test decodes them.
-class UpgradePackSounds : public ResourceSoundLoader {
-public:
-    int GetFreeSoundId() override { return mCount; }
-    bool LoadSound(int, const std::string&) override { return ++mCount > 0; }
-    void ReleaseSound(int) override {}
-
-private:
-    int mCount = 0;
-};
-
-class UpgradePackServices : public ISceneServices {
-public:
-    UpgradePackServices(ResourceManager& manager, StringTable& strings) : mManager(manager), mStrings(strings) {}
-    std::shared_ptr<Image> GetImage(const std::string& idOrPath) override { return mManager.GetImage(idOrPath); }
-    Font* GetFont(const std::string& id) override { return mManager.GetFont(id); }
-    bool TryGetString(const std::string& key, std::wstring& text) override
-    {
-        const StringTable::Entry* entry = mStrings.FindEntry(key);
-        text = entry ? entry->mText : std::wstring(key.begin(), key.end());
-        return entry != nullptr;
-    }
-    std::shared_ptr<KPE::kpeParticleSystem> CreateParticleSystem(const std::string& id) override
-    {
-        return mManager.CreateParticleSystem(id);
-    }
-
-private:
-    ResourceManager& mManager;
-    StringTable& mStrings;
-};
-
 // The pack mounted as the game mounts it, for the whole suite.
 struct UpgradePack {
     UpgradePack()
@@ -88,7 +57,7 @@ struct UpgradePack {
                                      "properties/ResourceManifest_platform_images.xml"})
             read = manager->LoadManifest(manifest) && read;
         read = strings.LoadProperties("properties/localized/Text.xml") && read;
-        SetSceneServices(std::make_shared<UpgradePackServices>(*manager, strings));
+        SetSceneServices(std::make_shared<TestSupport::PackSceneServices>(*manager, strings));
     }
     ~UpgradePack()
     {
@@ -99,7 +68,7 @@ struct UpgradePack {
     TestSupport::InstalledRenderer<TestSupport::TextureRecordingRenderer> renderer;
     bool mounted = false;
     bool read = true;
-    std::shared_ptr<UpgradePackSounds> sounds = std::make_shared<UpgradePackSounds>();
+    std::shared_ptr<TestSupport::CountingSoundLoader> sounds = std::make_shared<TestSupport::CountingSoundLoader>();
     std::shared_ptr<ResourceManager> manager = std::make_shared<ResourceManager>();
     StringTable strings;
 };

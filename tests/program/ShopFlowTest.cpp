@@ -131,7 +131,7 @@ TEST_F(ShopFlowTest, AShopPurchaseChangesTheNursesSpeed)
 
 // The career step: the first stage won, Continue to the clinic, the sofa
 // bought with hearts (its preview turns opaque), Back to the next stage's
-// briefing and shift; clinic purchases show in the clinic only (Part 7.108)
+// briefing and shift; clinic purchases show in the clinic only,
 // and the level map has no way into it, so the clinic is opened again from
 // the main menu: the sofa stands there in its bought grade, and the profile
 // keeps it and the hearts left.
