@@ -44,6 +44,7 @@
 #include "Renderer/Renderer/Graphics.h"
 #include "Renderer/Renderer/NullRenderer.h"
 #include "Renderer/Renderer/RendererAccess.h"
+#include "tests/Support/PackSceneServices.h"
 
 #include <benchmark/benchmark.h>
 
@@ -68,41 +69,6 @@ constexpr int kWarmFrames = 90;
 // Frames timed per built shift.
 constexpr int kTimedFrames = 30;
 
-class ShiftPackServices : public Vela::ISceneServices {
-public:
-    ShiftPackServices(Vela::ResourceManager& manager, Vela::StringTable& strings)
-        : mManager(manager), mStrings(strings)
-    {
-    }
-    std::shared_ptr<Vela::Image> GetImage(const std::string& idOrPath) override { return mManager.GetImage(idOrPath); }
-    Vela::Font* GetFont(const std::string& id) override { return mManager.GetFont(id); }
-    bool TryGetString(const std::string& key, std::wstring& text) override
-    {
-        const Vela::StringTable::Entry* entry = mStrings.FindEntry(key);
-        text = entry ? entry->mText : std::wstring(key.begin(), key.end());
-        return entry != nullptr;
-    }
-    std::shared_ptr<KPE::kpeParticleSystem> CreateParticleSystem(const std::string& id) override
-    {
-        return mManager.CreateParticleSystem(id);
-    }
-
-private:
-    Vela::ResourceManager& mManager;
-    Vela::StringTable& mStrings;
-};
-
-// Sounds are not decoded: the shift's cost is measured without a mixer.
-class ShiftSilentSounds : public Vela::ResourceSoundLoader {
-public:
-    int GetFreeSoundId() override { return mNext++; }
-    bool LoadSound(int, const std::string&) override { return true; }
-    void ReleaseSound(int) override {}
-
-private:
-    int mNext = 0;
-};
-
 // The pack mounted as the game mounts it, manifests and texts read, the
 // common game art and the ward's art loaded, the null renderer installed.
 // One for the whole program; `error` is empty when all of it worked.
@@ -124,7 +90,7 @@ struct ShiftPack {
                 error = std::string(manifest) + ": " + manager->GetErrorText();
         for (const char* table : {"properties/localized/Text.xml", "properties/localized/TextPlatformSpecific.xml"})
             strings.LoadProperties(table);
-        Vela::SetSceneServices(std::make_shared<ShiftPackServices>(*manager, strings));
+        Vela::SetSceneServices(std::make_shared<TestSupport::PackSceneServices>(*manager, strings));
         std::vector<std::string> groups{"CommonGame", "CommonGameLocalized"};
         for (int level = 0; level < kLevelCount; ++level)
             groups.push_back("Level_0" + std::to_string(level));
@@ -134,7 +100,7 @@ struct ShiftPack {
     }
 
     std::shared_ptr<Vela::Renderer> renderer;
-    std::shared_ptr<ShiftSilentSounds> sounds = std::make_shared<ShiftSilentSounds>();
+    std::shared_ptr<TestSupport::CountingSoundLoader> sounds = std::make_shared<TestSupport::CountingSoundLoader>();
     std::shared_ptr<Vela::ResourceManager> manager = std::make_shared<Vela::ResourceManager>();
     Vela::StringTable strings;
     std::string error;
