@@ -14,7 +14,7 @@ namespace Vela {
 namespace {
 
 // More decoders than this gain little: the loading thread installs the
-// results one at a time.
+// results one at a time (and decodes beside them while it waits).
 constexpr int kMostDecodeThreads = 6;
 
 int DecodeThreadsFor(int requested)
@@ -121,6 +121,20 @@ void ImageDecodeAhead::Decode(Job& job)
         job.mResult = job.mImage->DecodeFile(PathOrNull(job.mColorPath), PathOrNull(job.mAlphaPath));
 }
 
+void ImageDecodeAhead::DecodeNextWaiting(std::unique_lock<std::mutex>& hold)
+{
+    const std::shared_ptr<Job> job = mWaiting.front();
+    mWaiting.pop_front();
+    job->mStarted = true;
+    ++mRunning;
+    hold.unlock();
+    Decode(*job);
+    hold.lock();
+    --mRunning;
+    job->mDone = true;
+    mDone.notify_all();
+}
+
 void ImageDecodeAhead::Work()
 {
     std::unique_lock<std::mutex> hold(mMutex);
@@ -128,20 +142,11 @@ void ImageDecodeAhead::Work()
         mWork.wait(hold, [this] { return mStopping || !mWaiting.empty(); });
         if (mStopping)
             return;
-        const std::shared_ptr<Job> job = mWaiting.front();
-        mWaiting.pop_front();
-        job->mStarted = true;
-        ++mRunning;
-        hold.unlock();
-        Decode(*job);
-        hold.lock();
-        --mRunning;
-        job->mDone = true;
-        mDone.notify_all();
+        DecodeNextWaiting(hold);
     }
 }
 
-std::shared_ptr<ImageDecodeAhead::Job> ImageDecodeAhead::Finish(const std::string& key)
+std::shared_ptr<ImageDecodeAhead::Job> ImageDecodeAhead::Finish(const std::string& key, bool help)
 {
     std::unique_lock<std::mutex> hold(mMutex);
     const auto found = mJobs.find(key);
@@ -153,15 +158,17 @@ std::shared_ptr<ImageDecodeAhead::Job> ImageDecodeAhead::Finish(const std::strin
         mWaiting.erase(std::remove(mWaiting.begin(), mWaiting.end(), job), mWaiting.end());
         hold.unlock();
         Decode(*job);
-    } else {
-        mDone.wait(hold, [&job] { return job->mDone; });
+        return job;
     }
+    while (help && !job->mDone && !mWaiting.empty())
+        DecodeNextWaiting(hold);
+    mDone.wait(hold, [&job] { return job->mDone; });
     return job;
 }
 
-bool ImageDecodeAhead::Take(const std::string& key, std::shared_ptr<Image>& image, DecodedImageFile& file)
+bool ImageDecodeAhead::Take(const std::string& key, std::shared_ptr<Image>& image, DecodedImageFile& file, bool help)
 {
-    const std::shared_ptr<Job> job = Finish(key);
+    const std::shared_ptr<Job> job = Finish(key, help);
     if (!job || job->mSounds || job->mRenderer.lock() != RendererAccess::GetShared())
         return false;
     ReplayLogLines(job->mLog);
@@ -172,7 +179,7 @@ bool ImageDecodeAhead::Take(const std::string& key, std::shared_ptr<Image>& imag
 
 std::shared_ptr<PreparedSound> ImageDecodeAhead::TakeSound(const std::string& path)
 {
-    const std::shared_ptr<Job> job = Finish(SoundKeyFor(path));
+    const std::shared_ptr<Job> job = Finish(SoundKeyFor(path), false);
     if (!job || !job->mSounds || !job->mSound)
         return nullptr;
     ReplayLogLines(job->mLog);

@@ -8,8 +8,11 @@
 // same progress per resource; only the decoding runs earlier and side by side.
 //
 // Taking a record whose job has not started decodes it on the taking thread;
-// taking one being decoded waits for it. Without worker threads (none could be
-// started) every job is decoded when taken.
+// taking one being decoded waits for it, or, when the taker asks to help (the
+// background loader, which has nothing else to do meanwhile), decodes the
+// next waiting jobs until it is done: the loader is one more decoder rather
+// than an idle one. Without worker threads (none could be started) every job
+// is decoded when taken.
 //
 // Jobs are named by their files (KeyFor), so that files can be queued before
 // the records that will ask for them exist (the start-up queues the first
@@ -60,8 +63,9 @@ public:
     void Queue(std::shared_ptr<Image> image, std::string colorPath, std::string alphaPath, bool holdLog = false);
     // The files' decoded result and the image that decoded it, with the lines
     // the decoding logged written now; false when the files have no job (or
-    // one of a renderer that is gone).
-    bool Take(const std::string& key, std::shared_ptr<Image>& image, DecodedImageFile& file);
+    // one of a renderer that is gone). With `help`, a wait for a job being
+    // decoded is spent decoding waiting jobs.
+    bool Take(const std::string& key, std::shared_ptr<Image>& image, DecodedImageFile& file, bool help = false);
     // Sound files too: `loader` reads and decodes the file ahead
     // (ResourceSoundLoader::PrepareSound); named by SoundKeyFor.
     static std::string SoundKeyFor(const std::string& path);
@@ -91,7 +95,9 @@ private:
     void StartWorkers();
     void Add(std::string key, const std::shared_ptr<Job>& job);
     // The key's finished job, removed; null when there is none.
-    std::shared_ptr<Job> Finish(const std::string& key);
+    std::shared_ptr<Job> Finish(const std::string& key, bool help);
+    // Decodes the first waiting job, the lock let go meanwhile.
+    void DecodeNextWaiting(std::unique_lock<std::mutex>& hold);
     void Work();
     static void Decode(Job& job);
 

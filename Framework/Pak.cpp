@@ -301,6 +301,11 @@ int64_t PakTell(PakFile* file)
     return file == nullptr ? -1 : PHYSFS_tell(file);
 }
 
+int64_t PakLength(PakFile* file)
+{
+    return file == nullptr ? -1 : PHYSFS_fileLength(file);
+}
+
 int PakEof(PakFile* file)
 {
     return file == nullptr || PHYSFS_eof(file) ? -1 : 0;

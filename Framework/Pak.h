@@ -46,6 +46,9 @@ int64_t PakRead(void* destination, uint64_t itemSize, uint64_t itemCount, PakFil
 // Nonzero on success, 0 on failure, -1 for an unknown origin (position unchanged).
 int PakSeek(PakFile* file, int64_t offset, int origin);
 int64_t PakTell(PakFile* file);
+// The file's size in bytes (for an archive entry, its declared inflated
+// size), or -1 when unknown; the position is left where it is.
+int64_t PakLength(PakFile* file);
 // -1 at the end of the file, 0 otherwise.
 int PakEof(PakFile* file);
 // 0 on success, -1 on failure.

@@ -703,7 +703,9 @@ bool ResourceManager::LoadImage(ImageRes& record, bool noAlphaFile)
     const std::string alphaPath = AlphaPathFor(record.mPath, noAlphaFile);
     std::shared_ptr<Image> decoder;
     DecodedImageFile file;
-    const bool decodedAhead = mDecodeAhead.Take(ImageDecodeAhead::KeyFor(record.mPath, alphaPath), decoder, file);
+    // The background loader decodes later pictures while it waits for this one.
+    const bool decodedAhead = mDecodeAhead.Take(ImageDecodeAhead::KeyFor(record.mPath, alphaPath), decoder, file,
+                                                mPreloader.IsWorkerThread());
     if (!decodedAhead) {
         decoder = image ? image : NewImage(record.mPath);
         if (decoder)

@@ -7,7 +7,6 @@
 #include "Framework/cResGroup.h"
 
 #include <algorithm>
-#include <chrono>
 #include <mutex>
 
 namespace Vela {
@@ -19,9 +18,10 @@ void ResourcePreloader::WaitWhileBusy() const
 {
     if (mWorkerId.load() == std::this_thread::get_id())
         return;
-    // An idle loader costs the caller nothing: start-up queues a dozen groups.
-    while (mBusy.load() != 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // An idle loader costs the caller nothing (start-up queues a dozen
+    // groups), and a busy one no more than its own run.
+    std::unique_lock<std::mutex> hold(mIdleMutex);
+    mIdle.wait(hold, [this] { return mBusy.load() == 0; });
 }
 
 bool ResourcePreloader::Request(cResGroup& group, ResourceManager& manager)
@@ -110,7 +110,11 @@ void ResourcePreloader::Run(ResourceManager& manager)
         host->SignalLoadingFinished();
     mTotal = 0;
     mWorkerId = std::thread::id();
-    AtomicExchange(mBusy, 0);
+    {
+        std::lock_guard<std::mutex> hold(mIdleMutex);
+        AtomicExchange(mBusy, 0);
+    }
+    mIdle.notify_all();
 }
 
 void ResourcePreloader::Stop()

@@ -17,8 +17,10 @@
 #include "Framework/Thread.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,6 +44,8 @@ public:
     // Waits until no worker runs (never on the worker's own thread).
     void WaitWhileBusy() const;
     bool IsBusy() const { return mBusy.load() != 0; }
+    // Whether the caller is the worker thread itself.
+    bool IsWorkerThread() const { return mWorkerId.load() == std::this_thread::get_id(); }
     bool IsBeingLoaded(const std::string& name) const;
     int GetTotal() const { return mTotal; }
     bool IsAborted() const { return mAbort; }
@@ -67,6 +71,9 @@ private:
     std::vector<std::string> mLoadingNow;
     int mTotal = 0;
     std::atomic<int> mBusy{0};
+    // Signalled when the busy flag is cleared, so that a waiter wakes at once.
+    mutable std::mutex mIdleMutex;
+    mutable std::condition_variable mIdle;
     std::atomic<bool> mAbort{false};
     std::unique_ptr<Thread> mThread;
     std::atomic<std::thread::id> mWorkerId{};

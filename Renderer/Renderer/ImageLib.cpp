@@ -86,9 +86,11 @@ bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes)
         LOG_DEBUG("'%s' not found", path.c_str());
         return false;
     }
-    const int64_t length = PakSeek(file, 0, 2) ? PakTell(file) : -1;
+    // A file just opened is at its start: its size alone is asked (each call
+    // into the file system is a system call on a folder).
+    const int64_t length = PakLength(file);
     bool read = false;
-    if (length < 0 || length > kMaxFileBytes || !PakSeek(file, 0, 0)) {
+    if (length < 0 || length > kMaxFileBytes) {
         LOG_ERROR("'%s': size %lld unreadable or beyond %lld bytes", path.c_str(), static_cast<long long>(length),
                   static_cast<long long>(kMaxFileBytes));
     } else {

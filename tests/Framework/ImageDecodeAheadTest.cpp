@@ -195,6 +195,47 @@ TEST(ImageDecodeAhead, AJobNotYetStartedIsDecodedByTheTakerAndEachJobIsTakenOnce
     EXPECT_FALSE(ahead.Take(Key("b.png", "b_.png"), image, file));
 }
 
+// The background loader waits for its pictures in order; while a worker
+// decodes the one it needs, it decodes the next waiting ones itself. Other
+// takers (the main thread asking for a picture) only wait, so that their wait
+// ends as soon as their own picture is done.
+TEST(ImageDecodeAhead, AHelpingTakerDecodesWaitingJobsWhileItsOwnIsBeingDecodedAndOthersOnlyWait)
+{
+    for (const bool help : {false, true}) {
+        SCOPED_TRACE(help ? "helping taker" : "waiting taker");
+        ImageDecodeAhead ahead(1);
+        const auto held = std::make_shared<HeldDecodeImage>();
+        const auto next = std::make_shared<ThreadNotingImage>();
+        const auto last = std::make_shared<ThreadNotingImage>();
+        ahead.Queue(held, "a.png", "");
+        ASSERT_TRUE(WaitUntilDecodeAheadDone([&] { return held->started.load(); }));
+        ahead.Queue(next, "b.png", "");
+        ahead.Queue(last, "c.png", "");
+        // The worker stays on "a" until "c" has been decoded or some time has passed.
+        std::thread releaser([&] {
+            if (!help)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            else
+                WaitUntilDecodeAheadDone([&] { return last->decoder.load() != std::thread::id(); });
+            held->released = true;
+        });
+        std::shared_ptr<Image> image;
+        DecodedImageFile file;
+        const bool taken = ahead.Take(Key("a.png", ""), image, file, help);
+        releaser.join();
+        ASSERT_TRUE(taken);
+        EXPECT_EQ(image, held);
+        EXPECT_TRUE(held->finished);
+        const std::thread::id taker = std::this_thread::get_id();
+        EXPECT_EQ(next->decoder.load() == taker, help);
+        EXPECT_EQ(last->decoder.load() == taker, help);
+        // Decoded once: taking it later hands over that result.
+        ASSERT_TRUE(ahead.Take(Key("c.png", ""), image, file));
+        EXPECT_EQ(image, last);
+        EXPECT_EQ(file.mColorPath, "c.png");
+    }
+}
+
 TEST(ImageDecodeAhead, AKeyQueuedAgainKeepsItsFirstJob)
 {
     ImageDecodeAhead ahead(2);

@@ -242,6 +242,16 @@ TEST_P(PakSeekTest, SeekAnswersLikeTheCLibraryAndKeepsThePositionOnFailure)
     }
 }
 
+TEST_P(PakSeekTest, LengthIsTheWholeSizeWhereverThePositionIs)
+{
+    for (const int64_t position : {0, 4, 10}) {
+        ASSERT_NE(PakSeek(mFile, position, 0), 0);
+        EXPECT_EQ(PakLength(mFile), 10);
+        EXPECT_EQ(PakTell(mFile), position);
+    }
+    EXPECT_EQ(PakLength(nullptr), -1);
+}
+
 TEST_P(PakSeekTest, ReadCountsWholeItemsAndEofFollowsTheLastByte)
 {
     char buffer[16] = {};
