@@ -8,11 +8,12 @@ namespace Vela {
 
 namespace {
 // Set on the main thread and read by every thread that takes the renderer's
-// lock (the loading thread among them): copied out under its own mutex and
-// called without it.
-RendererAccess::Provider& ProviderSlot()
+// lock (the loading thread among them): shared out under its own mutex and
+// called without it. Every draw call asks, so a reader takes a reference
+// instead of copying the function and what it holds.
+std::shared_ptr<const RendererAccess::Provider>& ProviderSlot()
 {
-    static RendererAccess::Provider provider;
+    static std::shared_ptr<const RendererAccess::Provider> provider;
     return provider;
 }
 std::mutex& ProviderMutex()
@@ -26,18 +27,21 @@ int gGameHeight = 768;
 
 void RendererAccess::SetProvider(Provider provider)
 {
+    std::shared_ptr<const Provider> installed =
+        provider ? std::make_shared<const Provider>(std::move(provider)) : nullptr;
     std::lock_guard<std::mutex> lock(ProviderMutex());
-    ProviderSlot().swap(provider);
+    // The previous provider is released after the lock, by whoever holds it last.
+    ProviderSlot().swap(installed);
 }
 
 std::shared_ptr<Renderer> RendererAccess::GetShared()
 {
-    Provider provider;
+    std::shared_ptr<const Provider> provider;
     {
         std::lock_guard<std::mutex> lock(ProviderMutex());
         provider = ProviderSlot();
     }
-    return provider ? provider() : nullptr;
+    return provider ? (*provider)() : nullptr;
 }
 
 void RendererAccess::SetGameSize(int width, int height)

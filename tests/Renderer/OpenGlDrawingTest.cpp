@@ -385,6 +385,40 @@ TEST_F(GlDrawing, QueuedQuadsKeepTheirOrderStateAndTexels)
             << e.x << "," << e.y << " " << std::hex << mGl.Rgb(e.x, e.y);
 }
 
+// Quads in opaque white are drawn from the texture alone; the colour must come
+// back for every run that has one: a tinted run after them in the same queue, a
+// fill, a run of the next queue, and a white run that a tinted quad joins.
+TEST_F(GlDrawing, WhiteQuadsShowTheirTexelsAndTintedDrawsAfterThemKeepTheirColour)
+{
+    // An opaque red texel and a half-transparent blue one, over the black clear colour.
+    auto image = MakeImage({0xFFFF0000, 0x800000FF}, 2, 1);
+    auto other = MakeImage({0xFFFFFFFF}, 1, 1);
+    DrawParams square;
+    square.flags = DrawParams::kWidth | DrawParams::kHeight;
+    square.width = 8;
+    square.height = 4;
+    DrawParams tinted = square;
+    tinted.flags |= DrawParams::kColor;
+    tinted.argb = 0xFF808080;
+    R().DrawImageEx(image.get(), 0, 0, &square);
+    R().DrawImageEx(other.get(), 0, 8, &tinted);
+    R().FillRect(16, 8, 4, 4, 0xFF00FF00);
+    R().FlushBatch();
+    R().DrawImageEx(other.get(), 24, 8, &tinted);
+    R().DrawImageEx(image.get(), 0, 16, &square);
+    R().DrawImageEx(image.get(), 16, 16, &tinted);
+    const struct {
+        int x, y;
+        std::uint32_t rgb;
+    } expected[] = {
+        {1, 1, 0xFF0000},  {5, 1, 0x000080},  {1, 9, 0x808080},  {17, 9, 0x00FF00}, {25, 9, 0x808080},
+        {1, 17, 0xFF0000}, {5, 17, 0x000080}, {17, 17, 0x800000}, {21, 17, 0x000040},
+    };
+    for (const auto& e : expected)
+        EXPECT_LE(ColorDistance(mGl.Rgb(e.x, e.y), e.rgb), kDrawTolerance)
+            << e.x << "," << e.y << " " << std::hex << mGl.Rgb(e.x, e.y);
+}
+
 // Quads of two textures drawn in turn where none overlaps another: one draw
 // call per texture, each quad where it was put.
 TEST_F(GlDrawing, InterleavedTexturesThatDoNotOverlapTakeOneDrawCallEach)

@@ -26,6 +26,8 @@ const GLint kFilterTable[3] = {GL_NEAREST, GL_NEAREST, GL_LINEAR};
 const GLint kStageOpTable[5] = {GL_MODULATE, GL_ADD, GL_SUBTRACT, GL_REPLACE, GL_REPLACE};
 constexpr float kQuarterTurn = 1.5707964f;
 constexpr int kCheckerSide = 32;
+// A vertex colour as GL reads it (bytes r, g, b, a): opaque white in any byte order.
+constexpr std::uint32_t kOpaqueWhite = 0xFFFFFFFFu;
 
 std::uint32_t FloatsToArgb(const float channels[4])
 {
@@ -948,12 +950,12 @@ void GlRenderer::EnableClientArray(GLenum array, bool& flag, bool on)
         glDisableClientState(array);
 }
 
-void GlRenderer::SendQuadArrays(const QuadVertex* vertices)
+void GlRenderer::SendQuadArrays(const QuadVertex* vertices, bool colour)
 {
-    EnableClientArray(GL_COLOR_ARRAY, mColorArray, true);
+    EnableClientArray(GL_COLOR_ARRAY, mColorArray, colour);
     EnableClientArray(GL_VERTEX_ARRAY, mVertexArray, true);
     const int stride = static_cast<int>(sizeof(QuadVertex));
-    if (mColorPointer != &vertices->glColor || mColorStride != stride) {
+    if (colour && (mColorPointer != &vertices->glColor || mColorStride != stride)) {
         mColorPointer = &vertices->glColor;
         mColorStride = stride;
         glColorPointer(4, GL_UNSIGNED_BYTE, stride, mColorPointer);
@@ -964,6 +966,22 @@ void GlRenderer::SendQuadArrays(const QuadVertex* vertices)
         mVertexComponents = 2;
         glVertexPointer(2, GL_FLOAT, stride, vertices);
     }
+}
+
+void GlRenderer::SendWhiteRunStage(bool textureAlone, const QuadVertex* vertices)
+{
+    if (textureAlone != mStage0TextureAlone) {
+        mStage0TextureAlone = textureAlone;
+        // Stage 0's modulate is (previous, texture); the texture alone is (texture) replaced.
+        const GLint first = textureAlone ? GL_TEXTURE : GL_PREVIOUS;
+        const GLint op = textureAlone ? GL_REPLACE : GL_MODULATE;
+        glTexEnvi(GL_TEXTURE_ENV, mCombineSourceTable[0], first);
+        glTexEnvi(GL_TEXTURE_ENV, mCombineSourceTable[2], first);
+        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, op);
+        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, op);
+    }
+    if (vertices)
+        SendQuadArrays(vertices, !textureAlone);
 }
 
 bool GlRenderer::IsPixelExact(const QuadVertex* q) const
@@ -1045,6 +1063,7 @@ void GlRenderer::DrawTriangles(const QuadVertex* vertices, int count)
         run.wrapS = stage.currentWrapS;
         run.wrapT = stage.currentWrapT;
         run.anyFilter = true;
+        run.white = true;
         run.left = left;
         run.right = right;
         run.top = top;
@@ -1060,6 +1079,8 @@ void GlRenderer::DrawTriangles(const QuadVertex* vertices, int count)
     run.right = std::max(run.right, right);
     run.top = std::min(run.top, top);
     run.bottom = std::max(run.bottom, bottom);
+    for (int i = 0; i < count && run.white; ++i)
+        run.white = sent[i].glColor == kOpaqueWhite;
     // Each run keeps its own vertices: the driver copies the vertices a draw
     // indexes (from the lowest index to the highest), so runs that shared one
     // array would each have the span of the others copied again.
@@ -1114,6 +1135,7 @@ void GlRenderer::MergeRunsForward()
                     index = static_cast<GLushort>(index + shift);
                 to.vertices.insert(to.vertices.begin(), from.vertices.begin(), from.vertices.end());
                 to.indices.insert(to.indices.begin(), from.indices.begin(), from.indices.end());
+                to.white = to.white && from.white;
                 to.left = std::min(to.left, from.left);
                 to.right = std::max(to.right, from.right);
                 to.top = std::min(to.top, from.top);
@@ -1186,6 +1208,7 @@ void GlRenderer::FlushBatch()
         }
         bound = name;
     };
+    const bool modulated = stage.colorOp == kStageModulate && stage.alphaOp == kStageModulate;
     for (int r = 0; r < mRunCount; ++r) {
         BatchRun& run = mRuns[static_cast<std::size_t>(r)];
         if (run.indices.empty())
@@ -1207,7 +1230,7 @@ void GlRenderer::FlushBatch()
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(mWrapTable[run.wrapT]));
             }
         }
-        SendQuadArrays(run.vertices.data());
+        SendWhiteRunStage(run.name != 0 && run.white && modulated, run.vertices.data());
         SetTexCoordPointer(&run.vertices.data()->u, static_cast<int>(sizeof(QuadVertex)), 0);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(run.indices.size()), GL_UNSIGNED_SHORT, run.indices.data());
         ++mBatchDrawCount;
@@ -1215,6 +1238,8 @@ void GlRenderer::FlushBatch()
         run.vertices.clear();
         run.texture.reset();
     }
+    if (mStage0TextureAlone)
+        SendWhiteRunStage(false, nullptr);
     bind(stage.boundName);
     SendStage0Sampler();
     if (active != 0)
@@ -1227,7 +1252,7 @@ void GlRenderer::DrawCombinerTriangles(const QuadVertex* vertices, int stageCoun
 {
     FlushBatch();
     const QuadVertex* sent = DevicePositions(vertices, 6, false);
-    SendQuadArrays(sent);
+    SendQuadArrays(sent, true);
     for (int s = 0; s < stageCount && s < mStageCount; ++s)
         SetTexCoordPointer(&sent->u, static_cast<int>(sizeof(QuadVertex)), s);
     glDrawArrays(GL_TRIANGLES, 0, 6);

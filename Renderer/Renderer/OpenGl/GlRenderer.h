@@ -249,7 +249,12 @@ private:
     void DrawTriangles(const QuadVertex* vertices, int count);
     void DrawCombinerTriangles(const QuadVertex* vertices, int stageCount);
     const QuadVertex* DevicePositions(const QuadVertex* vertices, int count, bool allowSnap);
-    void SendQuadArrays(const QuadVertex* vertices);
+    // Vertex positions, and the colours unless `colour` is false (the colour array is then off).
+    void SendQuadArrays(const QuadVertex* vertices, bool colour);
+    // A run of white textured quads under stage 0's modulate takes the
+    // texture alone, without the colour array: the driver then neither
+    // fetches nor interpolates a colour. Sent only from FlushBatch.
+    void SendWhiteRunStage(bool textureAlone, const QuadVertex* vertices);
     void SetTexCoordPointer(const void* pointer, int stride, int stage);
     void EnableClientArray(GLenum array, bool& flag, bool on);
     void SendLines(const LineVertex* vertices, int count, int components, bool scale);
@@ -325,6 +330,8 @@ private:
         int wrapT = kWrapClamp;
         // Every quad is drawn pixel for pixel: the filter the texture has will do.
         bool anyFilter = true;
+        // Every vertex is opaque white: modulating by it changes nothing.
+        bool white = true;
         float left = 0.0f;
         float top = 0.0f;
         float right = 0.0f;
@@ -338,6 +345,8 @@ private:
     bool mModelViewIdentity = true;
     // Stage 0's sampler was asked for and not yet sent (FlushBatch sends it).
     bool mStage0SamplerPending = false;
+    // Stage 0's texture environment takes the texture alone for a white run (FlushBatch restores it).
+    bool mStage0TextureAlone = false;
     std::vector<LineVertex> mLineSendBuffer;
 };
 
