@@ -15,6 +15,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 
 namespace Vela {
 
@@ -572,7 +573,10 @@ GlTexture* GlRenderer::GetDeviceTexture(Material* material)
 {
     if (!material)
         return nullptr;
-    auto* image = dynamic_cast<GlImage*>(material);
+    // Nearly every material drawn is one of this renderer's images: the exact
+    // type is checked first, which costs less than the cast through the hierarchy.
+    auto* image = typeid(*material) == typeid(GlImage) ? static_cast<GlImage*>(material)
+                                                       : dynamic_cast<GlImage*>(material);
     GlTexture* texture = image ? image->GetGlTexture() : nullptr;
     if (!texture || !texture->Upload())
         return mCheckerboard.get();
@@ -1087,7 +1091,8 @@ void GlRenderer::DrawTriangles(const QuadVertex* vertices, int count)
     const auto base = static_cast<GLushort>(run.vertices.size());
     if (quad) {
         mBatchVertices += 4;
-        run.vertices.insert(run.vertices.end(), {sent[0], sent[1], sent[4], sent[2]});
+        for (const int corner : {0, 1, 4, 2})
+            run.vertices.push_back(sent[corner]);
         const GLushort corners[6] = {0, 1, 3, 1, 2, 3};
         for (const GLushort corner : corners)
             run.indices.push_back(static_cast<GLushort>(base + corner));
