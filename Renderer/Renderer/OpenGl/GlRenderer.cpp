@@ -91,6 +91,11 @@ bool GlRenderer::InitDevice(const char* extensions, int maxTextureLimit)
     ReadExtensions(extensions);
     mVSync = GetSwapInterval() != 0;
     mNonPow2 = HasExtension("GL_ARB_texture_non_power_of_two");
+    if (HasExtension("GL_ARB_point_sprite")) {
+        GLfloat range[2] = {0.0f, 0.0f};
+        glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, range);
+        mMaxPointSide = range[1];
+    }
     mPvrtc = HasExtension("GL_IMG_texture_compression_pvrtc");
     mFramebufferObjects = HasExtension("GL_ARB_FRAMEBUFFER_OBJECT") || HasExtension("GL_EXT_FRAMEBUFFER_OBJECT") ||
                           HasExtension("GL_OES_FRAMEBUFFER_OBJECT");
@@ -207,6 +212,7 @@ void GlRenderer::RestoreStates()
     BlendColor(mBlendColor[1], mBlendColor[2], mBlendColor[3], mBlendColor[0]);
     mVertexPointer = nullptr;
     mColorPointer = nullptr;
+    mSentPointSize = 0.0f;
 }
 
 void GlRenderer::SetDisplayOffset(float x, float y)
@@ -1010,6 +1016,27 @@ bool GlRenderer::IsPixelExact(const QuadVertex* q) const
            std::fabs(std::fabs(dv) - std::fabs(dy)) < 1e-3f;
 }
 
+float GlRenderer::PointSpriteSide(const QuadVertex* q) const
+{
+    // A point sprite covers the pixels of its square and gives texture
+    // coordinates 0 to 1 from its top left, sampled at pixel centres as the
+    // pixel-exact quad samples texel centres. It is clipped by its centre and
+    // stands upright in window coordinates only: the quad must lie inside the
+    // window's viewport, unturned, and show the whole texture unmirrored, in
+    // one colour (corners 0 top left, 1 top right, 2 bottom left, 4 bottom right).
+    const float side = q[1].x - q[0].x;
+    if (mMaxPointSide <= 0.0f || mOrientation != 0 || !mRenderTarget.expired() || side <= 0.0f ||
+        side > mMaxPointSide || q[2].y - q[0].y != side)
+        return 0.0f;
+    if (q[0].u != 0.0f || q[0].v != 0.0f || q[4].u != 1.0f || q[4].v != 1.0f)
+        return 0.0f;
+    if (q[0].x < 0.0f || q[0].y < 0.0f || q[4].x > static_cast<float>(mViewportWidth) ||
+        q[4].y > static_cast<float>(mViewportHeight))
+        return 0.0f;
+    const std::uint32_t colour = q[0].glColor;
+    return q[1].glColor == colour && q[2].glColor == colour && q[4].glColor == colour ? side : 0.0f;
+}
+
 void GlRenderer::DrawTriangles(const QuadVertex* vertices, int count)
 {
     if (count <= 0)
@@ -1035,8 +1062,9 @@ void GlRenderer::DrawTriangles(const QuadVertex* vertices, int count)
     const Stage& stage = mStages[0];
     const bool textured = stage.boundName != 0;
     const bool exact = textured && quad && IsPixelExact(sent);
+    const float pointSize = exact ? PointSpriteSide(sent) : 0.0f;
     const auto accepts = [&](const BatchRun& run) {
-        if (run.name != stage.boundName)
+        if (run.name != stage.boundName || run.pointSize != pointSize)
             return false;
         if (!textured)
             return true;
@@ -1068,6 +1096,7 @@ void GlRenderer::DrawTriangles(const QuadVertex* vertices, int count)
         run.wrapT = stage.currentWrapT;
         run.anyFilter = true;
         run.white = true;
+        run.pointSize = pointSize;
         run.left = left;
         run.right = right;
         run.top = top;
@@ -1089,6 +1118,15 @@ void GlRenderer::DrawTriangles(const QuadVertex* vertices, int count)
     // indexes (from the lowest index to the highest), so runs that shared one
     // array would each have the span of the others copied again.
     const auto base = static_cast<GLushort>(run.vertices.size());
+    if (pointSize > 0.0f) {
+        QuadVertex centre = sent[0];
+        centre.x = (left + right) * 0.5f;
+        centre.y = (top + bottom) * 0.5f;
+        ++mBatchVertices;
+        run.vertices.push_back(centre);
+        run.indices.push_back(base);
+        return;
+    }
     if (quad) {
         mBatchVertices += 4;
         for (const int corner : {0, 1, 4, 2})
@@ -1114,7 +1152,7 @@ void GlRenderer::MergeRunsForward()
                b.top < a.bottom + 1.0f;
     };
     const auto mergeable = [](const BatchRun& a, const BatchRun& b) {
-        if (a.name != b.name)
+        if (a.name != b.name || a.pointSize != b.pointSize)
             return false;
         if (a.name == 0)
             return true;
@@ -1214,6 +1252,7 @@ void GlRenderer::FlushBatch()
         bound = name;
     };
     const bool modulated = stage.colorOp == kStageModulate && stage.alphaOp == kStageModulate;
+    bool pointSprites = false;
     for (int r = 0; r < mRunCount; ++r) {
         BatchRun& run = mRuns[static_cast<std::size_t>(r)];
         if (run.indices.empty())
@@ -1237,7 +1276,23 @@ void GlRenderer::FlushBatch()
         }
         SendWhiteRunStage(run.name != 0 && run.white && modulated, run.vertices.data());
         SetTexCoordPointer(&run.vertices.data()->u, static_cast<int>(sizeof(QuadVertex)), 0);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(run.indices.size()), GL_UNSIGNED_SHORT, run.indices.data());
+        // The driver replaces texture coordinates of triangles too while point sprites are on.
+        const bool points = run.pointSize > 0.0f;
+        if (points != pointSprites) {
+            pointSprites = points;
+            if (points) {
+                glEnable(GL_POINT_SPRITE_ARB);
+                glTexEnvi(GL_POINT_SPRITE_ARB, GL_COORD_REPLACE_ARB, GL_TRUE);
+            } else {
+                glDisable(GL_POINT_SPRITE_ARB);
+            }
+        }
+        if (points && run.pointSize != mSentPointSize) {
+            mSentPointSize = run.pointSize;
+            glPointSize(run.pointSize);
+        }
+        glDrawElements(points ? GL_POINTS : GL_TRIANGLES, static_cast<GLsizei>(run.indices.size()), GL_UNSIGNED_SHORT,
+                       run.indices.data());
         ++mBatchDrawCount;
         run.indices.clear();
         run.vertices.clear();
@@ -1245,6 +1300,8 @@ void GlRenderer::FlushBatch()
     }
     if (mStage0TextureAlone)
         SendWhiteRunStage(false, nullptr);
+    if (pointSprites)
+        glDisable(GL_POINT_SPRITE_ARB);
     bind(stage.boundName);
     SendStage0Sampler();
     if (active != 0)

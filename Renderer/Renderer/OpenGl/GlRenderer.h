@@ -137,7 +137,10 @@ public:
     // texture and sampler joins that one (MergeRunsForward). A quad
     // drawn pixel for pixel (unscaled, on whole pixels) samples texel centres
     // only, which nearest and linear filtering give alike, so it joins a run
-    // of either filter.
+    // of either filter. A square one that shows its whole texture inside the
+    // window is queued as a point sprite, one vertex instead of two triangles
+    // (the driver's cost per sprite); point sprites of one side make runs of
+    // their own.
     void FlushBatch();
     // Draw calls sent by FlushBatch since the renderer started (the tests read it).
     int GetBatchDrawCount() const { return mBatchDrawCount; }
@@ -241,6 +244,8 @@ private:
     // Binds on the active stage without drawing the queue (the queue's runs keep their own textures).
     void BindStageTexture(GLuint name);
     bool IsPixelExact(const QuadVertex* q) const;
+    // The side of the point sprite that draws a pixel-exact quad exactly (0: none does).
+    float PointSpriteSide(const QuadVertex* q) const;
     void SendRunSampler(GlTexture& texture, int minFilter, int magFilter, int wrapS, int wrapT);
     // Before drawing the queue: runs that can join a later run of their texture and sampler do.
     void MergeRunsForward();
@@ -261,6 +266,9 @@ private:
     void BuildOrientation();
     void SetRenderTargetProjections(int w, int h, bool toTarget);
 
+    // Largest point sprite side (0: no point sprites).
+    float mMaxPointSide = 0.0f;
+    float mSentPointSize = 0.0f;
     bool mNonPow2 = false;
     bool mPvrtc = false;
     bool mFramebufferObjects = false;
@@ -332,6 +340,8 @@ private:
         bool anyFilter = true;
         // Every vertex is opaque white: modulating by it changes nothing.
         bool white = true;
+        // Above 0: every quad is a square point sprite of this side, one vertex at its centre.
+        float pointSize = 0.0f;
         float left = 0.0f;
         float top = 0.0f;
         float right = 0.0f;
