@@ -601,6 +601,29 @@ TEST_F(GlDrawing, FilterChangesSplitOnlyQuadsThatAreNotDrawnPixelForPixel)
     EXPECT_EQ(mGl.Rgb(16, 20), 0xFFFFFFu);
 }
 
+// A frame starts by sending every state again, the stage's texture among
+// them: quads drawn pixel for pixel are told apart in every frame, not only in
+// the first one that bound their texture.
+TEST_F(GlDrawing, QuadsDrawnPixelForPixelAreToldApartInLaterFramesToo)
+{
+    auto image = MakeImage({0xFF000000, 0xFFFFFFFF, 0xFFFF0000, 0xFF0000FF}, 4, 1);
+    R().DrawImage(image.get(), 0, 0, 0xFFFFFFFFu);
+    R().EndFrame();
+    ASSERT_TRUE(R().BeginFrame());
+    R().FlushBatch();
+    const int before = R().GetBatchDrawCount();
+    for (const int f : {kFilterPoint, kFilterLinear}) {
+        R().SetTextureStage(0);
+        R().SetTexture(image.get());
+        R().SetMinFilter(f);
+        R().SetMagFilter(f);
+        R().DrawImage(image.get(), f == kFilterPoint ? 0.0f : 8.0f, 0, 0xFFFFFFFFu);
+    }
+    R().FlushBatch();
+    EXPECT_EQ(R().GetBatchDrawCount() - before, 1) << "a filter change does not split pixel-exact quads";
+    EXPECT_EQ(mGl.Rgb(10, 0), 0xFF0000u);
+}
+
 TEST_F(GlDrawing, ImageWithoutPixelsIsDrawnAsTheRedGreenCheckerboard)
 {
     auto image = std::dynamic_pointer_cast<GlImage>(R().CreateImage());

@@ -177,9 +177,13 @@ void GlRenderer::RestoreStates()
         glGetError();
         BindTextureName(stage.boundName);
         SendSampler(stage.currentMin, stage.currentMag, stage.currentWrapS, stage.currentWrapT);
+        // Binding forgets the texture's size; the stage keeps its texture, so the size comes back with it.
         if (stage.boundName != 0)
-            if (const std::shared_ptr<GlTexture> texture = stage.texture.lock(); texture && texture->GetName() == stage.boundName)
+            if (const std::shared_ptr<GlTexture> texture = stage.texture.lock(); texture && texture->GetName() == stage.boundName) {
                 texture->SetSamplerCache(stage.currentMin, stage.currentMag, stage.currentWrapS, stage.currentWrapT);
+                stage.textureWidth = texture->GetWidth();
+                stage.textureHeight = texture->GetHeight();
+            }
         if (s == 0)
             mStage0SamplerPending = false;
         stage.texCoordPointer = nullptr;
