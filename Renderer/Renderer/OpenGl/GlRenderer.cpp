@@ -856,14 +856,22 @@ void GlRenderer::DrawQuadBatchPrim(const Quad* uvs, const ImageBatchEntry* entri
 {
     mSnap = false;
     FillBatch(uvs ? *uvs : mUnitQuad, entries, count,
-              [this](const QuadVertex* vertices, int n) { FlushTriangles(vertices, n); });
+              [this](const QuadVertex* vertices, int n) { FlushQuads(vertices, n); });
 }
 
 void GlRenderer::DrawQuadBatchMatrixPrim(const Quad* uvs, const ImageBatchMatrixEntry* entries, int count)
 {
     mSnap = false;
     FillBatch(uvs ? *uvs : mUnitQuad, entries, count,
-              [this](const QuadVertex* vertices, int n) { FlushTriangles(vertices, n); });
+              [this](const QuadVertex* vertices, int n) { FlushQuads(vertices, n); });
+}
+
+void GlRenderer::FlushQuads(const QuadVertex* vertices, int count)
+{
+    // Quad by quad, as single draws are queued: each is placed by its own box
+    // and may be a point sprite.
+    for (int i = 0; i + 6 <= count; i += 6)
+        FlushTriangles(vertices + i, 6);
 }
 
 void GlRenderer::DrawCombinerQuadPrim(float x, float y, float w, float h, std::uint32_t argb, const Quad* uvs,
@@ -1004,7 +1012,13 @@ bool GlRenderer::IsPixelExact(const QuadVertex* q) const
     if (mProjectionKind != kProjection2D || !mModelViewIdentity || mStages[0].textureWidth <= 0 ||
         mStages[0].textureHeight <= 0)
         return false;
-    const auto whole = [](float f) { return std::fabs(f - std::nearbyint(f)) < 1e-3f; };
+    // Checked for every quad queued: rounding by conversion, not through the maths library.
+    const auto whole = [](float f) {
+        if (!(std::fabs(f) < 1e9f))
+            return false;
+        const auto nearest = static_cast<std::int64_t>(f >= 0.0f ? f + 0.5f : f - 0.5f);
+        return std::fabs(f - static_cast<float>(nearest)) < 1e-3f;
+    };
     // Axis-aligned: corners 0 (top left), 1 (top right), 2 (bottom left), 4 (bottom right).
     if (q[2].x != q[0].x || q[4].x != q[1].x || q[1].y != q[0].y || q[4].y != q[2].y || q[2].u != q[0].u ||
         q[4].u != q[1].u || q[1].v != q[0].v || q[4].v != q[2].v)

@@ -241,6 +241,8 @@ private:
     void SnapQuadMatrix(Image* image, const Matrix3x3* m, float w, float h);
     void SnapCelSize(Image* image, float& w, float& h) const;
     void FlushTriangles(const QuadVertex* vertices, int count);
+    // A list of quads (six vertices each) from a batch.
+    void FlushQuads(const QuadVertex* vertices, int count);
     // Binds on the active stage without drawing the queue (the queue's runs keep their own textures).
     void BindStageTexture(GLuint name);
     bool IsPixelExact(const QuadVertex* q) const;
