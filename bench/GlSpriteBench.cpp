@@ -9,7 +9,9 @@
 // each side, and their ratios: "fps_vs_sdl" is SDL's wall time over ours
 // (above 1: more finished frames per second than SDL), "cpu_vs_sdl" SDL's
 // main-thread CPU over ours (above 1: less main-thread CPU per frame than
-// SDL). Our side draws one call per sprite or one batch call.
+// SDL). Our side draws one call per sprite or one batch call, in opaque white
+// (SDL's texture is unmodulated); each comparison checks that both sides show
+// the same texel of the top sprite before it reports.
 //
 // Also, paired the same way: one frame of sprites drawn straight into the
 // window against the same frame drawn into a full-window back render target
