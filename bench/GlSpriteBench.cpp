@@ -9,7 +9,9 @@
 // each side, and their ratios: "fps_vs_sdl" is SDL's wall time over ours
 // (above 1: more finished frames per second than SDL), "cpu_vs_sdl" SDL's
 // main-thread CPU over ours (above 1: less main-thread CPU per frame than
-// SDL). Our side draws one call per sprite or one batch call.
+// SDL). Our side draws one call per sprite or one batch call, in opaque white
+// (SDL's texture is unmodulated); each comparison checks that both sides show
+// the same texel of the top sprite before it reports.
 //
 // Also, paired the same way: one frame of sprites drawn straight into the
 // window against the same frame drawn into a full-window back render target
@@ -139,24 +141,31 @@ struct SdlScene {
 
     void DrawFrame(const SpritePositions& positions)
     {
+        DrawSprites(positions);
+        SDL_RenderPresent(renderer);
+        // SDL's renderer leaves its own context current.
+        glFinish();
+    }
+
+    // A pixel of the frame drawn before it is presented, so that the drawing is used.
+    std::uint32_t Probe(const SpritePositions& positions, int x, int y)
+    {
+        DrawSprites(positions);
+        std::uint32_t pixel = 0;
+        const SDL_Rect where{x, y, 1, 1};
+        SDL_RenderReadPixels(renderer, &where, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
+        SDL_RenderPresent(renderer);
+        return pixel;
+    }
+
+    void DrawSprites(const SpritePositions& positions)
+    {
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
         for (size_t i = 0; i < positions.x.size(); ++i) {
             const SDL_FRect where{positions.x[i], positions.y[i], kSprite, kSprite};
             SDL_RenderCopyF(renderer, texture, nullptr, &where);
         }
-        SDL_RenderPresent(renderer);
-        // SDL's renderer leaves its own context current.
-        glFinish();
-    }
-
-    // A pixel of the finished frame, so that the drawing is used.
-    std::uint32_t Probe(int x, int y)
-    {
-        std::uint32_t pixel = 0;
-        const SDL_Rect where{x, y, 1, 1};
-        SDL_RenderReadPixels(renderer, &where, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
-        return pixel;
     }
 
     SDL_Window* window = nullptr;
@@ -216,11 +225,14 @@ struct GlScene {
         glFinish();
     }
 
-    std::uint32_t Probe(int x, int y)
+    // A pixel of what `draw` draws, read before the frame ends.
+    template <class Draw>
+    std::uint32_t Probe(Draw&& draw, int x, int y)
     {
         MakeCurrent();
         std::uint32_t pixel = 0;
         renderer->BeginFrame();
+        draw();
         renderer->ReadFramePixels(x, y, 1, 1, &pixel);
         renderer->EndFrame();
         return pixel;
@@ -258,16 +270,24 @@ void RunSpritesAgainstSdl(benchmark::State& state, DrawSprites&& drawSprites)
         return;
     }
     const SpritePositions positions(count);
+    // SDL draws its texture unmodulated: ours is modulated by opaque white, the same picture.
     Graphics graphics;
+    graphics.SetColor(Color(0xFFFFFFFFu));
     SideTimes sdlTimes;
     SideTimes glTimes;
+    const auto draw = [&] { drawSprites(graphics, *gl.sprite, positions); };
     RunPaired(
-        state, sdlTimes, glTimes, [&] { sdl.DrawFrame(positions); },
-        [&] { gl.DrawFrame([&] { drawSprites(graphics, *gl.sprite, positions); }); });
-    // Both drew the first sprite's opaque corner.
-    const int px = static_cast<int>(positions.x[0]) + 1;
-    const int py = static_cast<int>(positions.y[0]) + 1;
-    benchmark::DoNotOptimize(sdl.Probe(px, py) ^ gl.Probe(px, py));
+        state, sdlTimes, glTimes, [&] { sdl.DrawFrame(positions); }, [&] { gl.DrawFrame(draw); });
+    // Both drew the same picture: an opaque texel of the last sprite, on top of the others.
+    const int px = static_cast<int>(positions.x.back()) + 5;
+    const int py = static_cast<int>(positions.y.back()) + 1;
+    const std::uint32_t sdlPixel = sdl.Probe(positions, px, py);
+    const std::uint32_t glPixel = gl.Probe(draw, px, py);
+    const std::uint32_t texel = SpritePixels()[kSprite + 5];
+    if (((sdlPixel ^ glPixel) & 0xFFFFFFu) != 0 || ((glPixel ^ texel) & 0xFFFFFFu) != 0) {
+        state.SkipWithError("the two sides drew different pictures");
+        return;
+    }
     ReportPair(state, "sdl", sdlTimes, "gl", glTimes);
     state.counters["fps_vs_sdl"] = glTimes.WallMs() > 0.0 ? sdlTimes.WallMs() / glTimes.WallMs() : 0.0;
     state.counters["cpu_vs_sdl"] = glTimes.CpuMs() > 0.0 ? sdlTimes.CpuMs() / glTimes.CpuMs() : 0.0;
@@ -336,7 +356,7 @@ void BM_BackTargetVsDirect(benchmark::State& state)
                 scene.renderer->SetForceLinearFilter(false);
             });
         });
-    benchmark::DoNotOptimize(scene.Probe(kSpriteBenchWidth / 2, kSpriteBenchHeight / 2));
+    benchmark::DoNotOptimize(scene.Probe(drawSprites, kSpriteBenchWidth / 2, kSpriteBenchHeight / 2));
     ReportPair(state, "direct", direct, "target", throughTarget);
     state.counters["target_vs_direct"] = direct.WallMs() > 0.0 ? throughTarget.WallMs() / direct.WallMs() : 0.0;
 }

@@ -2,17 +2,21 @@
 
 #include "Renderer/Renderer/Renderer.h"
 
+#include <atomic>
+#include <cstdint>
 #include <mutex>
 
 namespace Vela {
 
 namespace {
 // Set on the main thread and read by every thread that takes the renderer's
-// lock (the loading thread among them): copied out under its own mutex and
-// called without it.
-RendererAccess::Provider& ProviderSlot()
+// lock (the loading thread among them). Every draw call asks, so each thread
+// keeps its own reference to the installed provider and takes the mutex only
+// when the generation says that another one has been installed since. The
+// provider is called without the mutex.
+std::shared_ptr<const RendererAccess::Provider>& ProviderSlot()
 {
-    static RendererAccess::Provider provider;
+    static std::shared_ptr<const RendererAccess::Provider> provider;
     return provider;
 }
 std::mutex& ProviderMutex()
@@ -20,24 +24,47 @@ std::mutex& ProviderMutex()
     static std::mutex mutex;
     return mutex;
 }
+std::atomic<std::uint64_t> gProviderGeneration{0};
+
+struct ProviderCache {
+    std::uint64_t generation = 0;
+    std::shared_ptr<const RendererAccess::Provider> provider;
+};
+thread_local ProviderCache tProviderCache;
+
+// The calling thread's copy of the installed provider, refreshed when another was installed.
+const std::shared_ptr<const RendererAccess::Provider>& CurrentProvider()
+{
+    ProviderCache& cache = tProviderCache;
+    if (cache.generation != gProviderGeneration.load(std::memory_order_acquire)) {
+        std::lock_guard<std::mutex> lock(ProviderMutex());
+        cache.provider = ProviderSlot();
+        cache.generation = gProviderGeneration.load(std::memory_order_relaxed);
+    }
+    return cache.provider;
+}
+
 int gGameWidth = 1024;
 int gGameHeight = 768;
 } // namespace
 
 void RendererAccess::SetProvider(Provider provider)
 {
-    std::lock_guard<std::mutex> lock(ProviderMutex());
-    ProviderSlot().swap(provider);
+    std::shared_ptr<const Provider> installed =
+        provider ? std::make_shared<const Provider>(std::move(provider)) : nullptr;
+    {
+        std::lock_guard<std::mutex> lock(ProviderMutex());
+        ProviderSlot().swap(installed);
+        gProviderGeneration.fetch_add(1, std::memory_order_release);
+    }
+    // This thread lets go of the previous provider now; other threads do at their next call.
+    CurrentProvider();
 }
 
 std::shared_ptr<Renderer> RendererAccess::GetShared()
 {
-    Provider provider;
-    {
-        std::lock_guard<std::mutex> lock(ProviderMutex());
-        provider = ProviderSlot();
-    }
-    return provider ? provider() : nullptr;
+    const std::shared_ptr<const Provider>& provider = CurrentProvider();
+    return provider ? (*provider)() : nullptr;
 }
 
 void RendererAccess::SetGameSize(int width, int height)

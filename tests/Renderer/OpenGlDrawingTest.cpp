@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Vela;
@@ -385,6 +386,100 @@ TEST_F(GlDrawing, QueuedQuadsKeepTheirOrderStateAndTexels)
             << e.x << "," << e.y << " " << std::hex << mGl.Rgb(e.x, e.y);
 }
 
+// Quads in opaque white are drawn from the texture alone; the colour must come
+// back for every run that has one: a tinted run after them in the same queue, a
+// fill, a run of the next queue, and a white run that a tinted quad joins.
+TEST_F(GlDrawing, WhiteQuadsShowTheirTexelsAndTintedDrawsAfterThemKeepTheirColour)
+{
+    // An opaque red texel and a half-transparent blue one, over the black clear colour.
+    auto image = MakeImage({0xFFFF0000, 0x800000FF}, 2, 1);
+    auto other = MakeImage({0xFFFFFFFF}, 1, 1);
+    DrawParams square;
+    square.flags = DrawParams::kWidth | DrawParams::kHeight;
+    square.width = 8;
+    square.height = 4;
+    DrawParams tinted = square;
+    tinted.flags |= DrawParams::kColor;
+    tinted.argb = 0xFF808080;
+    R().DrawImageEx(image.get(), 0, 0, &square);
+    R().DrawImageEx(other.get(), 0, 8, &tinted);
+    R().FillRect(16, 8, 4, 4, 0xFF00FF00);
+    R().FlushBatch();
+    R().DrawImageEx(other.get(), 24, 8, &tinted);
+    R().DrawImageEx(image.get(), 0, 16, &square);
+    R().DrawImageEx(image.get(), 16, 16, &tinted);
+    const struct {
+        int x, y;
+        std::uint32_t rgb;
+    } expected[] = {
+        {1, 1, 0xFF0000},  {5, 1, 0x000080},  {1, 9, 0x808080},  {17, 9, 0x00FF00}, {25, 9, 0x808080},
+        {1, 17, 0xFF0000}, {5, 17, 0x000080}, {17, 17, 0x800000}, {21, 17, 0x000040},
+    };
+    for (const auto& e : expected)
+        EXPECT_LE(ColorDistance(mGl.Rgb(e.x, e.y), e.rgb), kDrawTolerance)
+            << e.x << "," << e.y << " " << std::hex << mGl.Rgb(e.x, e.y);
+}
+
+// Square images drawn pixel for pixel inside the window take a cheaper way
+// through the driver than other quads: every texel must land on its own
+// pixel, upright, with either filter, tinted or not, up to the window's
+// edges, and in the order the quads came among quads of the same texture
+// drawn the other way (stretched, or reaching past the window).
+TEST_F(GlDrawing, SquareImagesDrawnPixelForPixelShowEveryTexelInPlaceAndInOrder)
+{
+    std::vector<std::uint32_t> texels;
+    for (int i = 0; i < 16; ++i)
+        texels.push_back(0xFF000000u | static_cast<std::uint32_t>(i * 0x0F) << 16 |
+                         static_cast<std::uint32_t>(255 - i * 0x0F) << 8 | static_cast<std::uint32_t>(i % 4 * 0x50));
+    auto image = MakeImage(texels, 4, 4);
+    const auto filter = [&](int f) {
+        R().SetTextureStage(0);
+        R().SetTexture(image.get());
+        R().SetMinFilter(f);
+        R().SetMagFilter(f);
+    };
+    DrawParams tall;
+    tall.flags = DrawParams::kHeight;
+    tall.height = 8;
+    filter(kFilterPoint);
+    R().DrawImage(image.get(), 2, 2, 0xFFFFFFFFu);
+    R().DrawImage(image.get(), 8, 2, 0xFF808080u);
+    R().DrawImage(image.get(), 60, 44, 0xFFFFFFFFu);
+    R().DrawImage(image.get(), 62, 20, 0xFFFFFFFFu);
+    // Overlaps: a stretched quad over a square one, and a square one over it.
+    R().DrawImage(image.get(), 20, 2, 0xFFFFFFFFu);
+    R().DrawImageEx(image.get(), 22, 2, &tall);
+    R().DrawImage(image.get(), 24, 4, 0xFFFFFFFFu);
+    filter(kFilterLinear);
+    R().DrawImage(image.get(), 2, 30, 0xFFFFFFFFu);
+    const auto texel = [&](int column, int row, std::uint32_t tint) {
+        const std::uint32_t t = texels[static_cast<size_t>(row * 4 + column)];
+        std::uint32_t rgb = 0;
+        for (int shift = 0; shift <= 16; shift += 8)
+            rgb |= (((t >> shift) & 0xFFu) * ((tint >> shift) & 0xFFu) / 255u) << shift;
+        return rgb;
+    };
+    const struct {
+        int x, y;
+        std::uint32_t tint;
+        int columns; // of the 4, from the left, inside the window
+    } squares[] = {{2, 2, 0xFFFFFF, 4}, {8, 2, 0x808080, 4}, {60, 44, 0xFFFFFF, 4}, {62, 20, 0xFFFFFF, 2},
+                   {24, 4, 0xFFFFFF, 4}, {2, 30, 0xFFFFFF, 4}};
+    for (const auto& square : squares)
+        for (int row = 0; row < 4; ++row)
+            for (int column = 0; column < square.columns; ++column) {
+                const int x = square.x + column;
+                const int y = square.y + row;
+                EXPECT_LE(ColorDistance(mGl.Rgb(x, y), texel(column, row, square.tint)), kDrawTolerance)
+                    << x << "," << y << " " << std::hex << mGl.Rgb(x, y);
+            }
+    // What the stretched quad covers of the first square, and around the squares.
+    EXPECT_LE(ColorDistance(mGl.Rgb(22, 2), texel(0, 0, 0xFFFFFF)), kDrawTolerance);
+    EXPECT_LE(ColorDistance(mGl.Rgb(21, 5), texel(1, 3, 0xFFFFFF)), kDrawTolerance);
+    for (const auto& [x, y] : {std::pair{1, 2}, std::pair{6, 2}, std::pair{2, 1}, std::pair{2, 6}, std::pair{59, 44}})
+        EXPECT_EQ(mGl.Rgb(x, y), 0u) << x << "," << y;
+}
+
 // Quads of two textures drawn in turn where none overlaps another: one draw
 // call per texture, each quad where it was put.
 TEST_F(GlDrawing, InterleavedTexturesThatDoNotOverlapTakeOneDrawCallEach)
@@ -504,6 +599,29 @@ TEST_F(GlDrawing, FilterChangesSplitOnlyQuadsThatAreNotDrawnPixelForPixel)
     EXPECT_NEAR(static_cast<int>(mGl.Rgb(16, 10) & 0xFF), 128, 24);
     EXPECT_EQ(mGl.Rgb(15, 20), 0x000000u);
     EXPECT_EQ(mGl.Rgb(16, 20), 0xFFFFFFu);
+}
+
+// A frame starts by sending every state again, the stage's texture among
+// them: quads drawn pixel for pixel are told apart in every frame, not only in
+// the first one that bound their texture.
+TEST_F(GlDrawing, QuadsDrawnPixelForPixelAreToldApartInLaterFramesToo)
+{
+    auto image = MakeImage({0xFF000000, 0xFFFFFFFF, 0xFFFF0000, 0xFF0000FF}, 4, 1);
+    R().DrawImage(image.get(), 0, 0, 0xFFFFFFFFu);
+    R().EndFrame();
+    ASSERT_TRUE(R().BeginFrame());
+    R().FlushBatch();
+    const int before = R().GetBatchDrawCount();
+    for (const int f : {kFilterPoint, kFilterLinear}) {
+        R().SetTextureStage(0);
+        R().SetTexture(image.get());
+        R().SetMinFilter(f);
+        R().SetMagFilter(f);
+        R().DrawImage(image.get(), f == kFilterPoint ? 0.0f : 8.0f, 0, 0xFFFFFFFFu);
+    }
+    R().FlushBatch();
+    EXPECT_EQ(R().GetBatchDrawCount() - before, 1) << "a filter change does not split pixel-exact quads";
+    EXPECT_EQ(mGl.Rgb(10, 0), 0xFF0000u);
 }
 
 TEST_F(GlDrawing, ImageWithoutPixelsIsDrawnAsTheRedGreenCheckerboard)

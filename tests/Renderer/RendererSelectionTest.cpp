@@ -8,6 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
 using namespace Vela;
 
 namespace {
@@ -160,6 +166,48 @@ TEST(RendererLockTest, LocksAndUnlocksTheSameRenderer)
     EXPECT_EQ(second->locks, 0);
     EXPECT_EQ(second->unlocks, 0);
     RendererAccess::SetProvider(nullptr);
+}
+
+// Each thread keeps its own reference to the installed provider: a provider
+// installed on one thread must reach another thread's next call, and a
+// replaced one must be let go once every thread has asked again.
+TEST(RendererAccessTest, AnotherThreadSeesEveryProviderInstalledSinceItsLastCall)
+{
+    auto first = std::make_shared<FakeDevice>(1, true);
+    const auto second = std::make_shared<FakeDevice>(1, true);
+    const std::weak_ptr<FakeDevice> watchFirst = first;
+    const Renderer* const firstAddress = first.get();
+    RendererAccess::SetProvider([first] { return std::shared_ptr<Renderer>(first); });
+    first.reset();
+    std::mutex step;
+    std::condition_variable changed;
+    int stage = 0;
+    std::vector<const Renderer*> seen;
+    std::thread other([&] {
+        std::unique_lock<std::mutex> lock(step);
+        for (int want = 1; want <= 3; ++want) {
+            changed.wait(lock, [&] { return stage == want; });
+            seen.push_back(RendererAccess::GetShared().get());
+            stage = -want;
+            changed.notify_all();
+        }
+    });
+    const auto askOnTheOtherThread = [&](int want) {
+        std::unique_lock<std::mutex> lock(step);
+        stage = want;
+        changed.notify_all();
+        changed.wait(lock, [&] { return stage == -want; });
+    };
+    askOnTheOtherThread(1);
+    RendererAccess::SetProvider([second] { return std::shared_ptr<Renderer>(second); });
+    askOnTheOtherThread(2);
+    EXPECT_TRUE(watchFirst.expired()) << "no thread keeps a replaced provider once it has asked again";
+    RendererAccess::SetProvider(nullptr);
+    EXPECT_EQ(RendererAccess::GetShared(), nullptr) << "the installing thread sees its change at once";
+    askOnTheOtherThread(3);
+    other.join();
+    const std::vector<const Renderer*> expected = {firstAddress, second.get(), nullptr};
+    EXPECT_EQ(seen, expected);
 }
 
 TEST(RendererLockTest, KeepsTheLockedRendererAlive)

@@ -15,6 +15,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <typeinfo>
 
 namespace Vela {
 
@@ -26,6 +27,8 @@ const GLint kFilterTable[3] = {GL_NEAREST, GL_NEAREST, GL_LINEAR};
 const GLint kStageOpTable[5] = {GL_MODULATE, GL_ADD, GL_SUBTRACT, GL_REPLACE, GL_REPLACE};
 constexpr float kQuarterTurn = 1.5707964f;
 constexpr int kCheckerSide = 32;
+// A vertex colour as GL reads it (bytes r, g, b, a): opaque white in any byte order.
+constexpr std::uint32_t kOpaqueWhite = 0xFFFFFFFFu;
 
 std::uint32_t FloatsToArgb(const float channels[4])
 {
@@ -88,6 +91,11 @@ bool GlRenderer::InitDevice(const char* extensions, int maxTextureLimit)
     ReadExtensions(extensions);
     mVSync = GetSwapInterval() != 0;
     mNonPow2 = HasExtension("GL_ARB_texture_non_power_of_two");
+    if (HasExtension("GL_ARB_point_sprite")) {
+        GLfloat range[2] = {0.0f, 0.0f};
+        glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, range);
+        mMaxPointSide = range[1];
+    }
     mPvrtc = HasExtension("GL_IMG_texture_compression_pvrtc");
     mFramebufferObjects = HasExtension("GL_ARB_FRAMEBUFFER_OBJECT") || HasExtension("GL_EXT_FRAMEBUFFER_OBJECT") ||
                           HasExtension("GL_OES_FRAMEBUFFER_OBJECT");
@@ -169,9 +177,13 @@ void GlRenderer::RestoreStates()
         glGetError();
         BindTextureName(stage.boundName);
         SendSampler(stage.currentMin, stage.currentMag, stage.currentWrapS, stage.currentWrapT);
+        // Binding forgets the texture's size; the stage keeps its texture, so the size comes back with it.
         if (stage.boundName != 0)
-            if (const std::shared_ptr<GlTexture> texture = stage.texture.lock(); texture && texture->GetName() == stage.boundName)
+            if (const std::shared_ptr<GlTexture> texture = stage.texture.lock(); texture && texture->GetName() == stage.boundName) {
                 texture->SetSamplerCache(stage.currentMin, stage.currentMag, stage.currentWrapS, stage.currentWrapT);
+                stage.textureWidth = texture->GetWidth();
+                stage.textureHeight = texture->GetHeight();
+            }
         if (s == 0)
             mStage0SamplerPending = false;
         stage.texCoordPointer = nullptr;
@@ -204,6 +216,7 @@ void GlRenderer::RestoreStates()
     BlendColor(mBlendColor[1], mBlendColor[2], mBlendColor[3], mBlendColor[0]);
     mVertexPointer = nullptr;
     mColorPointer = nullptr;
+    mSentPointSize = 0.0f;
 }
 
 void GlRenderer::SetDisplayOffset(float x, float y)
@@ -570,7 +583,10 @@ GlTexture* GlRenderer::GetDeviceTexture(Material* material)
 {
     if (!material)
         return nullptr;
-    auto* image = dynamic_cast<GlImage*>(material);
+    // Nearly every material drawn is one of this renderer's images: the exact
+    // type is checked first, which costs less than the cast through the hierarchy.
+    auto* image = typeid(*material) == typeid(GlImage) ? static_cast<GlImage*>(material)
+                                                       : dynamic_cast<GlImage*>(material);
     GlTexture* texture = image ? image->GetGlTexture() : nullptr;
     if (!texture || !texture->Upload())
         return mCheckerboard.get();
@@ -840,14 +856,22 @@ void GlRenderer::DrawQuadBatchPrim(const Quad* uvs, const ImageBatchEntry* entri
 {
     mSnap = false;
     FillBatch(uvs ? *uvs : mUnitQuad, entries, count,
-              [this](const QuadVertex* vertices, int n) { FlushTriangles(vertices, n); });
+              [this](const QuadVertex* vertices, int n) { FlushQuads(vertices, n); });
 }
 
 void GlRenderer::DrawQuadBatchMatrixPrim(const Quad* uvs, const ImageBatchMatrixEntry* entries, int count)
 {
     mSnap = false;
     FillBatch(uvs ? *uvs : mUnitQuad, entries, count,
-              [this](const QuadVertex* vertices, int n) { FlushTriangles(vertices, n); });
+              [this](const QuadVertex* vertices, int n) { FlushQuads(vertices, n); });
+}
+
+void GlRenderer::FlushQuads(const QuadVertex* vertices, int count)
+{
+    // Quad by quad, as single draws are queued: each is placed by its own box
+    // and may be a point sprite.
+    for (int i = 0; i + 6 <= count; i += 6)
+        FlushTriangles(vertices + i, 6);
 }
 
 void GlRenderer::DrawCombinerQuadPrim(float x, float y, float w, float h, std::uint32_t argb, const Quad* uvs,
@@ -948,12 +972,12 @@ void GlRenderer::EnableClientArray(GLenum array, bool& flag, bool on)
         glDisableClientState(array);
 }
 
-void GlRenderer::SendQuadArrays(const QuadVertex* vertices)
+void GlRenderer::SendQuadArrays(const QuadVertex* vertices, bool colour)
 {
-    EnableClientArray(GL_COLOR_ARRAY, mColorArray, true);
+    EnableClientArray(GL_COLOR_ARRAY, mColorArray, colour);
     EnableClientArray(GL_VERTEX_ARRAY, mVertexArray, true);
     const int stride = static_cast<int>(sizeof(QuadVertex));
-    if (mColorPointer != &vertices->glColor || mColorStride != stride) {
+    if (colour && (mColorPointer != &vertices->glColor || mColorStride != stride)) {
         mColorPointer = &vertices->glColor;
         mColorStride = stride;
         glColorPointer(4, GL_UNSIGNED_BYTE, stride, mColorPointer);
@@ -966,13 +990,35 @@ void GlRenderer::SendQuadArrays(const QuadVertex* vertices)
     }
 }
 
+void GlRenderer::SendWhiteRunStage(bool textureAlone, const QuadVertex* vertices)
+{
+    if (textureAlone != mStage0TextureAlone) {
+        mStage0TextureAlone = textureAlone;
+        // Stage 0's modulate is (previous, texture); the texture alone is (texture) replaced.
+        const GLint first = textureAlone ? GL_TEXTURE : GL_PREVIOUS;
+        const GLint op = textureAlone ? GL_REPLACE : GL_MODULATE;
+        glTexEnvi(GL_TEXTURE_ENV, mCombineSourceTable[0], first);
+        glTexEnvi(GL_TEXTURE_ENV, mCombineSourceTable[2], first);
+        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, op);
+        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, op);
+    }
+    if (vertices)
+        SendQuadArrays(vertices, !textureAlone);
+}
+
 bool GlRenderer::IsPixelExact(const QuadVertex* q) const
 {
     // Only where a vertex unit is a pixel: the 2-D projection and no model-view transform.
     if (mProjectionKind != kProjection2D || !mModelViewIdentity || mStages[0].textureWidth <= 0 ||
         mStages[0].textureHeight <= 0)
         return false;
-    const auto whole = [](float f) { return std::fabs(f - std::nearbyint(f)) < 1e-3f; };
+    // Checked for every quad queued: rounding by conversion, not through the maths library.
+    const auto whole = [](float f) {
+        if (!(std::fabs(f) < 1e9f))
+            return false;
+        const auto nearest = static_cast<std::int64_t>(f >= 0.0f ? f + 0.5f : f - 0.5f);
+        return std::fabs(f - static_cast<float>(nearest)) < 1e-3f;
+    };
     // Axis-aligned: corners 0 (top left), 1 (top right), 2 (bottom left), 4 (bottom right).
     if (q[2].x != q[0].x || q[4].x != q[1].x || q[1].y != q[0].y || q[4].y != q[2].y || q[2].u != q[0].u ||
         q[4].u != q[1].u || q[1].v != q[0].v || q[4].v != q[2].v)
@@ -986,6 +1032,27 @@ bool GlRenderer::IsPixelExact(const QuadVertex* q) const
     return dx != 0.0f && dy != 0.0f && whole(q[0].x) && whole(q[0].y) && whole(q[1].x) && whole(q[2].y) &&
            whole(q[0].u * w) && whole(q[0].v * h) && std::fabs(std::fabs(du) - std::fabs(dx)) < 1e-3f &&
            std::fabs(std::fabs(dv) - std::fabs(dy)) < 1e-3f;
+}
+
+float GlRenderer::PointSpriteSide(const QuadVertex* q) const
+{
+    // A point sprite covers the pixels of its square and gives texture
+    // coordinates 0 to 1 from its top left, sampled at pixel centres as the
+    // pixel-exact quad samples texel centres. It is clipped by its centre and
+    // stands upright in window coordinates only: the quad must lie inside the
+    // window's viewport, unturned, and show the whole texture unmirrored, in
+    // one colour (corners 0 top left, 1 top right, 2 bottom left, 4 bottom right).
+    const float side = q[1].x - q[0].x;
+    if (mMaxPointSide <= 0.0f || mOrientation != 0 || !mRenderTarget.expired() || side <= 0.0f ||
+        side > mMaxPointSide || q[2].y - q[0].y != side)
+        return 0.0f;
+    if (q[0].u != 0.0f || q[0].v != 0.0f || q[4].u != 1.0f || q[4].v != 1.0f)
+        return 0.0f;
+    if (q[0].x < 0.0f || q[0].y < 0.0f || q[4].x > static_cast<float>(mViewportWidth) ||
+        q[4].y > static_cast<float>(mViewportHeight))
+        return 0.0f;
+    const std::uint32_t colour = q[0].glColor;
+    return q[1].glColor == colour && q[2].glColor == colour && q[4].glColor == colour ? side : 0.0f;
 }
 
 void GlRenderer::DrawTriangles(const QuadVertex* vertices, int count)
@@ -1013,8 +1080,9 @@ void GlRenderer::DrawTriangles(const QuadVertex* vertices, int count)
     const Stage& stage = mStages[0];
     const bool textured = stage.boundName != 0;
     const bool exact = textured && quad && IsPixelExact(sent);
+    const float pointSize = exact ? PointSpriteSide(sent) : 0.0f;
     const auto accepts = [&](const BatchRun& run) {
-        if (run.name != stage.boundName)
+        if (run.name != stage.boundName || run.pointSize != pointSize)
             return false;
         if (!textured)
             return true;
@@ -1045,6 +1113,8 @@ void GlRenderer::DrawTriangles(const QuadVertex* vertices, int count)
         run.wrapS = stage.currentWrapS;
         run.wrapT = stage.currentWrapT;
         run.anyFilter = true;
+        run.white = true;
+        run.pointSize = pointSize;
         run.left = left;
         run.right = right;
         run.top = top;
@@ -1060,13 +1130,25 @@ void GlRenderer::DrawTriangles(const QuadVertex* vertices, int count)
     run.right = std::max(run.right, right);
     run.top = std::min(run.top, top);
     run.bottom = std::max(run.bottom, bottom);
+    for (int i = 0; i < count && run.white; ++i)
+        run.white = sent[i].glColor == kOpaqueWhite;
     // Each run keeps its own vertices: the driver copies the vertices a draw
     // indexes (from the lowest index to the highest), so runs that shared one
     // array would each have the span of the others copied again.
     const auto base = static_cast<GLushort>(run.vertices.size());
+    if (pointSize > 0.0f) {
+        QuadVertex centre = sent[0];
+        centre.x = (left + right) * 0.5f;
+        centre.y = (top + bottom) * 0.5f;
+        ++mBatchVertices;
+        run.vertices.push_back(centre);
+        run.indices.push_back(base);
+        return;
+    }
     if (quad) {
         mBatchVertices += 4;
-        run.vertices.insert(run.vertices.end(), {sent[0], sent[1], sent[4], sent[2]});
+        for (const int corner : {0, 1, 4, 2})
+            run.vertices.push_back(sent[corner]);
         const GLushort corners[6] = {0, 1, 3, 1, 2, 3};
         for (const GLushort corner : corners)
             run.indices.push_back(static_cast<GLushort>(base + corner));
@@ -1088,7 +1170,7 @@ void GlRenderer::MergeRunsForward()
                b.top < a.bottom + 1.0f;
     };
     const auto mergeable = [](const BatchRun& a, const BatchRun& b) {
-        if (a.name != b.name)
+        if (a.name != b.name || a.pointSize != b.pointSize)
             return false;
         if (a.name == 0)
             return true;
@@ -1114,6 +1196,7 @@ void GlRenderer::MergeRunsForward()
                     index = static_cast<GLushort>(index + shift);
                 to.vertices.insert(to.vertices.begin(), from.vertices.begin(), from.vertices.end());
                 to.indices.insert(to.indices.begin(), from.indices.begin(), from.indices.end());
+                to.white = to.white && from.white;
                 to.left = std::min(to.left, from.left);
                 to.right = std::max(to.right, from.right);
                 to.top = std::min(to.top, from.top);
@@ -1186,6 +1269,8 @@ void GlRenderer::FlushBatch()
         }
         bound = name;
     };
+    const bool modulated = stage.colorOp == kStageModulate && stage.alphaOp == kStageModulate;
+    bool pointSprites = false;
     for (int r = 0; r < mRunCount; ++r) {
         BatchRun& run = mRuns[static_cast<std::size_t>(r)];
         if (run.indices.empty())
@@ -1207,14 +1292,34 @@ void GlRenderer::FlushBatch()
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(mWrapTable[run.wrapT]));
             }
         }
-        SendQuadArrays(run.vertices.data());
+        SendWhiteRunStage(run.name != 0 && run.white && modulated, run.vertices.data());
         SetTexCoordPointer(&run.vertices.data()->u, static_cast<int>(sizeof(QuadVertex)), 0);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(run.indices.size()), GL_UNSIGNED_SHORT, run.indices.data());
+        // The driver replaces texture coordinates of triangles too while point sprites are on.
+        const bool points = run.pointSize > 0.0f;
+        if (points != pointSprites) {
+            pointSprites = points;
+            if (points) {
+                glEnable(GL_POINT_SPRITE_ARB);
+                glTexEnvi(GL_POINT_SPRITE_ARB, GL_COORD_REPLACE_ARB, GL_TRUE);
+            } else {
+                glDisable(GL_POINT_SPRITE_ARB);
+            }
+        }
+        if (points && run.pointSize != mSentPointSize) {
+            mSentPointSize = run.pointSize;
+            glPointSize(run.pointSize);
+        }
+        glDrawElements(points ? GL_POINTS : GL_TRIANGLES, static_cast<GLsizei>(run.indices.size()), GL_UNSIGNED_SHORT,
+                       run.indices.data());
         ++mBatchDrawCount;
         run.indices.clear();
         run.vertices.clear();
         run.texture.reset();
     }
+    if (mStage0TextureAlone)
+        SendWhiteRunStage(false, nullptr);
+    if (pointSprites)
+        glDisable(GL_POINT_SPRITE_ARB);
     bind(stage.boundName);
     SendStage0Sampler();
     if (active != 0)
@@ -1227,7 +1332,7 @@ void GlRenderer::DrawCombinerTriangles(const QuadVertex* vertices, int stageCoun
 {
     FlushBatch();
     const QuadVertex* sent = DevicePositions(vertices, 6, false);
-    SendQuadArrays(sent);
+    SendQuadArrays(sent, true);
     for (int s = 0; s < stageCount && s < mStageCount; ++s)
         SetTexCoordPointer(&sent->u, static_cast<int>(sizeof(QuadVertex)), s);
     glDrawArrays(GL_TRIANGLES, 0, 6);

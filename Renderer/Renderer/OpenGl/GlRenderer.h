@@ -137,7 +137,10 @@ public:
     // texture and sampler joins that one (MergeRunsForward). A quad
     // drawn pixel for pixel (unscaled, on whole pixels) samples texel centres
     // only, which nearest and linear filtering give alike, so it joins a run
-    // of either filter.
+    // of either filter. A square one that shows its whole texture inside the
+    // window is queued as a point sprite, one vertex instead of two triangles
+    // (the driver's cost per sprite); point sprites of one side make runs of
+    // their own.
     void FlushBatch();
     // Draw calls sent by FlushBatch since the renderer started (the tests read it).
     int GetBatchDrawCount() const { return mBatchDrawCount; }
@@ -238,9 +241,13 @@ private:
     void SnapQuadMatrix(Image* image, const Matrix3x3* m, float w, float h);
     void SnapCelSize(Image* image, float& w, float& h) const;
     void FlushTriangles(const QuadVertex* vertices, int count);
+    // A list of quads (six vertices each) from a batch.
+    void FlushQuads(const QuadVertex* vertices, int count);
     // Binds on the active stage without drawing the queue (the queue's runs keep their own textures).
     void BindStageTexture(GLuint name);
     bool IsPixelExact(const QuadVertex* q) const;
+    // The side of the point sprite that draws a pixel-exact quad exactly (0: none does).
+    float PointSpriteSide(const QuadVertex* q) const;
     void SendRunSampler(GlTexture& texture, int minFilter, int magFilter, int wrapS, int wrapT);
     // Before drawing the queue: runs that can join a later run of their texture and sampler do.
     void MergeRunsForward();
@@ -249,13 +256,21 @@ private:
     void DrawTriangles(const QuadVertex* vertices, int count);
     void DrawCombinerTriangles(const QuadVertex* vertices, int stageCount);
     const QuadVertex* DevicePositions(const QuadVertex* vertices, int count, bool allowSnap);
-    void SendQuadArrays(const QuadVertex* vertices);
+    // Vertex positions, and the colours unless `colour` is false (the colour array is then off).
+    void SendQuadArrays(const QuadVertex* vertices, bool colour);
+    // A run of white textured quads under stage 0's modulate takes the
+    // texture alone, without the colour array: the driver then neither
+    // fetches nor interpolates a colour. Sent only from FlushBatch.
+    void SendWhiteRunStage(bool textureAlone, const QuadVertex* vertices);
     void SetTexCoordPointer(const void* pointer, int stride, int stage);
     void EnableClientArray(GLenum array, bool& flag, bool on);
     void SendLines(const LineVertex* vertices, int count, int components, bool scale);
     void BuildOrientation();
     void SetRenderTargetProjections(int w, int h, bool toTarget);
 
+    // Largest point sprite side (0: no point sprites).
+    float mMaxPointSide = 0.0f;
+    float mSentPointSize = 0.0f;
     bool mNonPow2 = false;
     bool mPvrtc = false;
     bool mFramebufferObjects = false;
@@ -325,6 +340,10 @@ private:
         int wrapT = kWrapClamp;
         // Every quad is drawn pixel for pixel: the filter the texture has will do.
         bool anyFilter = true;
+        // Every vertex is opaque white: modulating by it changes nothing.
+        bool white = true;
+        // Above 0: every quad is a square point sprite of this side, one vertex at its centre.
+        float pointSize = 0.0f;
         float left = 0.0f;
         float top = 0.0f;
         float right = 0.0f;
@@ -338,6 +357,8 @@ private:
     bool mModelViewIdentity = true;
     // Stage 0's sampler was asked for and not yet sent (FlushBatch sends it).
     bool mStage0SamplerPending = false;
+    // Stage 0's texture environment takes the texture alone for a white run (FlushBatch restores it).
+    bool mStage0TextureAlone = false;
     std::vector<LineVertex> mLineSendBuffer;
 };
 
