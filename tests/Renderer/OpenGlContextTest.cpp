@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -235,6 +236,38 @@ TEST(GlContext, FramesDoNotNest)
     EXPECT_FALSE(r.EndFrame());
 }
 
+// Under the off-screen video driver the window is a pixel buffer, whose swap
+// does nothing: unless the frame end hands the commands to the driver, Mesa
+// queues every frame's draws and the process grows by tens of kilobytes a
+// frame here (hundreds of megabytes over a shift of the game). The driver
+// allocates on the drawing thread, so the main heap's bytes in use show it.
+TEST(GlContext, FramesOffScreenLeaveNothingQueuedInTheDriver)
+{
+    GlTestWindow gl(320, 240);
+    ASSERT_TRUE(gl.Started());
+    GlWinRenderer& r = gl.Renderer();
+    const auto drawFrames = [&r](int count) {
+        for (int frame = 0; frame < count; ++frame) {
+            ASSERT_TRUE(r.BeginFrame());
+            for (int i = 0; i < 24; ++i) {
+                r.FillRect(static_cast<float>(i * 7), static_cast<float>(i * 5), 160.0f, 120.0f,
+                           0xFF000000u | static_cast<std::uint32_t>(frame * 977 + i * 131));
+                r.DrawLine(0.0f, static_cast<float>(i), 319.0f, static_cast<float>(239 - i), 0xFFFFFFFF);
+            }
+            ASSERT_TRUE(r.EndFrame());
+        }
+    };
+    // The driver's caches and its scenes in flight settle first.
+    drawFrames(60);
+    const std::size_t settled = mallinfo2().uordblks;
+    if (settled == 0)
+        GTEST_SKIP() << "the allocator keeps no count of the bytes in use (a sanitizer's)";
+    drawFrames(600);
+    const std::size_t after = mallinfo2().uordblks;
+    EXPECT_LT(after, settled + (std::size_t{6} << 20))
+        << "the heap grew from " << settled << " to " << after << " bytes in 600 frames";
+}
+
 TEST(GlContext, StateCacheAnswersWhatWasSetAndFrameStartRestoresBlending)
 {
     GlTestWindow gl;
@@ -432,9 +465,12 @@ TEST(GlContext, XvfbWindowShowsTheSameFrameAsOffscreen)
     ASSERT_GT(readlink("/proc/self/exe", self, sizeof(self) - 1), 0);
     std::vector<std::string> args = {"xvfb-run", "-a", self, "--gtest_filter=GlContext.XvfbChildWritesTheReferenceFrame"};
     std::vector<std::string> env = {"CORVELLE_GL_FRAME_OUT=" + outPath, "SDL_VIDEODRIVER=x11"};
+    // The child runs its one test whatever shard of the suite this process is
+    // (CTest's sharding variables would leave it to another shard, or none).
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
-        if (entry.rfind("SDL_VIDEODRIVER=", 0) != 0 && entry.rfind("CORVELLE_GL_FRAME_OUT=", 0) != 0)
+        if (entry.rfind("SDL_VIDEODRIVER=", 0) != 0 && entry.rfind("CORVELLE_GL_FRAME_OUT=", 0) != 0 &&
+            entry.rfind("GTEST_", 0) != 0)
             env.push_back(entry);
     }
     std::vector<char*> argv;
