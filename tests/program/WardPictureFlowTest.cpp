@@ -11,6 +11,7 @@
 //   build/dev/tests/program/corvelle_driver --pack build/dev/pack --script wardpicture-2
 //       --screenshot tests/data/program/WardMidShift02.png -- -gl
 // run with a scratch XDG_DATA_HOME and SDL_VIDEODRIVER=offscreen.
+#include "ProgramMeasurements.h"
 #include "ProgramRun.h"
 #include "ScreenImage.h"
 
@@ -65,6 +66,7 @@ TEST_P(WardPictureFlowTest, OpenGlWardMidShiftShowsItsPicture)
     ASSERT_TRUE(result.mExited) << result.mOutput;
     EXPECT_EQ(result.mExitCode, 0) << result.mOutput;
     EXPECT_NE(result.mOutput.find("ward points: "), std::string::npos) << result.mOutput;
+    ReportMeasurements("ward " + std::to_string(ward) + " mid-shift, OpenGL", result.mOutput);
     TScreenImage actual;
     ASSERT_TRUE(actual.LoadPng(shot)) << result.mOutput;
     TScreenImage expected;
