@@ -378,6 +378,50 @@ TEST(GlContext, TextureReleasedOnAnotherThreadIsDeletedAtTheNextFrameEnd)
     EXPECT_EQ(gl.Renderer().GetDeferredDeleteCount(), 0);
 }
 
+// The renderer's count of the texture names it holds on the device, and of
+// their bytes, follows uploads, render targets made again, releases on the
+// loading thread (still held until the frame end deletes them) and the last
+// holder letting go: afterwards both are back where they started.
+TEST(GlContext, LiveTexturesAndTheirBytesReturnToTheirStartWhenEveryHolderLetsGo)
+{
+    GlTestWindow gl;
+    ASSERT_TRUE(gl.Started());
+    GlWinRenderer& r = gl.Renderer();
+    const int startCount = r.GetLiveTextureCount();
+    const std::size_t startBytes = r.GetLiveTextureBytes();
+    EXPECT_GE(startCount, 1) << "the checkerboard";
+
+    auto small = std::dynamic_pointer_cast<GlTexture>(r.CreateTexture());
+    auto large = std::dynamic_pointer_cast<GlTexture>(r.CreateTexture());
+    ASSERT_TRUE(small->MakeBlank(8, 4));
+    ASSERT_TRUE(large->MakeBlank(16, 16));
+    EXPECT_EQ(r.GetLiveTextureCount(), startCount) << "pixels waiting for upload hold no name";
+    ASSERT_TRUE(small->Upload());
+    ASSERT_TRUE(large->Upload());
+    EXPECT_EQ(r.GetLiveTextureCount(), startCount + 2);
+    EXPECT_EQ(r.GetLiveTextureBytes(), startBytes + (8 * 4 + 16 * 16) * 4);
+
+    auto target = std::dynamic_pointer_cast<GlImage>(r.CreateImage());
+    ASSERT_TRUE(target->CreateRenderTarget(20, 10));
+    const std::size_t targetBytes =
+        static_cast<std::size_t>(target->GetGlTexture()->GetWidth()) * target->GetGlTexture()->GetHeight() * 4;
+    ASSERT_TRUE(target->CreateRenderTarget(20, 10));
+    EXPECT_EQ(r.GetLiveTextureCount(), startCount + 3) << "a render target made again deletes its old texture";
+    EXPECT_EQ(r.GetLiveTextureBytes(), startBytes + (8 * 4 + 16 * 16) * 4 + targetBytes);
+
+    std::thread loader([&small] { small->ReleaseAll(); });
+    loader.join();
+    EXPECT_EQ(r.GetLiveTextureCount(), startCount + 3) << "deleted only at the frame end";
+    ASSERT_TRUE(r.BeginFrame());
+    ASSERT_TRUE(r.EndFrame());
+    EXPECT_EQ(r.GetLiveTextureCount(), startCount + 2);
+
+    large.reset();
+    target.reset();
+    EXPECT_EQ(r.GetLiveTextureCount(), startCount);
+    EXPECT_EQ(r.GetLiveTextureBytes(), startBytes);
+}
+
 TEST(GlContext, UnsupportedTexelFormatsAreNotUploadedOrReadBack)
 {
     GlTestWindow gl;
