@@ -3,6 +3,7 @@
 #include "Platform/PlatformLog.h"
 #include "Platform/Window.h"
 
+#include <GL/gl.h>
 #include <SDL2/SDL.h>
 
 #include <dlfcn.h>
@@ -92,6 +93,12 @@ bool TGlContext::SwapBuffers()
     SDL_Window* sdlWindow = LiveSdlWindow(mWindow);
     if (!sdlWindow)
         return false;
+    // The frame's commands go to the driver here whatever the swap does: an
+    // off-screen window's surface is a pixel buffer, whose swap does nothing,
+    // and a driver that is never flushed keeps every frame's commands queued
+    // (llvmpipe grows by hundreds of megabytes over a shift). A presented
+    // window's swap flushes anyway, so there the call finds nothing to send.
+    glFlush();
     SDL_GL_SwapWindow(sdlWindow);
     return true;
 }

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -235,6 +236,38 @@ TEST(GlContext, FramesDoNotNest)
     EXPECT_FALSE(r.EndFrame());
 }
 
+// Under the off-screen video driver the window is a pixel buffer, whose swap
+// does nothing: unless the frame end hands the commands to the driver, Mesa
+// queues every frame's draws and the process grows by tens of kilobytes a
+// frame here (hundreds of megabytes over a shift of the game). The driver
+// allocates on the drawing thread, so the main heap's bytes in use show it.
+TEST(GlContext, FramesOffScreenLeaveNothingQueuedInTheDriver)
+{
+    GlTestWindow gl(320, 240);
+    ASSERT_TRUE(gl.Started());
+    GlWinRenderer& r = gl.Renderer();
+    const auto drawFrames = [&r](int count) {
+        for (int frame = 0; frame < count; ++frame) {
+            ASSERT_TRUE(r.BeginFrame());
+            for (int i = 0; i < 24; ++i) {
+                r.FillRect(static_cast<float>(i * 7), static_cast<float>(i * 5), 160.0f, 120.0f,
+                           0xFF000000u | static_cast<std::uint32_t>(frame * 977 + i * 131));
+                r.DrawLine(0.0f, static_cast<float>(i), 319.0f, static_cast<float>(239 - i), 0xFFFFFFFF);
+            }
+            ASSERT_TRUE(r.EndFrame());
+        }
+    };
+    // The driver's caches and its scenes in flight settle first.
+    drawFrames(60);
+    const std::size_t settled = mallinfo2().uordblks;
+    if (settled == 0)
+        GTEST_SKIP() << "the allocator keeps no count of the bytes in use (a sanitizer's)";
+    drawFrames(600);
+    const std::size_t after = mallinfo2().uordblks;
+    EXPECT_LT(after, settled + (std::size_t{6} << 20))
+        << "the heap grew from " << settled << " to " << after << " bytes in 600 frames";
+}
+
 TEST(GlContext, StateCacheAnswersWhatWasSetAndFrameStartRestoresBlending)
 {
     GlTestWindow gl;
@@ -345,6 +378,50 @@ TEST(GlContext, TextureReleasedOnAnotherThreadIsDeletedAtTheNextFrameEnd)
     EXPECT_EQ(gl.Renderer().GetDeferredDeleteCount(), 0);
 }
 
+// The renderer's count of the texture names it holds on the device, and of
+// their bytes, follows uploads, render targets made again, releases on the
+// loading thread (still held until the frame end deletes them) and the last
+// holder letting go: afterwards both are back where they started.
+TEST(GlContext, LiveTexturesAndTheirBytesReturnToTheirStartWhenEveryHolderLetsGo)
+{
+    GlTestWindow gl;
+    ASSERT_TRUE(gl.Started());
+    GlWinRenderer& r = gl.Renderer();
+    const int startCount = r.GetLiveTextureCount();
+    const std::size_t startBytes = r.GetLiveTextureBytes();
+    EXPECT_GE(startCount, 1) << "the checkerboard";
+
+    auto small = std::dynamic_pointer_cast<GlTexture>(r.CreateTexture());
+    auto large = std::dynamic_pointer_cast<GlTexture>(r.CreateTexture());
+    ASSERT_TRUE(small->MakeBlank(8, 4));
+    ASSERT_TRUE(large->MakeBlank(16, 16));
+    EXPECT_EQ(r.GetLiveTextureCount(), startCount) << "pixels waiting for upload hold no name";
+    ASSERT_TRUE(small->Upload());
+    ASSERT_TRUE(large->Upload());
+    EXPECT_EQ(r.GetLiveTextureCount(), startCount + 2);
+    EXPECT_EQ(r.GetLiveTextureBytes(), startBytes + (8 * 4 + 16 * 16) * 4);
+
+    auto target = std::dynamic_pointer_cast<GlImage>(r.CreateImage());
+    ASSERT_TRUE(target->CreateRenderTarget(20, 10));
+    const std::size_t targetBytes =
+        static_cast<std::size_t>(target->GetGlTexture()->GetWidth()) * target->GetGlTexture()->GetHeight() * 4;
+    ASSERT_TRUE(target->CreateRenderTarget(20, 10));
+    EXPECT_EQ(r.GetLiveTextureCount(), startCount + 3) << "a render target made again deletes its old texture";
+    EXPECT_EQ(r.GetLiveTextureBytes(), startBytes + (8 * 4 + 16 * 16) * 4 + targetBytes);
+
+    std::thread loader([&small] { small->ReleaseAll(); });
+    loader.join();
+    EXPECT_EQ(r.GetLiveTextureCount(), startCount + 3) << "deleted only at the frame end";
+    ASSERT_TRUE(r.BeginFrame());
+    ASSERT_TRUE(r.EndFrame());
+    EXPECT_EQ(r.GetLiveTextureCount(), startCount + 2);
+
+    large.reset();
+    target.reset();
+    EXPECT_EQ(r.GetLiveTextureCount(), startCount);
+    EXPECT_EQ(r.GetLiveTextureBytes(), startBytes);
+}
+
 TEST(GlContext, UnsupportedTexelFormatsAreNotUploadedOrReadBack)
 {
     GlTestWindow gl;
@@ -432,9 +509,12 @@ TEST(GlContext, XvfbWindowShowsTheSameFrameAsOffscreen)
     ASSERT_GT(readlink("/proc/self/exe", self, sizeof(self) - 1), 0);
     std::vector<std::string> args = {"xvfb-run", "-a", self, "--gtest_filter=GlContext.XvfbChildWritesTheReferenceFrame"};
     std::vector<std::string> env = {"CORVELLE_GL_FRAME_OUT=" + outPath, "SDL_VIDEODRIVER=x11"};
+    // The child runs its one test whatever shard of the suite this process is
+    // (CTest's sharding variables would leave it to another shard, or none).
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
-        if (entry.rfind("SDL_VIDEODRIVER=", 0) != 0 && entry.rfind("CORVELLE_GL_FRAME_OUT=", 0) != 0)
+        if (entry.rfind("SDL_VIDEODRIVER=", 0) != 0 && entry.rfind("CORVELLE_GL_FRAME_OUT=", 0) != 0 &&
+            entry.rfind("GTEST_", 0) != 0)
             env.push_back(entry);
     }
     std::vector<char*> argv;

@@ -2,6 +2,7 @@
 // (corvelle_driver) is started as a child process with a scratch per-user
 // folder and headless video and audio, and the test reads its transcript,
 // exit code, the files it wrote and, for the OpenGL run, its screenshot.
+#include "ProgramMeasurements.h"
 #include "ProgramRun.h"
 #include "ScreenImage.h"
 
@@ -49,21 +50,6 @@ std::string ErrorLines(const std::string& log)
             errors += line + "\n";
     }
     return errors;
-}
-
-// The start-up time, the level-load time and the peak memory the driver
-// measured, shown in the test's output and its XML report (measured, never
-// asserted).
-void ReportMeasurements(const std::string& run, const std::string& output)
-{
-    for (const char* key : {"startup-ms", "level-load-ms", "peak-rss-kib"}) {
-        const std::regex pattern(std::string(key) + ": (-?[0-9]+)");
-        std::smatch match;
-        if (!std::regex_search(output, match, pattern))
-            continue;
-        std::cout << run << " " << key << ": " << match[1] << "\n";
-        ::testing::Test::RecordProperty(run + "-" + key, match[1].str());
-    }
 }
 
 class ProgramFlowTest : public ::testing::Test {

@@ -11,6 +11,7 @@
 //   build/dev/tests/program/corvelle_driver --pack build/dev/pack --script wardpicture-2
 //       --screenshot tests/data/program/WardMidShift02.png -- -gl
 // run with a scratch XDG_DATA_HOME and SDL_VIDEODRIVER=offscreen.
+#include "ProgramMeasurements.h"
 #include "ProgramRun.h"
 #include "ScreenImage.h"
 
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iostream>
 #include <sstream>
 #include <string>
 
@@ -43,6 +45,18 @@ std::string WardPictureErrorLines(const std::string& log)
     return errors;
 }
 
+// What the driver said about the OpenGL renderer's live textures at that
+// point of the run: "<count> bytes <bytes>", or empty when it said nothing.
+std::string GlTextures(const std::string& output, const std::string& when)
+{
+    const std::string key = "gl-textures " + when + ": ";
+    const std::size_t at = output.find(key);
+    if (at == std::string::npos)
+        return "";
+    const std::size_t from = at + key.size();
+    return output.substr(from, output.find('\n', from) - from);
+}
+
 class WardPictureFlowTest : public ::testing::TestWithParam<WardPictureCase> {
 protected:
     TestSupport::ScratchFolder mHome;
@@ -65,6 +79,16 @@ TEST_P(WardPictureFlowTest, OpenGlWardMidShiftShowsItsPicture)
     ASSERT_TRUE(result.mExited) << result.mOutput;
     EXPECT_EQ(result.mExitCode, 0) << result.mOutput;
     EXPECT_NE(result.mOutput.find("ward points: "), std::string::npos) << result.mOutput;
+    ReportMeasurements("ward " + std::to_string(ward) + " mid-shift, OpenGL", result.mOutput);
+    // The textures the device holds on the main menu, in the ward and back on
+    // the main menu (measured, not asserted: the wards after the first keep
+    // the art they share with it, whose records the first ward's group owns).
+    const std::string before = GlTextures(result.mOutput, "on the main menu before the shift");
+    const std::string during = GlTextures(result.mOutput, "mid-shift");
+    const std::string after = GlTextures(result.mOutput, "on the main menu after the shift");
+    EXPECT_NE(after, "") << result.mOutput;
+    std::cout << "ward " << ward << " OpenGL textures (count bytes) on the main menu " << before << ", mid-shift "
+              << during << ", back on the main menu " << after << "\n";
     TScreenImage actual;
     ASSERT_TRUE(actual.LoadPng(shot)) << result.mOutput;
     TScreenImage expected;

@@ -15,6 +15,7 @@
 #include "Framework/Random.h"
 #include "Game/TInfirmaryGame.h"
 #include "Game/TInfirmaryImpl.h"
+#include "Renderer/Renderer/OpenGl/GlRenderer.h"
 
 #include <cstdio>
 #include <memory>
@@ -45,6 +46,16 @@ std::string Numbered(const char* format, int number)
     return name;
 }
 
+// The texture names the OpenGL renderer holds on the device and their bytes,
+// as a transcript line; nothing under another renderer.
+void SayGlTextures(TProgramDriver& driver, const std::string& when)
+{
+    const std::shared_ptr<Vela::GlRenderer> renderer = Vela::CurrentGlRenderer();
+    if (renderer)
+        driver.Say("gl-textures " + when + ": " + std::to_string(renderer->GetLiveTextureCount()) + " bytes " +
+                   std::to_string(renderer->GetLiveTextureBytes()));
+}
+
 } // namespace
 
 bool BuildWardPictureScript(TProgramDriver& driver, const std::string& script, const std::string& screenshot,
@@ -68,6 +79,7 @@ bool BuildWardPictureScript(TProgramDriver& driver, const std::string& script, c
                         }
                         profile->SetLevel(ward);
                         profile->SetStage(ward, stage);
+                        SayGlTextures(d, "on the main menu before the shift");
                         d.ClickButton("NewGameButton");
                     }});
     driver.AddStep({"the level map, to pick the ward",
@@ -96,6 +108,7 @@ bool BuildWardPictureScript(TProgramDriver& driver, const std::string& script, c
                     },
                     [screenshot, screenshotStep](TProgramDriver& d) {
                         d.Say("ward points: " + d.ClipText("HUD.PointCount") + " time: " + d.ClipText("HUD.TimeLeft"));
+                        SayGlTextures(d, "mid-shift");
                         if (!screenshot.empty())
                             screenshotStep(d, screenshot);
                         d.ClickButton("PauseButton");
@@ -103,7 +116,12 @@ bool BuildWardPictureScript(TProgramDriver& driver, const std::string& script, c
                     frames + 600, false});
     driver.AddStep({"the pause menu, to leave the shift", [](TProgramDriver& d) { return d.IsTopMenu("ID_IN_GAME"); },
                     [](TProgramDriver& d) { d.ClickButton("MainMenuButton"); }});
-    driver.AddStep({"the main menu, to close the window", [](TProgramDriver& d) { return d.IsTopMenu("ID_MAIN"); },
-                    [](TProgramDriver& d) { d.CloseWindow(); }});
+    // A few frames on: textures released off the drawing thread are deleted at a frame end.
+    driver.AddStep({"the main menu, to close the window",
+                    [](TProgramDriver& d) { return d.IsTopMenu("ID_MAIN") && d.FramesInStep() >= 3; },
+                    [](TProgramDriver& d) {
+                        SayGlTextures(d, "on the main menu after the shift");
+                        d.CloseWindow();
+                    }});
     return true;
 }

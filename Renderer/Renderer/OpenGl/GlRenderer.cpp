@@ -153,6 +153,8 @@ void GlRenderer::ShutdownDevice()
 {
     mCheckerboard.reset();
     mFramebuffer.reset();
+    // The context goes next, and every name it still holds with it.
+    mLiveTextures.clear();
 }
 
 int GlRenderer::QueryUnpackAlignment()
@@ -661,16 +663,44 @@ void GlRenderer::UnregisterTexture(ImageTexture* texture)
         mPendingUploads.erase(found);
 }
 
+GLuint GlRenderer::GenTexture()
+{
+    RendererLock lock;
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    if (name != 0)
+        mLiveTextures[name] = 0;
+    return name;
+}
+
+void GlRenderer::SetTextureBytes(GLuint name, std::size_t bytes)
+{
+    RendererLock lock;
+    const auto found = mLiveTextures.find(name);
+    if (found != mLiveTextures.end())
+        found->second = bytes;
+}
+
+std::size_t GlRenderer::GetLiveTextureBytes() const
+{
+    std::size_t total = 0;
+    for (const auto& [name, bytes] : mLiveTextures)
+        total += bytes;
+    return total;
+}
+
 void GlRenderer::DeleteTexture(GLuint& name)
 {
     RendererLock lock;
     if (name == 0)
         return;
     FlushBatch();
-    if (HasCurrentContext())
+    if (HasCurrentContext()) {
         glDeleteTextures(1, &name);
-    else
+        mLiveTextures.erase(name);
+    } else {
         mDeferredDeletes.push_back(name);
+    }
     name = 0;
 }
 
@@ -687,6 +717,7 @@ void GlRenderer::ProcessPendingTextures()
     for (GLuint name : mDeferredDeletes) {
         glDeleteTextures(1, &name);
         glGetError();
+        mLiveTextures.erase(name);
     }
     mDeferredDeletes.clear();
 }

@@ -28,6 +28,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Vela {
@@ -103,6 +104,14 @@ public:
     // Device operations of the textures, images and framebuffers.
     void RegisterTexture(const std::weak_ptr<ImageTexture>& texture);
     void UnregisterTexture(ImageTexture* texture);
+    // A new GL texture name. The renderer counts the names it made that are
+    // not deleted yet, and the bytes each one's picture takes on the device
+    // (SetTextureBytes): what the driver holds for the game, for the tests
+    // and the memory figures.
+    GLuint GenTexture();
+    void SetTextureBytes(GLuint name, std::size_t bytes);
+    int GetLiveTextureCount() const { return static_cast<int>(mLiveTextures.size()); }
+    std::size_t GetLiveTextureBytes() const;
     // Deletes the GL name now with a current context, else at the next frame end; the name becomes 0.
     void DeleteTexture(GLuint& name);
     bool BindTextureName(GLuint name);
@@ -319,6 +328,7 @@ private:
     std::vector<std::string> mExtensions;
     std::vector<std::weak_ptr<ImageTexture>> mPendingUploads;
     std::vector<GLuint> mDeferredDeletes;
+    std::unordered_map<GLuint, std::size_t> mLiveTextures;
     std::shared_ptr<GlFramebuffer> mFramebuffer;
     std::weak_ptr<Image> mRenderTarget;
     std::shared_ptr<GlTexture> mCheckerboard;

@@ -199,7 +199,7 @@ bool GlTexture::Upload()
     const std::shared_ptr<GlRenderer> renderer = Owner();
     if (!renderer || !renderer->HasCurrentContext())
         return false;
-    glGenTextures(1, &mName);
+    mName = renderer->GenTexture();
     if (!renderer->BindTexture(mSelf)) {
         ReleaseDeviceTexture();
         return false;
@@ -228,6 +228,7 @@ bool GlTexture::Upload()
         ReleaseDeviceTexture();
         return false;
     }
+    renderer->SetTextureBytes(mName, static_cast<std::size_t>(mByteSize));
     FreePixels();
     return true;
 }
@@ -248,7 +249,7 @@ bool GlTexture::CreateRenderTargetTexture(int w, int h, bool depth)
         ReleaseAll();
         return false;
     }
-    glGenTextures(1, &mName);
+    mName = renderer->GenTexture();
     renderer->BindTexture(mSelf);
     renderer->SetTextureFilter(this, kFilterLinear, kFilterLinear);
     renderer->SetTextureWrap(this, kWrapClamp, kWrapClamp);
@@ -262,6 +263,7 @@ bool GlTexture::CreateRenderTargetTexture(int w, int h, bool depth)
         return false;
     }
     mByteSize = w * h * 4;
+    renderer->SetTextureBytes(mName, static_cast<std::size_t>(mByteSize));
     mRenderTarget = true;
     return true;
 }
