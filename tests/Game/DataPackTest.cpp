@@ -112,6 +112,8 @@ protected:
             manager->SetParticleFactory(std::make_shared<KPE::kpeResourceParticleFactory>());
             for (const char* manifest : kManifests)
                 manifestsRead = manager->LoadManifest(manifest) && manifestsRead;
+            // Skipped definitions (an id defined twice) do not fail the reading; their message is kept here.
+            manifestErrors = manager->GetErrorText();
             for (const char* table : kStringTables)
                 tablesRead = strings.LoadProperties(table) && tablesRead;
             SetSceneServices(std::make_shared<TestSupport::PackSceneServices>(*manager, strings));
@@ -125,6 +127,7 @@ protected:
         TestSupport::InstalledRenderer<TestSupport::TextureRecordingRenderer> renderer;
         bool mounted = false;
         bool manifestsRead = true;
+        std::string manifestErrors;
         bool tablesRead = true;
         std::shared_ptr<DecodingSoundLoader> sounds = std::make_shared<DecodingSoundLoader>();
         std::shared_ptr<ResourceManager> manager = std::make_shared<ResourceManager>();
@@ -186,6 +189,12 @@ TEST_F(DataPackTest, GameIniNamesTheGameOnItsFirstLine)
     std::string line;
     ASSERT_TRUE(std::getline(file, line));
     EXPECT_EQ(line, "Infirmary Scurry");
+}
+
+TEST_F(DataPackTest, ManifestsDefineEveryIdOnce)
+{
+    // A second definition is skipped, so its group would never load or free it.
+    EXPECT_EQ(sPack->manifestErrors, "");
 }
 
 TEST_F(DataPackTest, EveryResourceGroupLoadsCompletely)
