@@ -52,6 +52,12 @@ public:
     bool IsFullscreen() override { return !mWindowed; }
 
     void RunFrame();
+    // The next frame starts a new pacing grid. The grid's frames are 16 or
+    // 17 ms long in a fixed cycle, so where a run stands in that cycle when
+    // it starts something decides every frame length that follows; a run
+    // that must replay exactly on the virtual clock starts the grid anew
+    // with it.
+    void RestartPacing() { mPacer.Restart(); }
     // Handles the deferred messages (all, or only the first); answers whether any remain.
     bool ProcessQueuedMessages(bool onlyOne = false);
     void CreateMainWindow();

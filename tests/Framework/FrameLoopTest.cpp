@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <thread>
+#include <vector>
 
 using namespace TestSupport;
 using namespace Platform;
@@ -113,6 +114,35 @@ TEST(FrameLoop, RunsHundredsOfFramesWithCappedScaledSteps)
     EXPECT_FLOAT_EQ(shell.app->steps[150], 2 * 0.1f);
     EXPECT_NEAR(shell.app->GetFps(), 60, 1);
     EXPECT_TRUE(programResources);
+}
+
+// The paced frames are 16 or 17 ms long in a fixed cycle. After a restart of
+// the pacing the frames follow the cycle from its start, whatever point of it
+// the loop stood at: runs restarted one frame apart go on with the same frame
+// lengths (without the restart they would run one step of the cycle apart).
+TEST(FrameLoop, RestartedPacingRunsTheSameFramesWhereverTheCycleStood)
+{
+    constexpr int kCompared = 30;
+    std::vector<std::vector<float>> afterRestart;
+    for (const int restartFrame : {50, 51, 52}) {
+        ShellHarness shell;
+        shell.configure = [restartFrame](TestApplication& app) {
+            app.onUpdate = [restartFrame](TestApplication& a, int frame) {
+                if (frame == restartFrame)
+                    Loop()->RestartPacing();
+                if (frame == restartFrame + kCompared + 1)
+                    a.RequestQuit();
+            };
+        };
+        EXPECT_EQ(shell.Run(), 0);
+        const std::vector<float>& steps = shell.app->steps;
+        ASSERT_GE(steps.size(), static_cast<std::size_t>(restartFrame + kCompared));
+        // steps[restartFrame] is the first frame paced after the restart.
+        afterRestart.emplace_back(steps.begin() + restartFrame, steps.begin() + restartFrame + kCompared);
+    }
+    EXPECT_FLOAT_EQ(afterRestart[0][0], 0.016f);
+    EXPECT_EQ(afterRestart[1], afterRestart[0]);
+    EXPECT_EQ(afterRestart[2], afterRestart[0]);
 }
 
 TEST(FrameLoop, ServicesAreMadeAndReleasedInOrder)

@@ -473,8 +473,7 @@ void AddShiftStart(TProgramDriver& driver)
                         d.Say("briefing: " + d.ClipText("Panel.LevelStageText") + " / " +
                               d.ClipText("Panel.GoalPanel.Goal.Value"));
                         // The shift's chances (pairing, roaming, request weights) from a fixed seed.
-                        Vela::SeedRand15(kShiftSeed);
-                        Vela::SeedRandom(kShiftSeed);
+                        d.StartReplayableShift(kShiftSeed);
                         d.ClickButton("StartButton");
                     }});
 }
@@ -711,8 +710,7 @@ void AddEndlessRun(TProgramDriver& driver, const std::shared_ptr<TShiftPlayer>& 
                     [](TProgramDriver& d) { return d.IsTopMenu("ID_BREIFING") && d.FramesInStep() >= 10; },
                     [](TProgramDriver& d) {
                         d.Say("briefing: " + d.ClipText("Panel.LevelStageText"));
-                        Vela::SeedRand15(kShiftSeed);
-                        Vela::SeedRandom(kShiftSeed);
+                        d.StartReplayableShift(kShiftSeed);
                         d.ClickButton("StartButton");
                     }});
     // The hour and its ten-minute marks are game time summed over the shifts

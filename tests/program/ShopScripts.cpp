@@ -8,7 +8,6 @@
 #include "Common/TGameProfile.h"
 #include "Common/TMenuManager.h"
 #include "Common/TProfileManager.h"
-#include "Framework/Random.h"
 #include "Framework/Scene/Clip.h"
 #include "Framework/Scene/ClipHelpers.h"
 #include "Framework/Scene/ImageExRenderable.h"
@@ -123,8 +122,7 @@ void AddFirstStageStart(TProgramDriver& driver)
     driver.AddStep({"the first stage's briefing",
                     [](TProgramDriver& d) { return d.IsTopMenu("ID_BREIFING") && d.FramesInStep() >= 10; },
                     [](TProgramDriver& d) {
-                        Vela::SeedRand15(kShopShiftSeed);
-                        Vela::SeedRandom(kShopShiftSeed);
+                        d.StartReplayableShift(kShopShiftSeed);
                         d.ClickButton("StartButton");
                     }});
 }
@@ -381,8 +379,7 @@ void AddEndlessShop(TProgramDriver& driver, const std::string& screenshot)
     driver.AddStep({"the endless shift's briefing",
                     [](TProgramDriver& d) { return d.IsTopMenu("ID_BREIFING") && d.FramesInStep() >= 10; },
                     [](TProgramDriver& d) {
-                        Vela::SeedRand15(kShopShiftSeed);
-                        Vela::SeedRandom(kShopShiftSeed);
+                        d.StartReplayableShift(kShopShiftSeed);
                         d.ClickButton("StartButton");
                     }});
     driver.AddStep({"the endless shift played until the Shop button is enabled",

@@ -3,12 +3,11 @@
 // the strong policy (every request served) and once with the weak one (every
 // second request). The strong player must win every stage; the weak one must
 // fail at least one stage of each ward, so that the goals are not reached for
-// free. The outcome of each stage and policy (won or lost, and the points) is
-// kept in tests/data/program/StageOutcomes.txt: a change to the simulation,
-// the player or the pack that moves any of them beyond the run-to-run spread
-// (kPointsSpread) fails the test, which says how to write the table again once
-// the change is meant. The goals leave the strong player 15 % below its
-// lowest points, so that the spread never costs it a stage.
+// free. A shift replays exactly from its seed on the virtual clock, so the
+// outcome of each stage and policy (won or lost, and the points) is kept in
+// tests/data/program/StageOutcomes.txt and compared exactly: a change to the
+// simulation, the player or the pack that moves any of them fails the test,
+// which says how to write the table again once the change is meant.
 //
 // One test per ward, so that CTest runs the wards side by side.
 #include "ProgramRun.h"
@@ -22,7 +21,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -39,13 +37,6 @@ constexpr char kStageTable[] = CORVELLE_TEST_DATA "/program/StageOutcomes.txt";
 // Set to 1, the test writes its ward's rows of the table from the run instead of comparing.
 constexpr char kRegenerateVariable[] = "CORVELLE_WRITE_STAGE_OUTCOMES";
 constexpr int kStagesPerWard = 10;
-// The spread of one stage's points from run to run of the same build: the
-// program does not play a shift quite the same on a loaded machine, even from
-// the same seed and on the virtual clock (about 5 of 100 stages differ between
-// two runs, by up to 30 %; an open finding, see the issue). Points within this
-// fraction of the table's count as the same; a stage that close to its goal
-// may be won or lost (the strong player must win it all the same).
-constexpr double kPointsSpread = 0.35;
 // A shift takes a few seconds in a release build; the limit only stops a hung run.
 constexpr int kStageRunSeconds = 120;
 
@@ -187,27 +178,29 @@ void ReportMeasurements(int ward, const std::string& policy, const std::string& 
     ::testing::Test::RecordProperty(policy + "-slowest-level-load-ms", std::to_string(slowest));
 }
 
-class StageFlowTest : public ::testing::TestWithParam<int> {
-protected:
-    // One stage in a program of its own: a stage played after others in one
-    // run does not always play the same (some state of the program carries
-    // over between shifts in a way that depends on timing), while a stage
-    // played first in its program does.
-    TProgramRunResult RunStage(int ward, const std::string& policy, int stage) const
-    {
-        TestSupport::ScratchFolder home;
-        TProgramRun run;
-        run.mTimeLimitSeconds = kStageRunSeconds;
-        run.mArguments = {CORVELLE_DRIVER, "--pack", CORVELLE_PACK_DIR, "--script",
-                          "stages-" + std::to_string(ward) + "-" + policy + "-" + std::to_string(stage), "--name", "Nora",
-                          "--desktop", "1920x1080", "--", "-null_renderer"};
-        run.mEnvironment = {{"XDG_DATA_HOME", home.Path().string()},
-                            {"SDL_VIDEODRIVER", std::string("offscreen")},
-                            {"SDL_AUDIODRIVER", std::string("dummy")},
-                            {"XDG_RUNTIME_DIR", std::nullopt}};
-        return run.Run();
-    }
-};
+// One stage in a program of its own: a stage played after others in one run
+// does not always play the same (some state of the program carries over
+// between shifts in a way that depends on timing), while a stage played
+// first in its program does. The idle frames are spent on the main menu
+// first (see StageScripts.h).
+TProgramRunResult RunStage(int ward, const std::string& policy, int stage, int idleFrames = 0)
+{
+    TestSupport::ScratchFolder home;
+    TProgramRun run;
+    run.mTimeLimitSeconds = kStageRunSeconds;
+    std::string script = "stages-" + std::to_string(ward) + "-" + policy + "-" + std::to_string(stage);
+    if (idleFrames > 0)
+        script += "-" + std::to_string(idleFrames);
+    run.mArguments = {CORVELLE_DRIVER, "--pack", CORVELLE_PACK_DIR, "--script", script, "--name", "Nora",
+                      "--desktop", "1920x1080", "--", "-null_renderer"};
+    run.mEnvironment = {{"XDG_DATA_HOME", home.Path().string()},
+                        {"SDL_VIDEODRIVER", std::string("offscreen")},
+                        {"SDL_AUDIODRIVER", std::string("dummy")},
+                        {"XDG_RUNTIME_DIR", std::nullopt}};
+    return run.Run();
+}
+
+class StageFlowTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(StageFlowTest, TheStrongPlayerWinsEveryStageTheWeakOneNotAllAndTheOutcomesMatchTheTable)
 {
@@ -261,19 +254,39 @@ TEST_P(StageFlowTest, TheStrongPlayerWinsEveryStageTheWeakOneNotAllAndTheOutcome
         std::string result;
         int points = 0;
         const bool row = static_cast<bool>(fields >> result >> points);
-        // The same stage does not always play to the same points (see
-        // kPointsSpread): the points may move within the spread, and the
-        // result may differ only when the points lie that close to the goal.
-        const bool pointsClose = row && std::abs(outcome.mPoints - points) <= kPointsSpread * std::max(points, 1);
-        const bool nearGoal = std::abs(outcome.mPoints - outcome.mGoal) <= kPointsSpread * outcome.mGoal;
-        const bool resultSame = row && result == (outcome.mWon ? "won" : "lost");
-        if (!pointsClose || (!resultSame && !nearGoal))
+        if (!row || points != outcome.mPoints || result != (outcome.mWon ? "won" : "lost"))
             differences += "  " + key + ": table " + want + ", played " + TableValue(outcome) + "\n";
     }
     EXPECT_TRUE(differences.empty())
         << "ward " << ward << " played differently from " << kStageTable << ":\n"
         << differences << "If the change is meant, write the table again with\n  " << kRegenerateVariable
         << "=1 ctest --test-dir build/dev -R StageFlow\nand commit it with the change.";
+}
+
+// The frames a run spends in the menus before a shift depend on how fast the
+// loader works, and so on the machine and its load. The shift must not: the
+// same stage reached after a few more menu frames replays frame by frame
+// (the same digest of every frame's characters, clock and points). The
+// frame pacing runs a 16/17/17 ms cycle, so four runs one frame apart start
+// at every point of it. The stage is one where that point changed the play.
+TEST(StageReplayTest, AStageReplaysFrameByFrameWhateverFramesTheMenusRanBefore)
+{
+    constexpr int kWard = 1;
+    constexpr int kStage = 5;
+    const std::regex digest("stage-digest: [^\n]*");
+    std::string first;
+    for (int idleFrames = 0; idleFrames < 4; ++idleFrames) {
+        const TProgramRunResult result = RunStage(kWard, "strong", kStage, idleFrames);
+        ASSERT_TRUE(result.mExited && result.mExitCode == 0) << result.mOutput;
+        const TStageOutcomes played = ParseOutcomes(result.mOutput);
+        std::smatch match;
+        ASSERT_EQ(played.size(), 1u) << result.mOutput;
+        ASSERT_TRUE(std::regex_search(result.mOutput, match, digest)) << result.mOutput;
+        const std::string outcome = TableValue(played.begin()->second) + " " + match.str();
+        if (idleFrames == 0)
+            first = outcome;
+        EXPECT_EQ(outcome, first) << "after " << idleFrames << " more menu frames";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Ward, StageFlowTest, ::testing::Range(0, 5),

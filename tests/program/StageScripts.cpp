@@ -10,7 +10,6 @@
 #include "Common/World/TRequest.h"
 #include "Common/TProfileManager.h"
 #include "Framework/MusicInterface.h"
-#include "Framework/Random.h"
 #include "Framework/System.h"
 #include "Framework/Widgets/TButton.h"
 #include "Game/TInfirmaryGame.h"
@@ -18,12 +17,17 @@
 #include "Game/TInfirmaryPatient.h"
 #include "Game/TInfirmaryRequest.h"
 #include "Game/TInfirmaryRoom.h"
+#include "Game/TInfirmaryNurse.h"
+#include "Game/TInfirmaryParamedic.h"
+#include "Framework/Scene/Clip.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,6 +98,57 @@ std::string StagesPatientStates(const TInfirmaryImpl& world)
     return states;
 }
 
+// A fingerprint of a shift as played, frame by frame: the shift's clock and
+// points and where every nurse, paramedic and patient stands. Two runs of a
+// stage that agree on it played every frame the same.
+class TStagesDigest {
+public:
+    void Add(const TInfirmaryImpl& world)
+    {
+        Mix(world.mElapsedTime);
+        Mix(static_cast<float>(world.GetTotalPoints()));
+        if (world.mNurse)
+            Mix(*world.mNurse);
+        for (const auto& paramedic : world.mParamedics)
+            if (paramedic)
+                Mix(*paramedic);
+        for (const auto& patient : world.mPatients)
+            if (patient)
+                Mix(*patient);
+    }
+
+    std::string Hex() const
+    {
+        char text[17];
+        std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(mHash));
+        return text;
+    }
+
+private:
+    void Mix(const TCharacter& character)
+    {
+        const auto clip = character.GetClip();
+        if (!clip)
+            return;
+        const Vela::VelaVector2 at = clip->GetWorldPosition();
+        Mix(at.x);
+        Mix(at.y);
+    }
+
+    // FNV-1a over the value's bits: the smallest difference counts.
+    void Mix(float value)
+    {
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        for (int byte = 0; byte < 4; ++byte) {
+            mHash ^= (bits >> (8 * byte)) & 0xffu;
+            mHash *= 1099511628211ull;
+        }
+    }
+
+    std::uint64_t mHash = 14695981039346656037ull;
+};
+
 struct TStagesRun {
     int mWard = 0;
     int mServeEvery = 1;
@@ -102,6 +157,7 @@ struct TStagesRun {
     std::size_t mNext = 0;
 
     std::shared_ptr<TShiftPlayer> mPlayer;
+    TStagesDigest mDigest;
     bool mPlaying = false;
     int mPlayFrames = 0;
     std::string mTop;
@@ -129,6 +185,8 @@ void StagesSayOutcome(TProgramDriver& d, TStagesRun& run)
     d.Say("stage-memory: ward " + std::to_string(run.mWard) + " stage " + std::to_string(stage) + " rss-kib " +
           std::to_string(StagesRssKib()) + " peak-rss-kib " + std::to_string(StagesPeakRssKib()) + " orders " +
           std::to_string(run.mPlayer ? run.mPlayer->Orders() : 0));
+    d.Say("stage-digest: ward " + std::to_string(run.mWard) + " stage " + std::to_string(stage) + " policy " +
+          run.mPolicy + " frames " + std::to_string(run.mPlayFrames) + " digest " + run.mDigest.Hex());
 }
 
 // The briefing of the stage to play: the load time, the fixed seed, Start.
@@ -149,12 +207,9 @@ void StagesStartShift(TProgramDriver& d, TStagesRun& run)
     // depends on the machine's load. The shift is played without its music.
     if (const auto music = Vela::System::GetMusic())
         music->StopSet(false);
-    Vela::SeedRand15(kStagesShiftSeed);
-    Vela::SeedRandom(kStagesShiftSeed);
-    // The particles' generator too: the menus before the shift draw from it
-    // for as many frames as the loader takes.
-    Vela::SeedFastRandom(kStagesShiftSeed);
+    d.StartReplayableShift(kStagesShiftSeed);
     run.mPlayer = std::make_shared<TShiftPlayer>(run.mServeEvery);
+    run.mDigest = TStagesDigest();
     run.mPlaying = true;
     run.mPlayFrames = 0;
     d.ClickButton("StartButton");
@@ -173,6 +228,7 @@ bool StagesOnFrame(TProgramDriver& d, TStagesRun& run)
     if (TInfirmaryImpl* world = StagesWardOnTop(d)) {
         if (run.mPlaying) {
             run.mPlayer->OnFrame(d, *world);
+            run.mDigest.Add(*world);
             // A line a simulated minute, to follow a shift that does not end.
             if (++run.mPlayFrames % kStagesMinuteFrames == 0)
                 d.Say("stage-minute: state " + std::to_string(world->GetState()) + " elapsed " +
@@ -264,10 +320,11 @@ bool AddStageScript(TProgramDriver& driver, const std::string& script, const std
     int ward = -1;
     char policy[16] = {};
     int stage = -1;
-    const int fields = std::sscanf(script.c_str(), "stages-%d-%15[a-z]-%d", &ward, policy, &stage);
+    int idleFrames = 0;
+    const int fields = std::sscanf(script.c_str(), "stages-%d-%15[a-z]-%d-%d", &ward, policy, &stage, &idleFrames);
     const std::string policyName = policy;
     if (fields < 2 || ward < 0 || ward >= kStagesWards || (policyName != "strong" && policyName != "weak") ||
-        (fields == 3 && (stage < 0 || stage >= kStagesPerWard)))
+        (fields >= 3 && (stage < 0 || stage >= kStagesPerWard)) || idleFrames < 0)
         return false;
     // The first stage's tips are declined, as the other scripted shifts do.
     driver.AnswerTutorialQuestion("NoButton");
@@ -299,7 +356,9 @@ bool AddStageScript(TProgramDriver& driver, const std::string& script, const std
     // The career so far: the ward and every stage of it open, the clinic's
     // tutorial seen.
     driver.AddStep({"the main menu, to open the ward's stages",
-                    [](TProgramDriver& d) { return d.IsTopMenu("ID_MAIN") && d.FramesInStep() >= 2; },
+                    [idleFrames](TProgramDriver& d) {
+                        return d.IsTopMenu("ID_MAIN") && d.FramesInStep() >= 2 + idleFrames;
+                    },
                     [ward](TProgramDriver& d) {
                         const auto profiles = d.Application().GetGameProfileManager();
                         const auto profile = profiles ? profiles->GetCurrentProfile() : nullptr;

@@ -1,7 +1,7 @@
 // The "stages" scripts of corvelle_driver: every stage of one ward played by
 // the scripted player, through the real screens.
 //
-//   --script stages-<ward>-<strong|weak>[-<stage>]
+//   --script stages-<ward>-<strong|weak>[-<stage>[-<idle frames>]]
 //
 // A first start (normal difficulty), then the profile's progress keys open
 // the ward and all its stages (as a player who got that far), and each stage
@@ -18,6 +18,10 @@
 //   stage-load: ward W stage S ms N            (the click that opened it to the briefing shown)
 //   stage-outcome: ward W stage S policy P points N goal N expert N healed N lost N won yes|no
 //   stage-memory: ward W stage S rss-kib N peak-rss-kib N
+//   stage-digest: ward W stage S policy P frames N digest X   (see TStagesDigest)
+// The idle frames are spent on the main menu before the ward is opened, as
+// the menus run longer while a slower machine's loader works: the shift
+// plays the same all the same.
 // The endless record is left out: it has no goal to reach (the "endless"
 // script plays it for an hour).
 #pragma once

@@ -3,6 +3,7 @@
 #include "Common/TMenuBase.h"
 #include "Common/TMenuInfo.h"
 #include "Common/TMenuManager.h"
+#include "Framework/Random.h"
 #include "Framework/Scene/ClipHelpers.h"
 #include "Framework/Scene/RenderableString2.h"
 #include "Framework/Scene/Scene.h"
@@ -257,6 +258,15 @@ void TProgramDriver::CloseWindow()
 {
     Say("close the window");
     Platform::InjectCloseRequest(MainWindow());
+}
+
+void TProgramDriver::StartReplayableShift(std::uint32_t seed)
+{
+    Vela::SeedRand15(seed);
+    Vela::SeedRandom(seed);
+    Vela::SeedFastRandom(seed);
+    if (const auto loop = std::dynamic_pointer_cast<Vela::WinMainLoop>(Vela::System::GetMainLoop()))
+        loop->RestartPacing();
 }
 
 void TProgramDriver::Say(const std::string& line) const

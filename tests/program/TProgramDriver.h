@@ -92,6 +92,12 @@ public:
     void TypeText(const std::string& utf8);
     // The window's close box.
     void CloseWindow();
+    // Makes a shift that starts now replay exactly on the virtual clock: the
+    // generators it draws from are seeded, and the main loop's frame pacing
+    // starts a new grid (see WinMainLoop::RestartPacing), because the menus
+    // before a shift run as many frames as the loader takes in real time,
+    // which would leave the shift at any point of the 16/17 ms cycle.
+    void StartReplayableShift(std::uint32_t seed);
     void Say(const std::string& line) const;
     void Fail(const std::string& reason);
     // A screen entered, named by the menu manager as it happens.

@@ -12,7 +12,6 @@
 
 #include "Common/TProfileManager.h"
 #include "Common/TGameProfile.h"
-#include "Framework/Random.h"
 #include "Game/TInfirmaryGame.h"
 #include "Game/TInfirmaryImpl.h"
 #include "Renderer/Renderer/OpenGl/GlRenderer.h"
@@ -92,8 +91,7 @@ bool BuildWardPictureScript(TProgramDriver& driver, const std::string& script, c
                     [](TProgramDriver& d) {
                         d.Say("briefing: " + d.ClipText("Panel.LevelStageText") + " / " +
                               d.ClipText("Panel.GoalPanel.Goal.Value"));
-                        Vela::SeedRand15(kWardPictureSeed);
-                        Vela::SeedRandom(kWardPictureSeed);
+                        d.StartReplayableShift(kWardPictureSeed);
                         d.ClickButton("StartButton");
                     }});
     const auto player = std::make_shared<TShiftPlayer>();
