@@ -11,6 +11,10 @@
 // load, not lost.
 #pragma once
 
+// Any C library header defines __GLIBC__ on that library; this one must come
+// first, or the test below fails wherever this header is the first included.
+#include <cstddef>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
