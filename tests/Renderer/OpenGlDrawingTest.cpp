@@ -23,6 +23,16 @@ namespace {
 
 constexpr int kDrawTolerance = 1;
 
+// Drawing parameters that size the picture to w x h pixels.
+DrawParams Sized(float w, float h)
+{
+    DrawParams params;
+    params.flags = DrawParams::kWidth | DrawParams::kHeight;
+    params.width = w;
+    params.height = h;
+    return params;
+}
+
 class GlDrawing : public ::testing::Test {
 protected:
     void SetUp() override
@@ -38,6 +48,28 @@ protected:
     }
 
     GlWinRenderer& R() { return mGl.Renderer(); }
+
+    // Uploads the images' pixels (a texture's first use draws the queue first,
+    // which would add calls to a count) and answers the draw calls made so far.
+    int UploadAndCountCalls(std::initializer_list<Image*> images)
+    {
+        for (Image* image : images)
+            R().SetTexture(image);
+        R().FlushBatch();
+        return R().GetBatchDrawCount();
+    }
+
+    struct PixelCheck {
+        int x, y;
+        std::uint32_t rgb;
+    };
+    // Each pixel is within the drawing tolerance of its colour.
+    void ExpectPixels(std::initializer_list<PixelCheck> checks)
+    {
+        for (const auto& e : checks)
+            EXPECT_LE(ColorDistance(mGl.Rgb(e.x, e.y), e.rgb), kDrawTolerance)
+                << e.x << "," << e.y << " " << std::hex << mGl.Rgb(e.x, e.y);
+    }
 
     std::shared_ptr<GlImage> MakeImage(const std::vector<std::uint32_t>& pixels, int w, int h)
     {
@@ -142,25 +174,16 @@ TEST_F(GlDrawing, TexturedQuadShowsItsTexelsModulatedByTheColour)
 {
     // 2 x 2 texels drawn 16 x 16 with point filtering: four 8 x 8 blocks.
     auto image = MakeImage({0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF}, 2, 2);
-    DrawParams params;
-    params.flags = DrawParams::kWidth | DrawParams::kHeight;
-    params.width = 16;
-    params.height = 16;
+    DrawParams params = Sized(16, 16);
     R().DrawImageEx(image.get(), 8, 8, &params);
     params.flags |= DrawParams::kColor;
     params.argb = 0xFF808080;
     R().DrawImageEx(image.get(), 32, 8, &params);
-    const struct {
-        int x, y;
-        std::uint32_t rgb;
-    } expected[] = {
+    ExpectPixels({
         {8, 8, 0xFF0000},   {15, 15, 0xFF0000}, {16, 8, 0x00FF00},  {23, 15, 0x00FF00}, {8, 16, 0x0000FF},
         {15, 23, 0x0000FF}, {16, 16, 0xFFFFFF}, {23, 23, 0xFFFFFF}, {7, 8, 0},          {24, 24, 0},
         {32, 8, 0x800000},  {40, 16, 0x808080}, {47, 23, 0x808080}, {40, 8, 0x008000},
-    };
-    for (const auto& e : expected)
-        EXPECT_LE(ColorDistance(mGl.Rgb(e.x, e.y), e.rgb), kDrawTolerance)
-            << e.x << "," << e.y << " " << std::hex << mGl.Rgb(e.x, e.y);
+    });
 }
 
 TEST_F(GlDrawing, BlendModesMixWithWhatIsThere)
@@ -221,10 +244,7 @@ std::vector<std::uint32_t> StretchedRow(GlWinRenderer& r, int filter)
     r.SetTexture(image.get());
     r.SetMinFilter(filter);
     r.SetMagFilter(filter);
-    DrawParams params;
-    params.flags = DrawParams::kWidth | DrawParams::kHeight;
-    params.width = 64;
-    params.height = 4;
+    DrawParams params = Sized(64, 4);
     r.DrawImageEx(image.get(), 0, 0, &params);
     std::vector<std::uint32_t> row(64);
     r.ReadFramePixels(0, 1, 64, 1, row.data());
@@ -315,10 +335,7 @@ TEST_F(GlDrawing, ClipRectangleCutsEveryKindOfDraw)
     R().FillRect(0, 0, 64, 48, 0xFFFF0000);
     ExpectRect(10, 10, 20, 16, 0xFF0000, 0);
     R().ClearColorBuffer();
-    DrawParams params;
-    params.flags = DrawParams::kWidth | DrawParams::kHeight;
-    params.width = 64;
-    params.height = 48;
+    DrawParams params = Sized(64, 48);
     R().DrawImageEx(image.get(), 0, 0, &params);
     ExpectRect(10, 10, 20, 16, 0xFFFFFF, 0);
     R().ResetClipRect();
@@ -357,10 +374,7 @@ TEST_F(GlDrawing, QueuedQuadsKeepTheirOrderStateAndTexels)
 {
     auto red = MakeImage({0xFFFF0000}, 1, 1);
     auto green = MakeImage({0xFF00FF00}, 1, 1);
-    DrawParams square;
-    square.flags = DrawParams::kWidth | DrawParams::kHeight;
-    square.width = 8;
-    square.height = 8;
+    DrawParams square = Sized(8, 8);
     const auto draw = [&](Image* image, float x, float y) { R().DrawImageEx(image, x, y, &square); };
     // Overlaps: the later quad lies on top, whichever texture came between.
     draw(red.get(), 0, 0);
@@ -374,16 +388,10 @@ TEST_F(GlDrawing, QueuedQuadsKeepTheirOrderStateAndTexels)
     const std::uint32_t blue = 0xFF0000FF;
     ASSERT_TRUE(red->CreateFromPixels(&blue, 1, 1));
     draw(red.get(), 40, 0);
-    const struct {
-        int x, y;
-        std::uint32_t rgb;
-    } expected[] = {
+    ExpectPixels({
         {1, 1, 0xFF0000}, {5, 1, 0x00FF00}, {9, 1, 0xFF0000}, {14, 1, 0xFF0000}, {21, 1, 0x7F0080},
         {33, 1, 0xFF0000}, {41, 1, 0x0000FF},
-    };
-    for (const auto& e : expected)
-        EXPECT_LE(ColorDistance(mGl.Rgb(e.x, e.y), e.rgb), kDrawTolerance)
-            << e.x << "," << e.y << " " << std::hex << mGl.Rgb(e.x, e.y);
+    });
 }
 
 // Quads in opaque white are drawn from the texture alone; the colour must come
@@ -394,10 +402,7 @@ TEST_F(GlDrawing, WhiteQuadsShowTheirTexelsAndTintedDrawsAfterThemKeepTheirColou
     // An opaque red texel and a half-transparent blue one, over the black clear colour.
     auto image = MakeImage({0xFFFF0000, 0x800000FF}, 2, 1);
     auto other = MakeImage({0xFFFFFFFF}, 1, 1);
-    DrawParams square;
-    square.flags = DrawParams::kWidth | DrawParams::kHeight;
-    square.width = 8;
-    square.height = 4;
+    DrawParams square = Sized(8, 4);
     DrawParams tinted = square;
     tinted.flags |= DrawParams::kColor;
     tinted.argb = 0xFF808080;
@@ -408,16 +413,10 @@ TEST_F(GlDrawing, WhiteQuadsShowTheirTexelsAndTintedDrawsAfterThemKeepTheirColou
     R().DrawImageEx(other.get(), 24, 8, &tinted);
     R().DrawImageEx(image.get(), 0, 16, &square);
     R().DrawImageEx(image.get(), 16, 16, &tinted);
-    const struct {
-        int x, y;
-        std::uint32_t rgb;
-    } expected[] = {
+    ExpectPixels({
         {1, 1, 0xFF0000},  {5, 1, 0x000080},  {1, 9, 0x808080},  {17, 9, 0x00FF00}, {25, 9, 0x808080},
         {1, 17, 0xFF0000}, {5, 17, 0x000080}, {17, 17, 0x800000}, {21, 17, 0x000040},
-    };
-    for (const auto& e : expected)
-        EXPECT_LE(ColorDistance(mGl.Rgb(e.x, e.y), e.rgb), kDrawTolerance)
-            << e.x << "," << e.y << " " << std::hex << mGl.Rgb(e.x, e.y);
+    });
 }
 
 // Square images drawn pixel for pixel inside the window take a cheaper way
@@ -486,15 +485,8 @@ TEST_F(GlDrawing, InterleavedTexturesThatDoNotOverlapTakeOneDrawCallEach)
 {
     auto red = MakeImage({0xFFFF0000}, 1, 1);
     auto green = MakeImage({0xFF00FF00}, 1, 1);
-    DrawParams square;
-    square.flags = DrawParams::kWidth | DrawParams::kHeight;
-    square.width = 4;
-    square.height = 4;
-    // Pixels are uploaded at a texture's first use, which draws the queue first.
-    R().SetTexture(red.get());
-    R().SetTexture(green.get());
-    R().FlushBatch();
-    const int before = R().GetBatchDrawCount();
+    DrawParams square = Sized(4, 4);
+    const int before = UploadAndCountCalls({red.get(), green.get()});
     for (int i = 0; i < 6; ++i)
         R().DrawImageEx((i % 2 ? green : red).get(), static_cast<float>(i * 8), 8, &square);
     R().FlushBatch();
@@ -509,14 +501,8 @@ TEST_F(GlDrawing, AQuadOverAnotherTextureIsDrawnAfterIt)
 {
     auto red = MakeImage({0xFFFF0000}, 1, 1);
     auto green = MakeImage({0xFF00FF00}, 1, 1);
-    DrawParams square;
-    square.flags = DrawParams::kWidth | DrawParams::kHeight;
-    square.width = 8;
-    square.height = 8;
-    R().SetTexture(red.get());
-    R().SetTexture(green.get());
-    R().FlushBatch();
-    const int before = R().GetBatchDrawCount();
+    DrawParams square = Sized(8, 8);
+    const int before = UploadAndCountCalls({red.get(), green.get()});
     R().DrawImageEx(red.get(), 0, 0, &square);
     R().DrawImageEx(green.get(), 4, 0, &square);
     R().DrawImageEx(red.get(), 8, 0, &square);
@@ -534,14 +520,8 @@ TEST_F(GlDrawing, AnEarlierRunJoinsALaterOneOfItsTextureWhenNothingBetweenOverla
 {
     auto red = MakeImage({0xFFFF0000}, 1, 1);
     auto green = MakeImage({0xFF00FF00}, 1, 1);
-    DrawParams square;
-    square.flags = DrawParams::kWidth | DrawParams::kHeight;
-    square.width = 8;
-    square.height = 8;
-    R().SetTexture(red.get());
-    R().SetTexture(green.get());
-    R().FlushBatch();
-    const int before = R().GetBatchDrawCount();
+    DrawParams square = Sized(8, 8);
+    const int before = UploadAndCountCalls({red.get(), green.get()});
     R().DrawImageEx(red.get(), 0, 0, &square);
     R().DrawImageEx(green.get(), 20, 0, &square);
     R().DrawImageEx(red.get(), 24, 0, &square);
