@@ -63,6 +63,7 @@
 //
 // Exit code: the program's own; 3 when a step timed out; 4 when the program
 // ended with 0 before the script was done.
+#include "ProcessMemory.h"
 #include "ScreenImage.h"
 #include "ShopScripts.h"
 #include "StageScripts.h"
@@ -98,8 +99,6 @@
 #include "Renderer/Renderer/Image.h"
 
 #include <malloc.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -669,19 +668,6 @@ void AddClinicPurchase(TProgramDriver& driver, const std::string& screenshot)
                     }});
 }
 
-// The process's resident memory now, from /proc/self/statm; -1 when unreadable.
-long CurrentRssKib()
-{
-    std::FILE* file = std::fopen("/proc/self/statm", "r");
-    if (!file)
-        return -1;
-    long pages = 0;
-    long resident = -1;
-    const bool read = std::fscanf(file, "%ld %ld", &pages, &resident) == 2;
-    std::fclose(file);
-    return read ? resident * (sysconf(_SC_PAGESIZE) / 1024) : -1;
-}
-
 // The heap's bytes in use now (allocated, not yet freed), in KiB: unlike the
 // resident memory it does not keep pages the allocator holds on to.
 long HeapInUseKib()
@@ -902,11 +888,6 @@ bool BuildScript(TProgramDriver& driver, const TOptions& options)
     return true;
 }
 
-long PeakMemoryKib()
-{
-    rusage usage{};
-    return getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_maxrss : -1;
-}
 
 } // namespace
 
@@ -959,7 +940,7 @@ int main(int argc, char** argv)
 
     driver.Say("exit code: " + std::to_string(exitCode));
     driver.Say("startup-ms: " + std::to_string(driver.StartupMilliseconds()));
-    driver.Say("peak-rss-kib: " + std::to_string(PeakMemoryKib()));
+    driver.Say("peak-rss-kib: " + std::to_string(PeakRssKib()));
     if (driver.Failed())
         return 3;
     if (!driver.Finished()) {

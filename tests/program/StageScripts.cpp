@@ -1,5 +1,7 @@
 #include "StageScripts.h"
 
+#include "ProcessMemory.h"
+
 #include "TDriverApplication.h"
 #include "TProgramDriver.h"
 #include "TShiftPlayer.h"
@@ -21,8 +23,6 @@
 #include "Game/TInfirmaryParamedic.h"
 #include "Framework/Scene/Clip.h"
 
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -51,23 +51,6 @@ constexpr int kStagesMinuteFrames = 3750;
 // patient the ward cannot let go of).
 constexpr int kStagesShiftFrameLimit = 10 * kStagesMinuteFrames;
 
-long StagesRssKib()
-{
-    std::FILE* file = std::fopen("/proc/self/statm", "r");
-    if (!file)
-        return -1;
-    long pages = 0;
-    long resident = -1;
-    const bool read = std::fscanf(file, "%ld %ld", &pages, &resident) == 2;
-    std::fclose(file);
-    return read ? resident * (sysconf(_SC_PAGESIZE) / 1024) : -1;
-}
-
-long StagesPeakRssKib()
-{
-    rusage usage{};
-    return getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_maxrss : -1;
-}
 
 TInfirmaryImpl* StagesWardOnTop(TProgramDriver& driver)
 {
@@ -183,7 +166,7 @@ void StagesSayOutcome(TProgramDriver& d, TStagesRun& run)
           " healed " + d.ClipText("Panel.Stats.PatientsHealed.Value") + " lost " +
           d.ClipText("Panel.Stats.PatientsMoved.Value") + " won " + (won ? "yes" : "no"));
     d.Say("stage-memory: ward " + std::to_string(run.mWard) + " stage " + std::to_string(stage) + " rss-kib " +
-          std::to_string(StagesRssKib()) + " peak-rss-kib " + std::to_string(StagesPeakRssKib()) + " orders " +
+          std::to_string(CurrentRssKib()) + " peak-rss-kib " + std::to_string(PeakRssKib()) + " orders " +
           std::to_string(run.mPlayer ? run.mPlayer->Orders() : 0));
     d.Say("stage-digest: ward " + std::to_string(run.mWard) + " stage " + std::to_string(stage) + " policy " +
           run.mPolicy + " frames " + std::to_string(run.mPlayFrames) + " digest " + run.mDigest.Hex());
