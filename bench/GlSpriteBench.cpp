@@ -21,6 +21,7 @@
 // Headless by default (SDL_VIDEODRIVER=offscreen unless set); vertical sync off.
 #include "Framework/Random.h"
 #include "Platform/Window.h"
+#include "Renderer/Renderer/FrameScope.h"
 #include "Renderer/Renderer/Graphics.h"
 #include "Renderer/Renderer/OpenGl/GlImage.h"
 #include "Renderer/Renderer/OpenGl/GlWinRenderer.h"
@@ -214,14 +215,14 @@ struct GlScene {
             SDL_GL_MakeCurrent(sdlWindow, context);
     }
 
-    // One finished frame of what `draw` draws.
+    // One finished frame of what `draw` draws, framed as the game frames its own.
     template <class Draw>
     void DrawFrame(Draw&& draw)
     {
         MakeCurrent();
-        renderer->BeginFrame();
+        FrameScope frame(*renderer);
         draw();
-        renderer->EndFrame();
+        frame.End();
         glFinish();
     }
 
@@ -231,10 +232,9 @@ struct GlScene {
     {
         MakeCurrent();
         std::uint32_t pixel = 0;
-        renderer->BeginFrame();
+        FrameScope frame(*renderer);
         draw();
         renderer->ReadFramePixels(x, y, 1, 1, &pixel);
-        renderer->EndFrame();
         return pixel;
     }
 
@@ -346,9 +346,10 @@ void BM_BackTargetVsDirect(benchmark::State& state)
         state, direct, throughTarget, [&] { scene.DrawFrame(drawSprites); },
         [&] {
             scene.renderer->SetRenderTarget(target.get());
-            scene.renderer->BeginFrame();
-            drawSprites();
-            scene.renderer->EndFrame();
+            {
+                FrameScope frame(*scene.renderer);
+                drawSprites();
+            }
             scene.renderer->SetRenderTarget(nullptr);
             scene.DrawFrame([&] {
                 scene.renderer->SetForceLinearFilter(true);

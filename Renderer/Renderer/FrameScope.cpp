@@ -1,10 +1,15 @@
 #include "Renderer/Renderer/FrameScope.h"
 
 #include "Renderer/Renderer/Renderer.h"
+#include "Renderer/Renderer/RendererAccess.h"
 
 namespace Vela {
 
-FrameScope::FrameScope(Renderer& renderer) : mRenderer(renderer), mOpen(renderer.BeginFrame()) {}
+FrameScope::FrameScope(Renderer& renderer) : mRenderer(renderer), mOpen(renderer.BeginFrame())
+{
+    if (mOpen)
+        mReplaced = RendererAccess::SetFrameRenderer(&renderer);
+}
 
 FrameScope::~FrameScope()
 {
@@ -16,6 +21,7 @@ bool FrameScope::End()
     if (!mOpen)
         return false;
     mOpen = false;
+    RendererAccess::SetFrameRenderer(mReplaced);
     return mRenderer.EndFrame();
 }
 

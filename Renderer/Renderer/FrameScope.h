@@ -2,7 +2,9 @@
 // and the destructor ends it, but only when it began. A device renderer holds
 // its lock from the begin to the end of a frame, so a frame that could not
 // begin (it holds no lock) is never ended, and a begun one is always ended,
-// whatever path leaves the scope.
+// whatever path leaves the scope. While its frame is open, the scope's
+// renderer is the calling thread's frame renderer (RendererAccess): the
+// renderer must outlive the scope.
 #pragma once
 
 namespace Vela {
@@ -24,6 +26,8 @@ public:
 private:
     Renderer& mRenderer;
     bool mOpen;
+    // The frame renderer this scope's frame replaced, back when it ends.
+    Renderer* mReplaced = nullptr;
 };
 
 } // namespace Vela

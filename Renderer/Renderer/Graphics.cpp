@@ -98,44 +98,37 @@ void Graphics::DrawString(const std::wstring& text, float x, float y, int justif
 
 void Graphics::DrawImageMatrixEx(Image* image, const Matrix3x3* m, const DrawParams* params)
 {
-    if (const std::shared_ptr<Renderer> renderer = RendererAccess::GetShared())
-        renderer->DrawImageMatrixEx(image, m, params);
+    RendererAccess::WithRenderer([&](Renderer& renderer) { renderer.DrawImageMatrixEx(image, m, params); });
 }
 
 void Graphics::DrawImageEx(Image* image, float x, float y, const DrawParams* params)
 {
-    if (const std::shared_ptr<Renderer> renderer = RendererAccess::GetShared())
-        renderer->DrawImageEx(image, x, y, params);
+    RendererAccess::WithRenderer([&](Renderer& renderer) { renderer.DrawImageEx(image, x, y, params); });
 }
 
 void Graphics::FillRectMatrix(const Matrix3x3* m, float w, float h, std::uint32_t argb)
 {
-    if (const std::shared_ptr<Renderer> renderer = RendererAccess::GetShared())
-        renderer->FillRectMatrix(m, w, h, argb);
+    RendererAccess::WithRenderer([&](Renderer& renderer) { renderer.FillRectMatrix(m, w, h, argb); });
 }
 
 void Graphics::DrawRectRaw(float x, float y, float w, float h, std::uint32_t argb)
 {
-    if (const std::shared_ptr<Renderer> renderer = RendererAccess::GetShared())
-        renderer->DrawRect(x, y, w, h, argb);
+    RendererAccess::WithRenderer([&](Renderer& renderer) { renderer.DrawRect(x, y, w, h, argb); });
 }
 
 void Graphics::DrawLineRaw(float x1, float y1, float x2, float y2, std::uint32_t argb)
 {
-    if (const std::shared_ptr<Renderer> renderer = RendererAccess::GetShared())
-        renderer->DrawLine(x1, y1, x2, y2, argb);
+    RendererAccess::WithRenderer([&](Renderer& renderer) { renderer.DrawLine(x1, y1, x2, y2, argb); });
 }
 
 void Graphics::DrawImageBatchMatrixRaw(Image* image, ImageBatchMatrixEntry* entries, int count)
 {
-    if (const std::shared_ptr<Renderer> renderer = RendererAccess::GetShared())
-        renderer->DrawImageBatchMatrix(image, entries, count);
+    RendererAccess::WithRenderer([&](Renderer& renderer) { renderer.DrawImageBatchMatrix(image, entries, count); });
 }
 
 void Graphics::DrawImageBatchRaw(Image* image, ImageBatchEntry* entries, int count)
 {
-    if (const std::shared_ptr<Renderer> renderer = RendererAccess::GetShared())
-        renderer->DrawImageBatch(image, entries, count);
+    RendererAccess::WithRenderer([&](Renderer& renderer) { renderer.DrawImageBatch(image, entries, count); });
 }
 
 void Graphics::PushState() { mStack.push_back(mState); }
@@ -153,16 +146,15 @@ void Graphics::ApplyRendererStates()
 {
     if (!IsImmediate())
         return;
-    const std::shared_ptr<Renderer> renderer = RendererAccess::GetShared();
-    if (!renderer)
-        return;
-    const Rect& clip = mState.clipRect;
-    renderer->SetClipRect(clip.x, clip.y, clip.width, clip.height);
-    renderer->SetBlendFunc(mState.blendSource, mState.blendDestination);
-    renderer->SetWrapU(mState.wrapMode);
-    renderer->SetWrapV(mState.wrapMode);
-    SetLinearFilter(mState.linearFilter);
-    renderer->SetPixelSnapping(mState.pixelSnapping);
+    RendererAccess::WithRenderer([this](Renderer& renderer) {
+        const Rect& clip = mState.clipRect;
+        renderer.SetClipRect(clip.x, clip.y, clip.width, clip.height);
+        renderer.SetBlendFunc(mState.blendSource, mState.blendDestination);
+        renderer.SetWrapU(mState.wrapMode);
+        renderer.SetWrapV(mState.wrapMode);
+        SetLinearFilter(mState.linearFilter);
+        renderer.SetPixelSnapping(mState.pixelSnapping);
+    });
 }
 
 void Graphics::SetWrapMode(int mode)
@@ -170,10 +162,10 @@ void Graphics::SetWrapMode(int mode)
     mState.wrapMode = mode;
     if (!IsImmediate())
         return;
-    if (const std::shared_ptr<Renderer> renderer = RendererAccess::GetShared()) {
-        renderer->SetWrapU(mode);
-        renderer->SetWrapV(mode);
-    }
+    RendererAccess::WithRenderer([mode](Renderer& renderer) {
+        renderer.SetWrapU(mode);
+        renderer.SetWrapV(mode);
+    });
 }
 
 void Graphics::SetDrawMode(int mode)
@@ -188,8 +180,8 @@ void Graphics::SetDrawMode(int mode)
     }
     if (!IsImmediate())
         return;
-    if (const std::shared_ptr<Renderer> renderer = RendererAccess::GetShared())
-        renderer->SetBlendFunc(mState.blendSource, mState.blendDestination);
+    RendererAccess::WithRenderer(
+        [this](Renderer& renderer) { renderer.SetBlendFunc(mState.blendSource, mState.blendDestination); });
 }
 
 void Graphics::SetPixelSnapping(bool on)
@@ -197,8 +189,7 @@ void Graphics::SetPixelSnapping(bool on)
     mState.pixelSnapping = on;
     if (!IsImmediate())
         return;
-    if (const std::shared_ptr<Renderer> renderer = RendererAccess::GetShared())
-        renderer->SetPixelSnapping(on);
+    RendererAccess::WithRenderer([&](Renderer& renderer) { renderer.SetPixelSnapping(on); });
 }
 
 void Graphics::SetLinearFilter(bool on)
@@ -206,11 +197,11 @@ void Graphics::SetLinearFilter(bool on)
     mState.linearFilter = on;
     if (!IsImmediate())
         return;
-    if (const std::shared_ptr<Renderer> renderer = RendererAccess::GetShared()) {
+    RendererAccess::WithRenderer([on](Renderer& renderer) {
         const int filter = on ? kFilterLinear : kFilterNone;
-        renderer->SetMagFilter(filter);
-        renderer->SetMinFilter(filter);
-    }
+        renderer.SetMagFilter(filter);
+        renderer.SetMinFilter(filter);
+    });
 }
 
 void Graphics::Translate(float dx, float dy)
@@ -228,8 +219,7 @@ void Graphics::SetTranslation(float x, float y)
 void Graphics::SetClipRect(float x, float y, float w, float h)
 {
     if (IsImmediate()) {
-        if (const std::shared_ptr<Renderer> renderer = RendererAccess::GetShared())
-            renderer->SetClipRect(x, y, w, h);
+        RendererAccess::WithRenderer([&](Renderer& renderer) { renderer.SetClipRect(x, y, w, h); });
     }
     mState.clipRect.Set(x, y, w, h);
 }

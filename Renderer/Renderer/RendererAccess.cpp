@@ -44,6 +44,8 @@ const std::shared_ptr<const RendererAccess::Provider>& CurrentProvider()
     return cache.provider;
 }
 
+thread_local Renderer* tFrameRenderer = nullptr;
+
 int gGameWidth = 1024;
 int gGameHeight = 768;
 } // namespace
@@ -65,6 +67,15 @@ std::shared_ptr<Renderer> RendererAccess::GetShared()
 {
     const std::shared_ptr<const Provider>& provider = CurrentProvider();
     return provider ? (*provider)() : nullptr;
+}
+
+Renderer* RendererAccess::GetFrameRenderer() { return tFrameRenderer; }
+
+Renderer* RendererAccess::SetFrameRenderer(Renderer* renderer)
+{
+    Renderer* replaced = tFrameRenderer;
+    tFrameRenderer = renderer;
+    return replaced;
 }
 
 void RendererAccess::SetGameSize(int width, int height)

@@ -21,6 +21,26 @@ public:
     // The current renderer, shared for the duration of the caller's use; empty when there is none.
     static std::shared_ptr<Renderer> GetShared();
 
+    // The renderer of the frame open on the calling thread (a FrameScope), or
+    // null. The scope's owner keeps that renderer alive until the frame ends,
+    // so the draws of the frame reach it without sharing it: no lookup and no
+    // reference count per draw.
+    static Renderer* GetFrameRenderer();
+    // Installed by FrameScope for its frame; answers the one it replaces.
+    static Renderer* SetFrameRenderer(Renderer* renderer);
+    // Calls `use` with the open frame's renderer, else with the current one;
+    // not at all when there is none.
+    template <class Use>
+    static void WithRenderer(Use&& use)
+    {
+        if (Renderer* open = GetFrameRenderer()) {
+            use(*open);
+            return;
+        }
+        if (const std::shared_ptr<Renderer> current = GetShared())
+            use(*current);
+    }
+
     // The game area in game pixels; 1024 x 768 until the application sets it.
     static void SetGameSize(int width, int height);
     static int GetGameWidth();

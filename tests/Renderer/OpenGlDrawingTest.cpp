@@ -33,8 +33,10 @@ DrawParams Sized(float w, float h)
     return params;
 }
 
-class GlDrawing : public ::testing::Test {
+class GlDrawingOn : public ::testing::Test {
 protected:
+    explicit GlDrawingOn(GlWinRenderer::DriverMask mask) : mGl(64, 48, std::move(mask)) {}
+
     void SetUp() override
     {
         ASSERT_TRUE(mGl.Started());
@@ -94,8 +96,26 @@ protected:
         EXPECT_EQ(wrong, 0);
     }
 
-    GlTestWindow mGl{64, 48};
+    // Square images drawn pixel for pixel inside the window take a cheaper
+    // way through the driver than other quads: every texel must land on its
+    // own pixel, upright, with either filter, tinted or not, up to the
+    // window's edges, and in the order the quads came among quads of the same
+    // texture drawn the other way (stretched, or reaching past the window).
+    void ExpectSquareImagesDrawnPixelForPixel();
+
+    GlTestWindow mGl;
     bool mInFrame = false;
+};
+
+class GlDrawing : public GlDrawingOn {
+protected:
+    GlDrawing() : GlDrawingOn({}) {}
+};
+
+// A driver without shader entry points: point sprites on the fixed-function pipeline.
+class GlDrawingWithoutShaders : public GlDrawingOn {
+protected:
+    GlDrawingWithoutShaders() : GlDrawingOn({{}, {"glCreateShader"}, 0}) {}
 };
 
 TEST_F(GlDrawing, FrameStartsClearedToTheClearColour)
@@ -227,9 +247,17 @@ TEST_F(GlDrawing, AlphaTestDropsPixelsAtOrBelowTheReference)
     R().SetAlphaFunc(kCompareGreater);
     R().SetAlphaRef(0x80);
     R().DrawImageEx(image.get(), 0, 0, &params);
+    // A square image drawn pixel for pixel (a point sprite) is tested alike.
+    auto square = MakeImage({0x40FF0000, 0xC0FF0000, 0xC0FF0000, 0x40FF0000}, 2, 2);
+    params.flags = DrawParams::kBlending;
+    R().DrawImageEx(square.get(), 32, 0, &params);
     R().EnableAlphaTest(false);
     EXPECT_EQ(mGl.Rgb(3, 3), 0u);
     EXPECT_EQ(mGl.Rgb(12, 3), 0xFF0000u);
+    EXPECT_EQ(mGl.Rgb(32, 0), 0u);
+    EXPECT_EQ(mGl.Rgb(33, 0), 0xFF0000u);
+    EXPECT_EQ(mGl.Rgb(32, 1), 0xFF0000u);
+    EXPECT_EQ(mGl.Rgb(33, 1), 0u);
     EXPECT_EQ(R().GetAlphaRef(), 0x80);
 }
 
@@ -419,12 +447,19 @@ TEST_F(GlDrawing, WhiteQuadsShowTheirTexelsAndTintedDrawsAfterThemKeepTheirColou
     });
 }
 
-// Square images drawn pixel for pixel inside the window take a cheaper way
-// through the driver than other quads: every texel must land on its own
-// pixel, upright, with either filter, tinted or not, up to the window's
-// edges, and in the order the quads came among quads of the same texture
-// drawn the other way (stretched, or reaching past the window).
 TEST_F(GlDrawing, SquareImagesDrawnPixelForPixelShowEveryTexelInPlaceAndInOrder)
+{
+    EXPECT_TRUE(R().HasPointProgram());
+    ExpectSquareImagesDrawnPixelForPixel();
+}
+
+TEST_F(GlDrawingWithoutShaders, SquareImagesDrawnPixelForPixelShowEveryTexelInPlaceAndInOrder)
+{
+    EXPECT_FALSE(R().HasPointProgram());
+    ExpectSquareImagesDrawnPixelForPixel();
+}
+
+void GlDrawingOn::ExpectSquareImagesDrawnPixelForPixel()
 {
     std::vector<std::uint32_t> texels;
     for (int i = 0; i < 16; ++i)

@@ -2,6 +2,7 @@
 // when a device is absent or fails to start, and the renderer lock.
 #include "Support/InstalledRenderer.h"
 
+#include "Renderer/Renderer/FrameScope.h"
 #include "Renderer/Renderer/NullRenderer.h"
 #include "Renderer/Renderer/RendererLock.h"
 #include "Renderer/Renderer/RendererSelection.h"
@@ -208,6 +209,57 @@ TEST(RendererAccessTest, AnotherThreadSeesEveryProviderInstalledSinceItsLastCall
     other.join();
     const std::vector<const Renderer*> expected = {firstAddress, second.get(), nullptr};
     EXPECT_EQ(seen, expected);
+}
+
+// Draws inside an open frame go to the frame's renderer without asking the
+// provider; a frame that did not begin changes nothing, frames nest, and the
+// installed renderer answers again once they end, on this thread only.
+TEST(RendererAccessTest, DrawsInsideAnOpenFrameReachItsRenderer)
+{
+    class FramedDevice : public FakeDevice {
+    public:
+        explicit FramedDevice(bool begins) : FakeDevice(1, true), mBegins(begins) {}
+        bool BeginFrame() override { return mBegins; }
+        bool EndFrame() override { return true; }
+
+    private:
+        bool mBegins;
+    };
+    const auto installed = std::make_shared<FramedDevice>(true);
+    FramedDevice outer(true);
+    FramedDevice inner(true);
+    FramedDevice refused(false);
+    int asked = 0;
+    RendererAccess::SetProvider([&] {
+        ++asked;
+        return std::shared_ptr<Renderer>(installed);
+    });
+    const auto reached = [] {
+        Renderer* target = nullptr;
+        RendererAccess::WithRenderer([&target](Renderer& renderer) { target = &renderer; });
+        return target;
+    };
+    EXPECT_EQ(reached(), installed.get());
+    {
+        FrameScope frame(outer);
+        EXPECT_EQ(reached(), &outer);
+        {
+            FrameScope notBegun(refused);
+            EXPECT_EQ(reached(), &outer);
+        }
+        {
+            FrameScope nested(inner);
+            EXPECT_EQ(reached(), &inner);
+        }
+        EXPECT_EQ(reached(), &outer);
+        Renderer* elsewhere = &outer;
+        std::thread([&elsewhere] { elsewhere = RendererAccess::GetFrameRenderer(); }).join();
+        EXPECT_EQ(elsewhere, nullptr);
+        EXPECT_TRUE(frame.End());
+        EXPECT_EQ(reached(), installed.get());
+    }
+    EXPECT_EQ(asked, 2) << "only draws outside a frame ask the provider";
+    RendererAccess::SetProvider(nullptr);
 }
 
 TEST(RendererLockTest, KeepsTheLockedRendererAlive)

@@ -5,6 +5,7 @@
 #include "Renderer/Renderer/OpenGl/GlCombiner.h"
 #include "Renderer/Renderer/OpenGl/GlFramebuffer.h"
 #include "Renderer/Renderer/OpenGl/GlImage.h"
+#include "Renderer/Renderer/OpenGl/GlPointProgram.h"
 #include "Renderer/Renderer/OpenGl/GlTexture.h"
 #include "Renderer/Renderer/RendererAccess.h"
 #include "Renderer/Renderer/RendererLock.h"
@@ -151,6 +152,7 @@ bool GlRenderer::HasExtension(const char* name) const
 
 void GlRenderer::ShutdownDevice()
 {
+    mPointProgram.reset();
     mCheckerboard.reset();
     mFramebuffer.reset();
     // The context goes next, and every name it still holds with it.
@@ -871,6 +873,8 @@ void GlRenderer::FillRectMatrixPrim(const Matrix3x3* m, float w, float h, std::u
 void GlRenderer::DrawQuadPrim(Image* image, float x, float y, float w, float h, std::uint32_t argb, const Quad* uvs)
 {
     SnapQuad(image, x, y, w, h);
+    if (QueuePointSprite(x, y, w, h, argb, uvs ? *uvs : mUnitQuad))
+        return;
     BuildQuad(mQuadScratch, x, y, w, h, argb, uvs ? *uvs : mUnitQuad);
     FlushTriangles(mQuadScratch, 6);
 }
@@ -1037,10 +1041,29 @@ void GlRenderer::SendWhiteRunStage(bool textureAlone, const QuadVertex* vertices
         SendQuadArrays(vertices, !textureAlone);
 }
 
-bool GlRenderer::IsPixelExact(const QuadVertex* q) const
+GlRenderer::QuadCorners GlRenderer::CornersOfVertices(const QuadVertex* q)
+{
+    // Corners 0 (top left), 1 (top right), 2 (bottom left), 4 (bottom right).
+    QuadCorners c;
+    c.aligned = q[2].x == q[0].x && q[4].x == q[1].x && q[1].y == q[0].y && q[4].y == q[2].y && q[2].u == q[0].u &&
+                q[4].u == q[1].u && q[1].v == q[0].v && q[4].v == q[2].v;
+    c.x0 = q[0].x;
+    c.y0 = q[0].y;
+    c.x1 = q[1].x;
+    c.y1 = q[2].y;
+    c.u0 = q[0].u;
+    c.v0 = q[0].v;
+    c.u1 = q[1].u;
+    c.v1 = q[2].v;
+    c.glColor = q[0].glColor;
+    c.oneColour = q[1].glColor == c.glColor && q[2].glColor == c.glColor && q[4].glColor == c.glColor;
+    return c;
+}
+
+bool GlRenderer::IsPixelExact(const QuadCorners& c) const
 {
     // Only where a vertex unit is a pixel: the 2-D projection and no model-view transform.
-    if (mProjectionKind != kProjection2D || !mModelViewIdentity || mStages[0].textureWidth <= 0 ||
+    if (!c.aligned || mProjectionKind != kProjection2D || !mModelViewIdentity || mStages[0].textureWidth <= 0 ||
         mStages[0].textureHeight <= 0)
         return false;
     // Checked for every quad queued: rounding by conversion, not through the maths library.
@@ -1050,68 +1073,83 @@ bool GlRenderer::IsPixelExact(const QuadVertex* q) const
         const auto nearest = static_cast<std::int64_t>(f >= 0.0f ? f + 0.5f : f - 0.5f);
         return std::fabs(f - static_cast<float>(nearest)) < 1e-3f;
     };
-    // Axis-aligned: corners 0 (top left), 1 (top right), 2 (bottom left), 4 (bottom right).
-    if (q[2].x != q[0].x || q[4].x != q[1].x || q[1].y != q[0].y || q[4].y != q[2].y || q[2].u != q[0].u ||
-        q[4].u != q[1].u || q[1].v != q[0].v || q[4].v != q[2].v)
-        return false;
     const float w = static_cast<float>(mStages[0].textureWidth);
     const float h = static_cast<float>(mStages[0].textureHeight);
-    const float dx = q[1].x - q[0].x;
-    const float dy = q[2].y - q[0].y;
-    const float du = (q[1].u - q[0].u) * w;
-    const float dv = (q[2].v - q[0].v) * h;
-    return dx != 0.0f && dy != 0.0f && whole(q[0].x) && whole(q[0].y) && whole(q[1].x) && whole(q[2].y) &&
-           whole(q[0].u * w) && whole(q[0].v * h) && std::fabs(std::fabs(du) - std::fabs(dx)) < 1e-3f &&
+    const float dx = c.x1 - c.x0;
+    const float dy = c.y1 - c.y0;
+    const float du = (c.u1 - c.u0) * w;
+    const float dv = (c.v1 - c.v0) * h;
+    return dx != 0.0f && dy != 0.0f && whole(c.x0) && whole(c.y0) && whole(c.x1) && whole(c.y1) &&
+           whole(c.u0 * w) && whole(c.v0 * h) && std::fabs(std::fabs(du) - std::fabs(dx)) < 1e-3f &&
            std::fabs(std::fabs(dv) - std::fabs(dy)) < 1e-3f;
 }
 
-float GlRenderer::PointSpriteSide(const QuadVertex* q) const
+float GlRenderer::PointSpriteSide(const QuadCorners& c) const
 {
     // A point sprite covers the pixels of its square and gives texture
     // coordinates 0 to 1 from its top left, sampled at pixel centres as the
     // pixel-exact quad samples texel centres. It is clipped by its centre and
     // stands upright in window coordinates only: the quad must lie inside the
     // window's viewport, unturned, and show the whole texture unmirrored, in
-    // one colour (corners 0 top left, 1 top right, 2 bottom left, 4 bottom right).
-    const float side = q[1].x - q[0].x;
+    // one colour.
+    const float side = c.x1 - c.x0;
     if (mMaxPointSide <= 0.0f || mOrientation != 0 || !mRenderTarget.expired() || side <= 0.0f ||
-        side > mMaxPointSide || q[2].y - q[0].y != side)
+        side > mMaxPointSide || c.y1 - c.y0 != side || !c.oneColour)
         return 0.0f;
-    if (q[0].u != 0.0f || q[0].v != 0.0f || q[4].u != 1.0f || q[4].v != 1.0f)
+    if (c.u0 != 0.0f || c.v0 != 0.0f || c.u1 != 1.0f || c.v1 != 1.0f)
         return 0.0f;
-    if (q[0].x < 0.0f || q[0].y < 0.0f || q[4].x > static_cast<float>(mViewportWidth) ||
-        q[4].y > static_cast<float>(mViewportHeight))
+    if (c.x0 < 0.0f || c.y0 < 0.0f || c.x1 > static_cast<float>(mViewportWidth) ||
+        c.y1 > static_cast<float>(mViewportHeight))
         return 0.0f;
-    const std::uint32_t colour = q[0].glColor;
-    return q[1].glColor == colour && q[2].glColor == colour && q[4].glColor == colour ? side : 0.0f;
+    return side;
 }
 
-void GlRenderer::DrawTriangles(const QuadVertex* vertices, int count)
+bool GlRenderer::QueuePointSprite(float x, float y, float w, float h, std::uint32_t argb, const Quad& uvs)
 {
-    if (count <= 0)
-        return;
-    const QuadVertex* sent = DevicePositions(vertices, count, true);
-    if (mBatchVertices + static_cast<std::size_t>(count) > kBatchCapacity)
+    // The quad as given is the quad drawn: no display scale, pixel snapping or clipping moves it.
+    if (mSnap || mScaled || mClipActive || mStages[0].boundName == 0)
+        return false;
+    QuadCorners c;
+    c.aligned = uvs.c[3].x == uvs.c[0].x && uvs.c[2].x == uvs.c[1].x && uvs.c[1].y == uvs.c[0].y &&
+                uvs.c[2].y == uvs.c[3].y;
+    c.x0 = x;
+    c.y0 = y;
+    c.x1 = x + w;
+    c.y1 = y + h;
+    c.u0 = uvs.c[0].x;
+    c.v0 = uvs.c[0].y;
+    c.u1 = uvs.c[1].x;
+    c.v1 = uvs.c[3].y;
+    c.glColor = ArgbToGlColor(argb);
+    c.oneColour = true;
+    if (!IsPixelExact(c))
+        return false;
+    const float side = PointSpriteSide(c);
+    if (side <= 0.0f)
+        return false;
+    if (mBatchVertices + 1 > kBatchCapacity)
         FlushBatch();
-    // A quad's six vertices repeat two corners; they are queued once and
-    // indexed twice, so the driver transforms four vertices per quad. The
-    // triangles are the same, in the same order.
-    const bool quad = count == 6 && std::memcmp(&sent[1], &sent[3], sizeof(QuadVertex)) == 0 &&
-                      std::memcmp(&sent[2], &sent[5], sizeof(QuadVertex)) == 0;
-    float left = sent[0].x;
-    float right = sent[0].x;
-    float top = sent[0].y;
-    float bottom = sent[0].y;
-    for (int i = 1; i < count; ++i) {
-        left = std::min(left, sent[i].x);
-        right = std::max(right, sent[i].x);
-        top = std::min(top, sent[i].y);
-        bottom = std::max(bottom, sent[i].y);
-    }
+    QueuePoint(RunFor(c.x0, c.y0, c.x1, c.y1, side, true), c, side);
+    return true;
+}
+
+void GlRenderer::QueuePoint(BatchRun& run, const QuadCorners& c, float side)
+{
+    run.white = run.white && c.glColor == kOpaqueWhite;
+    QuadVertex centre;
+    centre.x = c.x0 + side * 0.5f;
+    centre.y = c.y0 + side * 0.5f;
+    centre.glColor = c.glColor;
+    ++mBatchVertices;
+    run.indices.push_back(static_cast<GLushort>(run.vertices.size()));
+    run.vertices.push_back(centre);
+}
+
+GlRenderer::BatchRun& GlRenderer::RunFor(float left, float top, float right, float bottom, float pointSize,
+                                         bool exact)
+{
     const Stage& stage = mStages[0];
     const bool textured = stage.boundName != 0;
-    const bool exact = textured && quad && IsPixelExact(sent);
-    const float pointSize = exact ? PointSpriteSide(sent) : 0.0f;
     const auto accepts = [&](const BatchRun& run) {
         if (run.name != stage.boundName || run.pointSize != pointSize)
             return false;
@@ -1161,27 +1199,52 @@ void GlRenderer::DrawTriangles(const QuadVertex* vertices, int count)
     run.right = std::max(run.right, right);
     run.top = std::min(run.top, top);
     run.bottom = std::max(run.bottom, bottom);
+    return run;
+}
+
+void GlRenderer::DrawTriangles(const QuadVertex* vertices, int count)
+{
+    if (count <= 0)
+        return;
+    const QuadVertex* sent = DevicePositions(vertices, count, true);
+    if (mBatchVertices + static_cast<std::size_t>(count) > kBatchCapacity)
+        FlushBatch();
+    // A quad's six vertices repeat two corners; they are queued once and
+    // indexed twice, so the driver transforms four vertices per quad. The
+    // triangles are the same, in the same order.
+    const bool quad = count == 6 && std::memcmp(&sent[1], &sent[3], sizeof(QuadVertex)) == 0 &&
+                      std::memcmp(&sent[2], &sent[5], sizeof(QuadVertex)) == 0;
+    float left = sent[0].x;
+    float right = sent[0].x;
+    float top = sent[0].y;
+    float bottom = sent[0].y;
+    for (int i = 1; i < count; ++i) {
+        left = std::min(left, sent[i].x);
+        right = std::max(right, sent[i].x);
+        top = std::min(top, sent[i].y);
+        bottom = std::max(bottom, sent[i].y);
+    }
+    const bool textured = mStages[0].boundName != 0;
+    const QuadCorners corners = quad ? CornersOfVertices(sent) : QuadCorners();
+    const bool exact = textured && quad && IsPixelExact(corners);
+    const float pointSize = exact ? PointSpriteSide(corners) : 0.0f;
+    BatchRun& run = RunFor(left, top, right, bottom, pointSize, exact);
+    if (pointSize > 0.0f) {
+        QueuePoint(run, corners, pointSize);
+        return;
+    }
     for (int i = 0; i < count && run.white; ++i)
         run.white = sent[i].glColor == kOpaqueWhite;
     // Each run keeps its own vertices: the driver copies the vertices a draw
     // indexes (from the lowest index to the highest), so runs that shared one
     // array would each have the span of the others copied again.
     const auto base = static_cast<GLushort>(run.vertices.size());
-    if (pointSize > 0.0f) {
-        QuadVertex centre = sent[0];
-        centre.x = (left + right) * 0.5f;
-        centre.y = (top + bottom) * 0.5f;
-        ++mBatchVertices;
-        run.vertices.push_back(centre);
-        run.indices.push_back(base);
-        return;
-    }
     if (quad) {
         mBatchVertices += 4;
         for (const int corner : {0, 1, 4, 2})
             run.vertices.push_back(sent[corner]);
-        const GLushort corners[6] = {0, 1, 3, 1, 2, 3};
-        for (const GLushort corner : corners)
+        const GLushort triangleCorners[6] = {0, 1, 3, 1, 2, 3};
+        for (const GLushort corner : triangleCorners)
             run.indices.push_back(static_cast<GLushort>(base + corner));
         return;
     }
@@ -1302,6 +1365,7 @@ void GlRenderer::FlushBatch()
     };
     const bool modulated = stage.colorOp == kStageModulate && stage.alphaOp == kStageModulate;
     bool pointSprites = false;
+    bool programOn = false;
     for (int r = 0; r < mRunCount; ++r) {
         BatchRun& run = mRuns[static_cast<std::size_t>(r)];
         if (run.indices.empty())
@@ -1323,13 +1387,21 @@ void GlRenderer::FlushBatch()
                 glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, static_cast<GLint>(mWrapTable[run.wrapT]));
             }
         }
-        SendWhiteRunStage(run.name != 0 && run.white && modulated, run.vertices.data());
-        SetTexCoordPointer(&run.vertices.data()->u, static_cast<int>(sizeof(QuadVertex)), 0);
-        // The driver replaces texture coordinates of triangles too while point sprites are on.
+        const bool textureAlone = run.name != 0 && run.white && modulated;
+        SendWhiteRunStage(textureAlone, run.vertices.data());
         const bool points = run.pointSize > 0.0f;
-        if (points != pointSprites) {
-            pointSprites = points;
-            if (points) {
+        // The program stands for stage 0's modulate (or the texture alone) only.
+        const bool programmed = points && mPointProgram && modulated;
+        // A point's texture coordinates come from the driver or the program: none are fetched.
+        if (points)
+            EnableClientArray(GL_TEXTURE_COORD_ARRAY, stage.texCoordArray, false);
+        else
+            SetTexCoordPointer(&run.vertices.data()->u, static_cast<int>(sizeof(QuadVertex)), 0);
+        // The driver replaces texture coordinates of triangles too while point sprites are on.
+        const bool sprites = points && !programmed;
+        if (sprites != pointSprites) {
+            pointSprites = sprites;
+            if (sprites) {
                 glEnable(GL_POINT_SPRITE_ARB);
                 glTexEnvi(GL_POINT_SPRITE_ARB, GL_COORD_REPLACE_ARB, GL_TRUE);
             } else {
@@ -1340,8 +1412,17 @@ void GlRenderer::FlushBatch()
             mSentPointSize = run.pointSize;
             glPointSize(run.pointSize);
         }
-        glDrawElements(points ? GL_POINTS : GL_TRIANGLES, static_cast<GLsizei>(run.indices.size()), GL_UNSIGNED_SHORT,
-                       run.indices.data());
+        if (programmed)
+            mPointProgram->Use(run.pointSize, !textureAlone);
+        else if (programOn)
+            mPointProgram->Stop();
+        programOn = programmed;
+        // A point run's vertices are its points in order: drawn without indices.
+        if (points)
+            glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(run.vertices.size()));
+        else
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(run.indices.size()), GL_UNSIGNED_SHORT,
+                           run.indices.data());
         ++mBatchDrawCount;
         run.indices.clear();
         run.vertices.clear();
@@ -1351,6 +1432,8 @@ void GlRenderer::FlushBatch()
         SendWhiteRunStage(false, nullptr);
     if (pointSprites)
         glDisable(GL_POINT_SPRITE_ARB);
+    if (programOn)
+        mPointProgram->Stop();
     bind(stage.boundName);
     SendStage0Sampler();
     if (active != 0)

@@ -1,5 +1,6 @@
 // The OpenGL device on the fixed-function pipeline (OpenGL 1.x with the
-// multitexture, framebuffer-object and non-power-of-two extensions).
+// multitexture, framebuffer-object and non-power-of-two extensions), with one
+// optional shader program for point sprites (GlPointProgram).
 //
 // Three layers: GlRenderer holds everything plain OpenGL offers (state cache,
 // frames, matrices, texture binding, the drawing primitives, the pending
@@ -35,6 +36,7 @@ namespace Vela {
 
 class GlFramebuffer;
 class GlImage;
+class GlPointProgram;
 class GlTexture;
 
 class GlRenderer : public RendererCommon, public std::enable_shared_from_this<GlRenderer> {
@@ -149,10 +151,12 @@ public:
     // of either filter. A square one that shows its whole texture inside the
     // window is queued as a point sprite, one vertex instead of two triangles
     // (the driver's cost per sprite); point sprites of one side make runs of
-    // their own.
+    // their own, drawn by the point program where the driver has it.
     void FlushBatch();
     // Draw calls sent by FlushBatch since the renderer started (the tests read it).
     int GetBatchDrawCount() const { return mBatchDrawCount; }
+    // Point sprites are drawn by the point program (GlPointProgram), not the fixed-function pipeline.
+    bool HasPointProgram() const { return mPointProgram != nullptr; }
 
     // Extension entry points and window-system calls, supplied by the window layer.
     virtual bool HasCurrentContext() = 0;
@@ -235,6 +239,8 @@ protected:
     GLenum mCombineSourceTable[4];
 
     bool mVSync = false;
+    // Draws the point sprites when the driver has it (the window layer makes it).
+    std::unique_ptr<GlPointProgram> mPointProgram;
     int mStageCount = 1;
     Stage mStages[kMaxStages];
     int mActiveStage = 0;
@@ -254,9 +260,29 @@ private:
     void FlushQuads(const QuadVertex* vertices, int count);
     // Binds on the active stage without drawing the queue (the queue's runs keep their own textures).
     void BindStageTexture(GLuint name);
-    bool IsPixelExact(const QuadVertex* q) const;
+    // A quad by its corners: positions and texture coordinates of the top-left
+    // corner (0) and of the opposite sides (1), whether its sides and texture
+    // coordinates run along the axes, and whether its corners share one colour.
+    struct QuadCorners {
+        float x0 = 0.0f;
+        float y0 = 0.0f;
+        float x1 = 0.0f;
+        float y1 = 0.0f;
+        float u0 = 0.0f;
+        float v0 = 0.0f;
+        float u1 = 0.0f;
+        float v1 = 0.0f;
+        std::uint32_t glColor = 0;
+        bool aligned = false;
+        bool oneColour = false;
+    };
+    static QuadCorners CornersOfVertices(const QuadVertex* q);
+    bool IsPixelExact(const QuadCorners& c) const;
     // The side of the point sprite that draws a pixel-exact quad exactly (0: none does).
-    float PointSpriteSide(const QuadVertex* q) const;
+    float PointSpriteSide(const QuadCorners& c) const;
+    // A quad drawn as given (no scale, snap or clip) queued straight as a
+    // point sprite when it can be one, without building its triangles.
+    bool QueuePointSprite(float x, float y, float w, float h, std::uint32_t argb, const Quad& uvs);
     void SendRunSampler(GlTexture& texture, int minFilter, int magFilter, int wrapS, int wrapT);
     // Before drawing the queue: runs that can join a later run of their texture and sampler do.
     void MergeRunsForward();
@@ -361,6 +387,10 @@ private:
         std::vector<QuadVertex> vertices;
         std::vector<GLushort> indices;
     };
+    // The run a quad with this box joins: the latest of stage 0's texture and
+    // sampler that nothing queued after it overlaps, or a new one.
+    BatchRun& RunFor(float left, float top, float right, float bottom, float pointSize, bool exact);
+    void QueuePoint(BatchRun& run, const QuadCorners& c, float side);
     std::vector<BatchRun> mRuns;
     int mRunCount = 0;
     int mBatchDrawCount = 0;

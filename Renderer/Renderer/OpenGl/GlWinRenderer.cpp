@@ -5,6 +5,7 @@
 #include "Platform/MessageBox.h"
 #include "Platform/Window.h"
 #include "Renderer/Renderer/OpenGl/GlImage.h"
+#include "Renderer/Renderer/OpenGl/GlPointProgram.h"
 #include "Renderer/Renderer/OpenGl/GlTexture.h"
 #include "Renderer/Renderer/OsData.h"
 #include "Renderer/Renderer/RendererSelection.h"
@@ -136,7 +137,12 @@ bool GlWinRenderer::Init(OsData* window, int width, int height)
     }
     mEntry = table;
     StoreViewport(0, 0, width, height);
-    return InitDevice(extensions.c_str(), mMask.maxTextureSize);
+    if (!InitDevice(extensions.c_str(), mMask.maxTextureSize))
+        return false;
+    GlPointProgram::Calls calls;
+    if (GlPointProgram::LookUp([this](const char* name) { return Lookup(name); }, calls))
+        mPointProgram = GlPointProgram::Create(calls);
+    return true;
 }
 
 bool GlWinRenderer::Shutdown()
