@@ -29,15 +29,25 @@ void main()
 }
 )";
 
-const char* const kFragmentSource = R"(#version 110
+// The texture alone (white points), or modulated by the vertex colour: the
+// colour costs the rasteriser a varying of its own, so white points go without.
+const char* const kTextureAloneSource = R"(#version 110
 uniform sampler2D image;
 uniform float side;
-uniform float modulate;
 varying vec2 offset;
 void main()
 {
-    vec2 at = vec2(gl_FragCoord.x, -gl_FragCoord.y) * (1.0 / side) + offset;
-    gl_FragColor = texture2D(image, at) * mix(vec4(1.0), gl_Color, modulate);
+    gl_FragColor = texture2D(image, vec2(gl_FragCoord.x, -gl_FragCoord.y) * (1.0 / side) + offset);
+}
+)";
+
+const char* const kModulatedSource = R"(#version 110
+uniform sampler2D image;
+uniform float side;
+varying vec2 offset;
+void main()
+{
+    gl_FragColor = texture2D(image, vec2(gl_FragCoord.x, -gl_FragCoord.y) * (1.0 / side) + offset) * gl_Color;
 }
 )";
 
@@ -74,10 +84,9 @@ bool GlPointProgram::LookUp(const std::function<void*(const char*)>& lookup, Cal
            take("glUniform4f", calls.uniform4f);
 }
 
-std::unique_ptr<GlPointProgram> GlPointProgram::Create(const Calls& calls)
+GLuint GlPointProgram::Link(const Calls& calls, GLuint vertex, const char* fragmentSource)
 {
-    const GLuint vertex = Compile(calls, GL_VERTEX_SHADER, kVertexSource);
-    const GLuint fragment = vertex ? Compile(calls, GL_FRAGMENT_SHADER, kFragmentSource) : 0;
+    const GLuint fragment = Compile(calls, GL_FRAGMENT_SHADER, fragmentSource);
     const GLuint program = fragment ? calls.createProgram() : 0;
     GLint linked = GL_FALSE;
     if (program) {
@@ -87,49 +96,64 @@ std::unique_ptr<GlPointProgram> GlPointProgram::Create(const Calls& calls)
         calls.getProgramiv(program, GL_LINK_STATUS, &linked);
     }
     // The program keeps what it was linked from.
-    if (vertex)
-        calls.deleteShader(vertex);
     if (fragment)
         calls.deleteShader(fragment);
-    if (linked != GL_TRUE) {
-        if (program)
-            calls.deleteProgram(program);
+    if (linked == GL_TRUE)
+        return program;
+    if (program)
+        calls.deleteProgram(program);
+    return 0;
+}
+
+std::unique_ptr<GlPointProgram> GlPointProgram::Create(const Calls& calls)
+{
+    const GLuint vertex = Compile(calls, GL_VERTEX_SHADER, kVertexSource);
+    const GLuint alone = vertex ? Link(calls, vertex, kTextureAloneSource) : 0;
+    const GLuint modulated = alone ? Link(calls, vertex, kModulatedSource) : 0;
+    if (vertex)
+        calls.deleteShader(vertex);
+    if (!modulated) {
+        if (alone)
+            calls.deleteProgram(alone);
         LOG_INFO("OpenGL: no point program; point sprites stay on the fixed-function pipeline");
         return nullptr;
     }
-    return std::unique_ptr<GlPointProgram>(new GlPointProgram(calls, program));
+    return std::unique_ptr<GlPointProgram>(new GlPointProgram(calls, alone, modulated));
 }
 
-GlPointProgram::GlPointProgram(const Calls& calls, GLuint program) : mCalls(calls), mProgram(program)
+GlPointProgram::GlPointProgram(const Calls& calls, GLuint alone, GLuint modulated) : mCalls(calls)
 {
-    mSideAt = mCalls.getUniformLocation(mProgram, "side");
-    mModulateAt = mCalls.getUniformLocation(mProgram, "modulate");
-    mViewportAt = mCalls.getUniformLocation(mProgram, "viewport");
-    mCalls.useProgram(mProgram);
-    // Texture unit 0, the unit the queued runs draw from.
-    mCalls.uniform1i(mCalls.getUniformLocation(mProgram, "image"), 0);
+    mVariants[0].program = alone;
+    mVariants[1].program = modulated;
+    for (Variant& variant : mVariants) {
+        variant.sideAt = mCalls.getUniformLocation(variant.program, "side");
+        variant.viewportAt = mCalls.getUniformLocation(variant.program, "viewport");
+        mCalls.useProgram(variant.program);
+        // Texture unit 0, the unit the queued runs draw from.
+        mCalls.uniform1i(mCalls.getUniformLocation(variant.program, "image"), 0);
+    }
     mCalls.useProgram(0);
 }
 
-GlPointProgram::~GlPointProgram() { mCalls.deleteProgram(mProgram); }
+GlPointProgram::~GlPointProgram()
+{
+    for (const Variant& variant : mVariants)
+        mCalls.deleteProgram(variant.program);
+}
 
 void GlPointProgram::Use(float side, bool modulate)
 {
-    mCalls.useProgram(mProgram);
-    if (side != mSide) {
-        mSide = side;
-        mCalls.uniform1f(mSideAt, side);
-    }
-    const float weight = modulate ? 1.0f : 0.0f;
-    if (weight != mModulate) {
-        mModulate = weight;
-        mCalls.uniform1f(mModulateAt, weight);
+    Variant& variant = mVariants[modulate ? 1 : 0];
+    mCalls.useProgram(variant.program);
+    if (side != variant.side) {
+        variant.side = side;
+        mCalls.uniform1f(variant.sideAt, side);
     }
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
-    if (std::memcmp(viewport, mViewport, sizeof viewport) != 0) {
-        std::memcpy(mViewport, viewport, sizeof viewport);
-        mCalls.uniform4f(mViewportAt, static_cast<float>(viewport[0]), static_cast<float>(viewport[1]),
+    if (std::memcmp(viewport, variant.viewport, sizeof viewport) != 0) {
+        std::memcpy(variant.viewport, viewport, sizeof viewport);
+        mCalls.uniform4f(variant.viewportAt, static_cast<float>(viewport[0]), static_cast<float>(viewport[1]),
                          static_cast<float>(viewport[2]), static_cast<float>(viewport[3]));
     }
 }

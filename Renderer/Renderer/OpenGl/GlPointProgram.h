@@ -48,22 +48,29 @@ public:
     GlPointProgram& operator=(const GlPointProgram&) = delete;
 
     // Installs the program for points of this side, under the viewport in
-    // force, the texture modulated by the vertex colour or taken alone.
+    // force, the texture modulated by the vertex colour or taken alone (two
+    // programs: the colour costs the rasteriser an input of its own).
     void Use(float side, bool modulate);
     // Back to the fixed-function pipeline.
     void Stop();
 
 private:
-    GlPointProgram(const Calls& calls, GLuint program);
+    // One linked program and what it was given last.
+    struct Variant {
+        GLuint program = 0;
+        GLint sideAt = -1;
+        GLint viewportAt = -1;
+        float side = -1.0f;
+        GLint viewport[4] = {-1, -1, -1, -1};
+    };
+
+    GlPointProgram(const Calls& calls, GLuint alone, GLuint modulated);
+    // A program of the shared vertex shader and this fragment shader; 0 on failure.
+    static GLuint Link(const Calls& calls, GLuint vertex, const char* fragmentSource);
 
     Calls mCalls;
-    GLuint mProgram = 0;
-    GLint mSideAt = -1;
-    GLint mModulateAt = -1;
-    GLint mViewportAt = -1;
-    float mSide = -1.0f;
-    float mModulate = -1.0f;
-    GLint mViewport[4] = {-1, -1, -1, -1};
+    // The texture alone, and the texture modulated by the vertex colour.
+    Variant mVariants[2];
 };
 
 } // namespace Vela
