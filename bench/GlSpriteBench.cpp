@@ -1,4 +1,4 @@
-// Frames of textured 32 x 32 sprites at 1024 x 768 on Mesa's software
+// Frames of textured 32 x 32 (and 48 x 32) sprites at 1024 x 768 on Mesa's software
 // rasteriser, paired in one process: SDL's own batching 2-D renderer on one
 // OpenGL window against the drawing context and the OpenGL renderer on
 // another, drawing the same sprites from the same texture. Every iteration
@@ -43,15 +43,16 @@ using namespace Vela;
 
 constexpr int kSpriteBenchWidth = 1024;
 constexpr int kSpriteBenchHeight = 768;
+// Sprites are this tall, and as wide as the comparison says (square by default).
 constexpr int kSprite = 32;
 constexpr int kWarmFrames = 10;
 
 struct SpritePositions {
-    explicit SpritePositions(int count)
+    SpritePositions(int count, int width)
     {
         SeedRand15(7);
         for (int i = 0; i < count; ++i) {
-            x.push_back(static_cast<float>(Rand15() % (kSpriteBenchWidth - kSprite)));
+            x.push_back(static_cast<float>(Rand15() % (kSpriteBenchWidth - width)));
             y.push_back(static_cast<float>(Rand15() % (kSpriteBenchHeight - kSprite)));
         }
     }
@@ -59,12 +60,12 @@ struct SpritePositions {
     std::vector<float> y;
 };
 
-std::vector<std::uint32_t> SpritePixels()
+std::vector<std::uint32_t> SpritePixels(int width)
 {
-    std::vector<std::uint32_t> pixels(kSprite * kSprite);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * kSprite);
     for (int r = 0; r < kSprite; ++r)
-        for (int c = 0; c < kSprite; ++c)
-            pixels[r * kSprite + c] = ((r / 4 + c / 4) & 1) ? 0xFFE04020u : 0x8020A0E0u;
+        for (int c = 0; c < width; ++c)
+            pixels[static_cast<std::size_t>(r * width + c)] = ((r / 4 + c / 4) & 1) ? 0xFFE04020u : 0x8020A0E0u;
     return pixels;
 }
 
@@ -113,7 +114,7 @@ void RunPaired(benchmark::State& state, SideTimes& a, SideTimes& b, FrameA&& fra
 
 // SDL's renderer on an OpenGL window of its own.
 struct SdlScene {
-    SdlScene()
+    explicit SdlScene(int spriteWidth) : width(spriteWidth)
     {
         UseHeadlessVideo();
         SDL_InitSubSystem(SDL_INIT_VIDEO);
@@ -124,10 +125,9 @@ struct SdlScene {
         renderer = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
         if (!renderer)
             return;
-        const std::vector<std::uint32_t> pixels = SpritePixels();
-        texture =
-            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kSprite, kSprite);
-        SDL_UpdateTexture(texture, nullptr, pixels.data(), kSprite * 4);
+        const std::vector<std::uint32_t> pixels = SpritePixels(width);
+        texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, kSprite);
+        SDL_UpdateTexture(texture, nullptr, pixels.data(), width * 4);
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     }
     ~SdlScene()
@@ -164,11 +164,12 @@ struct SdlScene {
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
         for (size_t i = 0; i < positions.x.size(); ++i) {
-            const SDL_FRect where{positions.x[i], positions.y[i], kSprite, kSprite};
+            const SDL_FRect where{positions.x[i], positions.y[i], static_cast<float>(width), kSprite};
             SDL_RenderCopyF(renderer, texture, nullptr, &where);
         }
     }
 
+    int width;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
@@ -176,7 +177,7 @@ struct SdlScene {
 
 // A window with the OpenGL renderer started on it and installed as the process's renderer.
 struct GlScene {
-    GlScene()
+    explicit GlScene(int spriteWidth = kSprite)
     {
         UseHeadlessVideo();
         Platform::WindowDesc desc;
@@ -197,8 +198,8 @@ struct GlScene {
         renderer->SetViewport(0, 0, kSpriteBenchWidth, kSpriteBenchHeight);
         renderer->SetVSync(false);
         sprite = renderer->CreateImage();
-        const std::vector<std::uint32_t> pixels = SpritePixels();
-        sprite->CreateFromPixels(pixels.data(), kSprite, kSprite);
+        const std::vector<std::uint32_t> pixels = SpritePixels(spriteWidth);
+        sprite->CreateFromPixels(pixels.data(), spriteWidth, kSprite);
     }
     ~GlScene()
     {
@@ -259,17 +260,18 @@ template <class DrawSprites>
 void RunSpritesAgainstSdl(benchmark::State& state, DrawSprites&& drawSprites)
 {
     const int count = static_cast<int>(state.range(0));
-    SdlScene sdl;
+    const int width = static_cast<int>(state.range(1));
+    SdlScene sdl(width);
     if (!sdl.renderer) {
         state.SkipWithError(SDL_GetError());
         return;
     }
-    GlScene gl;
+    GlScene gl(width);
     if (!gl.started) {
         state.SkipWithError("the OpenGL renderer did not start");
         return;
     }
-    const SpritePositions positions(count);
+    const SpritePositions positions(count, width);
     // SDL draws its texture unmodulated: ours is modulated by opaque white, the same picture.
     Graphics graphics;
     graphics.SetColor(Color(0xFFFFFFFFu));
@@ -283,7 +285,7 @@ void RunSpritesAgainstSdl(benchmark::State& state, DrawSprites&& drawSprites)
     const int py = static_cast<int>(positions.y.back()) + 1;
     const std::uint32_t sdlPixel = sdl.Probe(positions, px, py);
     const std::uint32_t glPixel = gl.Probe(draw, px, py);
-    const std::uint32_t texel = SpritePixels()[kSprite + 5];
+    const std::uint32_t texel = SpritePixels(width)[static_cast<std::size_t>(width + 5)];
     if (((sdlPixel ^ glPixel) & 0xFFFFFFu) != 0 || ((glPixel ^ texel) & 0xFFFFFFu) != 0) {
         state.SkipWithError("the two sides drew different pictures");
         return;
@@ -310,8 +312,8 @@ void BM_SpritesOneBatchVsSdl(benchmark::State& state)
             entries[i] = ImageBatchEntry();
             entries[i].x = positions.x[i];
             entries[i].y = positions.y[i];
-            entries[i].w = kSprite;
-            entries[i].h = kSprite;
+            entries[i].w = static_cast<float>(sprite.GetWidth());
+            entries[i].h = static_cast<float>(sprite.GetHeight());
         }
         graphics.DrawImageBatch(&sprite, entries.data(), static_cast<int>(entries.size()));
     });
@@ -329,7 +331,7 @@ void BM_BackTargetVsDirect(benchmark::State& state)
         state.SkipWithError("no render target");
         return;
     }
-    const SpritePositions positions(static_cast<int>(state.range(0)));
+    const SpritePositions positions(static_cast<int>(state.range(0)), kSprite);
     Graphics graphics;
     const auto drawSprites = [&] {
         for (size_t i = 0; i < positions.x.size(); ++i)
@@ -364,6 +366,12 @@ void BM_BackTargetVsDirect(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_SpritesOneCallEachVsSdl)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SpritesOneBatchVsSdl)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Arguments: the number of sprites and their width; 48 x 32 sprites are not square.
+BENCHMARK(BM_SpritesOneCallEachVsSdl)
+    ->Args({1000, kSprite})
+    ->Args({5000, kSprite})
+    ->Args({1000, 48})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_SpritesOneBatchVsSdl)->Args({1000, kSprite})->Args({5000, kSprite})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BackTargetVsDirect)->Arg(0)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
