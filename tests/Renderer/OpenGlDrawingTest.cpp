@@ -112,10 +112,10 @@ protected:
     GlDrawing() : GlDrawingOn({}) {}
 };
 
-// A driver without shader entry points: point sprites on the fixed-function pipeline.
-class GlDrawingWithoutShaders : public GlDrawingOn {
+// A driver without fragment programs: point sprites on the fixed-function pipeline.
+class GlDrawingWithoutPrograms : public GlDrawingOn {
 protected:
-    GlDrawingWithoutShaders() : GlDrawingOn({{}, {"glCreateShader"}, 0}) {}
+    GlDrawingWithoutPrograms() : GlDrawingOn({{"GL_ARB_fragment_program"}, {}, 0}) {}
 };
 
 TEST_F(GlDrawing, FrameStartsClearedToTheClearColour)
@@ -453,7 +453,7 @@ TEST_F(GlDrawing, SquareImagesDrawnPixelForPixelShowEveryTexelInPlaceAndInOrder)
     ExpectSquareImagesDrawnPixelForPixel();
 }
 
-TEST_F(GlDrawingWithoutShaders, SquareImagesDrawnPixelForPixelShowEveryTexelInPlaceAndInOrder)
+TEST_F(GlDrawingWithoutPrograms, SquareImagesDrawnPixelForPixelShowEveryTexelInPlaceAndInOrder)
 {
     EXPECT_FALSE(R().HasPointProgram());
     ExpectSquareImagesDrawnPixelForPixel();

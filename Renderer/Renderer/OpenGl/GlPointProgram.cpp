@@ -9,61 +9,63 @@ namespace Vela {
 
 namespace {
 
-// From the position the fixed-function transform gives the point's centre
-// under the viewport in force, in window pixels: what a fragment's window
-// position is multiplied by and added to for its texture coordinate, one
-// multiply-add per fragment. Window rows run upwards and texture rows
-// downwards: the top of the point is the texture's first row, as with point
-// sprites.
-const char* const kVertexSource = R"(#version 110
-uniform vec4 viewport;
-uniform float side;
-varying vec2 offset;
-void main()
-{
-    gl_Position = ftransform();
-    gl_FrontColor = gl_Color;
-    vec2 centre = (gl_Position.xy / gl_Position.w * 0.5 + 0.5) * viewport.zw + viewport.xy;
-    vec2 corner = centre - vec2(side * 0.5);
-    offset = vec2(-corner.x, side + corner.y) / side;
-}
+// The point's centre in window pixels, from the position the fixed-function
+// transform gives it (which the program keeps) under the viewport in force
+// (local 0: x, y, width, height; local 1: side, 1 / side). A fragment's
+// texture coordinate is its window position times (1 / side, -1 / side) plus
+// 0.5 + (-centre x, centre y) / side, one multiply-add per fragment: 0 to 1
+// across the point, the top of the point the texture's first row (window
+// rows run upwards, texture rows downwards), as with point sprites.
+const char* const kVertexProgram = R"(!!ARBvp1.0
+OPTION ARB_position_invariant;
+PARAM mvp[4] = { state.matrix.mvp };
+PARAM viewport = program.local[0];
+PARAM side = program.local[1];
+TEMP clip, window;
+DP4 clip.x, mvp[0], vertex.position;
+DP4 clip.y, mvp[1], vertex.position;
+DP4 clip.w, mvp[3], vertex.position;
+RCP clip.w, clip.w;
+MUL clip.xy, clip, clip.w;
+MAD window.xy, clip, 0.5, 0.5;
+MAD window.xy, window, viewport.zwzw, viewport.xyxy;
+MAD result.texcoord[0].x, -window.x, side.y, 0.5;
+MAD result.texcoord[0].y, window.y, side.y, 0.5;
+MOV result.texcoord[0].zw, 0;
+MOV result.color, vertex.color;
+END
 )";
 
-// The texture alone (white points), or modulated by the vertex colour: the
-// colour costs the rasteriser a varying of its own, so white points go without.
-const char* const kTextureAloneSource = R"(#version 110
-uniform sampler2D image;
-uniform float side;
-varying vec2 offset;
-void main()
-{
-    gl_FragColor = texture2D(image, vec2(gl_FragCoord.x, -gl_FragCoord.y) * (1.0 / side) + offset);
-}
+// Local 0: (1 / side, -1 / side, 0, 0).
+const char* const kTextureAloneProgram = R"(!!ARBfp1.0
+PARAM scale = program.local[0];
+TEMP at;
+MAD at, fragment.position, scale, fragment.texcoord[0];
+TEX result.color, at, texture[0], 2D;
+END
 )";
 
-const char* const kModulatedSource = R"(#version 110
-uniform sampler2D image;
-uniform float side;
-varying vec2 offset;
-void main()
-{
-    gl_FragColor = texture2D(image, vec2(gl_FragCoord.x, -gl_FragCoord.y) * (1.0 / side) + offset) * gl_Color;
-}
+const char* const kModulatedProgram = R"(!!ARBfp1.0
+PARAM scale = program.local[0];
+TEMP at, texel;
+MAD at, fragment.position, scale, fragment.texcoord[0];
+TEX texel, at, texture[0], 2D;
+MUL result.color, texel, fragment.color;
+END
 )";
 
-GLuint Compile(const GlPointProgram::Calls& calls, GLenum kind, const char* source)
+bool Load(const GlPointProgram::Calls& calls, GLenum target, GLuint name, const char* source)
 {
-    const GLuint shader = calls.createShader(kind);
-    if (shader == 0)
-        return 0;
-    calls.shaderSource(shader, 1, &source, nullptr);
-    calls.compileShader(shader);
-    GLint compiled = GL_FALSE;
-    calls.getShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-    if (compiled == GL_TRUE)
-        return shader;
-    calls.deleteShader(shader);
-    return 0;
+    calls.bindProgram(target, name);
+    calls.programString(target, GL_PROGRAM_FORMAT_ASCII_ARB, static_cast<GLsizei>(std::strlen(source)), source);
+    GLint errorAt = -1;
+    glGetIntegerv(GL_PROGRAM_ERROR_POSITION_ARB, &errorAt);
+    calls.bindProgram(target, 0);
+    if (errorAt == -1)
+        return true;
+    const auto* error = reinterpret_cast<const char*>(glGetString(GL_PROGRAM_ERROR_STRING_ARB));
+    LOG_INFO("OpenGL: point program refused at %d: %s", errorAt, error ? error : "");
+    return false;
 }
 
 } // namespace
@@ -74,90 +76,63 @@ bool GlPointProgram::LookUp(const std::function<void*(const char*)>& lookup, Cal
         slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(lookup(name));
         return slot != nullptr;
     };
-    return take("glCreateShader", calls.createShader) && take("glShaderSource", calls.shaderSource) &&
-           take("glCompileShader", calls.compileShader) && take("glGetShaderiv", calls.getShaderiv) &&
-           take("glDeleteShader", calls.deleteShader) && take("glCreateProgram", calls.createProgram) &&
-           take("glAttachShader", calls.attachShader) && take("glLinkProgram", calls.linkProgram) &&
-           take("glGetProgramiv", calls.getProgramiv) && take("glDeleteProgram", calls.deleteProgram) &&
-           take("glUseProgram", calls.useProgram) && take("glGetUniformLocation", calls.getUniformLocation) &&
-           take("glUniform1f", calls.uniform1f) && take("glUniform1i", calls.uniform1i) &&
-           take("glUniform4f", calls.uniform4f);
-}
-
-GLuint GlPointProgram::Link(const Calls& calls, GLuint vertex, const char* fragmentSource)
-{
-    const GLuint fragment = Compile(calls, GL_FRAGMENT_SHADER, fragmentSource);
-    const GLuint program = fragment ? calls.createProgram() : 0;
-    GLint linked = GL_FALSE;
-    if (program) {
-        calls.attachShader(program, vertex);
-        calls.attachShader(program, fragment);
-        calls.linkProgram(program);
-        calls.getProgramiv(program, GL_LINK_STATUS, &linked);
-    }
-    // The program keeps what it was linked from.
-    if (fragment)
-        calls.deleteShader(fragment);
-    if (linked == GL_TRUE)
-        return program;
-    if (program)
-        calls.deleteProgram(program);
-    return 0;
+    return take("glGenProgramsARB", calls.genPrograms) && take("glBindProgramARB", calls.bindProgram) &&
+           take("glProgramStringARB", calls.programString) &&
+           take("glProgramLocalParameter4fARB", calls.programLocalParameter4f) &&
+           take("glDeleteProgramsARB", calls.deletePrograms);
 }
 
 std::unique_ptr<GlPointProgram> GlPointProgram::Create(const Calls& calls)
 {
-    const GLuint vertex = Compile(calls, GL_VERTEX_SHADER, kVertexSource);
-    const GLuint alone = vertex ? Link(calls, vertex, kTextureAloneSource) : 0;
-    const GLuint modulated = alone ? Link(calls, vertex, kModulatedSource) : 0;
-    if (vertex)
-        calls.deleteShader(vertex);
-    if (!modulated) {
-        if (alone)
-            calls.deleteProgram(alone);
-        LOG_INFO("OpenGL: no point program; point sprites stay on the fixed-function pipeline");
+    GLuint names[3] = {0, 0, 0};
+    calls.genPrograms(3, names);
+    const bool loaded = Load(calls, GL_VERTEX_PROGRAM_ARB, names[0], kVertexProgram) &&
+                        Load(calls, GL_FRAGMENT_PROGRAM_ARB, names[1], kTextureAloneProgram) &&
+                        Load(calls, GL_FRAGMENT_PROGRAM_ARB, names[2], kModulatedProgram);
+    if (!loaded) {
+        calls.deletePrograms(3, names);
+        LOG_INFO("OpenGL: point sprites stay on the fixed-function pipeline");
         return nullptr;
     }
-    return std::unique_ptr<GlPointProgram>(new GlPointProgram(calls, alone, modulated));
+    return std::unique_ptr<GlPointProgram>(new GlPointProgram(calls, names));
 }
 
-GlPointProgram::GlPointProgram(const Calls& calls, GLuint alone, GLuint modulated) : mCalls(calls)
+GlPointProgram::GlPointProgram(const Calls& calls, const GLuint names[3]) : mCalls(calls)
 {
-    mVariants[0].program = alone;
-    mVariants[1].program = modulated;
-    for (Variant& variant : mVariants) {
-        variant.sideAt = mCalls.getUniformLocation(variant.program, "side");
-        variant.viewportAt = mCalls.getUniformLocation(variant.program, "viewport");
-        mCalls.useProgram(variant.program);
-        // Texture unit 0, the unit the queued runs draw from.
-        mCalls.uniform1i(mCalls.getUniformLocation(variant.program, "image"), 0);
-    }
-    mCalls.useProgram(0);
+    std::memcpy(mNames, names, sizeof mNames);
 }
 
-GlPointProgram::~GlPointProgram()
-{
-    for (const Variant& variant : mVariants)
-        mCalls.deleteProgram(variant.program);
-}
+GlPointProgram::~GlPointProgram() { mCalls.deletePrograms(3, mNames); }
 
 void GlPointProgram::Use(float side, bool modulate)
 {
-    Variant& variant = mVariants[modulate ? 1 : 0];
-    mCalls.useProgram(variant.program);
-    if (side != variant.side) {
-        variant.side = side;
-        mCalls.uniform1f(variant.sideAt, side);
-    }
+    const int fragment = modulate ? 2 : 1;
+    mCalls.bindProgram(GL_VERTEX_PROGRAM_ARB, mNames[0]);
+    mCalls.bindProgram(GL_FRAGMENT_PROGRAM_ARB, mNames[fragment]);
+    glEnable(GL_VERTEX_PROGRAM_ARB);
+    glEnable(GL_FRAGMENT_PROGRAM_ARB);
     GLint viewport[4] = {0, 0, 0, 0};
     glGetIntegerv(GL_VIEWPORT, viewport);
-    if (std::memcmp(viewport, variant.viewport, sizeof viewport) != 0) {
-        std::memcpy(variant.viewport, viewport, sizeof viewport);
-        mCalls.uniform4f(variant.viewportAt, static_cast<float>(viewport[0]), static_cast<float>(viewport[1]),
-                         static_cast<float>(viewport[2]), static_cast<float>(viewport[3]));
+    if (std::memcmp(viewport, mViewport, sizeof viewport) != 0) {
+        std::memcpy(mViewport, viewport, sizeof viewport);
+        mCalls.programLocalParameter4f(GL_VERTEX_PROGRAM_ARB, 0, static_cast<float>(viewport[0]),
+                                       static_cast<float>(viewport[1]), static_cast<float>(viewport[2]),
+                                       static_cast<float>(viewport[3]));
+    }
+    if (side != mSide[0]) {
+        mSide[0] = side;
+        mCalls.programLocalParameter4f(GL_VERTEX_PROGRAM_ARB, 1, side, 1.0f / side, 0.0f, 0.0f);
+    }
+    if (side != mSide[fragment]) {
+        mSide[fragment] = side;
+        mCalls.programLocalParameter4f(GL_FRAGMENT_PROGRAM_ARB, 0, 1.0f / side, -1.0f / side, 0.0f, 0.0f);
     }
 }
 
-void GlPointProgram::Stop() { mCalls.useProgram(0); }
+void GlPointProgram::Stop()
+{
+    glDisable(GL_VERTEX_PROGRAM_ARB);
+    glDisable(GL_FRAGMENT_PROGRAM_ARB);
+}
 
 } // namespace Vela

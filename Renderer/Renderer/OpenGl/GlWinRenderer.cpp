@@ -140,7 +140,8 @@ bool GlWinRenderer::Init(OsData* window, int width, int height)
     if (!InitDevice(extensions.c_str(), mMask.maxTextureSize))
         return false;
     GlPointProgram::Calls calls;
-    if (GlPointProgram::LookUp([this](const char* name) { return Lookup(name); }, calls))
+    if (HasExtension("GL_ARB_vertex_program") && HasExtension("GL_ARB_fragment_program") &&
+        GlPointProgram::LookUp([this](const char* name) { return Lookup(name); }, calls))
         mPointProgram = GlPointProgram::Create(calls);
     return true;
 }
