@@ -1,6 +1,6 @@
 // The OpenGL device on the fixed-function pipeline (OpenGL 1.x with the
-// multitexture, framebuffer-object and non-power-of-two extensions), with one
-// optional shader program for point sprites (GlPointProgram).
+// multitexture, framebuffer-object and non-power-of-two extensions), with
+// optional vertex and fragment programs for point sprites (GlPointProgram).
 //
 // Three layers: GlRenderer holds everything plain OpenGL offers (state cache,
 // frames, matrices, texture binding, the drawing primitives, the pending
