@@ -36,6 +36,7 @@
 #include "Renderer/Renderer/Matrix3.h"
 #include "Renderer/Renderer/Renderer.h"
 #include "Renderer/Renderer/RendererAccess.h"
+#include "Renderer/Renderer/SimpleFont.h"
 
 #include <algorithm>
 #include <cmath>
@@ -374,6 +375,11 @@ void VelaAppBase::Start()
     }
     if (!mUseBackRenderTarget && renderer)
         renderer->SetForceLinearFilter(true);
+    // Text keeps to whole pixels wherever the game's pixels are the target's.
+    SimpleFont::SetBackRenderTargetQuery([] {
+        const std::shared_ptr<IApplication> app = ServiceRegistry::GetApp();
+        return app && app->UsesBackRenderTarget();
+    });
     StartInputAndSettings();
     LoadResourceManifests();
     if (mStartFailed)

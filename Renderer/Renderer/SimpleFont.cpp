@@ -45,6 +45,12 @@ SimpleFont::~SimpleFont() = default;
 
 void SimpleFont::SetBackRenderTargetQuery(std::function<bool()> query) { BackRenderTargetQuery() = std::move(query); }
 
+bool SimpleFont::DrawsThroughBackRenderTarget()
+{
+    const std::function<bool()>& query = BackRenderTargetQuery();
+    return query && query();
+}
+
 void SimpleFont::SetCorrectionScale(float x, float y)
 {
     mScaleX = x;
@@ -369,9 +375,8 @@ void SimpleFont::DrawString(Graphics& graphics, float x, float y, const Matrix3&
     if (color.alpha <= 2 || mGlyphs.empty() || text.empty() || !mImage)
         return;
     const std::shared_ptr<Renderer> renderer = RendererAccess::GetShared();
-    const std::function<bool()>& usesBackTarget = BackRenderTargetQuery();
     const bool pixelAligned = !mFiltering && transform.IsTranslationOnly() &&
-                              ((usesBackTarget && usesBackTarget()) || (renderer && !renderer->IsFullscreen()));
+                              (DrawsThroughBackRenderTarget() || (renderer && !renderer->IsFullscreen()));
     if (pixelAligned) {
         const VelaVector2 translation = transform.GetTranslation();
         DrawStringPixelAligned(graphics, x + translation.x, y + translation.y, text, color);

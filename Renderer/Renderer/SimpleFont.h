@@ -67,6 +67,8 @@ public:
     // Whether the application draws through its back render target; the
     // application installs the answer, none means no.
     static void SetBackRenderTargetQuery(std::function<bool()> query);
+    // The installed answer; false without one.
+    static bool DrawsThroughBackRenderTarget();
 
     // Parses a descriptor held in memory; false when it is malformed. For
     // the loader and the fuzz target.

@@ -5,6 +5,7 @@
 #include "Framework/Widgets/WinZoomManager.h"
 #include "Platform/Clock.h"
 #include "Renderer/Renderer/Renderer.h"
+#include "Renderer/Renderer/SimpleFont.h"
 #include "Support/FakeTrackMusic.h"
 #include "Support/MountedScratchFolder.h"
 #include "Support/RecordingRenderer.h"
@@ -571,4 +572,17 @@ TEST_F(AppBase, ARenderTargetThatCannotBeMadeFallsBackToTheLetterbox)
     EXPECT_FALSE(app->UsesBackRenderTarget());
     EXPECT_FALSE(app->ShouldQuit());
     ASSERT_TRUE(app->firstScreen);
+}
+
+// Text keeps to whole pixels in full screen too while the game is drawn
+// through its back render target, whose pixels are the game's own.
+TEST_F(AppBase, TextIsToldWhetherTheGameIsDrawnThroughTheBackRenderTarget)
+{
+    Display<TargetRenderer>(1920, 1080, true);
+    system->mApp = app;
+    app->Start();
+    ASSERT_TRUE(app->UsesBackRenderTarget());
+    EXPECT_TRUE(Vela::SimpleFont::DrawsThroughBackRenderTarget());
+    system->mApp.reset();
+    EXPECT_FALSE(Vela::SimpleFont::DrawsThroughBackRenderTarget()) << "no application, no back render target";
 }

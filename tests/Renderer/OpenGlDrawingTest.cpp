@@ -235,6 +235,61 @@ TEST_F(GlDrawing, BlendModesMixWithWhatIsThere)
     }
 }
 
+// A picture whose texels are all opaque, drawn white under a blend that keeps
+// an opaque source as it is, is drawn without reading the frame back: it must
+// still give exactly its texels, drawn pixel for pixel (as a point) or
+// stretched. One translucent texel, a tint or a blend that adds keep the mix.
+TEST_F(GlDrawing, OpaquePicturesGiveTheirTexelsAndTranslucentTintedOrAddedOnesStillMix)
+{
+    auto opaque = MakeImage({0xFFFF0000, 0xFF00FF00, 0xFFFF0000, 0xFF00FF00}, 2, 2);
+    auto translucent = MakeImage({0xFFFF0000, 0x8000FF00, 0xFFFF0000, 0x8000FF00}, 2, 2);
+    struct Case {
+        const char* name;
+        GlImage* image;
+        int drawMode;
+        std::uint32_t colour;
+        std::uint32_t left;
+        std::uint32_t right;
+    };
+    const Case cases[] = {
+        {"opaque", opaque.get(), 0, 0xFFFFFFFF, 0xFF0000, 0x00FF00},
+        {"translucent texel", translucent.get(), 0, 0xFFFFFFFF, 0xFF0000, 0x007F80},
+        {"tinted half transparent", opaque.get(), 0, 0x80FFFFFF, 0x7F0080, 0x007F80},
+        {"added", opaque.get(), 1, 0xFFFFFFFF, 0xFF00FF, 0x00FFFF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        R().ClearColorBuffer();
+        R().FillRect(0, 0, 64, 48, 0xFF0000FF);
+        Graphics g;
+        g.SetDrawMode(c.drawMode);
+        R().DrawImage(c.image, 8, 8, c.colour);
+        DrawParams stretched = Sized(8, 8);
+        stretched.flags |= DrawParams::kColor;
+        stretched.argb = c.colour;
+        R().DrawImageEx(c.image, 24, 8, &stretched);
+        R().FlushBatch();
+        ExpectPixels({{8, 8, c.left}, {9, 9, c.right}, {24, 8, c.left}, {31, 15, c.right}, {40, 8, 0x0000FF}});
+    }
+}
+
+// Quads wholly outside the window never reach the driver; one reaching in
+// from outside draws the part inside.
+TEST_F(GlDrawing, QuadsWhollyOutsideTheWindowAreDroppedAndOnesReachingInAreDrawn)
+{
+    auto red = MakeImage({0xFFFF0000}, 1, 1);
+    const DrawParams square = Sized(8, 8);
+    const int before = UploadAndCountCalls({red.get()});
+    for (const auto& [x, y] : {std::pair{-8, 0}, {64, 0}, {0, -8}, {0, 48}, {-20, -20}, {70, 60}})
+        R().DrawImageEx(red.get(), static_cast<float>(x), static_cast<float>(y), &square);
+    R().FlushBatch();
+    EXPECT_EQ(R().GetBatchDrawCount() - before, 0);
+    R().DrawImageEx(red.get(), -4, 44, &square);
+    R().FlushBatch();
+    EXPECT_EQ(R().GetBatchDrawCount() - before, 1);
+    ExpectPixels({{0, 47, 0xFF0000}, {3, 44, 0xFF0000}, {4, 44, 0}, {3, 43, 0}});
+}
+
 TEST_F(GlDrawing, AlphaTestDropsPixelsAtOrBelowTheReference)
 {
     auto image = MakeImage({0x40FF0000, 0xC0FF0000}, 2, 1);

@@ -1084,6 +1084,22 @@ bool GlRenderer::IsPixelExact(const QuadCorners& c) const
            std::fabs(std::fabs(dv) - std::fabs(dy)) < 1e-3f;
 }
 
+bool GlRenderer::OutsideViewport(float left, float top, float right, float bottom) const
+{
+    // Only where a vertex unit is a pixel of the window's viewport, unturned.
+    if (mProjectionKind != kProjection2D || !mModelViewIdentity || mOrientation != 0)
+        return false;
+    return right <= 0.0f || bottom <= 0.0f || left >= static_cast<float>(mViewportWidth) ||
+           top >= static_cast<float>(mViewportHeight);
+}
+
+bool GlRenderer::BlendKeepsOpaqueSource() const
+{
+    // With source alpha 1, these factors give the source colour and alpha and nothing of the destination.
+    return (mBlendSource == kBlendOne || mBlendSource == kBlendSrcAlpha) &&
+           (mBlendDestination == kBlendZero || mBlendDestination == kBlendInvSrcAlpha);
+}
+
 float GlRenderer::PointSpriteSide(const QuadCorners& c) const
 {
     // A point sprite covers the pixels of its square and gives texture
@@ -1224,6 +1240,8 @@ void GlRenderer::DrawTriangles(const QuadVertex* vertices, int count)
         top = std::min(top, sent[i].y);
         bottom = std::max(bottom, sent[i].y);
     }
+    if (OutsideViewport(left, top, right, bottom))
+        return;
     const bool textured = mStages[0].boundName != 0;
     const QuadCorners corners = quad ? CornersOfVertices(sent) : QuadCorners();
     const bool exact = textured && quad && IsPixelExact(corners);
@@ -1371,11 +1389,15 @@ void GlRenderer::FlushBatch()
         if (run.indices.empty())
             continue;
         bind(run.name);
+        bool opaqueTexture = false;
         if (run.name != 0) {
             if (const std::shared_ptr<GlTexture> texture = run.texture.lock()) {
-                const int* has = texture->GetSamplerCache();
-                SendRunSampler(*texture, run.anyFilter ? has[0] : run.minFilter, run.anyFilter ? has[1] : run.magFilter,
-                               run.wrapS, run.wrapT);
+                // Quads drawn pixel for pixel sample texel centres, where the
+                // nearest texel is the linear filter's answer, at a quarter of
+                // the fetches.
+                SendRunSampler(*texture, run.anyFilter ? kFilterPoint : run.minFilter,
+                               run.anyFilter ? kFilterPoint : run.magFilter, run.wrapS, run.wrapT);
+                opaqueTexture = !texture->HasAlpha();
             } else {
                 // A texture being released draws its queue first, its GL name still valid
                 // but its record of the sampler gone: send what the run needs.
@@ -1389,6 +1411,11 @@ void GlRenderer::FlushBatch()
         }
         const bool textureAlone = run.name != 0 && run.white && modulated;
         SendWhiteRunStage(textureAlone, run.vertices.data());
+        // Opaque texels alone: blending gives each pixel its texel whatever
+        // lies below, so the run is drawn without reading the pixels back.
+        const bool unblended = textureAlone && opaqueTexture && mBlend && BlendKeepsOpaqueSource();
+        if (unblended)
+            glDisable(GL_BLEND);
         const bool points = run.pointSize > 0.0f;
         // The program stands for stage 0's modulate (or the texture alone) only.
         const bool programmed = points && mPointProgram && modulated;
@@ -1423,6 +1450,8 @@ void GlRenderer::FlushBatch()
         else
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(run.indices.size()), GL_UNSIGNED_SHORT,
                            run.indices.data());
+        if (unblended)
+            glEnable(GL_BLEND);
         ++mBatchDrawCount;
         run.indices.clear();
         run.vertices.clear();

@@ -389,6 +389,10 @@ private:
     };
     // The run a quad with this box joins: the latest of stage 0's texture and
     // sampler that nothing queued after it overlaps, or a new one.
+    // The box (device units) covers no pixel of the viewport; false where that cannot be told.
+    bool OutsideViewport(float left, float top, float right, float bottom) const;
+    // The blend function gives an opaque source unchanged.
+    bool BlendKeepsOpaqueSource() const;
     BatchRun& RunFor(float left, float top, float right, float bottom, float pointSize, bool exact);
     void QueuePoint(BatchRun& run, const QuadCorners& c, float side);
     std::vector<BatchRun> mRuns;

@@ -22,15 +22,17 @@ struct PlainFormat {
     GLenum format;
     GLenum componentType;
     int bytesPerPixel;
+    // The format has no alpha: every texel is opaque.
+    bool opaque;
 };
 const PlainFormat kPlainFormats[] = {
-    {TextureRgba8888, GL_RGBA, GL_UNSIGNED_BYTE, 4},
-    {TextureRgba4444, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, 2},
-    {TextureRgba5551, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1, 2},
-    {TextureRgb565, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, 2},
-    {TextureRgb888, GL_RGB, GL_UNSIGNED_BYTE, 3},
-    {TextureL8, GL_LUMINANCE, GL_UNSIGNED_BYTE, 1},
-    {TextureLa88, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, 2},
+    {TextureRgba8888, GL_RGBA, GL_UNSIGNED_BYTE, 4, false},
+    {TextureRgba4444, GL_RGBA, GL_UNSIGNED_SHORT_4_4_4_4, 2, false},
+    {TextureRgba5551, GL_RGBA, GL_UNSIGNED_SHORT_5_5_5_1, 2, false},
+    {TextureRgb565, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, 2, true},
+    {TextureRgb888, GL_RGB, GL_UNSIGNED_BYTE, 3, true},
+    {TextureL8, GL_LUMINANCE, GL_UNSIGNED_BYTE, 1, true},
+    {TextureLa88, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, 2, false},
 };
 
 // The compressed internal format of a texture type; 0 when the type is not compressed.
@@ -189,6 +191,21 @@ bool GlTexture::LoadPvrFile(const std::string& path)
     return true;
 }
 
+bool GlTexture::EveryTexelOpaque() const
+{
+    // R, G, B, A bytes: the scan stops at the first texel that is not opaque,
+    // which for most sprites lies in their first row.
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(mPixels.get());
+    const std::size_t count = static_cast<std::size_t>(mWidth) * static_cast<std::size_t>(mHeight);
+    if (mPixelBytes < count * 4)
+        return false;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (bytes[i * 4 + 3] != 0xFF)
+            return false;
+    }
+    return true;
+}
+
 bool GlTexture::Upload()
 {
     if (mName != 0)
@@ -211,6 +228,7 @@ bool GlTexture::Upload()
     for (const PlainFormat& plain : kPlainFormats) {
         if (plain.type != mType)
             continue;
+        mHasAlpha = !plain.opaque && !(mType == TextureRgba8888 && EveryTexelOpaque());
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, mWidth, mHeight, 0, plain.format, plain.componentType, GetPixels());
         mByteSize = mWidth * mHeight * plain.bytesPerPixel;
         uploaded = true;
@@ -237,6 +255,7 @@ bool GlTexture::CreateRenderTargetTexture(int w, int h, bool depth)
 {
     RendererLock lock;
     ReleaseAll();
+    mHasAlpha = true;
     const std::shared_ptr<GlRenderer> renderer = Owner();
     if (!renderer || !IsPowerOfTwo(w) || !IsPowerOfTwo(h) || w > renderer->GetMaxTextureSize() ||
         h > renderer->GetMaxTextureSize()) {

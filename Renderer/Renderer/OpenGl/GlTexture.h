@@ -59,6 +59,7 @@ public:
     GLuint GetName() const { return mName; }
     std::uint8_t* GetPixels() { return mPixelBytes == 0 ? nullptr : reinterpret_cast<std::uint8_t*>(mPixels.get()); }
     bool HasPixels() const override { return mPixelBytes != 0; }
+    // Some texel may be less than opaque (told at upload for plain pixels, by the file for compressed ones).
     bool HasAlpha() const { return mHasAlpha; }
     bool IsRenderTarget() const override { return mRenderTarget; }
     void SetRenderTargetBound(bool bound) { mRenderTargetBound = bound; }
@@ -80,6 +81,8 @@ protected:
 
 private:
     void FreePixels();
+    // Every texel of the R, G, B, A pixels waiting for upload has full alpha.
+    bool EveryTexelOpaque() const;
     // Releases what the texture holds and keeps the w x h pixels.
     void ReplacePixels(PixelArray pixels, int w, int h);
     bool ReadCompressed(int x, int y, int w, int h, const std::uint8_t* data, std::uint32_t* out) const;
