@@ -1411,8 +1411,10 @@ void GlRenderer::FlushBatch()
         }
         const bool textureAlone = run.name != 0 && run.white && modulated;
         SendWhiteRunStage(textureAlone, run.vertices.data());
-        // Opaque texels alone: blending gives each pixel its texel whatever
-        // lies below, so the run is drawn without reading the pixels back.
+        // Opaque texels alone (queued quads have stage 0 alone: binding a
+        // later stage draws the queue first): blending gives each pixel its
+        // texel whatever lies below, so the run is drawn without reading the
+        // pixels back.
         const bool unblended = textureAlone && opaqueTexture && mBlend && BlendKeepsOpaqueSource();
         if (unblended)
             glDisable(GL_BLEND);
