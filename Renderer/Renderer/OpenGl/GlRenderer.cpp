@@ -1157,7 +1157,6 @@ void GlRenderer::QueuePoint(BatchRun& run, const QuadCorners& c, float side)
     centre.y = c.y0 + side * 0.5f;
     centre.glColor = c.glColor;
     ++mBatchVertices;
-    run.indices.push_back(static_cast<GLushort>(run.vertices.size()));
     run.vertices.push_back(centre);
 }
 
@@ -1291,11 +1290,11 @@ void GlRenderer::MergeRunsForward()
     };
     for (int i = 0; i + 1 < mRunCount; ++i) {
         BatchRun& from = mRuns[static_cast<std::size_t>(i)];
-        if (from.indices.empty())
+        if (from.vertices.empty())
             continue;
         for (int j = i + 1; j < mRunCount && j <= i + kRunSearch; ++j) {
             BatchRun& to = mRuns[static_cast<std::size_t>(j)];
-            if (to.indices.empty())
+            if (to.vertices.empty())
                 continue;
             if (mergeable(from, to)) {
                 if (to.anyFilter && !from.anyFilter) {
@@ -1386,7 +1385,7 @@ void GlRenderer::FlushBatch()
     bool programOn = false;
     for (int r = 0; r < mRunCount; ++r) {
         BatchRun& run = mRuns[static_cast<std::size_t>(r)];
-        if (run.indices.empty())
+        if (run.vertices.empty())
             continue;
         bind(run.name);
         bool opaqueTexture = false;

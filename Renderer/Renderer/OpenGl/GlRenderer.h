@@ -366,7 +366,8 @@ private:
     static constexpr int kRunSearch = 16;
     std::size_t mBatchVertices = 0;
     // One draw call of the queue: the stage-0 texture and sampler, the box of
-    // its quads (device units), their vertices and indices.
+    // its quads (device units), their vertices and the indices of their
+    // triangles (a point run's vertices are its points, without indices).
     struct BatchRun {
         GLuint name = 0;
         std::weak_ptr<GlTexture> texture;
