@@ -33,7 +33,7 @@ inline constexpr ImageAsset kClinicImages[] = {
     {"images/clinic/button_dear.png", 186, 48, Shape::Box, PackAssets::kGrey, PackAssets::kGreyDark, 22, Mark::None},
     {"images/clinic/button_done.png", 186, 48, Shape::Box, 0xFFDDE3E2, PackAssets::kGrey, 22, Mark::Check},
     {"images/clinic/tooltip.png", 300, 110, Shape::Box, PackAssets::kCream, PackAssets::kTealDark, 16, Mark::None},
-    {"images/clinic/heart.png", 36, 36, Shape::Circle, 0xFFE63946, 0xFF9D1C27, 0, Mark::None},
+    {"images/clinic/heart.png", 36, 36, Shape::Heart, 0xFFE63946, 0xFF9D1C27, 0, Mark::None},
     {"images/clinic/sold.png", 40, 40, Shape::Circle, 0xFFFFFFFF, PackAssets::kTealDark, 0, Mark::Check},
     {"images/clinic/slot.png", 150, 110, Shape::Box, 0xFFFFFFFF, PackAssets::kTealLight, 14, Mark::None},
     {"images/clinic/tutorial_panel.png", 460, 150, Shape::Box, PackAssets::kCream, PackAssets::kAccentDark, 20,
