@@ -268,8 +268,6 @@ void DrawFigure(Canvas& canvas, const PackAssets::ImageAsset& asset);
 void DrawTiles(Canvas& canvas, const PackAssets::ImageAsset& asset);
 void DrawBubble(Canvas& canvas, const PackAssets::ImageAsset& asset);
 void DrawHeart(Canvas& canvas, const PackAssets::ImageAsset& asset);
-void DrawPet(Canvas& canvas, const PackAssets::ImageAsset& asset);
-void DrawPuddle(Canvas& canvas, const PackAssets::ImageAsset& asset);
 
 // A broad arrow: a shaft and a head, pointing down (taller than wide) or
 // right, outlined like the buttons.
@@ -325,12 +323,6 @@ void Draw(Canvas& canvas, const PackAssets::ImageAsset& asset)
     case PackAssets::Shape::Heart:
         DrawHeart(canvas, asset);
         return;
-    case PackAssets::Shape::Pet:
-        DrawPet(canvas, asset);
-        break;
-    case PackAssets::Shape::Puddle:
-        DrawPuddle(canvas, asset);
-        break;
     case PackAssets::Shape::Pointer:
         DrawPointer(canvas, asset);
         return;
@@ -563,63 +555,6 @@ void DrawHeart(Canvas& canvas, const PackAssets::ImageAsset& asset)
     canvas.Overlay(Unpack(asset.mBorder), shape);
     canvas.Overlay(Unpack(asset.mFill), [&](float x, float y) { return shape(x, y) + 1.5f; });
     canvas.Overlay(Lighter(Unpack(asset.mFill), 0.5f), [&](float x, float y) { return Disc(x, y, w / 2 - r, h * 0.32f, r * 0.35f); });
-}
-
-// One cel of the dog, facing right, feet on the bottom edge: legs (swinging
-// in the trot), body, tail, head with an ear and an eye, all outlined in ink.
-void DrawPetCel(Canvas& canvas, const PackAssets::ImageAsset& asset, int frame)
-{
-    const float cel = static_cast<float>(asset.mWidth) / static_cast<float>(asset.mFrames);
-    const float ox = cel * static_cast<float>(frame);
-    const float h = static_cast<float>(asset.mHeight);
-    const float swing = asset.mFrames > 1 ? std::sin(static_cast<float>(frame) * 1.5708f) * 4.0f : 0.0f;
-    const Colour ink = Unpack(asset.mBorder);
-    const Colour coat = Unpack(asset.mFill);
-    const float bodyY = h * 0.5f;
-    const auto legs = [&](float x, float y) {
-        float d = 1e9f;
-        for (const auto& [hip, sign] : {std::pair<float, float>{10.0f, 1.0f}, {16.0f, -1.0f}, {30.0f, -1.0f}, {36.0f, 1.0f}})
-            d = std::min(d, Limb(x, y, ox + hip, bodyY, ox + hip + sign * swing, h - 3.0f, 2.2f));
-        return d;
-    };
-    const auto body = [&](float x, float y) {
-        return std::min({BoxDistance(x, y, ox + 23.0f, bodyY, 16.0f, 7.0f, 7.0f),
-                         Limb(x, y, ox + 7.0f, bodyY - 3.0f, ox + 2.5f, bodyY - 11.0f + swing * 0.5f, 2.0f),
-                         Disc(x, y, ox + 39.0f, bodyY - 9.0f, 7.5f)});
-    };
-    const auto ear = [&](float x, float y) { return Limb(x, y, ox + 36.0f, bodyY - 14.0f, ox + 34.0f, bodyY - 6.0f, 2.6f); };
-    canvas.Overlay(ink, [&](float x, float y) { return std::min({legs(x, y), body(x, y), ear(x, y)}) - 1.5f; });
-    canvas.Overlay(coat, legs);
-    canvas.Overlay(coat, body);
-    canvas.Overlay(Lighter(coat, 0.0f), [&](float x, float y) { return Disc(x, y, ox + 46.0f, bodyY - 7.0f, 2.0f); });
-    canvas.Overlay(ink, [&](float x, float y) { return Disc(x, y, ox + 46.0f, bodyY - 7.5f, 1.6f); });
-    canvas.Overlay(ink, [&](float x, float y) { return Disc(x, y, ox + 41.0f, bodyY - 11.0f, 1.3f); });
-    canvas.Overlay(Mix(coat, ink, 0.55f), ear);
-}
-
-void DrawPet(Canvas& canvas, const PackAssets::ImageAsset& asset)
-{
-    for (int frame = 0; frame < std::max(1, asset.mFrames); ++frame)
-        DrawPetCel(canvas, asset, frame);
-}
-
-void DrawPuddle(Canvas& canvas, const PackAssets::ImageAsset& asset)
-{
-    const float w = static_cast<float>(asset.mWidth);
-    const float h = static_cast<float>(asset.mHeight);
-    const auto oval = [](float x, float y, float cx, float cy, float rx, float ry) {
-        return (std::hypot((x - cx) / rx, (y - cy) / ry) - 1.0f) * std::min(rx, ry);
-    };
-    const auto puddle = [&](float x, float y) {
-        return std::min({oval(x, y, w * 0.42f, h * 0.55f, w * 0.36f, h * 0.36f),
-                         oval(x, y, w * 0.7f, h * 0.45f, w * 0.24f, h * 0.3f),
-                         oval(x, y, w * 0.2f, h * 0.4f, w * 0.14f, h * 0.22f)});
-    };
-    Colour rim = Unpack(asset.mBorder);
-    rim.a = 0.8f;
-    canvas.Overlay(rim, [&](float x, float y) { return puddle(x, y) - 1.0f; });
-    canvas.Overlay(Unpack(asset.mFill), [&](float x, float y) { return puddle(x, y) + 1.0f; });
-    canvas.Overlay(Unpack(0xCCFFFFFF), [&](float x, float y) { return oval(x, y, w * 0.34f, h * 0.42f, w * 0.1f, h * 0.07f); });
 }
 
 } // namespace

@@ -34,8 +34,6 @@ enum class Shape {
     Bubble,   // speech bubble: rounded box with a tail at the bottom left
     Heart,    // heart (the left half only when mHalf is set)
     Pointer, // a broad arrow pointing along the longer side (down or right), its tip on that edge's middle
-    Pet,    // a small dog seen from the side in flat colours (fill: coat); a row of `mFrames` trotting cels
-    Puddle, // a flat puddle of water seen from above: overlapping soft ovals with a light rim
     Vector, // not painted here: rendered from data/art/<path>.svg (see above)
 };
 
@@ -178,9 +176,9 @@ inline constexpr ImageAsset kImages[] = {
     {"images/ward/intruder_walk_side.png", 192, 96, Shape::Figure, 0xFF5C5470, kInk, 0, Mark::None, 4, Pose::WalkSide},
     {"images/ward/intruder_walk_up.png", 192, 96, Shape::Figure, 0xFF5C5470, kInk, 0, Mark::None, 4, Pose::WalkUp},
     {"images/ward/intruder_walk_down.png", 192, 96, Shape::Figure, 0xFF5C5470, kInk, 0, Mark::None, 4, Pose::WalkDown},
-    {"images/ward/pet_idle.png", 48, 36, Shape::Pet, 0xFFFFFFFF, kInk, 0, Mark::None, 1, Pose::Stand},
-    {"images/ward/pet_walk.png", 192, 36, Shape::Pet, 0xFFFFFFFF, kInk, 0, Mark::None, 4, Pose::WalkSide},
-    {"images/ward/water_splash.png", 90, 40, Shape::Puddle, 0xCC6BB8D6, 0xFF457B9D, 0, Mark::None},
+    Vector("images/ward/pet_idle.png", 48, 36),
+    Vector("images/ward/pet_walk.png", 192, 36), // four trotting cels
+    Vector("images/ward/water_splash.png", 90, 40),
     {"images/ward/visitor_idle.png", 48, 96, Shape::Figure, 0xFFB5838D, kInk, 0, Mark::None, 1, Pose::Stand},
     {"images/ward/visitor_walk_side.png", 192, 96, Shape::Figure, 0xFFB5838D, kInk, 0, Mark::None, 4, Pose::WalkSide},
     {"images/ward/visitor_walk_up.png", 192, 96, Shape::Figure, 0xFFB5838D, kInk, 0, Mark::None, 4, Pose::WalkUp},

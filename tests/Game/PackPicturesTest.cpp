@@ -42,7 +42,7 @@ const char* const kObjectPictures[] = {
     "images/upgrades/shoes.png",   "images/upgrades/paramedic.png", "images/upgrades/doctor.png",
     "images/upgrades/posters.png", "images/upgrades/chairs.png",   "images/upgrades/surgery.png",
     "images/upgrades/lift.png",    "images/ward/bed.png",          "images/ward/cart.png",
-    "images/ward/wheelchair.png",
+    "images/ward/wheelchair.png",  "images/ward/pet_",             "images/ward/water_splash.png",
 };
 
 bool IsObject(const std::string& path)
