@@ -18,6 +18,7 @@
 #include "Common/TMenuInfo.h"
 #include "Common/TMenuManager.h"
 #include "Common/TProfileManager.h"
+#include "Framework/IMainLoop.h"
 #include "Framework/Log.h"
 #include "Framework/MusicInterface.h"
 #include "Framework/Scene/Clip.h"
@@ -422,6 +423,8 @@ void TInfirmaryImpl::OfferExpertMode()
         application->SetInSession(false);
     }
     application->SetNextScreenId(nextScreen);
+    if (const auto loop = Vela::System::GetMainLoop())
+        loop->RefreshTopScreen();
 
     // The closing cutscene of the stage just played, asked before the stage changes.
     const std::string cutscene = application->GetPostCutscenePath();
