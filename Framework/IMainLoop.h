@@ -54,9 +54,10 @@ public:
     virtual void ShowAchievements() {}
     virtual bool IsAchievementViewActive() { return false; }
     virtual void SetMainMenuShown(bool) {}
-
-protected:
-    // Hides and shows the application's top screen again, so that it re-reads the flags.
+    // Hides and shows the application's top screen again: it re-reads the
+    // platform flags in its hooks, and the widget manager asks again which
+    // widget lies under the pointer. The game calls it when it moves on from
+    // a shift's summary.
     void RefreshTopScreen();
 
 private:

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,11 @@ public:
     virtual void SetLanguage(const std::string& code) = 0;
     // The user's default locale name, read once.
     virtual std::string GetLocaleName() = 0;
+    // A question with two buttons; onFirst runs when the player chooses the
+    // first one. The desktop has no such question: it shows nothing and
+    // releases onFirst without running it.
+    virtual void AskQuestion(const std::wstring& title, const std::wstring& message, const std::wstring& firstButton,
+                             const std::wstring& secondButton, std::function<void()> onFirst) = 0;
 };
 
 // The language code among the "Game_<code>.pak" archives of a folder, taken in

@@ -15,6 +15,7 @@
 #include <utf8.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 
@@ -228,23 +229,53 @@ ProfileFileStatus ReadFile(const std::string& path, Result& result,
     return status;
 }
 
-} // namespace
+// What a file holds, every text wide. The archive widens a narrow text through
+// a window of 32 bytes and breaks an escape that straddles the window's edge
+// (a key of about 30 bytes ending in '"' came out as "&qu&quot;"), so the
+// writer gives it wide texts only: the keys are widened here. The layout on
+// disk is the same as for the profile's own map of narrow keys, which the
+// reader reads back.
+struct WrittenProfile {
+    std::wstring mName;
+    std::map<std::wstring, std::wstring> mVars;
 
-bool ProfileFile::Format(const PlayerProfile& profile, std::string& bytes)
+    template <class Archive>
+    void serialize(Archive& archive, unsigned int)
+    {
+        archive & boost::serialization::make_nvp("Name", mName);
+        archive & boost::serialization::make_nvp("Vars", mVars);
+    }
+};
+
+// A wide character that is no code point (only a damaged text holds one) is
+// written as U+FFFD; the record holds the text as it will read back.
+std::wstring AsWritten(const std::wstring& text)
 {
+    return Utf8ToWide(WideToUtf8(text));
+}
+
+bool MakeRecord(const PlayerProfile& profile, WrittenProfile& record)
+{
+    record.mName = AsWritten(profile.GetName());
     for (const auto& var : profile.GetVars()) {
         if (!IsWritableKey(var.first)) {
             LOG_ERROR("Profile key '%s' is not valid UTF-8 text; the profile is not written", var.first.c_str());
             return false;
         }
+        // UTF-8 orders as its code points do, so the keys keep their order.
+        record.mVars.emplace_hint(record.mVars.end(), Utf8ToWide(var.first), AsWritten(var.second));
     }
+    return true;
+}
+
+bool FormatRecord(const WrittenProfile& record, std::string& bytes)
+{
     std::wostringstream stream;
     stream.imbue(std::locale::classic());
     try {
         boost::archive::xml_woarchive archive(stream, kArchiveFlags);
-        const std::wstring name = profile.GetName();
-        archive << boost::serialization::make_nvp("name", name);
-        archive << boost::serialization::make_nvp("profile", profile);
+        archive << boost::serialization::make_nvp("name", record.mName);
+        archive << boost::serialization::make_nvp("profile", record);
     } catch (const std::exception& error) {
         LOG_ERROR("Profile archive cannot be written: %s", ArchiveErrorText(error).c_str());
         return false;
@@ -263,6 +294,28 @@ bool ProfileFile::Format(const PlayerProfile& profile, std::string& bytes)
     text.replace(0, headerEnd, kHeader);
     bytes = EncodeText(text);
     return true;
+}
+
+// Whether the profile read from a file holds exactly what the record wrote.
+bool ReadsAsRecord(const PlayerProfile& loaded, const WrittenProfile& record)
+{
+    if (loaded.GetName() != record.mName || loaded.GetVars().size() != record.mVars.size())
+        return false;
+    auto written = record.mVars.begin();
+    for (const auto& var : loaded.GetVars()) {
+        if (Utf8ToWide(var.first) != written->first || var.second != written->second)
+            return false;
+        ++written;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ProfileFile::Format(const PlayerProfile& profile, std::string& bytes)
+{
+    WrittenProfile record;
+    return MakeRecord(profile, record) && FormatRecord(record, bytes);
 }
 
 ProfileFileStatus ProfileFile::Parse(const std::string& bytes, PlayerProfile& profile, std::string& reason)
@@ -302,11 +355,31 @@ ProfileFileStatus ProfileFile::ParseName(const std::string& bytes, std::wstring&
 
 bool ProfileFile::Write(const std::string& path, const PlayerProfile& profile)
 {
+    WrittenProfile record;
     std::string bytes;
-    if (!Format(profile, bytes))
+    if (!MakeRecord(profile, record) || !FormatRecord(record, bytes))
         return false;
+    // The written file is read back before it replaces the old one: a fault of
+    // the writer then costs this save only, never the save before it.
+    const auto readsBack = [&record, &profile](const std::string& writtenPath, std::string& error) {
+        std::string written;
+        if (ReadFileBytes(writtenPath, written, error) != ProfileFileStatus::Ok) {
+            error = "the written file cannot be read back: " + error;
+            return false;
+        }
+        PlayerProfile loaded(profile.GetKeySection());
+        if (Parse(written, loaded, error) != ProfileFileStatus::Ok) {
+            error = "the written file does not read back: " + error;
+            return false;
+        }
+        if (!ReadsAsRecord(loaded, record)) {
+            error = "the written file reads back different from the profile";
+            return false;
+        }
+        return true;
+    };
     std::string error;
-    if (!WriteFileAtomically(path, bytes, error)) {
+    if (!WriteFileAtomically(path, bytes, error, readsBack)) {
         LOG_ERROR("Profile not saved: %s", error.c_str());
         return false;
     }

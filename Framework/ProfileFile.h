@@ -1,7 +1,8 @@
 // The file form of a profile: a wide-character XML serialization archive (archive
 // version 5) holding the items "name" and "profile", UTF-8 encoded with CR LF line
-// ends. Writing goes through a temporary file renamed over the old one; reading
-// takes the whole file, so a damaged file never yields a partial profile.
+// ends. Writing goes through a temporary file that is read back and compared
+// with the profile before it is renamed over the old one; reading takes the
+// whole file, so a damaged file never yields a partial profile.
 #pragma once
 
 #include <string>

@@ -82,6 +82,11 @@ void WinServices::LogToPlatform(const std::string&)
 {
 }
 
+void WinServices::AskQuestion(const std::wstring&, const std::wstring&, const std::wstring&, const std::wstring&,
+                              std::function<void()>)
+{
+}
+
 bool WinServices::HasPlatformCapability()
 {
     return false;

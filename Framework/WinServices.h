@@ -32,6 +32,8 @@ public:
     std::string GetLanguage() override;
     void SetLanguage(const std::string& code) override;
     std::string GetLocaleName() override;
+    void AskQuestion(const std::wstring& title, const std::wstring& message, const std::wstring& firstButton,
+                     const std::wstring& secondButton, std::function<void()> onFirst) override;
 
     void SetWindowHandle(Platform::HWND window) { mWindow = window; }
     Platform::HWND GetWindowHandle() const { return mWindow; }

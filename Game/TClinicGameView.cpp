@@ -3,6 +3,7 @@
 // in their stored grade; items not bought as faint previews, in full colour
 // while their button is under the pointer; and the tooltip beside the
 // hovered button.
+#include "Common/Menus/MenuHelpers.h"
 #include "Common/TApplication.h"
 #include "Common/TConfig.h"
 #include "Common/TGameProfile.h"
@@ -78,13 +79,10 @@ void TClinicGame::RefreshUpgrades()
         record->Apply(game);
         if (!record->IsAvailable(game) || !record->mSection)
             continue;
-        const std::string suffix = " (" + std::to_string(record->GetCurrentIndex() + 1) + "/" +
-                                   std::to_string(record->mLevels.size()) + ")";
         const auto button = mButtonController->CreateButton(name, -1, -1, *record->mSection);
         if (!button)
             continue;
-        if (!button->GetTextKey().empty())
-            button->SetTextKey(button->GetTextKey() + suffix);
+        AppendUpgradeCount(*button, *record);
         int grade = 1;
         int grades = -1;
         const auto next = record->GetNextUpgrade();

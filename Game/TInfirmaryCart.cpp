@@ -3,25 +3,13 @@
 #include "Common/World/TItem.h"
 #include "Framework/Log.h"
 #include "Framework/Scene/Clip.h"
-#include "Game/TInfirmaryItemType.h"
+#include "Game/TInfirmaryItem.h"
 
 #include <algorithm>
 
 namespace {
 
 const std::string kCartFacingNames[] = {"Left", "Right", "DownLeft", "DownRight", "UpLeft", "UpRight"};
-
-// An item of a type of the table, with the looks of its library clips; empty
-// for a type the table does not hold.
-std::shared_ptr<TItem> MakeCartItem(const std::shared_ptr<IGame>& game, int type)
-{
-    const TInfirmaryItemType* row = FindItemTypeById(type);
-    if (!row)
-        return nullptr;
-    auto item = std::make_shared<TItem>();
-    item->Init(item, game, nullptr, row->mName, row->mId, row->mKind, 100, nullptr, nullptr);
-    return item;
-}
 
 // The slot number of a "SlotNN" clip name: the two characters after "Slot".
 bool ReadSlotNumber(const std::string& name, int& number)
@@ -125,7 +113,9 @@ bool TInfirmaryCart::AddItem(int type)
     const auto free = std::find_if(mSlots.begin(), mSlots.end(), [](const auto& slot) { return !slot->mItem; });
     if (free == mSlots.end())
         return false;
-    auto item = MakeCartItem(mOwner.lock(), type);
+    // An item of the ward's kind: it is worth what the level's "RequestPoints"
+    // prices its type, which the laundry machine pays for each bag.
+    auto item = TInfirmaryItem::Create(mOwner.lock(), nullptr, type, nullptr);
     if (!item) {
         // Reporting success here would play the pick-up and end the action
         // with nothing in the cart.

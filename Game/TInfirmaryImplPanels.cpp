@@ -18,6 +18,7 @@
 #include "Common/TMenuInfo.h"
 #include "Common/TMenuManager.h"
 #include "Common/TProfileManager.h"
+#include "Framework/IMainLoop.h"
 #include "Framework/Log.h"
 #include "Framework/MusicInterface.h"
 #include "Framework/Scene/Clip.h"
@@ -262,8 +263,9 @@ void PanelsRecordShift(TInfirmaryImpl& world, const PanelsShift& shift, const st
     if (shift.won || shift.endless) {
         const int nursePoints = world.mNurse ? world.mNurse->GetPoints() : 0;
         if (profile) {
-            profile->SetCurrentLevelPoints(profile->GetCurrentLevelPoints() + nursePoints);
-            profile->SetSpecialPointCount(profile->GetSpecialPointCount() + world.mHeartsEarned);
+            profile->SetCurrentLevelPoints(TGameProfile::AddCounts(profile->GetCurrentLevelPoints(), nursePoints));
+            profile->SetSpecialPointCount(
+                TGameProfile::AddCounts(profile->GetSpecialPointCount(), world.mHeartsEarned));
         }
         // The points move from the nurse's counter to the banked ones: the shift total stays.
         world.mBankedPoints += nursePoints;
@@ -422,6 +424,8 @@ void TInfirmaryImpl::OfferExpertMode()
         application->SetInSession(false);
     }
     application->SetNextScreenId(nextScreen);
+    if (const auto loop = Vela::System::GetMainLoop())
+        loop->RefreshTopScreen();
 
     // The closing cutscene of the stage just played, asked before the stage changes.
     const std::string cutscene = application->GetPostCutscenePath();

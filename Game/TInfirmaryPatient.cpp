@@ -47,6 +47,14 @@ std::shared_ptr<TInfirmaryPatient> TInfirmaryPatient::Create(const std::shared_p
     return patient;
 }
 
+void TInfirmaryPatient::Trace(int level, const TCharacter* character, const char* format, ...) const
+{
+    va_list args;
+    va_start(args, format);
+    TraceAt(".\\Game\\TInfirmaryPatient", 46, level, character, format, args);
+    va_end(args);
+}
+
 bool TInfirmaryPatient::InitPatient(const std::shared_ptr<TInfirmaryPatient>& self, const std::shared_ptr<IGame>& game,
                                     const ClipPtr& clip, const std::shared_ptr<TInfirmaryPatientConfig>& config)
 {
@@ -238,8 +246,9 @@ void TInfirmaryPatient::EnterHealed(EPatientState oldState)
         ward->OnPatientHealed(self);
     PlaySound("SOUND_H_PATIENT_CURED");
     const auto animation = GetCurrentAnimation();
+    // A joy clip of image variants shows its first one and chains the others.
     if (animation)
-        Vela::ForEachImageClip(animation, [](const ClipPtr& image) { Vela::RestartClipImageAnimation(image); });
+        Vela::StartChildImageCycle(animation);
     if (mCurrentRequest && room)
         room->HideRequest(mCurrentRequest);
     // The image keeps this call until its animation ends, and the patient keeps

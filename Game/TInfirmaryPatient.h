@@ -88,6 +88,10 @@ public:
     void PickFromReception(const std::shared_ptr<TCharacter>& paramedic, Function continuation) override;
     virtual bool InitPatient(const std::shared_ptr<TInfirmaryPatient>& self, const std::shared_ptr<IGame>& game,
                              const ClipPtr& clip, const std::shared_ptr<TInfirmaryPatientConfig>& config);
+    // The customer's trace line, logged as the patient's own: every message of
+    // a patient names the patient's source, so the log can be filtered by it.
+    void Trace(int level, const TCharacter* character, const char* format, ...) const
+        __attribute__((format(printf, 4, 5)));
 
     // State.
     // (GetState and SetState(int, int) of the character are its animation state.)

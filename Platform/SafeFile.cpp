@@ -55,7 +55,8 @@ bool PathExists(const std::string& path)
 
 } // namespace
 
-bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error)
+bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error,
+                         const WrittenFileCheck& check)
 {
     const std::string pattern = path + ".XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
@@ -70,6 +71,11 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
     const bool closed = close(fd) == 0;
     if (!written || !closed) {
         error = std::string("cannot write '") + name.data() + "': " + std::strerror(written ? errno : writeError);
+        unlink(name.data());
+        return false;
+    }
+    if (check && !check(name.data(), error)) {
+        error = "'" + path + "' kept as it was: " + error;
         unlink(name.data());
         return false;
     }
@@ -108,8 +114,14 @@ RegularFileRead ReadRegularFile(const std::string& path, std::size_t maxBytes, s
         const int openError = errno;
         if (openError == ENOENT)
             return RegularFileRead::Missing;
+        // O_NOFOLLOW answers a link in the final place with ELOOP, whose
+        // text ("Too many levels of symbolic links") would mislead.
+        if (openError == ELOOP) {
+            error = "it is a symbolic link, and links are not followed";
+            return RegularFileRead::Refused;
+        }
         error = std::strerror(openError);
-        return openError == ELOOP ? RegularFileRead::Refused : RegularFileRead::Failed;
+        return RegularFileRead::Failed;
     }
     struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {

@@ -4,14 +4,21 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace Vela {
 
-// Writes the bytes to a temporary file in the same folder, flushes it to disk and
-// renames it over the path. On failure the old file is left as it was, false is
-// returned and the reason is put in the error text (the caller logs it).
-bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error);
+// Checks a written temporary file (by its path) before it replaces the old one;
+// false, with the reason in the error text, keeps the old file.
+using WrittenFileCheck = std::function<bool(const std::string& writtenPath, std::string& error)>;
+
+// Writes the bytes to a temporary file in the same folder, flushes it to disk,
+// runs the check on it when one is given, and renames it over the path. On
+// failure the old file is left as it was, false is returned and the reason is
+// put in the error text (the caller logs it).
+bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error,
+                         const WrittenFileCheck& check = nullptr);
 
 // Renames the file to path + ".damaged" (or ".damaged-2", "-3"... when that name is
 // taken) and answers the new path; empty, with the reason in the error text, when
@@ -21,8 +28,8 @@ std::string SetFileAside(const std::string& path, std::string& error);
 enum class RegularFileRead { Ok, Missing, Refused, Failed };
 
 // Reads a whole file of at most maxBytes. Only a regular file is read: the
-// final name is never followed as a link, and a FIFO or device is refused
-// without waiting for a writer. Refused (not a regular file, or too large)
+// final name is never followed as a link (a link is refused, saying so), and a
+// FIFO or device is refused without waiting for a writer. Refused (not a regular file, or too large)
 // and Failed give the reason in the error text; Missing gives none.
 RegularFileRead ReadRegularFile(const std::string& path, std::size_t maxBytes, std::string& bytes, std::string& error);
 

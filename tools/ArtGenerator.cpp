@@ -1,4 +1,6 @@
-// art_generator: paints the pack's pictures (PackAssets.h) as PNG files.
+// art_generator: paints the pack's procedural pictures (PackAssets.h) as PNG
+// files: surfaces, gradients, cursors, the characters' posed cels. Pictures
+// drawn as vector art (Shape::Vector) are rendered by the build from data/art.
 //
 //   art_generator <output folder>
 //
@@ -263,14 +265,9 @@ void DrawCursor(Canvas& canvas, const PackAssets::ImageAsset& asset)
 }
 
 void DrawFigure(Canvas& canvas, const PackAssets::ImageAsset& asset);
-void DrawBed(Canvas& canvas, const PackAssets::ImageAsset& asset);
 void DrawTiles(Canvas& canvas, const PackAssets::ImageAsset& asset);
 void DrawBubble(Canvas& canvas, const PackAssets::ImageAsset& asset);
 void DrawHeart(Canvas& canvas, const PackAssets::ImageAsset& asset);
-void DrawCart(Canvas& canvas, const PackAssets::ImageAsset& asset);
-void DrawWheelchair(Canvas& canvas, const PackAssets::ImageAsset& asset);
-void DrawPet(Canvas& canvas, const PackAssets::ImageAsset& asset);
-void DrawPuddle(Canvas& canvas, const PackAssets::ImageAsset& asset);
 
 // A broad arrow: a shaft and a head, pointing down (taller than wide) or
 // right, outlined like the buttons.
@@ -317,9 +314,6 @@ void Draw(Canvas& canvas, const PackAssets::ImageAsset& asset)
     case PackAssets::Shape::Figure:
         DrawFigure(canvas, asset);
         return;
-    case PackAssets::Shape::Bed:
-        DrawBed(canvas, asset);
-        return;
     case PackAssets::Shape::Tiles:
         DrawTiles(canvas, asset);
         return;
@@ -329,20 +323,10 @@ void Draw(Canvas& canvas, const PackAssets::ImageAsset& asset)
     case PackAssets::Shape::Heart:
         DrawHeart(canvas, asset);
         return;
-    case PackAssets::Shape::Cart:
-        DrawCart(canvas, asset);
-        return;
-    case PackAssets::Shape::Pet:
-        DrawPet(canvas, asset);
-        break;
-    case PackAssets::Shape::Puddle:
-        DrawPuddle(canvas, asset);
-        break;
-    case PackAssets::Shape::Wheelchair:
-        DrawWheelchair(canvas, asset);
-        return;
     case PackAssets::Shape::Pointer:
         DrawPointer(canvas, asset);
+        return;
+    case PackAssets::Shape::Vector: // rendered from its SVG by the build; main skips it
         return;
     case PackAssets::Shape::Box:
         OutlinedShape(canvas, asset, [&](float x, float y) {
@@ -389,7 +373,6 @@ Stance PoseStance(PackAssets::Pose pose, int frame, float w, float h)
     Stance s{cx - 15, h * 0.62f, cx + 15, h * 0.62f, cx - 6, h - 3, cx + 6, h - 3};
     switch (pose) {
     case PackAssets::Pose::Stand:
-    case PackAssets::Pose::Lying:
     case PackAssets::Pose::Sit:
         break;
     case PackAssets::Pose::WalkSide:
@@ -440,6 +423,7 @@ Stance PoseStance(PackAssets::Pose pose, int frame, float w, float h)
     return s;
 }
 
+// Walking and working characters look content: eyes and a smile.
 void DrawFace(Canvas& canvas, const PackAssets::ImageAsset& asset, float ox, float cx, float cy, float r)
 {
     const Colour ink = Unpack(asset.mBorder);
@@ -447,34 +431,12 @@ void DrawFace(Canvas& canvas, const PackAssets::ImageAsset& asset, float ox, flo
         return std::min(Disc(x, y, ox + cx - r * 0.38f, cy - r * 0.1f, r * 0.13f),
                         Disc(x, y, ox + cx + r * 0.38f, cy - r * 0.1f, r * 0.13f));
     });
-    if (asset.mMood == PackAssets::Mood::Angry)
-        canvas.Overlay(Unpack(0x99E63946), [&](float x, float y) {
-            return std::min(Disc(x, y, ox + cx - r * 0.55f, cy + r * 0.3f, r * 0.22f),
-                            Disc(x, y, ox + cx + r * 0.55f, cy + r * 0.3f, r * 0.22f));
-        });
-    // Mouth: a smile, a flat line or a frown.
-    const float bend = asset.mMood == PackAssets::Mood::Calm ? 0.18f : asset.mMood == PackAssets::Mood::Angry ? -0.2f : 0.0f;
+    const float bend = 0.18f;
     canvas.Overlay(ink, [&](float x, float y) {
         const float my = cy + r * 0.42f;
         return std::min(Limb(x, y, ox + cx - r * 0.35f, my - bend * r, ox + cx, my + bend * r, 1.0f),
                         Limb(x, y, ox + cx, my + bend * r, ox + cx + r * 0.35f, my - bend * r, 1.0f));
     });
-}
-
-void DrawLying(Canvas& canvas, const PackAssets::ImageAsset& asset)
-{
-    const float w = static_cast<float>(asset.mWidth);
-    const float h = static_cast<float>(asset.mHeight);
-    const Colour ink = Unpack(asset.mBorder);
-    const float r = 13.0f;
-    canvas.Overlay(ink, [&](float x, float y) { return Disc(x, y, w / 2, 22, r + 1.5f); });
-    canvas.Overlay(Unpack(kSkin), [&](float x, float y) { return Disc(x, y, w / 2, 22, r); });
-    canvas.Overlay(Unpack(kHair), [&](float x, float y) { return std::max(Disc(x, y, w / 2, 22, r), y - 15.0f); });
-    DrawFace(canvas, asset, 0, w / 2, 24, r);
-    const auto blanket = [&](float x, float y) { return BoxDistance(x, y, w / 2, 38 + (h - 40) / 2, w / 2 - 3, (h - 40) / 2, 10); };
-    canvas.Overlay(ink, [&](float x, float y) { return blanket(x, y) - 1.5f; });
-    canvas.Overlay(Unpack(asset.mFill), blanket);
-    canvas.Overlay(Lighter(Unpack(asset.mFill), 0.5f), [&](float x, float y) { return std::max(blanket(x, y), std::fabs(y - 48.0f) - 4.0f); });
 }
 
 void DrawFigureCel(Canvas& canvas, const PackAssets::ImageAsset& asset, int frame)
@@ -548,26 +510,8 @@ void DrawFigureCel(Canvas& canvas, const PackAssets::ImageAsset& asset, int fram
 
 void DrawFigure(Canvas& canvas, const PackAssets::ImageAsset& asset)
 {
-    if (asset.mPose == PackAssets::Pose::Lying) {
-        DrawLying(canvas, asset);
-        return;
-    }
     for (int frame = 0; frame < asset.mFrames; ++frame)
         DrawFigureCel(canvas, asset, frame);
-}
-
-void DrawBed(Canvas& canvas, const PackAssets::ImageAsset& asset)
-{
-    const float w = static_cast<float>(asset.mWidth);
-    const float h = static_cast<float>(asset.mHeight);
-    const Colour ink = Unpack(asset.mBorder);
-    const auto frame = [&](float x, float y) { return BoxDistance(x, y, w / 2, h / 2, w / 2 - 1, h / 2 - 1, 8); };
-    canvas.Overlay(ink, frame);
-    canvas.Overlay(Unpack(0xFFB8BDBC), [&](float x, float y) { return frame(x, y) + 3.0f; });
-    canvas.Overlay(Unpack(0xFFFFFFFF), [&](float x, float y) { return BoxDistance(x, y, w / 2, h / 2 + 4, w / 2 - 8, h / 2 - 14, 6); });
-    canvas.Overlay(ink, [&](float x, float y) { return BoxDistance(x, y, w / 2, 24, w / 2 - 18, 10, 7) - 1.0f; });
-    canvas.Overlay(Unpack(0xFFF7F4EA), [&](float x, float y) { return BoxDistance(x, y, w / 2, 24, w / 2 - 18, 10, 7); });
-    canvas.Overlay(Unpack(asset.mFill), [&](float x, float y) { return BoxDistance(x, y, w / 2, h * 0.66f, w / 2 - 8, h * 0.3f, 6); });
 }
 
 void DrawTiles(Canvas& canvas, const PackAssets::ImageAsset& asset)
@@ -613,97 +557,6 @@ void DrawHeart(Canvas& canvas, const PackAssets::ImageAsset& asset)
     canvas.Overlay(Lighter(Unpack(asset.mFill), 0.5f), [&](float x, float y) { return Disc(x, y, w / 2 - r, h * 0.32f, r * 0.35f); });
 }
 
-void DrawCart(Canvas& canvas, const PackAssets::ImageAsset& asset)
-{
-    const float w = static_cast<float>(asset.mWidth);
-    const float h = static_cast<float>(asset.mHeight);
-    const Colour ink = Unpack(asset.mBorder);
-    canvas.Overlay(ink, [&](float x, float y) { return Limb(x, y, w - 6, h * 0.2f, w - 3, h * 0.02f + 2, 2.0f); });
-    const auto box = [&](float x, float y) { return BoxDistance(x, y, w / 2, h * 0.45f, w / 2 - 5, h * 0.3f, 4); };
-    canvas.Overlay(ink, [&](float x, float y) { return box(x, y) - 1.5f; });
-    canvas.Overlay(Unpack(asset.mFill), box);
-    canvas.Overlay(Unpack(0xFFE63946), [&](float x, float y) {
-        return std::min(BoxDistance(x, y, w / 2, h * 0.45f, 6.0f, 2.0f, 0.0f), BoxDistance(x, y, w / 2, h * 0.45f, 2.0f, 6.0f, 0.0f));
-    });
-    for (const float wx : {10.0f, w - 10.0f}) {
-        canvas.Overlay(ink, [&](float x, float y) { return Disc(x, y, wx, h - 6, 5.0f); });
-        canvas.Overlay(Unpack(0xFFB8BDBC), [&](float x, float y) { return Disc(x, y, wx, h - 6, 2.5f); });
-    }
-}
-
-void DrawWheelchair(Canvas& canvas, const PackAssets::ImageAsset& asset)
-{
-    const float w = static_cast<float>(asset.mWidth);
-    const float h = static_cast<float>(asset.mHeight);
-    const Colour ink = Unpack(asset.mBorder);
-    const Colour metal = Unpack(asset.mFill);
-    canvas.Overlay(ink, [&](float x, float y) { return std::fabs(Disc(x, y, w * 0.45f, h - 17, 15.0f)) - 2.5f; });
-    canvas.Overlay(metal, [&](float x, float y) {
-        return std::min({Limb(x, y, w * 0.2f, h * 0.1f, w * 0.2f, h * 0.6f, 2.0f),
-                         Limb(x, y, w * 0.2f, h * 0.6f, w * 0.8f, h * 0.6f, 2.0f),
-                         Limb(x, y, w * 0.8f, h * 0.6f, w * 0.85f, h - 4, 2.0f),
-                         Limb(x, y, w * 0.2f, h * 0.1f, w * 0.05f, h * 0.1f, 2.0f)});
-    });
-    canvas.Overlay(ink, [&](float x, float y) { return Disc(x, y, w * 0.85f, h - 4, 3.0f); });
-}
-
-// One cel of the dog, facing right, feet on the bottom edge: legs (swinging
-// in the trot), body, tail, head with an ear and an eye, all outlined in ink.
-void DrawPetCel(Canvas& canvas, const PackAssets::ImageAsset& asset, int frame)
-{
-    const float cel = static_cast<float>(asset.mWidth) / static_cast<float>(asset.mFrames);
-    const float ox = cel * static_cast<float>(frame);
-    const float h = static_cast<float>(asset.mHeight);
-    const float swing = asset.mFrames > 1 ? std::sin(static_cast<float>(frame) * 1.5708f) * 4.0f : 0.0f;
-    const Colour ink = Unpack(asset.mBorder);
-    const Colour coat = Unpack(asset.mFill);
-    const float bodyY = h * 0.5f;
-    const auto legs = [&](float x, float y) {
-        float d = 1e9f;
-        for (const auto& [hip, sign] : {std::pair<float, float>{10.0f, 1.0f}, {16.0f, -1.0f}, {30.0f, -1.0f}, {36.0f, 1.0f}})
-            d = std::min(d, Limb(x, y, ox + hip, bodyY, ox + hip + sign * swing, h - 3.0f, 2.2f));
-        return d;
-    };
-    const auto body = [&](float x, float y) {
-        return std::min({BoxDistance(x, y, ox + 23.0f, bodyY, 16.0f, 7.0f, 7.0f),
-                         Limb(x, y, ox + 7.0f, bodyY - 3.0f, ox + 2.5f, bodyY - 11.0f + swing * 0.5f, 2.0f),
-                         Disc(x, y, ox + 39.0f, bodyY - 9.0f, 7.5f)});
-    };
-    const auto ear = [&](float x, float y) { return Limb(x, y, ox + 36.0f, bodyY - 14.0f, ox + 34.0f, bodyY - 6.0f, 2.6f); };
-    canvas.Overlay(ink, [&](float x, float y) { return std::min({legs(x, y), body(x, y), ear(x, y)}) - 1.5f; });
-    canvas.Overlay(coat, legs);
-    canvas.Overlay(coat, body);
-    canvas.Overlay(Lighter(coat, 0.0f), [&](float x, float y) { return Disc(x, y, ox + 46.0f, bodyY - 7.0f, 2.0f); });
-    canvas.Overlay(ink, [&](float x, float y) { return Disc(x, y, ox + 46.0f, bodyY - 7.5f, 1.6f); });
-    canvas.Overlay(ink, [&](float x, float y) { return Disc(x, y, ox + 41.0f, bodyY - 11.0f, 1.3f); });
-    canvas.Overlay(Mix(coat, ink, 0.55f), ear);
-}
-
-void DrawPet(Canvas& canvas, const PackAssets::ImageAsset& asset)
-{
-    for (int frame = 0; frame < std::max(1, asset.mFrames); ++frame)
-        DrawPetCel(canvas, asset, frame);
-}
-
-void DrawPuddle(Canvas& canvas, const PackAssets::ImageAsset& asset)
-{
-    const float w = static_cast<float>(asset.mWidth);
-    const float h = static_cast<float>(asset.mHeight);
-    const auto oval = [](float x, float y, float cx, float cy, float rx, float ry) {
-        return (std::hypot((x - cx) / rx, (y - cy) / ry) - 1.0f) * std::min(rx, ry);
-    };
-    const auto puddle = [&](float x, float y) {
-        return std::min({oval(x, y, w * 0.42f, h * 0.55f, w * 0.36f, h * 0.36f),
-                         oval(x, y, w * 0.7f, h * 0.45f, w * 0.24f, h * 0.3f),
-                         oval(x, y, w * 0.2f, h * 0.4f, w * 0.14f, h * 0.22f)});
-    };
-    Colour rim = Unpack(asset.mBorder);
-    rim.a = 0.8f;
-    canvas.Overlay(rim, [&](float x, float y) { return puddle(x, y) - 1.0f; });
-    canvas.Overlay(Unpack(asset.mFill), [&](float x, float y) { return puddle(x, y) + 1.0f; });
-    canvas.Overlay(Unpack(0xCCFFFFFF), [&](float x, float y) { return oval(x, y, w * 0.34f, h * 0.42f, w * 0.1f, h * 0.07f); });
-}
-
 } // namespace
 
 #include "tools/ClinicArt.h"
@@ -717,6 +570,8 @@ int main(int argc, char** argv)
     assets.insert(assets.end(), std::begin(ClinicArt::kClinicImages), std::end(ClinicArt::kClinicImages));
     assets.insert(assets.end(), std::begin(UpgradeArt::kUpgradeImages), std::end(UpgradeArt::kUpgradeImages));
     for (const PackAssets::ImageAsset& asset : assets) {
+        if (asset.mShape == PackAssets::Shape::Vector)
+            continue;
         Canvas canvas(asset.mWidth, asset.mHeight);
         Draw(canvas, asset);
         const std::filesystem::path target = PackTools::PrepareOutput(argv[1], asset.mPath);

@@ -435,7 +435,7 @@ void SurgeryRoom(Writer& w, const Ward::Layout& ward)
     Text(w, "Text", "SURGERY_FREE", "FONT_SMALL", 0, 0, 140, 22, "0xFF1D6B62");
     w.Close();
     w.Open("clip", At("ProgressBar", ward.mRoomWidth / 2, ward.mRoomHeight - 40));
-    Image(w, "Icon", "IMAGE_H_ICON", -60, 0, {{"color", "0xFF457B9D"}});
+    Image(w, "Icon", Ward::ItemPictureId("surgery"), -60, 0);
     w.Open("clip", At("Progress", -40, 0));
     Image(w, "Bar", "IMAGE_H_HUD_BAR_TIME", 0, 0, {{"align", "left"}});
     w.Close();
@@ -478,8 +478,8 @@ void Sources(Writer& w, const Ward::Layout& ward)
         place.push_back({"group", Ward::GroupText(source.mStages)});
         w.Open("clip", place);
         Image(w, "Counter", "IMAGE_H_SOURCE", 0, 0, {{"color", source.mColour}});
-        Image(w, "Icon", "IMAGE_H_ICON", 0, -6, {{"color", source.mIconColour}});
-        Text(w, "Glyph", std::string(source.mGlyph), "FONT_BUTTON", 0, -6, 36, 32, "0xFFFFFFFF");
+        // The item stands on the counter's worktop.
+        Image(w, "Icon", Ward::ItemPictureId(source.mPicture), 0, -6);
         Text(w, "Label", source.mLabel, "FONT_SMALL", 0, 40, 110, 20, "0xFF264653");
         w.Close();
     }
@@ -621,24 +621,23 @@ void Library(Writer& w, const Ward::Layout& ward)
     std::vector<Ward::Source> looks = ward.mSources;
     // An operation has a bubble as well; the doctor, not a source, serves it.
     if (ward.mSurgery.mPresent)
-        looks.push_back({"", "Surgery", "", "O", "", "0xFF1D6B62", 0, 0});
+        looks.push_back({"", "Surgery", "", "surgery", "", 0, 0});
     if (!ward.mVisitors.empty())
-        looks.push_back({"", "Visitor", "", "V", "", "0xFFB5838D", 0, 0});
-    // A cured patient's bag of laundry, in the room and in the cart, looks like the laundry's sign.
+        looks.push_back({"", "Visitor", "", "visitor", "", 0, 0});
+    // A cured patient's bag of laundry, in the room and in the cart, looks like the laundry's counter.
     for (const Ward::Source& source : ward.mSources)
         if (source.mSpot == "LaundryDef")
             for (const char* bag : {"LaundryOut", "Laundry"})
-                looks.push_back({"", bag, "", source.mGlyph, "", source.mIconColour, 0, 0});
+                looks.push_back({"", bag, "", source.mPicture, "", 0, 0});
     // Requests no source serves: a restless patient, a heal and a scream the
     // nurse's visit ends, a visiting pet she shoos out.
-    for (const auto& [request, glyph, colour] :
-         {std::tuple<const char*, const char*, const char*>{"ADHD", "!", "0xFFF4A261"},
-          {"Heal", "H", "0xFF43AA8B"},
-          {"Scream", "?", "0xFFB4492F"}})
+    for (const auto& [request, picture] : {std::pair<const char*, const char*>{"ADHD", "adhd"},
+                                           {"Heal", "heal"},
+                                           {"Scream", "scream"}})
         if (AskedFor(ward, request))
-            looks.push_back({"", request, "", glyph, "", colour, 0, 0});
+            looks.push_back({"", request, "", picture, "", 0, 0});
     if (!ward.mPets.empty())
-        looks.push_back({"", "Pet", "", "P", "", "0xFF9C6644", 0, 0});
+        looks.push_back({"", "Pet", "", "pet", "", 0, 0});
     for (const Ward::Source& source : looks) {
         if (source.mItem.empty())
             continue;
@@ -647,8 +646,7 @@ void Library(Writer& w, const Ward::Layout& ward)
             w.Open("clip", {{"name", look}, {"ScaleX", Num(scale)}, {"ScaleY", Num(scale)}});
             if (std::string(look) == "Request")
                 Image(w, "Bubble", "IMAGE_H_BUBBLE", 0, 4);
-            Image(w, "Icon", "IMAGE_H_ICON", 0, 0, {{"color", source.mIconColour}});
-            Text(w, "Glyph", std::string(source.mGlyph), "FONT_BUTTON", 0, 0, 36, 32, "0xFFFFFFFF");
+            Image(w, "Icon", Ward::ItemPictureId(source.mPicture), 0, 0);
             w.Close();
         }
         w.Close();

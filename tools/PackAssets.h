@@ -6,6 +6,14 @@
 //
 // Colours are 0xAARRGGBB. The look is flat: soft teal and white surfaces with
 // a darker outline, one accent colour for what can be pressed.
+//
+// Surfaces, gradients, cursors and the characters' posed cels are painted by
+// art_generator. Objects a player must recognise (the items, the counters, the
+// patients' moods, the level map's stages, the clinic's furniture, the
+// upgrades' signs) are vector drawings: data/art/<path>.svg, rendered to
+// <path>.png at the SVG's own size by rsvg-convert; their entries here
+// (Shape::Vector) give the size the layouts are made for, which the pack test
+// holds the rendered picture to.
 #pragma once
 
 #include <cstdint>
@@ -22,22 +30,15 @@ enum class Shape {
     Emblem,   // gradient background with a large rounded cross in the middle (slides)
     Solid,    // every pixel the fill colour (full-screen washes the code tints)
     Figure,   // a person in flat colours (fill: clothes); a row of `mFrames` cels posed by `mPose`
-    Bed,      // a ward bed seen from the foot end: frame, pillow, sheet (fill: blanket)
     Tiles,    // square floor tiles (fill) with grout lines (border)
     Bubble,   // speech bubble: rounded box with a tail at the bottom left
     Heart,    // heart (the left half only when mHalf is set)
-    Cart,     // nurse's trolley: a box on two wheels with a handle
-    Wheelchair,
     Pointer, // a broad arrow pointing along the longer side (down or right), its tip on that edge's middle
-    Pet,    // a small dog seen from the side in flat colours (fill: coat); a row of `mFrames` trotting cels
-    Puddle, // a flat puddle of water seen from above: overlapping soft ovals with a light rim
+    Vector, // not painted here: rendered from data/art/<path>.svg (see above)
 };
 
 // How a Figure stands in its cels. Walks and gestures are drawn over `mFrames` cels.
-enum class Pose { Stand, WalkSide, WalkUp, WalkDown, Deny, Clean, GoOut, Pick, Lying, Sit, Joy };
-
-// Face of a Figure: patients show their patience by it.
-enum class Mood { Calm, Irritated, Angry };
+enum class Pose { Stand, WalkSide, WalkUp, WalkDown, Deny, Clean, GoOut, Pick, Sit, Joy };
 
 enum class Mark { None, Check, Cross };
 
@@ -52,9 +53,14 @@ struct ImageAsset {
     Mark mMark;
     int mFrames = 1; // cels side by side (the manifest gives the same number as "cols")
     Pose mPose = Pose::Stand;
-    Mood mMood = Mood::Calm;
     bool mHalf = false; // Heart: the left half only
 };
+
+// A picture drawn from data/art/<path>.svg, of the size the layouts expect.
+constexpr ImageAsset Vector(const char* path, int width, int height)
+{
+    return {path, width, height, Shape::Vector, 0, 0, 0, Mark::None};
+}
 
 constexpr std::uint32_t kTeal = 0xFF2A9D8F;
 constexpr std::uint32_t kTealLight = 0xFF8FD3C9;
@@ -87,12 +93,16 @@ inline constexpr ImageAsset kImages[] = {
     {"images/buttons/slot_normal.png", 460, 32, Shape::Box, 0xFFFFFFFF, kTealLight, 10, Mark::None},
     {"images/buttons/slot_over.png", 460, 32, Shape::Box, 0xFFEAF7F4, kTeal, 10, Mark::None},
     {"images/buttons/slot_check.png", 460, 32, Shape::Box, kTealLight, kTealDark, 10, Mark::None},
-    {"images/buttons/level_normal.png", 120, 64, Shape::Box, kTeal, kTealDark, 16, Mark::None},
-    {"images/buttons/level_check.png", 120, 64, Shape::Box, kAccent, kAccentDark, 16, Mark::None},
-    {"images/buttons/level_disabled.png", 120, 64, Shape::Box, kGrey, kGreyDark, 16, Mark::None},
-    {"images/buttons/stage_normal.png", 56, 56, Shape::Circle, kTeal, kTealDark, 0, Mark::None},
-    {"images/buttons/stage_check.png", 56, 56, Shape::Circle, kAccent, kAccentDark, 0, Mark::None},
-    {"images/buttons/stage_disabled.png", 56, 56, Shape::Circle, kGrey, kGreyDark, 0, Mark::None},
+    // The level map: a ward and a stage open, chosen and locked (a padlock),
+    // and a stage finished in expert mode (a gold ring and star), plain and chosen.
+    Vector("images/buttons/level_normal.png", 120, 64),
+    Vector("images/buttons/level_check.png", 120, 64),
+    Vector("images/buttons/level_disabled.png", 120, 64),
+    Vector("images/buttons/stage_normal.png", 56, 56),
+    Vector("images/buttons/stage_check.png", 56, 56),
+    Vector("images/buttons/stage_disabled.png", 56, 56),
+    Vector("images/buttons/stage_expert.png", 56, 56),
+    Vector("images/buttons/stage_expert_check.png", 56, 56),
     {"images/buttons/close_normal.png", 44, 44, Shape::Circle, kAccent, kAccentDark, 0, Mark::Cross},
     {"images/buttons/close_over.png", 44, 44, Shape::Circle, kAccentLight, kAccentDark, 0, Mark::Cross},
     {"images/buttons/slider_track.png", 320, 14, Shape::Box, kTealLight, kTealDark, 7, Mark::None},
@@ -116,7 +126,7 @@ inline constexpr ImageAsset kImages[] = {
     {"images/ward/room_floor.png", 160, 210, Shape::Box, 0xFFDFF3EF, kTealDark, 14, Mark::None},
     {"images/ward/room_passage.png", 24, 84, Shape::Box, 0xFFDFF3EF, kTealDark, 6, Mark::None},
     {"images/ward/room_closed.png", 160, 210, Shape::Box, 0xFFE4E8E7, kGreyDark, 14, Mark::None},
-    {"images/ward/bed.png", 96, 140, Shape::Bed, 0xFF8FD3C9, kInk, 0, Mark::None},
+    Vector("images/ward/bed.png", 96, 140),
     {"images/ward/door.png", 40, 10, Shape::Box, kTealLight, kTealDark, 4, Mark::None},
     {"images/ward/department.png", 300, 26, Shape::Box, 0xFFFFFFFF, kTealDark, 13, Mark::None},
     {"images/ward/department_active.png", 300, 26, Shape::Box, 0xFFFFE08A, 0xFFE9A23B, 13, Mark::None},
@@ -125,19 +135,19 @@ inline constexpr ImageAsset kImages[] = {
     {"images/ward/elevator_car.png", 64, 100, Shape::Box, kTealLight, kTealDark, 6, Mark::None},
     {"images/ward/elevator_door.png", 34, 8, Shape::Box, kGrey, kGreyDark, 3, Mark::None},
     {"images/ward/desk.png", 110, 56, Shape::Box, kTeal, kTealDark, 12, Mark::None},
-    {"images/ward/source.png", 100, 64, Shape::Box, 0xFFFFFFFF, kTealDark, 12, Mark::None},
-    {"images/ward/icon.png", 36, 36, Shape::Circle, 0xFFFFFFFF, 0xFFFFFFFF, 0, Mark::None},
+    // A supply counter; the ward stands the item it hands out on its worktop.
+    Vector("images/ward/source.png", 100, 64),
     {"images/ward/sparkle.png", 28, 28, Shape::Glow, 0xFFFFF3B0, 0, 0, Mark::None},
-    {"images/ward/flowers.png", 28, 34, Shape::Circle, 0xFFE56B9F, 0xFFB4492F, 0, Mark::None},
+    Vector("images/ward/flowers.png", 28, 34),
     {"images/ward/bubble.png", 60, 56, Shape::Bubble, 0xFFFFFFFF, kInk, 14, Mark::None},
     {"images/ward/heart.png", 20, 18, Shape::Heart, 0xFFE63946, 0xFF9D1C27, 0, Mark::None},
     {"images/ward/heart_half.png", 20, 18, Shape::Heart, 0xFFE63946, 0xFF9D1C27, 0, Mark::None, 1, Pose::Stand,
-     Mood::Calm, true},
+     true},
     {"images/ward/marker.png", 36, 36, Shape::Circle, kAccent, kAccentDark, 0, Mark::None},
     {"images/ward/marker_checked.png", 16, 16, Shape::Circle, 0xFFFFFFFF, kTealDark, 0, Mark::Check},
     {"images/ward/marker_canceled.png", 36, 36, Shape::Circle, kGrey, kGreyDark, 0, Mark::Cross},
-    {"images/ward/cart.png", 50, 40, Shape::Cart, 0xFFFFFFFF, kInk, 0, Mark::None},
-    {"images/ward/wheelchair.png", 50, 54, Shape::Wheelchair, kGreyDark, kInk, 0, Mark::None},
+    Vector("images/ward/cart.png", 50, 40),
+    Vector("images/ward/wheelchair.png", 50, 54),
     {"images/ward/hud_panel.png", 1024, 60, Shape::Box, kTeal, kTealDark, 0, Mark::None},
     {"images/ward/hud_bar_back.png", 720, 22, Shape::Box, 0xFFFFFFFF, kTealDark, 11, Mark::None},
     {"images/ward/hud_bar_time.png", 340, 14, Shape::Box, kTealLight, kTeal, 7, Mark::None},
@@ -166,9 +176,9 @@ inline constexpr ImageAsset kImages[] = {
     {"images/ward/intruder_walk_side.png", 192, 96, Shape::Figure, 0xFF5C5470, kInk, 0, Mark::None, 4, Pose::WalkSide},
     {"images/ward/intruder_walk_up.png", 192, 96, Shape::Figure, 0xFF5C5470, kInk, 0, Mark::None, 4, Pose::WalkUp},
     {"images/ward/intruder_walk_down.png", 192, 96, Shape::Figure, 0xFF5C5470, kInk, 0, Mark::None, 4, Pose::WalkDown},
-    {"images/ward/pet_idle.png", 48, 36, Shape::Pet, 0xFFFFFFFF, kInk, 0, Mark::None, 1, Pose::Stand},
-    {"images/ward/pet_walk.png", 192, 36, Shape::Pet, 0xFFFFFFFF, kInk, 0, Mark::None, 4, Pose::WalkSide},
-    {"images/ward/water_splash.png", 90, 40, Shape::Puddle, 0xCC6BB8D6, 0xFF457B9D, 0, Mark::None},
+    Vector("images/ward/pet_idle.png", 48, 36),
+    Vector("images/ward/pet_walk.png", 192, 36), // four trotting cels
+    Vector("images/ward/water_splash.png", 90, 40),
     {"images/ward/visitor_idle.png", 48, 96, Shape::Figure, 0xFFB5838D, kInk, 0, Mark::None, 1, Pose::Stand},
     {"images/ward/visitor_walk_side.png", 192, 96, Shape::Figure, 0xFFB5838D, kInk, 0, Mark::None, 4, Pose::WalkSide},
     {"images/ward/visitor_walk_up.png", 192, 96, Shape::Figure, 0xFFB5838D, kInk, 0, Mark::None, 4, Pose::WalkUp},
@@ -177,24 +187,41 @@ inline constexpr ImageAsset kImages[] = {
     {"images/ward/paramedic_walk_side.png", 192, 96, Shape::Figure, kAccent, kInk, 0, Mark::None, 4, Pose::WalkSide},
     {"images/ward/paramedic_walk_up.png", 192, 96, Shape::Figure, kAccent, kInk, 0, Mark::None, 4, Pose::WalkUp},
     {"images/ward/paramedic_walk_down.png", 192, 96, Shape::Figure, kAccent, kInk, 0, Mark::None, 4, Pose::WalkDown},
-    {"images/ward/patient_stand_normal.png", 48, 96, Shape::Figure, 0xFFFFFFFF, kInk, 0, Mark::None, 1, Pose::Stand,
-     Mood::Calm},
-    {"images/ward/patient_stand_irritated.png", 48, 96, Shape::Figure, 0xFFFFFFFF, kInk, 0, Mark::None, 1,
-     Pose::Stand, Mood::Irritated},
-    {"images/ward/patient_stand_angry.png", 48, 96, Shape::Figure, 0xFFFFFFFF, kInk, 0, Mark::None, 1, Pose::Stand,
-     Mood::Angry},
-    {"images/ward/patient_lying_normal.png", 80, 110, Shape::Figure, 0xFFFFFFFF, kInk, 0, Mark::None, 1, Pose::Lying,
-     Mood::Calm},
-    {"images/ward/patient_lying_irritated.png", 80, 110, Shape::Figure, 0xFFFFFFFF, kInk, 0, Mark::None, 1,
-     Pose::Lying, Mood::Irritated},
-    {"images/ward/patient_lying_angry.png", 80, 110, Shape::Figure, 0xFFFFFFFF, kInk, 0, Mark::None, 1, Pose::Lying,
-     Mood::Angry},
+    // A patient's moods, told apart by the face: a smile; frowning brows, a
+    // wavy mouth and a drop of sweat; a red face, a scowl and an anger mark.
+    Vector("images/ward/patient_stand_normal.png", 48, 96),
+    Vector("images/ward/patient_stand_irritated.png", 48, 96),
+    Vector("images/ward/patient_stand_angry.png", 48, 96),
+    Vector("images/ward/patient_lying_normal.png", 80, 110),
+    Vector("images/ward/patient_lying_irritated.png", 80, 110),
+    Vector("images/ward/patient_lying_angry.png", 80, 110),
     {"images/ward/patient_pick.png", 48, 96, Shape::Figure, 0xFFFFFFFF, kInk, 0, Mark::None, 1, Pose::Pick},
     {"images/ward/patient_sit.png", 48, 80, Shape::Figure, 0xFFFFFFFF, kInk, 0, Mark::None, 1, Pose::Sit},
     {"images/ward/patient_joy.png", 192, 96, Shape::Figure, 0xFFFFFFFF, kInk, 0, Mark::None, 4, Pose::Joy},
     {"images/ward/patient_walk_side.png", 192, 96, Shape::Figure, 0xFFFFFFFF, kInk, 0, Mark::None, 4, Pose::WalkSide},
     {"images/ward/patient_walk_up.png", 192, 96, Shape::Figure, 0xFFFFFFFF, kInk, 0, Mark::None, 4, Pose::WalkUp},
     {"images/ward/patient_walk_down.png", 192, 96, Shape::Figure, 0xFFFFFFFF, kInk, 0, Mark::None, 4, Pose::WalkDown},
+    // What the counters hand out and the patients ask for, one picture each:
+    // on its counter, in the nurse's cart and in a patient's request bubble.
+    Vector("images/ward/items/chart.png", 40, 40),
+    Vector("images/ward/items/medicine.png", 40, 40),
+    Vector("images/ward/items/syringe.png", 40, 40),
+    Vector("images/ward/items/clothes.png", 40, 40),
+    Vector("images/ward/items/flowers.png", 40, 40),
+    Vector("images/ward/items/pills.png", 40, 40),
+    Vector("images/ward/items/firstaidkit.png", 40, 40),
+    Vector("images/ward/items/icecream.png", 40, 40),
+    Vector("images/ward/items/bucket.png", 40, 40),
+    Vector("images/ward/items/laundry.png", 40, 40),
+    Vector("images/ward/items/trash.png", 40, 40),
+    // Requests no counter serves: an operation, a visitor, a restless
+    // patient, a heal, a fright, a visiting pet.
+    Vector("images/ward/items/surgery.png", 40, 40),
+    Vector("images/ward/items/visitor.png", 40, 40),
+    Vector("images/ward/items/adhd.png", 40, 40),
+    Vector("images/ward/items/heal.png", 40, 40),
+    Vector("images/ward/items/scream.png", 40, 40),
+    Vector("images/ward/items/pet.png", 40, 40),
 };
 
 enum class Tone {

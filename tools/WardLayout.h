@@ -20,6 +20,8 @@
 // whose stage the ward does not have.
 #pragma once
 
+#include "tools/PackAssets.h"
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -41,6 +43,14 @@ inline std::string GroupText(unsigned mask)
     return text;
 }
 
+// Whether the pack draws images/ward/items/<name>.png, an item's picture.
+inline bool HasItemPicture(const std::string& name)
+{
+    const std::string path = "images/ward/items/" + name + ".png";
+    return std::any_of(std::begin(PackAssets::kImages), std::end(PackAssets::kImages),
+                       [&path](const PackAssets::ImageAsset& image) { return path == image.mPath; });
+}
+
 inline std::string Upper(const std::string& text)
 {
     std::string out = text;
@@ -49,6 +59,9 @@ inline std::string Upper(const std::string& text)
             c = static_cast<char>(c - 'a' + 'A');
     return out;
 }
+
+// The manifest's id of an item's picture: "IMAGE_H_ITEM_" and the name in capitals.
+inline std::string ItemPictureId(const std::string& name) { return "IMAGE_H_ITEM_" + Upper(name); }
 
 struct Node {
     std::string mName;
@@ -104,9 +117,8 @@ struct Source {
     std::string mSpot;       // spot variable and node id
     std::string mItem;       // item-type name it hands out (empty for the trash)
     std::string mLabel;      // text key under the counter
-    std::string mGlyph;      // letter on the item's icon
+    std::string mPicture;    // the item's picture, images/ward/items/<picture>.png: on the counter, in the cart and the bubble
     std::string mColour;     // counter tint
-    std::string mIconColour; // icon tint, also of the item in the cart and the bubble
     int mPoints = 0;         // the item's "RequestPoints" value
     unsigned mStages = 0;    // layer bits of the stages it stands on
 };
@@ -463,10 +475,10 @@ private:
             layout.mDepartments.push_back(department);
         } else if (key == "surgery" && f.size() == 4 && Numbers(f, 1, 2, n)) {
             layout.mSurgery = {true, n[0], n[1], f[3]};
-        } else if (key == "source" && f.size() == 9 && Numbers(f, 7, 1, n)) {
-            Source source{f[1], Optional(f[2]), f[3], f[4], f[5], f[6], static_cast<int>(n[0]), 0};
-            if (!ReadStages(f[8], source.mStages)) {
-                reason = "source " + f[1] + ": unreadable stages \"" + f[8] + "\"";
+        } else if (key == "source" && f.size() == 8 && Numbers(f, 6, 1, n)) {
+            Source source{f[1], Optional(f[2]), f[3], f[4], f[5], static_cast<int>(n[0]), 0};
+            if (!ReadStages(f[7], source.mStages)) {
+                reason = "source " + f[1] + ": unreadable stages \"" + f[7] + "\"";
                 return false;
             }
             layout.mSources.push_back(source);
@@ -646,9 +658,12 @@ private:
                 return fail("visitor " + visitor.mName + " waits on an unknown node " + visitor.mHome);
         if (!layout.mVisitors.empty() && !layout.FindNode("Entrance"))
             return fail("visitors come in by a node of id \"Entrance\", and the ward has none");
-        for (const Source& source : layout.mSources)
+        for (const Source& source : layout.mSources) {
             if (!layout.FindNode(source.mSpot))
                 return fail("source " + source.mSpot + " has no node of that id");
+            if (!HasItemPicture(source.mPicture))
+                return fail("source " + source.mSpot + ": no item picture images/ward/items/" + source.mPicture + ".png");
+        }
         std::string reason;
         if (!CheckElevators(layout, reason))
             return fail(reason);

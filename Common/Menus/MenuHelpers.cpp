@@ -3,8 +3,11 @@
 #include "Common/Menus/TMenuContext.h"
 #include "Common/TGameProfile.h"
 #include "Common/TProfileManager.h"
+#include "Common/TUpgradeConfig.h"
 #include "Framework/Log.h"
 #include "Framework/Scene/Scene.h"
+#include "Framework/TextEncoding.h"
+#include "Framework/Widgets/TButton.h"
 
 void CloseTopMenu(const TMenuBase& menu)
 {
@@ -57,4 +60,13 @@ std::shared_ptr<TGameProfile> CurrentGameProfile(TMenuContext* context)
         return nullptr;
     const auto profiles = context->GetProfileManager();
     return profiles ? profiles->GetCurrentProfile() : nullptr;
+}
+
+void AppendUpgradeCount(Vela::TButton& button, const TUpgradeConfig& upgrade)
+{
+    const std::wstring caption = button.GetText();
+    if (caption.empty())
+        return;
+    button.SetTextKey(Vela::WideToUtf8(caption) + " (" + std::to_string(upgrade.GetCurrentIndex() + 1) + "/" +
+                      std::to_string(upgrade.mLevels.size()) + ")");
 }

@@ -11,6 +11,11 @@
 
 class TGameProfile;
 class TMenuContext;
+struct TUpgradeConfig;
+
+namespace Vela {
+class TButton;
+}
 
 // Constructs the menu, runs its Init with a re-create function bound to the
 // same layout, and answers it; nothing is loaded until the first attachment.
@@ -37,3 +42,9 @@ Vela::Clip::ClipPtr FindLayoutClip(const TMenuBase& menu, const std::string& pat
 void AddMainMenuGroups(Vela::Widget::NameList& groups, Vela::Widget::NameList& atlasGroups);
 // The current player's game profile; empty without a context or a profile.
 std::shared_ptr<TGameProfile> CurrentGameProfile(TMenuContext* context);
+
+// The upgrade buttons of the shop and the clinic: the button's caption
+// followed by " (i/n)", i the levels bought and n the levels, set as its text
+// key. A key the string table lacks shows as written, so the counted caption
+// needs no key of its own. A button without a caption stays without one.
+void AppendUpgradeCount(Vela::TButton& button, const TUpgradeConfig& upgrade);

@@ -7,6 +7,7 @@
 #include "Common/TGameProfile.h"
 #include "Common/TProfileManager.h"
 #include "Framework/IMainLoop.h"
+#include "Framework/OSServices.h"
 #include "Framework/Scene/ClipHelpers.h"
 #include "Framework/Scene/Particles/kpeParticleManager.h"
 #include "Framework/Scene/Scene.h"
@@ -235,9 +236,24 @@ void TMenuMain::OnButtonClick(const ButtonPtr& button)
         loop->ShowLeaderboards();
         return;
     }
-    if (name == "AchievementsButton" && loop)
+    if (name == "AchievementsButton" && loop) {
         loop->ShowAchievements();
-    // The extras question has no dialog on this platform, so its link is never opened.
+        return;
+    }
+    if (name == "ExtrasButton")
+        AskAboutExtras(context);
+}
+
+void TMenuMain::AskAboutExtras(const std::shared_ptr<TMenuContext>& context)
+{
+    const auto services = Vela::System::GetOsServices();
+    if (!services)
+        return;
+    // The address is the one of the click, whatever the question's answer waits for.
+    const std::string address = context->GetText("URL_EXTRAS");
+    const auto text = [&context](const char* key) { return Vela::Utf8ToWide(context->GetText(key)); };
+    services->AskQuestion(text("EXTRAS_TITLE"), text("EXTRAS_MESSAGE"), text("EXTRAS_OK"), text("EXTRAS_CANCEL"),
+                          [context, address] { context->OpenLink(address); });
 }
 
 void TMenuMain::OnButtonEnter(const ButtonPtr& button)

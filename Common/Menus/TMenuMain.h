@@ -2,10 +2,12 @@
 // (the first profile cannot be cancelled) and that its difficulty question is
 // answered, starts a career or endless game (through the profile list when no
 // profile is current), and opens the desktop links, the prepared mail and the
-// platform's leaderboards and achievements. While no player exists there is
-// nobody to greet, so the greeting stays empty. With platform accounts every
-// click first makes sure a player is signed in. Buttons without code here
-// navigate through their layout attributes.
+// platform's leaderboards and achievements. The extras link opens only once
+// the platform's question about it is answered, which the desktop never asks.
+// While no player exists there is nobody to greet, so the greeting stays
+// empty. With platform accounts every click first makes sure a player is
+// signed in. Buttons without code here navigate through their layout
+// attributes.
 //
 // The menu runs a particle manager of its own: it is handed to the scene
 // before the layout is read, so the layout's emitters run on it, and it is
@@ -63,6 +65,8 @@ private:
     // The difficulty question for a signed-in player who has not answered it,
     // and the platform buttons usable exactly after a successful sign-in.
     void OnSignInResult(bool success, const std::shared_ptr<TProfile>& profile);
+    // The platform's question before the extras link; its first answer opens the link.
+    void AskAboutExtras(const std::shared_ptr<TMenuContext>& context);
     // Tells the main loop whether the main menu is the enabled screen.
     void ReportActive(bool active);
 

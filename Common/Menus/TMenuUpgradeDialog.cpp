@@ -215,8 +215,6 @@ void TMenuUpgradeDialog::RefreshUpgradeList(const std::shared_ptr<IGame>& game)
         upgrade->Apply(game);
         if (!upgrade->IsAvailable(game) || !upgrade->mSection)
             continue;
-        const std::string suffix = " (" + std::to_string(upgrade->GetCurrentIndex() + 1) + "/" +
-                                   std::to_string(upgrade->mLevels.size()) + ")";
         std::shared_ptr<Vela::Variable> definition = upgrade->mSection;
         if (holder) {
             // A copy: the level file's own record is never changed.
@@ -232,11 +230,7 @@ void TMenuUpgradeDialog::RefreshUpgradeList(const std::shared_ptr<IGame>& game)
         if (!button)
             continue;
         ++row;
-        // The shown caption with the count: a string-table key with the count
-        // appended would name no text.
-        const std::wstring text = button->GetText();
-        if (!text.empty())
-            button->SetLiteralText(text + std::wstring(suffix.begin(), suffix.end()));
+        AppendUpgradeCount(*button, *upgrade);
         const auto next = upgrade->GetNextUpgrade();
         if (!next) {
             if (!button->IsCheckBox()) {

@@ -155,11 +155,17 @@ void TCustomer::CallAllThree(const Function& first, const Function& second, cons
 
 void TCustomer::Trace(int level, const TCharacter* character, const char* format, ...) const
 {
-    char text[2048];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    TraceAt(".\\Common\\TCustomer", 36, level, character, format, args);
     va_end(args);
+}
+
+void TCustomer::TraceAt(const char* file, int line, int level, const TCharacter* character, const char* format,
+                        std::va_list args)
+{
+    char text[2048];
+    std::vsnprintf(text, sizeof text, format, args);
     std::string name = "<unnamed>";
     long count = 0;
     if (character) {
@@ -167,7 +173,7 @@ void TCustomer::Trace(int level, const TCharacter* character, const char* format
             name = clip->GetName();
         count = character->GetOwnerCount();
     }
-    Vela::LogMessage(".\\Common\\TCustomer", 36, "__log", level, "%s(%2ld): %s", name.c_str(), count, text);
+    Vela::LogMessage(file, line, "__log", level, "%s(%2ld): %s", name.c_str(), count, text);
 }
 
 void TCustomer::DropCallbacks()

@@ -11,6 +11,7 @@
 
 #include "Common/World/TCharacter.h"
 
+#include <cstdarg>
 #include <functional>
 #include <memory>
 
@@ -55,6 +56,12 @@ public:
     // character other than the trace itself (0 without a live self).
     void Trace(int level, const TCharacter* character, const char* format, ...) const
         __attribute__((format(printf, 4, 5)));
+
+protected:
+    // The line of Trace, logged as coming from the given source position
+    // (a text that lives as long as the program).
+    static void TraceAt(const char* file, int line, int level, const TCharacter* character, const char* format,
+                        std::va_list args) __attribute__((format(printf, 5, 0)));
 
 private:
     std::weak_ptr<TReceptionSlot> mReceptionSlot;

@@ -30,6 +30,7 @@
 #include "Common/TProfileInfo.h"
 #include "Common/TProfileManager.h"
 #include "Framework/IMainLoop.h"
+#include "Framework/WinServices.h"
 #include "Framework/Scene/ClipHelpers.h"
 #include "Framework/Scene/ImageExRenderable.h"
 #include "Framework/Scene/ParticleControler.h"
@@ -86,6 +87,7 @@ const char kMainMenuLayout[] = "<scene><root><text name='WelcomeText' sText=''/>
                            "<struct name='NewEndlessButton' text='#Endless'/>"
                            "<struct name='MoreGamesButton' text='#More'/>"
                            "<struct name='TellAFriendButton' text='#Tell'/>"
+                           "<struct name='ExtrasButton' text='#Extras'/>"
                            "<struct name='ProfileNameButton' text='#Name' dialog='ID_CHOOSE_PROFILE'/>"
                            "<struct name='LeaderboardsButton' text='#Boards'/>"
                            "<struct name='AchievementsButton' text='#Trophies'/>"
@@ -419,6 +421,44 @@ TEST_F(MenuScreens, MainMenuLinksUseTheStringTable)
     Click(Top(), "TellAFriendButton");
     EXPECT_EQ(context->links, (std::vector<std::string>{"https://example.org/more", "mail:Hi|TELLAFRIEND_TEXT"}));
     EXPECT_EQ(context->events, (std::vector<std::string>{"MORE_GAMES:", "TELL_A_FRIEND:"}));
+}
+
+// OS services that keep the question the menu asks, for the test to answer.
+class QuestionServices : public Vela::WinServices {
+public:
+    void AskQuestion(const std::wstring& title, const std::wstring& message, const std::wstring& firstButton,
+                     const std::wstring& secondButton, std::function<void()> onFirst) override
+    {
+        asked.push_back(title + L"|" + message + L"|" + firstButton + L"|" + secondButton);
+        answer = std::move(onFirst);
+    }
+    std::vector<std::wstring> asked;
+    std::function<void()> answer;
+};
+
+TEST_F(MenuScreens, ExtrasOpenTheirLinkOnlyOnTheQuestionsFirstAnswer)
+{
+    const auto desktop = mSystem->mOsServices;
+    const auto asker = std::make_shared<QuestionServices>();
+    mSystem->mOsServices = asker;
+    MakeCurrent(L"Eve")->SetDifficultySelected(true);
+    context->texts = {{"URL_EXTRAS", "https://example.org/extras"},
+                      {"EXTRAS_TITLE", "Extras"},
+                      {"EXTRAS_MESSAGE", "Leave the game for the extras?"}};
+    bed.manager->ChangeMenu(kMenuIdMain);
+    bed.Step();
+    Click(Top(), "ExtrasButton");
+    EXPECT_EQ(asker->asked,
+              std::vector<std::wstring>{L"Extras|Leave the game for the extras?|EXTRAS_OK|EXTRAS_CANCEL"});
+    EXPECT_TRUE(context->links.empty()) << "nothing opens before the answer";
+    EXPECT_TRUE(context->events.empty()) << "the extras report no event";
+
+    // The link is the one of the click.
+    context->texts["URL_EXTRAS"] = "https://example.org/elsewhere";
+    ASSERT_TRUE(asker->answer);
+    asker->answer();
+    EXPECT_EQ(context->links, std::vector<std::string>{"https://example.org/extras"});
+    mSystem->mOsServices = desktop;
 }
 
 // A main menu with an emitter and buttons in and out of "Buttons" groups.

@@ -141,6 +141,8 @@ TEST_F(UpgradeShop, ListsOfferedUpgradesInNameOrderWithTheirCounts)
     EXPECT_EQ(Listed(*shop), "Aquarium Beds Shelf") << "Lamp's clip is not in the ward";
     EXPECT_EQ(Listed(*shop, "Beds")->GetText(), L"Beds (0/3)");
     EXPECT_EQ(Listed(*shop, "Aquarium")->GetText(), L"Aquarium (0/2)");
+    // As in the clinic, the counted caption is the button's text key.
+    EXPECT_EQ(Listed(*shop, "Beds")->GetTextKey(), "Beds (0/3)");
     EXPECT_EQ(Text(*shop, "PointCount"), L"500");
     for (const auto& [name, row] : std::vector<std::pair<std::string, float>>{{"Aquarium", 0}, {"Beds", 1}, {"Shelf", 2}}) {
         const auto host = shop->GetScene()->GetClip("_root.Buttons." + name);

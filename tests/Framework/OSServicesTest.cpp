@@ -101,6 +101,16 @@ TEST_F(WinServicesTest, ClockLanguageAndConstantHooks)
     EXPECT_GT(services.GetScreenWidth(), 0);
 }
 
+TEST_F(WinServicesTest, TheDesktopAsksNoQuestionAndDropsItsAnswer)
+{
+    Vela::WinServices services;
+    const auto held = std::make_shared<int>(0);
+    bool ran = false;
+    services.AskQuestion(L"Extras", L"Leave?", L"Yes", L"No", [&ran, held] { ran = true; });
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(held.use_count(), 1) << "the answer is released, not kept";
+}
+
 TEST_F(WinServicesTest, DownCastOnlyForTheRealKind)
 {
     std::shared_ptr<Vela::OSServices> services = std::make_shared<Vela::WinServices>();

@@ -132,6 +132,49 @@ TEST(ProfileFileTest, TextsSurviveAWriteAndARead)
     }
 }
 
+// The archive widened narrow keys through a window of 32 bytes and broke an
+// escape that straddled the window's edge ("...aaaa&qu&quot;"): the file then
+// could not be read again. Keys of every length past two windows, ending in
+// or holding each escaped character, in ASCII and with two- and four-byte
+// characters before them, read back as written.
+TEST(ProfileFileTest, KeysWithEscapesAtAnyLengthSurviveAWriteAndARead)
+{
+    for (const std::string filler : {"a", "\xC3\xA9", "\xF0\x9F\x98\x80"}) {
+        for (const char* special : {"\"", "&", "<", ">", "'", "&amp;"}) {
+            for (int count = 0; count <= 70; ++count) {
+                std::string prefix;
+                for (int i = 0; i < count; ++i)
+                    prefix += filler;
+                PlayerProfile profile(0);
+                profile.SetString(prefix + special, L"end");
+                profile.SetString(prefix + special + "b", L"middle");
+                const std::string bytes = Format(profile);
+                PlayerProfile loaded(0);
+                ASSERT_EQ(Parse(bytes, loaded), ProfileFileStatus::Ok) << prefix + special << "\n" << bytes;
+                ASSERT_EQ(loaded.GetVars(), profile.GetVars()) << bytes;
+            }
+        }
+    }
+}
+
+// A save is read back before it replaces the old file, and what the file
+// holds is what the profile holds; a name with a damaged wide character is
+// saved with U+FFFD in its place rather than refused for reading back
+// different.
+TEST(ProfileFileTest, SavesReadBackAsTheProfile)
+{
+    ScratchFolder folder;
+    PlayerProfile profile(1);
+    profile.SetName(std::wstring(L"An") + static_cast<wchar_t>(0xD800) + L"n");
+    profile.SetString(std::string(29, 'k') + "\"", L"a & b");
+    ASSERT_TRUE(ProfileFile::Write(folder.PathOf("Profile_01.xml"), profile));
+    EXPECT_EQ(folder.List(), std::vector<std::string>{"Profile_01.xml"});
+    PlayerProfile loaded(1);
+    ASSERT_EQ(ProfileFile::Read(folder.PathOf("Profile_01.xml"), loaded), ProfileFileStatus::Ok);
+    EXPECT_EQ(loaded.GetName(), L"An\uFFFDn");
+    EXPECT_EQ(loaded.GetVars(), profile.GetVars());
+}
+
 TEST(ProfileFileTest, NonAsciiTextIsUtf8OnDisk)
 {
     PlayerProfile profile(1);

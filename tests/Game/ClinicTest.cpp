@@ -91,6 +91,22 @@ TEST_F(Clinic, PlainButtonsLookDisabledWhenDearAndGoWhenBoughtOut)
     EXPECT_TRUE(GradeShown("Lamp", 2));
 }
 
+TEST_F(Clinic, UpgradeCaptionsShowTheirTextWithTheBoughtCount)
+{
+    // No key of the table carries a count: the caption's text is read first.
+    services->strings["CLINIC_SOFA"] = L"Sofa";
+    profile->SetSpecialPointCount(50);
+    profile->SetInt("Common.Rug", 0);
+    OpenClinic({{"Sofa", 20, 3, "text=\"CLINIC_SOFA\"", 2}, {"Rug", 21, 3, "text=\"#Rug\"", 2}, {"Lamp", 5, 3, ""}});
+    ASSERT_NE(UpgradeButton("Sofa"), nullptr);
+    EXPECT_EQ(UpgradeButton("Sofa")->GetText(), L"Sofa (0/2)");
+    EXPECT_EQ(UpgradeButton("Sofa")->GetTextKey(), "Sofa (0/2)");
+    ASSERT_NE(UpgradeButton("Rug"), nullptr);
+    EXPECT_EQ(UpgradeButton("Rug")->GetText(), L"Rug (1/2)");
+    ASSERT_NE(UpgradeButton("Lamp"), nullptr);
+    EXPECT_EQ(UpgradeButton("Lamp")->GetText(), L"") << "a button without a caption gets no count";
+}
+
 TEST_F(Clinic, HoverPreviewsTheItemAndShowsItsTooltip)
 {
     OpenClinic({{"Sofa", 10, 3, ""}});

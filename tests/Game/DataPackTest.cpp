@@ -1434,9 +1434,8 @@ TEST_F(DataPackTest, ClinicSellsEveryItemItShowsWithItsGradesPricesAndTexts)
         record->mSection->GetString("text", text, "");
         EXPECT_TRUE(HasText(title)) << title;
         EXPECT_TRUE(HasText(hint)) << hint;
-        // The button's caption key carries the bought count after it.
-        for (const char* count : {" (0/1)", " (1/1)"})
-            EXPECT_TRUE(HasText(text + count)) << text << count;
+        // The clinic appends the bought count to the caption's text.
+        EXPECT_TRUE(HasText(text)) << text;
         for (const char* image : {"normal", "check", "over", "check_disabled"}) {
             std::string id;
             record->mSection->GetString(image, id, "");

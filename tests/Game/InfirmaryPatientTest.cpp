@@ -5,7 +5,9 @@
 #include "Common/World/GameScene.h"
 #include "Common/World/TPatience.h"
 #include "Common/World/TReceptionSlot.h"
+#include "Framework/Log.h"
 #include "Framework/Random.h"
+#include "Framework/Scene/ImageExRenderable.h"
 #include "Framework/Scene/Graph.h"
 #include "Game/TInfirmaryConfig.h"
 #include "Game/TInfirmaryDoctor.h"
@@ -187,6 +189,19 @@ struct PatientFixture {
     {
         if (const auto request = patient->GetCurrentRequest())
             request->Update(seconds);
+    }
+    // The patient in its room and a neighbour paired with it, the neighbour
+    // passive (Paired); the pair's record asks for a chart.
+    std::shared_ptr<TInfirmaryPatient> PairInDoubleRoom()
+    {
+        ward->config = TInfirmaryConfig::Create(TestSupport::WorldGame::Make(TestSupport::WorldScene(
+            "", R"(<struct name="PatientPairCfg" Template="Pair" ID="Pair" Requests="0,Chart"/>)")));
+        PutInRoom(patient, room);
+        const auto partner = Neighbour(5);
+        patient->SetPairedPatient(partner);
+        partner->SetPairedPatient(patient);
+        partner->SetState(EPatientState::Paired);
+        return partner;
     }
     // A second patient in the room that shares the definition number.
     std::shared_ptr<TInfirmaryPatient> Neighbour(int level)
@@ -467,6 +482,49 @@ TEST(InfirmaryPatient, ServedRequestRaisesPatienceAndCallsTheNext)
     f.patient->GetCurrentRequest()->Cancel();
     EXPECT_TRUE(f.patient->HasLeft());
     EXPECT_FALSE(f.room->GetOccupant());
+}
+
+TEST(InfirmaryPatient, TheCureStartsTheJoyClipFromItsFirstVariant)
+{
+    PatientFixture f;
+    PatientFixture::PutInRoom(f.patient, f.room);
+    const auto joy = f.patient->GetClip()->FindChild("AnimJoy");
+    ASSERT_TRUE(joy);
+    std::vector<ClipPtr> variants;
+    for (const char* name : {"Cheer", "Dance"}) {
+        auto variant = Vela::Clip::Create(name, f.scene);
+        variant->SetContent(std::make_shared<Vela::TImageExRenderable>(std::string("JOY")));
+        joy->AddChild(variant);
+        variants.push_back(variant);
+    }
+    // The variant cycle of an earlier showing left the second variant up.
+    variants[0]->Show(false);
+    variants[1]->Show(true);
+
+    f.patient->SetState(EPatientState::Healed);
+    EXPECT_TRUE(variants[0]->IsVisible());
+    EXPECT_FALSE(variants[1]->IsVisible());
+}
+
+TEST(InfirmaryPatient, TracesNameThePatientsOwnSource)
+{
+    PatientFixture f;
+    Vela::HeldLogLines lines;
+    {
+        Vela::LogHold hold(lines);
+        f.Remake();
+    }
+    // The customer part traces its own creation first, then the patient its own.
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_STREQ(lines[0].mFile, ".\\Common\\TCustomer");
+    EXPECT_EQ(lines[0].mLine, 36);
+    const Vela::HeldLogLine& created = lines[1];
+    EXPECT_STREQ(created.mFile, ".\\Game\\TInfirmaryPatient");
+    EXPECT_EQ(created.mLine, 46);
+    EXPECT_STREQ(created.mFunction, "__log");
+    EXPECT_EQ(created.mLevel, Vela::LogDebug);
+    EXPECT_EQ(created.mText.substr(0, 10), "Patient01(");
+    EXPECT_EQ(created.mText.substr(created.mText.size() - 9), ": Created");
 }
 
 TEST(InfirmaryPatient, SequencerDrawsEachRecordsChance)
@@ -903,13 +961,7 @@ TEST(InfirmaryPatient, JoinPairTakesThePairsRequests)
 TEST(InfirmaryPatient, PairHealsTogether)
 {
     PatientFixture f;
-    f.ward->config = TInfirmaryConfig::Create(TestSupport::WorldGame::Make(TestSupport::WorldScene(
-        "", R"(<struct name="PatientPairCfg" Template="Pair" ID="Pair" Requests="0,Chart"/>)")));
-    PatientFixture::PutInRoom(f.patient, f.room);
-    const auto partner = f.Neighbour(5);
-    f.patient->SetPairedPatient(partner);
-    partner->SetPairedPatient(f.patient);
-    partner->SetState(EPatientState::Paired);
+    const auto partner = f.PairInDoubleRoom();
     EXPECT_EQ(partner->GetCurrentRequest()->GetType(), TInfirmaryPatient::kHeart);
     f.patient->JoinPair("PatientPair");
     // The pair asks for what the active partner asks for: the passive one's
@@ -923,6 +975,18 @@ TEST(InfirmaryPatient, PairHealsTogether)
     EXPECT_EQ(partner->GetPatientState(), EPatientState::Healed);
     EXPECT_EQ(f.ward->healed, 2);
     EXPECT_EQ(f.ward->screen->spawned, std::vector<std::string>{"PARTICLE_H_LOVE"}) << "once, at the Paired room";
+}
+
+TEST(InfirmaryPatient, APairWelcomesAPetByThePairsOwnRequest)
+{
+    PatientFixture f;
+    const auto partner = f.PairInDoubleRoom();
+    f.patient->JoinPair("PatientPair");
+    ASSERT_EQ(f.RequestType(), 4);
+    // The active half asks for the pair's chart, a thing the nurse carries,
+    // not for the passive half's heart placeholder.
+    EXPECT_TRUE(f.room->CanPatientTakePet());
+    EXPECT_FALSE(f.neighbourRoom->CanPatientTakePet()) << "the passive half does not lie in wait";
 }
 
 TEST(InfirmaryPatient, VisitWithoutAnEntranceIsDroppedAndFreesTheVisitor)

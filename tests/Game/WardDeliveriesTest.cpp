@@ -339,6 +339,21 @@ TEST(WardDeliveries, TheLaundryMachineScoresEveryBagAlongTheChain)
     EXPECT_TRUE(bubbleless.world->mPointEffects.empty());
 }
 
+TEST(WardDeliveries, CartItemsAreWorthWhatTheLevelPricesThem)
+{
+    ScoringWard ward("", "<struct name='RequestPoints' Chart='60' Laundry='250'/>");
+    ward.Carry({kDeliveredChart, kDeliveredLaundryOut, kDeliveredLaundry});
+    ASSERT_TRUE(ward.Nurse()->CartFindItem(kDeliveredChart));
+    EXPECT_EQ(ward.Nurse()->CartFindItem(kDeliveredChart)->GetValue(), 60);
+    EXPECT_EQ(ward.Nurse()->CartFindItem(kDeliveredLaundryOut)->GetValue(), 100) << "a type the level does not price";
+
+    // Every bag is paid at the value of the first "Laundry" in the cart, along the chain.
+    ward.world->OnUseLaundry();
+    EXPECT_EQ(ward.Points(), 250 * 1 + 250 * 2);
+    EXPECT_EQ(ward.EffectLines(),
+              (DeliveryLines{{L"POINT_LAUNDRY"}, {L" x1  +250"}, {L" x2  +500"}}));
+}
+
 TEST(WardDeliveries, PillsRaisePatienceOncePerPatient)
 {
     ScoringWard ward;

@@ -31,7 +31,7 @@ room 1 120 66 0,endless
 room 2 292 66 0,endless
 pair 1 2
 department 1 300 1,2 200 72
-source ChartDef Chart SOURCE_CHART C 0xFFFFFFFF 0xFF2A9D8F 100 0,endless
+source ChartDef Chart SOURCE_CHART chart 0xFFFFFFFF 100 0,endless
 facing Left -34 0 yes
 look PatientMan 0xFFC9DDFF
 patient Cold PatientMan Male 24 "0,Chart, 4,Chart"
@@ -84,6 +84,9 @@ const DescriptionFault kDescriptionFaults[] = {
      "intruder Intruder01 0\nlook PatientMan",
      "needs nodes of id \"Intruder\""},
     {"node Floor00Hall01 - 148 480", "node Floor00Hall01 - 148 480 later", "unreadable stages \"later\""},
+    // A counter whose item the pack has no picture of would show nothing, in the cart and bubbles as well.
+    {"SOURCE_CHART chart", "SOURCE_CHART C", "no item picture images/ward/items/C.png"},
+    {"SOURCE_CHART chart", "SOURCE_CHART Chart", "no item picture images/ward/items/Chart.png"},
 };
 
 // What the pack's later stages bring: a patient with a pet (the rooms have
@@ -250,7 +253,7 @@ node Floor00Room01Door Room01Def 116 322
 node Floor00Chart ChartDef 148 560
 edge Floor00Room01Door Floor00Chart
 room 1 36 86 0,endless
-source ChartDef Chart SOURCE_CHART C 0xFFFFFFFF 0xFF2A9D8F 100 0,endless
+source ChartDef Chart SOURCE_CHART chart 0xFFFFFFFF 100 0,endless
 facing Left -34 0 yes
 look PatientMan 0xFFC9DDFF
 patient Cold PatientMan Male 24 "0,Chart"

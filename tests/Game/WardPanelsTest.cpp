@@ -2,11 +2,13 @@
 // what the dialogs show once they are attached, what a won or failed shift
 // writes into the player's profile (once per world), and where continuing,
 // with or without the expert-mode offer, leads the application.
+#include "Framework/IMainLoop.h"
 #include "Framework/Scene/ClipHelpers.h"
 #include "Framework/Scene/ImageExRenderable.h"
 #include "Framework/Scene/RenderableString2.h"
 #include "Framework/Widgets/TButton.h"
 #include "Framework/Widgets/TButtonEx.h"
+#include "Framework/Widgets/WidgetManager.h"
 #include "tests/Support/WardPanelsSupport.h"
 
 #include <gtest/gtest.h>
@@ -427,6 +429,37 @@ TEST_F(WardPanels, TheExpertOfferIsAnsweredBeforeTheGameGoesOn)
     EXPECT_EQ(Stack(), (std::vector<std::string>{"7", std::to_string(kInfirmaryGameScreenId)}));
     EXPECT_NE(Top(), screen);
     EXPECT_FALSE(ward->mExpertOfferPending);
+}
+
+// The desktop's main loop: no platform views, nothing to report.
+class PanelsLoop : public Vela::IMainLoop {
+public:
+    void Run() override {}
+    void Shutdown() override {}
+    bool IsFullscreen() override { return false; }
+};
+
+TEST_F(WardPanels, ContinuingAsksAgainWhatLiesUnderThePointer)
+{
+    system->mMainLoop = std::make_shared<PanelsLoop>();
+    PlayStage(0, 3);
+    ward->mBankedPoints = 1500;
+    EndShift();
+    const auto widgets = application->GetWidgetManager();
+    ASSERT_NE(widgets, nullptr);
+    widgets->MousePosition(5, 5);
+    Vela::Widget* const before = widgets->GetOver();
+    ASSERT_NE(before, nullptr);
+    // That widget moves away from the resting pointer; no pointer move tells the widgets.
+    before->Resize(600.0f, 600.0f, 10, 10);
+    ASSERT_EQ(widgets->GetOver(), before);
+
+    Press("ContinueButton");
+    int localX = 0;
+    int localY = 0;
+    EXPECT_EQ(widgets->GetOver(), widgets->GetWidgetAt(5, 5, localX, localY));
+    EXPECT_NE(widgets->GetOver(), before);
+    EXPECT_EQ(application->GetCurrentStage(), 4);
 }
 
 TEST_F(WardPanels, AClosingCutscenePlaysBeforeTheNextStage)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "Common/TTutorial.h"
+#include "Common/World/TPatience.h"
 #include "Common/World/TReception.h"
 #include "Framework/Scene/Clip.h"
 #include "Framework/Scene/Scene.h"
