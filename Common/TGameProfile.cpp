@@ -2,7 +2,10 @@
 
 #include "Common/TApplication.h"
 #include "Common/TTrophyManager.h"
+#include "Framework/Log.h"
 
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -14,6 +17,13 @@ const char kSpecialStageMinimumPointsKey[] = "SpecialStageMinimumPoints";
 const char kSpecialStageVisitedKey[] = "SpecialStageVisited";
 const char kExpertInRowAskedKey[] = "ExpertInRowAsked";
 const char kExpertInRowKey[] = "ExpertInRow";
+// Level keys checked for counts out of range when a profile is loaded.
+const int kLastCheckedLevel = 99;
+
+int ClampCount(long long count)
+{
+    return static_cast<int>(std::clamp<long long>(count, -TGameProfile::kMaxCount, TGameProfile::kMaxCount));
+}
 
 std::string TutorialKey(const std::string& id)
 {
@@ -69,9 +79,37 @@ void TGameProfile::OnDelete()
     TProfile::OnDelete();
 }
 
+int TGameProfile::AddCounts(int count, int added)
+{
+    return ClampCount(static_cast<long long>(count) + added);
+}
+
+// A stored count no player reaches (a damaged or edited file) is brought into
+// range at once and said so; the getters clamp as well, for keys not checked here.
 void TGameProfile::OnLoaded()
 {
     TProfile::OnLoaded();
+    std::vector<std::string> keys = {SpecialPointsKey(false), SpecialPointsKey(true)};
+    for (int level = 0; level <= kLastCheckedLevel; ++level) {
+        keys.push_back(LevelPointsKey(level, false));
+        keys.push_back(LevelPointsKey(level, true));
+    }
+    for (const std::string& key : keys) {
+        if (!HasKey(key))
+            continue;
+        const int stored = GetInt(key, 0);
+        const int count = ClampCount(stored);
+        if (count == stored)
+            continue;
+        LOG_WARNING("Profile count '%s' of %d is beyond any a player reaches; it is taken as %d", key.c_str(), stored,
+                    count);
+        SetInt(key, count);
+    }
+}
+
+int TGameProfile::ReadCount(const std::string& key) const
+{
+    return ClampCount(GetInt(key, 0));
 }
 
 void TGameProfile::OnSave()
@@ -112,22 +150,22 @@ int TGameProfile::GetCurrentLevelPoints() const
 
 void TGameProfile::SetLevelPoints(int points, int level)
 {
-    SetInt(LevelPointsKey(level, IsEndless()), points);
+    SetInt(LevelPointsKey(level, IsEndless()), ClampCount(points));
 }
 
 int TGameProfile::GetLevelPoints(int level) const
 {
-    return GetInt(LevelPointsKey(level, IsEndless()), 0);
+    return ReadCount(LevelPointsKey(level, IsEndless()));
 }
 
 void TGameProfile::SetSpecialPointCount(int points)
 {
-    SetInt(SpecialPointsKey(IsEndless()), points);
+    SetInt(SpecialPointsKey(IsEndless()), ClampCount(points));
 }
 
 int TGameProfile::GetSpecialPointCount() const
 {
-    return GetInt(SpecialPointsKey(IsEndless()), 0);
+    return ReadCount(SpecialPointsKey(IsEndless()));
 }
 
 void TGameProfile::SetProgress(float progress)

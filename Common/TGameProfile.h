@@ -20,6 +20,13 @@ class TGameProfile : public TProfile {
 public:
     static constexpr const char* kLevelKey = "Level";
     static constexpr const char* kProgressKey = "Progress";
+    // Points and hearts are counts within [-kMaxCount, kMaxCount]: a stored
+    // count beyond it (a damaged or edited profile) is taken as the bound, and
+    // sums saturate there, so a count never wraps.
+    static constexpr int kMaxCount = 999999999;
+
+    // count + added, held within the bounds of a count.
+    static int AddCounts(int count, int added);
 
     void StartSession() override;
     void EndSession() override;
@@ -71,6 +78,7 @@ public:
 
 private:
     bool IsEndless() const;
+    int ReadCount(const std::string& key) const;
     int GetApplicationLevel() const;
     // Tells the application's trophy hub, when there is one.
     void NotifySessionStarted() const;

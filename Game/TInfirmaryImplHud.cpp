@@ -62,7 +62,7 @@ void TInfirmaryImpl::UpdateHud()
         Vela::SetClipTextWithShadowsUtf8(root->FindChild("HUD.PointCount"), std::to_string(GetTotalPoints()));
         Vela::SetClipTextWithShadowsUtf8(root->FindChild("HUD.TimeLeft"), FormatTime(mTimeLeft));
         Vela::SetClipTextWithShadowsUtf8(root->FindChild("HUD.HeartCount"),
-                                         std::to_string(mHeartsEarned + HudProfileHearts(application)));
+                                         std::to_string(TGameProfile::AddCounts(HudProfileHearts(application), mHeartsEarned)));
     }
     const auto shop = owner ? owner->FindButton(std::string("ShopButton")) : nullptr;
     if (!shop)

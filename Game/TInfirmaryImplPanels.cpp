@@ -262,8 +262,9 @@ void PanelsRecordShift(TInfirmaryImpl& world, const PanelsShift& shift, const st
     if (shift.won || shift.endless) {
         const int nursePoints = world.mNurse ? world.mNurse->GetPoints() : 0;
         if (profile) {
-            profile->SetCurrentLevelPoints(profile->GetCurrentLevelPoints() + nursePoints);
-            profile->SetSpecialPointCount(profile->GetSpecialPointCount() + world.mHeartsEarned);
+            profile->SetCurrentLevelPoints(TGameProfile::AddCounts(profile->GetCurrentLevelPoints(), nursePoints));
+            profile->SetSpecialPointCount(
+                TGameProfile::AddCounts(profile->GetSpecialPointCount(), world.mHeartsEarned));
         }
         // The points move from the nurse's counter to the banked ones: the shift total stays.
         world.mBankedPoints += nursePoints;

@@ -187,7 +187,7 @@ bool TInfirmaryImpl::CanBuyUpgrade() const
     const auto application = ScoringApplicationOf(mOwner);
     const auto profiles = application ? application->GetGameProfileManager() : nullptr;
     if (const auto profile = profiles ? profiles->GetCurrentProfile() : nullptr)
-        budget += profile->GetCurrentLevelPoints();
+        budget = TGameProfile::AddCounts(budget, profile->GetCurrentLevelPoints());
     for (const auto& entry : mConfig->GetUpgradeMap()) {
         const auto& upgrade = entry.second;
         if (!upgrade || !upgrade->IsAvailable(mConfig))

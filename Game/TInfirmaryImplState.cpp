@@ -242,7 +242,7 @@ void TInfirmaryImpl::BankNursePoints()
         LOG_INFO("No current profile: %d shift points stay out of the upgrade budget", points);
         return;
     }
-    profile->SetCurrentLevelPoints(profile->GetCurrentLevelPoints() + points);
+    profile->SetCurrentLevelPoints(TGameProfile::AddCounts(profile->GetCurrentLevelPoints(), points));
 }
 
 void TInfirmaryImpl::OnLeaveUpgradeShop()

@@ -7,6 +7,7 @@
 #include "Framework/TextEncoding.h"
 #include "Support/ProfileStoreFixture.h"
 
+#include <climits>
 #include <functional>
 #include <set>
 
@@ -189,6 +190,39 @@ TEST_F(ProfileValues, GettersReadWhatTheSettersWroteInTheirOwnMode)
     mProfile->SetStageExpert(1, 2, true);
     EXPECT_TRUE(mProfile->IsStageExpert(1, 2));
     EXPECT_FALSE(mProfile->IsStageExpert(2, 1));
+}
+
+// Points and hearts stored beyond any count a player reaches (an edited or
+// damaged file) are brought to the bound when the profile is loaded and read
+// as it before; setters and sums stop there too: a count never wraps.
+TEST_F(ProfileValues, CountsBeyondTheirBoundAreHeldAtIt)
+{
+    constexpr int kMax = TGameProfile::kMaxCount;
+    Store("SpecialPointCount", L"2147483647");
+    Store("Level_03.PointCount", L"-2147483648");
+    Store("Level_04.Endless.PointCount", L"1000000000");
+    Store("Level_01.PointCount", L"999999999");
+    EXPECT_EQ(mProfile->GetSpecialPointCount(), kMax);
+    EXPECT_EQ(mProfile->GetLevelPoints(3), -kMax);
+    mProfile->OnLoaded();
+    EXPECT_EQ(mProfile->GetInt("SpecialPointCount", 0), kMax);
+    EXPECT_EQ(mProfile->GetInt("Level_03.PointCount", 0), -kMax);
+    EXPECT_EQ(mProfile->GetInt("Level_04.Endless.PointCount", 0), kMax);
+    EXPECT_EQ(mProfile->GetInt("Level_01.PointCount", 0), kMax);
+
+    mProfile->SetSpecialPointCount(INT_MAX);
+    EXPECT_EQ(mProfile->GetInt("SpecialPointCount", 0), kMax);
+    mProfile->SetLevelPoints(INT_MIN, 2);
+    EXPECT_EQ(mProfile->GetInt("Level_02.PointCount", 0), -kMax);
+
+    const struct {
+        int count;
+        int added;
+        int sum;
+    } sums[] = {{kMax, 1, kMax},   {INT_MAX, 14, kMax},  {INT_MAX, INT_MAX, kMax}, {-kMax, -5, -kMax},
+                {INT_MIN, -1, -kMax}, {5, -3, 2},        {kMax, -kMax, 0}};
+    for (const auto& c : sums)
+        EXPECT_EQ(TGameProfile::AddCounts(c.count, c.added), c.sum) << c.count << " + " << c.added;
 }
 
 TEST_F(ProfileValues, ExpertModeReadsOnlyTheIntegerForm)

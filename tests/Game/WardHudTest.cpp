@@ -71,6 +71,17 @@ TEST_F(WardHud, TextsShowTheShiftTotalTheClockAndAllHearts)
     EXPECT_EQ(Text("HUD.HeartCount"), L"3");
 }
 
+// Hearts stored at the largest int (an edited file) and the shift's own show
+// the bound of a count, never a wrapped, negative sum.
+TEST_F(WardHud, HeartsAtTheLargestIntShowTheBoundOfACount)
+{
+    MakeWard(kHudRoot);
+    ward->mHeartsEarned = 14;
+    profile->SetInt(TGameProfile::SpecialPointsKey(false), std::numeric_limits<int>::max());
+    ward->UpdateHud();
+    EXPECT_EQ(Text("HUD.HeartCount"), std::to_wstring(TGameProfile::kMaxCount));
+}
+
 TEST_F(WardHud, AWardWithoutHudClipsOrShopButtonIsLeftAlone)
 {
     MakeWard("<clip name=\"Characters\"/>");

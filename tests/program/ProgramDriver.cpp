@@ -2,8 +2,8 @@
 // clock, through a script of steps (see TProgramDriver.h), and prints a
 // transcript, the start-up time and the peak memory.
 //
-//   corvelle_driver --pack <folder> --script <first|again|quick|start|shift|ward|clinic|cutscene|endless|
-//                   tutorial|shop|career|endless-shop|wardpicture-N>
+//   corvelle_driver --pack <folder> --script <first|again|quick|start|shift|shift-returning|ward|clinic|
+//                   cutscene|endless|tutorial|shop|career|endless-shop|wardpicture-N>
 //                   [--name <player>] [--screenshot <file.png>] [--intro-screenshot <file.png>]
 //                   [--desktop <W>x<H>] [--skip-intro yes] [--menu-frames <N>]
 //                   [-- <game arguments>]
@@ -20,6 +20,10 @@
 //           the scripted player to its summary, Continue to the stage's
 //           closing cutscene, skipped, the next stage's briefing, the pause
 //           menu to the main menu, the level map, exit
+//   shift-returning
+//           the same shift for a player whose profile is there already
+//           (a creation dialog fails the run); an upgrade break that its
+//           points pay for is left before play
 //   ward    first start (normal difficulty), then the first stage played by
 //           the scripted player for forty seconds; --screenshot writes
 //           the ward then; the pause menu to the main menu, the close box
@@ -504,6 +508,16 @@ void AddWardScreenshot(TProgramDriver& driver, const std::shared_ptr<TShiftPlaye
                     [](TProgramDriver& d) { d.CloseWindow(); }});
 }
 
+// Points that pay for an upgrade open the upgrade break before play; this
+// player buys nothing and goes back to work.
+void LeaveUpgradeBreak(TProgramDriver& d)
+{
+    if (d.IsTopMenu("ID_UPGRADE_DIALOG") && d.FramesInStep() % 30 == 10 && !d.HasPendingInput()) {
+        d.Say("upgrade break: " + d.ClipText("PointCount") + " points, back to work");
+        d.ClickButton("BackButton");
+    }
+}
+
 void AddShift(TProgramDriver& driver, const std::shared_ptr<TShiftPlayer>& player)
 {
     AddShiftStart(driver);
@@ -511,6 +525,7 @@ void AddShift(TProgramDriver& driver, const std::shared_ptr<TShiftPlayer>& playe
     constexpr int kShiftFrameLimit = 60000;
     driver.AddStep({"the shift played to its summary",
                     [player](TProgramDriver& d) {
+                        LeaveUpgradeBreak(d);
                         if (TInfirmaryImpl* world = WardOnTop(d))
                             player->OnFrame(d, *world);
                         return d.IsTopMenu("ID_SUMMARY") && d.FramesInStep() >= 10;
@@ -561,10 +576,7 @@ void AddShift(TProgramDriver& driver, const std::shared_ptr<TShiftPlayer>& playe
     // before play; this player buys nothing and goes back to work.
     driver.AddStep({"the next shift (after its upgrade break), to pause it",
                     [](TProgramDriver& d) {
-                        if (d.IsTopMenu("ID_UPGRADE_DIALOG") && d.FramesInStep() % 30 == 10 && !d.HasPendingInput()) {
-                            d.Say("upgrade break: " + d.ClipText("PointCount") + " points, back to work");
-                            d.ClickButton("BackButton");
-                        }
+                        LeaveUpgradeBreak(d);
                         return WardOnTop(d) && d.FramesInStep() >= 10;
                     },
                     [](TProgramDriver& d) { d.ClickButton("PauseButton"); }});
@@ -815,6 +827,17 @@ bool BuildScript(TProgramDriver& driver, const TOptions& options)
         AddStartup(driver);
         AddProfileCreation(driver, options.mName, TProgramDriver::kStepFrameLimit, "NormalButton");
         AddGreeting(driver, options.mName, false);
+        AddShift(driver, std::make_shared<TShiftPlayer>());
+        AddLevelMapVisit(driver);
+        AddExit(driver);
+        return true;
+    }
+    // The same shift for a player whose profile is already there (the test
+    // may have changed what the file holds).
+    if (options.mScript == "shift-returning") {
+        driver.AnswerTutorialQuestion("NoButton");
+        AddStartup(driver);
+        AddGreeting(driver, options.mName, true);
         AddShift(driver, std::make_shared<TShiftPlayer>());
         AddLevelMapVisit(driver);
         AddExit(driver);

@@ -199,6 +199,52 @@ TEST_F(ProgramFlowTest, ScriptedShiftWinsTheFirstStageAndRepeatsItsSummary)
     EXPECT_EQ(summaries[0], summaries[1]);
 }
 
+// The profile with the stored integer of a profile key replaced.
+std::string WithStoredValue(const std::string& profile, const std::string& key, const std::string& value)
+{
+    const std::regex pattern("<first>" + key + "</first>\\s*<second>(-?[0-9]+)</second>");
+    std::smatch match;
+    if (!std::regex_search(profile, match, pattern)) {
+        ADD_FAILURE() << key << " missing in\n" << profile;
+        return profile;
+    }
+    return std::string(profile).replace(static_cast<std::size_t>(match.position(1)),
+                                        static_cast<std::size_t>(match.length(1)), value);
+}
+
+// A saved profile holding the largest int of hearts and of points (an edited
+// or damaged file) plays the first stage to a win: both counts stay at their
+// bound through the shift's banking, the clinic shows it, and the save holds
+// it. Before, both wrapped to about -2147483600.
+TEST_F(ProgramFlowTest, CountsAtTheLargestIntDoNotWrapThroughAWonShift)
+{
+    ExpectCleanRun(RunDriver("quick", {"--desktop", kDesktop}, {"-null_renderer"}));
+    std::string profile = UserText("Profile_01.xml");
+    profile = WithStoredValue(profile, "1.ExpertMode", "0");
+    profile = WithStoredValue(profile, "1.SpecialPointCount", "2147483647");
+    profile = WithStoredValue(profile, "1.Level_00.PointCount", "2147483647");
+    mHome.Write(std::string(kUserFolder) + "Profile_01.xml", profile);
+
+    const TProgramRunResult result = RunDriver("shift-returning", {"--desktop", kDesktop}, {"-null_renderer"});
+    ExpectCleanRun(result);
+    const std::string& out = result.mOutput;
+    EXPECT_NE(TranscriptLine(out, "summary: ").find(" won yes"), std::string::npos) << out;
+    EXPECT_EQ(TranscriptLine(out, "clinic hearts: "), "999999999") << out;
+    // The upgrade break before the next stage shows the points banked by the shift.
+    const std::size_t lastBreak = out.rfind("upgrade break: ");
+    ASSERT_NE(lastBreak, std::string::npos) << out;
+    EXPECT_GT(lastBreak, out.find("summary: ")) << out;
+    EXPECT_EQ(TranscriptLine(out.substr(lastBreak), "upgrade break: "), "999999999 points, back to work") << out;
+    const std::string saved = UserText("Profile_01.xml");
+    EXPECT_EQ(StoredValue(saved, "1.SpecialPointCount"), 999999999) << saved;
+    EXPECT_EQ(StoredValue(saved, "1.Level_00.PointCount"), 999999999) << saved;
+    const std::string log = UserText("log.txt");
+    EXPECT_NE(log.find("Profile count 'SpecialPointCount' of 2147483647 is beyond any a player reaches"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(ErrorLines(log), "");
+}
+
 // Endless mode from the main menu, played by the scripted player on the
 // virtual clock for one simulated hour of shifts: an endless shift ends only
 // when the ward's health runs out (then its summary's Retry starts the next),
