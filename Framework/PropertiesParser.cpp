@@ -63,7 +63,9 @@ bool PropertiesParser::Fail(const std::string& message)
 
 void PropertiesParser::ReadTopLevel()
 {
-    const auto onStart = [this](const XMLElement& element) {
+    bool rootRead = false;
+    const auto onStart = [this, &rootRead](const XMLElement& element) {
+        rootRead = true;
         if (element.NameIs("Dataroot"))
             return ReadRowList();
         if (element.NameIs("Workbook"))
@@ -73,6 +75,10 @@ void PropertiesParser::ReadTopLevel()
     // End elements at the top level are passed over; the reading ends with the input.
     while (ReadChildren(onStart)) {
     }
+    // An empty file, or one of only a declaration, comments and blanks, holds
+    // no table: read as one, every text of the game would show as its key.
+    if (!rootRead && !mHasError && !mParser->HasFailed())
+        Fail("No root element: the file holds no Workbook or Dataroot element");
 }
 
 // Reads the children of the current element up to the end element that

@@ -20,6 +20,13 @@ constexpr ByteSet kDeclarationStop("[]>");
 constexpr ByteSet kEndTagEnd(">");
 constexpr std::size_t kMaxEntityName = 32;
 
+// FE FF or FF FE: a UTF-16 byte-order mark.
+bool StartsWithUtf16Mark(const UTFReader& reader)
+{
+    const uint8_t* p = reader.GetData();
+    return reader.GetSize() >= 2 && ((p[0] == 0xFE && p[1] == 0xFF) || (p[0] == 0xFF && p[1] == 0xFE));
+}
+
 bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n'; }
 
 bool IsEntityNameChar(wchar_t c)
@@ -109,6 +116,11 @@ bool XMLParser::Begin(bool attached, uint32_t encoding, bool forceEncoding, cons
     mLineScanCount = 0;
     if (!attached)
         return FailToOpen("cannot read file", name);
+    // Markup is scanned byte by byte; UTF-16 text would fail at its first tag
+    // with a message that names no cause.
+    if (StartsWithUtf16Mark(mReader))
+        return FailToOpen("cannot read file", name,
+                          "it is UTF-16 text, and markup in UTF-16 is outside what the parser reads (save it as UTF-8)");
     if (forceEncoding)
         mReader.SetEncoding(encoding);
     mFileName = name;
@@ -118,12 +130,14 @@ bool XMLParser::Begin(bool attached, uint32_t encoding, bool forceEncoding, cons
 }
 
 // The stored file name stays as it was: it names only a file that opened.
-bool XMLParser::FailToOpen(const char* what, const std::string& name)
+bool XMLParser::FailToOpen(const char* what, const std::string& name, const char* why)
 {
     mReader.Close();
     mOpen = false;
     mFailed = true;
     mErrorText = StrFormat("%s '%s'", what, name.c_str());
+    if (why)
+        mErrorText = mErrorText + ": " + why;
     LOG_ERROR("XML: %s", mErrorText.c_str());
     return false;
 }

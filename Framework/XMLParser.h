@@ -39,12 +39,13 @@ public:
 
     // Reads the whole file through the file layer. A byte-order mark may
     // change the encoding unless it is forced. False, with the failed flag
-    // set, when the file cannot be opened or read, or holds more than
-    // maxBytes (the limit of its kind, kPakMax... in Pak.h).
+    // set, when the file cannot be opened or read, holds more than maxBytes
+    // (the limit of its kind, kPakMax... in Pak.h) or begins with a UTF-16
+    // byte-order mark (markup in UTF-16 is not read).
     bool OpenFile(const std::string& fileName, uint32_t encoding, bool forceEncoding, uint64_t maxBytes);
     // Parses the bytes (taken over) under the given name, which is used in
     // messages only. A byte-order mark may change the encoding unless it is
-    // forced. False when the data is too large to be read.
+    // forced. False when the data is too large to be read or is UTF-16.
     bool OpenBuffer(std::vector<uint8_t> bytes, uint32_t encoding, bool forceEncoding, const std::string& name);
 
     bool NextElement(XMLElement& element);
@@ -82,7 +83,7 @@ private:
     // Writes the terminating zero over the byte at the index.
     void TerminateAt(int index);
     void TerminateLastByte() { TerminateAt(mReader.GetPosition() - 1); }
-    bool FailToOpen(const char* what, const std::string& name);
+    bool FailToOpen(const char* what, const std::string& name, const char* why = nullptr);
     bool Fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
     UTFReader mReader;

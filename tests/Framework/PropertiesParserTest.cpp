@@ -96,7 +96,17 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{"broken XML keeps the rows before it",
                   "<Dataroot>\n<Row><Id>A</Id><String>a</String></Row>\n<Row><Id>B</Id", {{"A", L"a"}},
                   "PropertiesParser:: on Line 3 in File 'mem.xml'"},
-        TableCase{"a truncated workbook", "<Workbook><Worksheet>", {}, "PropertiesParser:: on Line 1 in File 'mem.xml'"}),
+        TableCase{"a truncated workbook", "<Workbook><Worksheet>", {}, "PropertiesParser:: on Line 1 in File 'mem.xml'"},
+        // A file with no root is no table: read as one, every text would show as its key.
+        TableCase{"an empty file", "", {},
+                  "PropertiesParser::No root element: the file holds no Workbook or Dataroot element on Line 1 in "
+                  "File 'mem.xml'"},
+        TableCase{"blanks only", " \r\n\t\n", {},
+                  "PropertiesParser::No root element: the file holds no Workbook or Dataroot element on Line 3 in "
+                  "File 'mem.xml'"},
+        TableCase{"a declaration and a comment only", "<?xml version='1.0'?>\n<!-- no rows yet -->\n", {},
+                  "PropertiesParser::No root element: the file holds no Workbook or Dataroot element on Line 3 in "
+                  "File 'mem.xml'"}),
     [](const testing::TestParamInfo<TableCase>& testInfo) { return "Case" + std::to_string(testInfo.index); });
 
 class PropertiesParserFileTest : public testing::Test {

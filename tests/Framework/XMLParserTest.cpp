@@ -265,6 +265,26 @@ TEST(XMLParserTest, BytesThatDoNotDecodeAreDroppedWithoutLosingMarkup)
     EXPECT_EQ(Parse("<a>y\xFF\xFEz</a>", false, 2, true).items, "S:a T:yz E:a");
 }
 
+// Markup is scanned byte by byte, so a file in UTF-16 is refused saying so,
+// whatever encoding the caller asked for, rather than failing at its first
+// tag for a missing element name.
+TEST(XMLParserTest, Utf16FilesAreRefusedNamingTheirEncoding)
+{
+    const std::string littleEndian("\xFF\xFE<\0r\0/\0>\0", 10);
+    const std::string bigEndian("\xFE\xFF\0<\0r\0/\0>", 10);
+    for (const std::string& text : {littleEndian, bigEndian}) {
+        for (const bool force : {false, true}) {
+            XMLParser parser;
+            EXPECT_FALSE(parser.OpenBuffer(ToBytes(text), force ? 1 : 2, force, "wide.xml"));
+            EXPECT_TRUE(parser.HasFailed());
+            EXPECT_EQ(parser.GetErrorText(), "cannot read file 'wide.xml': it is UTF-16 text, and markup in UTF-16 is "
+                                             "outside what the parser reads (save it as UTF-8)");
+            XMLElement element;
+            EXPECT_FALSE(parser.NextElement(element));
+        }
+    }
+}
+
 TEST(XMLParserTest, OpensFilesThroughTheFileLayer)
 {
     TestSupport::TestDataFiles files;

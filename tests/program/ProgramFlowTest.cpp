@@ -529,6 +529,9 @@ INSTANTIATE_TEST_SUITE_P(
                       "The game's texts could not be read (string table \"Text\")"},
         TMissingEntry{"Game_en", "", "-null_renderer", true,
                       "The game's texts could not be read (string table \"Text\")", 3000},
+        // A table of blanks holds no root element: not a table read with no texts.
+        TMissingEntry{"Game_en", "properties/localized/Text.xml", "-null_renderer", true,
+                      "The game's texts could not be read (string table \"Text\")", 1},
         // Entries far larger than any file of their kind are refused unread.
         TMissingEntry{"Game_en", "properties/localized/Text.xml", "-null_renderer", true,
                       "a file of its kind may hold", 5u << 20},
