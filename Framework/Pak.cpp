@@ -3,8 +3,10 @@
 #include "Framework/Log.h"
 #include "Framework/StringUtils.h"
 #include "Framework/TextEncoding.h"
+#include "Framework/ZipDirectory.h"
 
 #include <physfs.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <limits>
@@ -110,6 +112,174 @@ FolderIndex& Index()
     return index;
 }
 
+// The directories of the mounted zip archives, by the path they were mounted
+// from, and what is known of each open archive entry. PhysicsFS inflates any
+// packed entry as deflate and trusts the stated sizes: an entry packed with
+// another method, or damaged, would read short, empty or garbled as though
+// all were well. Entries are refused or checked here instead.
+class ArchiveChecks {
+public:
+    struct Mounted {
+        std::string mMountPoint; // without leading or trailing '/'
+        ZipDirectory mDirectory;
+    };
+
+    // What a read of an open entry has seen: the checksum of the bytes from
+    // its start as far as they were read in order.
+    struct OpenEntry {
+        std::string mName;
+        ZipEntry mEntry;
+        uLong mCrc = 0;
+        uint64_t mChecked = 0;
+    };
+
+    void AddArchive(const std::string& path, const std::string& mountPoint, ZipDirectory directory)
+    {
+        std::lock_guard<std::mutex> hold(mMutex);
+        mArchives[path] = Mounted{mountPoint, std::move(directory)};
+    }
+
+    // The entry behind a name of the virtual file system, when that name is
+    // answered by a mounted zip archive; false otherwise.
+    bool FindEntry(const std::string& name, ZipEntry& entry, std::string& archive)
+    {
+        const char* realDir = PHYSFS_getRealDir(name.c_str());
+        if (realDir == nullptr)
+            return false;
+        std::lock_guard<std::mutex> hold(mMutex);
+        const auto mounted = mArchives.find(realDir);
+        if (mounted == mArchives.end())
+            return false;
+        const std::string& point = mounted->second.mMountPoint;
+        std::string inside = name;
+        if (!point.empty()) {
+            if (inside.compare(0, point.size() + 1, point + "/") != 0)
+                return false;
+            inside.erase(0, point.size() + 1);
+        }
+        const ZipEntry* found = mounted->second.mDirectory.Find(inside);
+        if (found == nullptr)
+            return false;
+        entry = *found;
+        archive = realDir;
+        return true;
+    }
+
+    void Track(PakFile* file, OpenEntry open)
+    {
+        std::lock_guard<std::mutex> hold(mMutex);
+        mOpen[file] = std::move(open);
+    }
+
+    // Elements of the map stay where they are while others come and go; a
+    // file is used by one thread at a time, so its entry needs no lock.
+    OpenEntry* Tracked(PakFile* file)
+    {
+        std::lock_guard<std::mutex> hold(mMutex);
+        const auto found = mOpen.find(file);
+        return found == mOpen.end() ? nullptr : &found->second;
+    }
+
+    void Forget(PakFile* file)
+    {
+        std::lock_guard<std::mutex> hold(mMutex);
+        mOpen.erase(file);
+    }
+
+    void Clear()
+    {
+        std::lock_guard<std::mutex> hold(mMutex);
+        mArchives.clear();
+        mOpen.clear();
+    }
+
+private:
+    std::mutex mMutex;
+    std::unordered_map<std::string, Mounted> mArchives;
+    std::unordered_map<PakFile*, OpenEntry> mOpen;
+};
+
+ArchiveChecks& Checks()
+{
+    static ArchiveChecks checks;
+    return checks;
+}
+
+std::string TrimSlashes(const char* mountPoint)
+{
+    std::string point = mountPoint == nullptr ? std::string() : PlatformForm(mountPoint);
+    const auto first = point.find_first_not_of('/');
+    if (first == std::string::npos)
+        return std::string();
+    return point.substr(first, point.find_last_not_of('/') - first + 1);
+}
+
+// Opens the name, refusing an archive entry that would read wrong: packed
+// with a method other than stored or deflate, or stored with a packed size
+// other than its size.
+PakFile* OpenChecked(const std::string& name)
+{
+    ZipEntry entry;
+    std::string archive;
+    const bool inArchive = Checks().FindEntry(name, entry, archive);
+    if (inArchive && entry.mMethod != ZipEntry::kStored && entry.mMethod != ZipEntry::kDeflated) {
+        LOG_ERROR("'%s' in '%s' is packed with %s, which the game cannot unpack; not read", name.c_str(),
+                  archive.c_str(), ZipDirectory::MethodName(entry.mMethod).c_str());
+        return nullptr;
+    }
+    if (inArchive && entry.mMethod == ZipEntry::kStored && entry.mPackedSize != entry.mSize) {
+        LOG_ERROR("'%s' in '%s' is stored as %llu bytes for a size of %llu; not read", name.c_str(), archive.c_str(),
+                  static_cast<unsigned long long>(entry.mPackedSize), static_cast<unsigned long long>(entry.mSize));
+        return nullptr;
+    }
+    PakFile* file = PHYSFS_openRead(name.c_str());
+    if (file == nullptr) {
+        LOG_ERROR("Could not open '%s': %s", name.c_str(), LastPhysfsError());
+        return nullptr;
+    }
+    if (inArchive)
+        Checks().Track(file, ArchiveChecks::OpenEntry{name + "' in '" + archive, entry});
+    return file;
+}
+
+// Reads through PhysicsFS and, for an archive entry, holds the bytes to its
+// headers: an entry that ends before its stated size is a failed read, and so
+// is one whose bytes, once read from the start to the end, do not give the
+// stated checksum.
+int64_t ReadChecked(PakFile* file, void* destination, uint64_t length, std::string& error)
+{
+    const PHYSFS_sint64 position = PHYSFS_tell(file);
+    const PHYSFS_sint64 got = PHYSFS_readBytes(file, destination, length);
+    if (got < 0) {
+        error = LastPhysfsError();
+        return -1;
+    }
+    ArchiveChecks::OpenEntry* open = Checks().Tracked(file);
+    if (open == nullptr || position < 0)
+        return got;
+    const auto start = static_cast<uint64_t>(position);
+    const auto read = static_cast<uint64_t>(got);
+    if (start == 0) {
+        open->mCrc = crc32_z(0, Z_NULL, 0);
+        open->mChecked = 0;
+    }
+    if (start == open->mChecked) {
+        open->mCrc = crc32_z(open->mCrc, static_cast<const Bytef*>(destination), static_cast<z_size_t>(read));
+        open->mChecked += read;
+    }
+    const uint64_t size = open->mEntry.mSize;
+    if (read < length && start + read < size) {
+        error = StrFormat("'%s' ends after %llu of the %llu bytes its headers give", open->mName.c_str(),
+                          static_cast<unsigned long long>(start + read), static_cast<unsigned long long>(size));
+        return -1;
+    }
+    if (read > 0 && open->mChecked == size && open->mCrc != open->mEntry.mCrc) {
+        error = StrFormat("'%s' is damaged: its bytes do not give the checksum its headers give", open->mName.c_str());
+        return -1;
+    }
+    return got;
+}
+
 // Walks the path one element at a time, taking the stored name that matches
 // each element without regard to ASCII letter case. Empty when some element
 // has no match.
@@ -205,6 +375,7 @@ bool PakInit(const char* programPath)
 void PakDeinit()
 {
     Index().Clear();
+    Checks().Clear();
     if (PHYSFS_isInit() && !PHYSFS_deinit())
         LOG_ERROR("The file system did not stop cleanly: %s", LastPhysfsError());
 }
@@ -223,6 +394,16 @@ bool PakMount(const char* path, const char* mountPoint, bool append)
         return false;
     }
     Index().Clear();
+    std::error_code error;
+    if (std::filesystem::is_directory(absolute, error))
+        return true;
+    ZipDirectory directory;
+    std::string reason;
+    if (directory.Read(absolute, reason))
+        Checks().AddArchive(absolute, TrimSlashes(mountPoint), std::move(directory));
+    else
+        LOG_WARNING("'%s' is read without checks of its entries: it is no zip archive this layer reads (%s)",
+                    absolute.c_str(), reason.c_str());
     return true;
 }
 
@@ -232,14 +413,7 @@ PakFile* PakOpen(const char* path)
         return nullptr;
     // A missing name is an ordinary answer (readers probe for alternatives); a
     // file that exists and does not open is a failure worth a line.
-    return LookUp(path, [](const std::string& name) -> PakFile* {
-        if (!IsFile(name))
-            return nullptr;
-        PakFile* file = PHYSFS_openRead(name.c_str());
-        if (file == nullptr)
-            LOG_ERROR("Could not open '%s': %s", name.c_str(), LastPhysfsError());
-        return file;
-    });
+    return LookUp(path, [](const std::string& name) -> PakFile* { return IsFile(name) ? OpenChecked(name) : nullptr; });
 }
 
 PakFile* PakOpenW(const wchar_t* path, const wchar_t* /*mode*/)
@@ -266,9 +440,10 @@ int64_t PakRead(void* destination, uint64_t itemSize, uint64_t itemCount, PakFil
                   static_cast<unsigned long long>(itemCount), static_cast<unsigned long long>(itemSize));
         return -1;
     }
-    const PHYSFS_sint64 bytes = PHYSFS_readBytes(file, destination, itemSize * itemCount);
+    std::string error;
+    const int64_t bytes = ReadChecked(file, destination, itemSize * itemCount, error);
     if (bytes < 0) {
-        LOG_ERROR("Read failed: %s", LastPhysfsError());
+        LOG_ERROR("Read failed: %s", error.c_str());
         return -1;
     }
     return static_cast<int64_t>(static_cast<uint64_t>(bytes) / itemSize);
@@ -315,6 +490,7 @@ int PakClose(PakFile* file)
 {
     if (file == nullptr)
         return -1;
+    Checks().Forget(file);
     if (!PHYSFS_close(file)) {
         LOG_ERROR("Close failed: %s", LastPhysfsError());
         return -1;
@@ -367,9 +543,10 @@ bool PakReadAll(PakFile* file, uint64_t maxBytes, std::vector<uint8_t>& bytes, s
     bytes.reserve(static_cast<std::size_t>(length) + 1);
     uint8_t chunk[16384];
     for (;;) {
-        const PHYSFS_sint64 got = PHYSFS_readBytes(file, chunk, sizeof chunk);
+        std::string reason;
+        const int64_t got = ReadChecked(file, chunk, sizeof chunk, reason);
         if (got < 0) {
-            error = std::string("read failed: ") + LastPhysfsError();
+            error = "read failed: " + reason;
             bytes.clear();
             return false;
         }
