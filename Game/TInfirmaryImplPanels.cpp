@@ -424,6 +424,8 @@ void TInfirmaryImpl::OfferExpertMode()
         application->SetInSession(false);
     }
     application->SetNextScreenId(nextScreen);
+    // The top screen is hidden and shown again, so the widget under the
+    // resting pointer is found anew before the screens change.
     if (const auto loop = Vela::System::GetMainLoop())
         loop->RefreshTopScreen();
 
