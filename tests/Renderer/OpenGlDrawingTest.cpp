@@ -569,6 +569,31 @@ void GlDrawingOn::ExpectSquareImagesDrawnPixelForPixel()
         EXPECT_EQ(mGl.Rgb(x, y), 0u) << x << "," << y;
 }
 
+// The fill mode reaches every picture: in wireframe a square one drawn pixel
+// for pixel shows its outline like a stretched or oblong one, its inside
+// left as it was; back in solid fill each is whole again.
+TEST_F(GlDrawing, FillModeOutlinesSquarePicturesDrawnPixelForPixelToo)
+{
+    auto square = MakeImage(std::vector<std::uint32_t>(16 * 16, 0xFFFFFFFFu), 16, 16);
+    auto oblong = MakeImage(std::vector<std::uint32_t>(16 * 12, 0xFFFFFFFFu), 16, 12);
+    for (const int mode : {kFillLines, kFillSolid}) {
+        SCOPED_TRACE(mode);
+        R().ClearColorBuffer();
+        R().SetFillMode(mode);
+        R().DrawImage(square.get(), 4, 4, 0xFFFFFFFFu);
+        R().DrawImage(oblong.get(), 30, 4, 0xFFFFFFFFu);
+        R().SetFillMode(kFillSolid);
+        const std::uint32_t inside = mode == kFillSolid ? 0xFFFFFFu : 0u;
+        // Off the outline and off the diagonal between the two triangles.
+        EXPECT_EQ(mGl.Rgb(4 + 3, 4 + 3), inside);
+        EXPECT_EQ(mGl.Rgb(30 + 3, 4 + 3), inside);
+        EXPECT_EQ(mGl.Rgb(4 + 12, 4 + 12), inside);
+        // The left edge lies between two columns: one of them shows it.
+        for (const int left : {4, 30})
+            EXPECT_TRUE(mGl.Rgb(left - 1, 12) == 0xFFFFFFu || mGl.Rgb(left, 12) == 0xFFFFFFu) << left;
+    }
+}
+
 // Quads of two textures drawn in turn where none overlaps another: one draw
 // call per texture, each quad where it was put.
 TEST_F(GlDrawing, InterleavedTexturesThatDoNotOverlapTakeOneDrawCallEach)

@@ -86,6 +86,8 @@ bool GlRenderer::InitDevice(const char* extensions, int maxTextureLimit)
     mMaxTextureSize = maxTextureLimit > 0 ? std::min(maxSize, maxTextureLimit) : maxSize;
     Make2DProjection(mViewportWidth, mViewportHeight);
     Make3DProjection(45.0f, mViewportWidth, mViewportHeight);
+    mDrawAreaWidth = mViewportWidth;
+    mDrawAreaHeight = mViewportHeight;
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
@@ -276,6 +278,8 @@ void GlRenderer::SetViewport(int x, int y, int w, int h)
     if (GetRenderTargetImage())
         return;
     glViewport(x, y, w, h);
+    mDrawAreaWidth = w;
+    mDrawAreaHeight = h;
     Make2DProjection(w, h);
     ApplyModelView();
     SetProjectionMatrix(&m2DProjection);
@@ -478,19 +482,22 @@ bool GlRenderer::BindTextureName(GLuint name)
     return true;
 }
 
-void GlRenderer::BindStageTexture(GLuint name)
+bool GlRenderer::BindStageTexture(GLuint name)
 {
     glBindTexture(GL_TEXTURE_2D, name);
+    if (!CHECK_GL_ERROR())
+        return false;
     const bool wasEnabled = mStages[mActiveStage].boundName != 0;
     mStages[mActiveStage].boundName = name;
     mStages[mActiveStage].textureWidth = 0;
     mStages[mActiveStage].textureHeight = 0;
     if ((name != 0) == wasEnabled)
-        return;
+        return true;
     if (name != 0)
         glEnable(GL_TEXTURE_2D);
     else
         glDisable(GL_TEXTURE_2D);
+    return true;
 }
 
 bool GlRenderer::BindTexture(const std::weak_ptr<GlTexture>& texture)
@@ -615,8 +622,9 @@ void GlRenderer::SetTexture(Material* material)
     // The queue's runs carry their own texture: only other stages draw the queue first.
     if (mActiveStage != 0)
         FlushBatch();
-    BindStageTexture(name);
-    if (name == 0)
+    // An error an earlier call left pending is not the bind's.
+    glGetError();
+    if (!BindStageTexture(name) || name == 0)
         return;
     stage.textureWidth = texture->GetWidth();
     stage.textureHeight = texture->GetHeight();
@@ -761,11 +769,14 @@ void GlRenderer::SetProjectionMatrix(const Matrix4x4* m)
         return;
     FlushBatch();
     mProjection = *m;
-    // The renderer leaves the model-view matrix mode selected (ApplyModelView, InitDevice).
+    // Whatever matrix mode was selected (a caller's own GL code may have
+    // chosen another) is selected again after.
+    GLint mode = GL_MODELVIEW;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
     glMatrixMode(GL_PROJECTION);
     // Row-major with row vectors is the same memory as OpenGL's column-major with column vectors.
     glLoadMatrixf(mProjection.m);
-    glMatrixMode(GL_MODELVIEW);
+    glMatrixMode(static_cast<GLenum>(mode));
 }
 
 // ---------------------------------------------------------------- factories
@@ -823,6 +834,8 @@ GlImage* GlRenderer::GetRenderTargetImage() const
 
 void GlRenderer::SetRenderTargetProjections(int w, int h, bool toTarget)
 {
+    mDrawAreaWidth = w;
+    mDrawAreaHeight = h;
     Make3DProjection(45.0f, w, h);
     Make2DProjection(w, h);
     mEndWithOrientation = !toTarget;
@@ -1084,13 +1097,14 @@ bool GlRenderer::IsPixelExact(const QuadCorners& c) const
            std::fabs(std::fabs(dv) - std::fabs(dy)) < 1e-3f;
 }
 
-bool GlRenderer::OutsideViewport(float left, float top, float right, float bottom) const
+bool GlRenderer::OutsideDrawArea(float left, float top, float right, float bottom) const
 {
-    // Only where a vertex unit is a pixel of the window's viewport, unturned.
-    if (mProjectionKind != kProjection2D || !mModelViewIdentity || mOrientation != 0)
+    // Only where a vertex unit is a pixel of what is drawn into, unturned
+    // (a render target is drawn without the window's orientation).
+    if (mProjectionKind != kProjection2D || !mModelViewIdentity || (mEndWithOrientation && mOrientation != 0))
         return false;
-    return right <= 0.0f || bottom <= 0.0f || left >= static_cast<float>(mViewportWidth) ||
-           top >= static_cast<float>(mViewportHeight);
+    return right <= 0.0f || bottom <= 0.0f || left >= static_cast<float>(mDrawAreaWidth) ||
+           top >= static_cast<float>(mDrawAreaHeight);
 }
 
 bool GlRenderer::BlendKeepsOpaqueSource() const
@@ -1107,9 +1121,9 @@ float GlRenderer::PointSpriteSide(const QuadCorners& c) const
     // pixel-exact quad samples texel centres. It is clipped by its centre and
     // stands upright in window coordinates only: the quad must lie inside the
     // window's viewport, unturned, and show the whole texture unmirrored, in
-    // one colour.
+    // one colour, with polygons filled.
     const float side = c.x1 - c.x0;
-    if (mMaxPointSide <= 0.0f || mOrientation != 0 || !mRenderTarget.expired() || side <= 0.0f ||
+    if (mMaxPointSide <= 0.0f || !mSolidFill || mOrientation != 0 || !mRenderTarget.expired() || side <= 0.0f ||
         side > mMaxPointSide || c.y1 - c.y0 != side || !c.oneColour)
         return 0.0f;
     if (c.u0 != 0.0f || c.v0 != 0.0f || c.u1 != 1.0f || c.v1 != 1.0f)
@@ -1239,7 +1253,7 @@ void GlRenderer::DrawTriangles(const QuadVertex* vertices, int count)
         top = std::min(top, sent[i].y);
         bottom = std::max(bottom, sent[i].y);
     }
-    if (OutsideViewport(left, top, right, bottom))
+    if (OutsideDrawArea(left, top, right, bottom))
         return;
     const bool textured = mStages[0].boundName != 0;
     const QuadCorners corners = quad ? CornersOfVertices(sent) : QuadCorners();

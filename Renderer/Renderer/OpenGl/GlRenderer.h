@@ -244,6 +244,9 @@ protected:
     int mStageCount = 1;
     Stage mStages[kMaxStages];
     int mActiveStage = 0;
+    // Polygons are filled (the desktop layer's fill mode): point sprites,
+    // which no polygon mode reaches, may stand for quads only then.
+    bool mSolidFill = true;
 
 private:
     void RequestSampler(int Stage::*slot, int value, bool valid);
@@ -258,8 +261,9 @@ private:
     void FlushTriangles(const QuadVertex* vertices, int count);
     // A list of quads (six vertices each) from a batch.
     void FlushQuads(const QuadVertex* vertices, int count);
-    // Binds on the active stage without drawing the queue (the queue's runs keep their own textures).
-    void BindStageTexture(GLuint name);
+    // Binds on the active stage without drawing the queue (the queue's runs
+    // keep their own textures); false, with nothing recorded, when GL reports an error.
+    bool BindStageTexture(GLuint name);
     // A quad by its corners: positions and texture coordinates of the top-left
     // corner (0) and of the opposite sides (1), whether its sides and texture
     // coordinates run along the axes, and whether its corners share one colour.
@@ -350,6 +354,10 @@ private:
     Matrix4x4 mModelView;
     Matrix4x4 mOrientationMatrix;
     bool mEndWithOrientation = true;
+    // Size of what is drawn into, in pixels: the window's viewport, or the
+    // bound render target (whose 2-D projection maps its own size).
+    int mDrawAreaWidth = 0;
+    int mDrawAreaHeight = 0;
 
     std::vector<std::string> mExtensions;
     std::vector<std::weak_ptr<ImageTexture>> mPendingUploads;
@@ -388,12 +396,13 @@ private:
         std::vector<QuadVertex> vertices;
         std::vector<GLushort> indices;
     };
-    // The run a quad with this box joins: the latest of stage 0's texture and
-    // sampler that nothing queued after it overlaps, or a new one.
-    // The box (device units) covers no pixel of the viewport; false where that cannot be told.
-    bool OutsideViewport(float left, float top, float right, float bottom) const;
+    // The box (device units) covers no pixel of what is drawn into (the
+    // window's viewport, or the bound render target); false where that cannot be told.
+    bool OutsideDrawArea(float left, float top, float right, float bottom) const;
     // The blend function gives an opaque source unchanged.
     bool BlendKeepsOpaqueSource() const;
+    // The run a quad with this box joins: the latest of stage 0's texture and
+    // sampler that nothing queued after it overlaps, or a new one.
     BatchRun& RunFor(float left, float top, float right, float bottom, float pointSize, bool exact);
     void QueuePoint(BatchRun& run, const QuadCorners& c, float side);
     std::vector<BatchRun> mRuns;
