@@ -42,6 +42,16 @@ std::uint32_t FloatsToArgb(const float channels[4])
 bool ValidFilter(int filter) { return filter >= kFilterNone && filter <= kFilterLinear; }
 bool ValidWrap(int wrap) { return wrap == kWrapRepeat || wrap == kWrapClamp; }
 
+// A whole number of pixels or texels, checked for every quad queued: rounding
+// by conversion, not through the maths library.
+bool IsWhole(float f)
+{
+    if (!(std::fabs(f) < 1e9f))
+        return false;
+    const auto nearest = static_cast<std::int64_t>(f >= 0.0f ? f + 0.5f : f - 0.5f);
+    return std::fabs(f - static_cast<float>(nearest)) < 1e-3f;
+}
+
 } // namespace
 
 std::shared_ptr<GlRenderer> CurrentGlRenderer()
@@ -1073,28 +1083,25 @@ GlRenderer::QuadCorners GlRenderer::CornersOfVertices(const QuadVertex* q)
     return c;
 }
 
-bool GlRenderer::IsPixelExact(const QuadCorners& c) const
+bool GlRenderer::OnWholePixels(const QuadCorners& c) const
 {
     // Only where a vertex unit is a pixel: the 2-D projection and no model-view transform.
-    if (!c.aligned || mProjectionKind != kProjection2D || !mModelViewIdentity || mStages[0].textureWidth <= 0 ||
-        mStages[0].textureHeight <= 0)
+    return c.aligned && mProjectionKind == kProjection2D && mModelViewIdentity && IsWhole(c.x0) && IsWhole(c.y0) &&
+           IsWhole(c.x1) && IsWhole(c.y1);
+}
+
+bool GlRenderer::IsPixelExact(const QuadCorners& c) const
+{
+    if (mStages[0].textureWidth <= 0 || mStages[0].textureHeight <= 0 || !OnWholePixels(c))
         return false;
-    // Checked for every quad queued: rounding by conversion, not through the maths library.
-    const auto whole = [](float f) {
-        if (!(std::fabs(f) < 1e9f))
-            return false;
-        const auto nearest = static_cast<std::int64_t>(f >= 0.0f ? f + 0.5f : f - 0.5f);
-        return std::fabs(f - static_cast<float>(nearest)) < 1e-3f;
-    };
     const float w = static_cast<float>(mStages[0].textureWidth);
     const float h = static_cast<float>(mStages[0].textureHeight);
     const float dx = c.x1 - c.x0;
     const float dy = c.y1 - c.y0;
     const float du = (c.u1 - c.u0) * w;
     const float dv = (c.v1 - c.v0) * h;
-    return dx != 0.0f && dy != 0.0f && whole(c.x0) && whole(c.y0) && whole(c.x1) && whole(c.y1) &&
-           whole(c.u0 * w) && whole(c.v0 * h) && std::fabs(std::fabs(du) - std::fabs(dx)) < 1e-3f &&
-           std::fabs(std::fabs(dv) - std::fabs(dy)) < 1e-3f;
+    return dx != 0.0f && dy != 0.0f && IsWhole(c.u0 * w) && IsWhole(c.v0 * h) &&
+           std::fabs(std::fabs(du) - std::fabs(dx)) < 1e-3f && std::fabs(std::fabs(dv) - std::fabs(dy)) < 1e-3f;
 }
 
 bool GlRenderer::OutsideDrawArea(float left, float top, float right, float bottom) const
@@ -1114,8 +1121,15 @@ bool GlRenderer::BlendKeepsOpaqueSource() const
            (mBlendDestination == kBlendZero || mBlendDestination == kBlendInvSrcAlpha);
 }
 
-float GlRenderer::PointSpriteSide(const QuadCorners& c) const
+float GlRenderer::PointSpriteSide(const QuadCorners& c, bool exact) const
 {
+    // A square on whole pixels showing the whole texture, pixel for pixel or
+    // scaled: the point's coordinates run 0 to 1 across it as the quad's do,
+    // sampled at the same pixel centres with the same filter. Scaled, a
+    // pixel centre may fall on a border between texels, where the nearest
+    // texel is a matter of rounding that the point and the triangles may
+    // settle apart: scaled squares are points under linear filtering, or
+    // magnified a whole number of times (no centre on a border).
     // A point sprite covers the pixels of its square and gives texture
     // coordinates 0 to 1 from its top left, sampled at pixel centres as the
     // pixel-exact quad samples texel centres. It is clipped by its centre and
@@ -1126,7 +1140,13 @@ float GlRenderer::PointSpriteSide(const QuadCorners& c) const
     if (mMaxPointSide <= 0.0f || !mSolidFill || mOrientation != 0 || !mRenderTarget.expired() || side <= 0.0f ||
         side > mMaxPointSide || c.y1 - c.y0 != side || !c.oneColour)
         return 0.0f;
-    if (c.u0 != 0.0f || c.v0 != 0.0f || c.u1 != 1.0f || c.v1 != 1.0f)
+    if (c.u0 != 0.0f || c.v0 != 0.0f || c.u1 != 1.0f || c.v1 != 1.0f || !OnWholePixels(c))
+        return 0.0f;
+    const Stage& stage = mStages[0];
+    const auto whole = static_cast<int>(side + 0.5f);
+    if (!exact && !(stage.currentMin == kFilterLinear && stage.currentMag == kFilterLinear) &&
+        (stage.textureWidth <= 0 || stage.textureHeight <= 0 || whole % stage.textureWidth != 0 ||
+         whole % stage.textureHeight != 0))
         return 0.0f;
     if (c.x0 < 0.0f || c.y0 < 0.0f || c.x1 > static_cast<float>(mViewportWidth) ||
         c.y1 > static_cast<float>(mViewportHeight))
@@ -1152,14 +1172,13 @@ bool GlRenderer::QueuePointSprite(float x, float y, float w, float h, std::uint3
     c.v1 = uvs.c[3].y;
     c.glColor = ArgbToGlColor(argb);
     c.oneColour = true;
-    if (!IsPixelExact(c))
-        return false;
-    const float side = PointSpriteSide(c);
+    const bool exact = IsPixelExact(c);
+    const float side = PointSpriteSide(c, exact);
     if (side <= 0.0f)
         return false;
     if (mBatchVertices + 1 > kBatchCapacity)
         FlushBatch();
-    QueuePoint(RunFor(c.x0, c.y0, c.x1, c.y1, side, true), c, side);
+    QueuePoint(RunFor(c.x0, c.y0, c.x1, c.y1, side, exact), c, side);
     return true;
 }
 
@@ -1171,6 +1190,7 @@ void GlRenderer::QueuePoint(BatchRun& run, const QuadCorners& c, float side)
     centre.y = c.y0 + side * 0.5f;
     centre.glColor = c.glColor;
     ++mBatchVertices;
+    ++mPointSpriteCount;
     run.vertices.push_back(centre);
 }
 
@@ -1258,7 +1278,7 @@ void GlRenderer::DrawTriangles(const QuadVertex* vertices, int count)
     const bool textured = mStages[0].boundName != 0;
     const QuadCorners corners = quad ? CornersOfVertices(sent) : QuadCorners();
     const bool exact = textured && quad && IsPixelExact(corners);
-    const float pointSize = exact ? PointSpriteSide(corners) : 0.0f;
+    const float pointSize = textured && quad ? PointSpriteSide(corners, exact) : 0.0f;
     BatchRun& run = RunFor(left, top, right, bottom, pointSize, exact);
     if (pointSize > 0.0f) {
         QueuePoint(run, corners, pointSize);

@@ -148,13 +148,16 @@ public:
     // texture and sampler joins that one (MergeRunsForward). A quad
     // drawn pixel for pixel (unscaled, on whole pixels) samples texel centres
     // only, which nearest and linear filtering give alike, so it joins a run
-    // of either filter. A square one that shows its whole texture inside the
-    // window is queued as a point sprite, one vertex instead of two triangles
+    // of either filter. A square quad on whole pixels (pixel for pixel or
+    // scaled) that shows its whole texture inside the window is queued as a
+    // point sprite, one vertex instead of two triangles
     // (the driver's cost per sprite); point sprites of one side make runs of
     // their own, drawn by the point program where the driver has it.
     void FlushBatch();
     // Draw calls sent by FlushBatch since the renderer started (the tests read it).
     int GetBatchDrawCount() const { return mBatchDrawCount; }
+    // Quads queued as point sprites since the renderer started (the tests read it).
+    int GetPointSpriteCount() const { return mPointSpriteCount; }
     // Point sprites are drawn by the point program (GlPointProgram), not the fixed-function pipeline.
     bool HasPointProgram() const { return mPointProgram != nullptr; }
 
@@ -281,9 +284,11 @@ private:
         bool oneColour = false;
     };
     static QuadCorners CornersOfVertices(const QuadVertex* q);
+    // The quad runs along the axes with its corners on whole pixels.
+    bool OnWholePixels(const QuadCorners& c) const;
     bool IsPixelExact(const QuadCorners& c) const;
-    // The side of the point sprite that draws a pixel-exact quad exactly (0: none does).
-    float PointSpriteSide(const QuadCorners& c) const;
+    // The side of the point sprite that draws the quad exactly (0: none does).
+    float PointSpriteSide(const QuadCorners& c, bool exact) const;
     // A quad drawn as given (no scale, snap or clip) queued straight as a
     // point sprite when it can be one, without building its triangles.
     bool QueuePointSprite(float x, float y, float w, float h, std::uint32_t argb, const Quad& uvs);
@@ -408,6 +413,7 @@ private:
     std::vector<BatchRun> mRuns;
     int mRunCount = 0;
     int mBatchDrawCount = 0;
+    int mPointSpriteCount = 0;
     bool mModelViewIdentity = true;
     // Stage 0's sampler was asked for and not yet sent (FlushBatch sends it).
     bool mStage0SamplerPending = false;
