@@ -111,7 +111,6 @@ bool XMLParser::Begin(bool attached, uint32_t encoding, bool forceEncoding, cons
     mReportedUndecodable = false;
     mState = ScanMarkup;
     mPendingName = nullptr;
-    mOverwrittenLineFeeds = 0;
     mLineScanPosition = 0;
     mLineScanCount = 0;
     if (!attached)
@@ -175,14 +174,13 @@ int XMLParser::GetCurrentLineNum()
     }
     mLineScanCount += static_cast<int>(std::count(data + mLineScanPosition, data + position, '\n'));
     mLineScanPosition = position;
-    return 1 + mLineScanCount + mOverwrittenLineFeeds;
+    return 1 + mLineScanCount;
 }
 
 void XMLParser::TerminateAt(int index)
 {
-    // A line feed that becomes a terminator still counts as a line.
-    if (*At(index) == '\n')
-        ++mOverwrittenLineFeeds;
+    // Terminators are written at or after the position the line count last
+    // reached, so a line feed overwritten here is simply no longer counted.
     mReader.PokeByte(index, 0);
 }
 

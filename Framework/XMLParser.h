@@ -60,7 +60,8 @@ public:
     // empty without a failure.
     const std::string& GetErrorText() const { return mErrorText; }
     void SetIgnoreAttributes(bool ignore) { mIgnoreAttributes = ignore; }
-    // 1 plus the number of line feeds before the current position.
+    // 1 plus the number of line feeds before the current position (those
+    // overwritten by terminators no longer count).
     int GetCurrentLineNum();
 
 private:
@@ -95,7 +96,6 @@ private:
     bool mReportedUndecodable = false;
     State mState = ScanMarkup;
     const char* mPendingName = nullptr;
-    int mOverwrittenLineFeeds = 0;
     int mLineScanPosition = 0;
     int mLineScanCount = 0;
 };

@@ -1,4 +1,5 @@
-// Frames of textured 32 x 32 (and 48 x 32) sprites at 1024 x 768 on Mesa's software
+// Frames of textured 32 x 32 (and 48 x 32, turned 30 degrees, scaled 1.5
+// times) sprites at 1024 x 768 on Mesa's software
 // rasteriser, paired in one process: SDL's own batching 2-D renderer on one
 // OpenGL window against the drawing context and the OpenGL renderer on
 // another, drawing the same sprites from the same texture. Every iteration
@@ -11,7 +12,10 @@
 // main-thread CPU over ours (above 1: less main-thread CPU per frame than
 // SDL). Our side draws one call per sprite or one batch call, in opaque white
 // (SDL's texture is unmodulated); each comparison checks that both sides show
-// the same texel of the top sprite before it reports.
+// the same texel of the top sprite before it reports. Turned and scaled
+// sprites are drawn through the drawing context's transform on our side and
+// SDL_RenderCopyExF on SDL's, both filtered linearly (as a game scales and
+// turns its pictures).
 //
 // Also, paired the same way: one frame of sprites drawn straight into the
 // window against the same frame drawn into a full-window back render target
@@ -23,6 +27,7 @@
 #include "Platform/Window.h"
 #include "Renderer/Renderer/FrameScope.h"
 #include "Renderer/Renderer/Graphics.h"
+#include "Renderer/Renderer/Matrix3.h"
 #include "Renderer/Renderer/OpenGl/GlImage.h"
 #include "Renderer/Renderer/OpenGl/GlWinRenderer.h"
 #include "Renderer/Renderer/OsData.h"
@@ -31,7 +36,9 @@
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -47,13 +54,40 @@ constexpr int kSpriteBenchHeight = 768;
 constexpr int kSprite = 32;
 constexpr int kWarmFrames = 10;
 
+// How the sprites are drawn: their picture's width (they are kSprite tall),
+// the turn (degrees, counter-clockwise on the screen) and the scale.
+struct SpriteKind {
+    int width = kSprite;
+    int degrees = 0;
+    float scale = 1.0f;
+
+    bool Transformed() const { return degrees != 0 || scale != 1.0f; }
+    float DrawnWidth() const { return static_cast<float>(width) * scale; }
+    float DrawnHeight() const { return static_cast<float>(kSprite) * scale; }
+    // Our transform: scaled, then turned about the sprite's centre.
+    Matrix3 Transform() const
+    {
+        return Matrix3::MakeScale(scale, scale).Multiply(Matrix3::MakeRotationDegrees(static_cast<float>(degrees)));
+    }
+    // How far the turned sprite reaches beyond its unturned box, at most.
+    float Margin() const
+    {
+        const float diagonal = std::hypot(DrawnWidth(), DrawnHeight());
+        return std::ceil((diagonal - std::min(DrawnWidth(), DrawnHeight())) * 0.5f) + 1.0f;
+    }
+};
+
+// Top-left corners of the sprites' unturned boxes, all turned sprites inside the window.
 struct SpritePositions {
-    SpritePositions(int count, int width)
+    SpritePositions(int count, const SpriteKind& kind)
     {
         SeedRand15(7);
+        const float margin = kind.Transformed() ? kind.Margin() : 0.0f;
+        const int spanX = kSpriteBenchWidth - static_cast<int>(std::ceil(kind.DrawnWidth() + 2.0f * margin));
+        const int spanY = kSpriteBenchHeight - static_cast<int>(std::ceil(kind.DrawnHeight() + 2.0f * margin));
         for (int i = 0; i < count; ++i) {
-            x.push_back(static_cast<float>(Rand15() % (kSpriteBenchWidth - width)));
-            y.push_back(static_cast<float>(Rand15() % (kSpriteBenchHeight - kSprite)));
+            x.push_back(margin + static_cast<float>(Rand15() % spanX));
+            y.push_back(margin + static_cast<float>(Rand15() % spanY));
         }
     }
     std::vector<float> x;
@@ -114,7 +148,7 @@ void RunPaired(benchmark::State& state, SideTimes& a, SideTimes& b, FrameA&& fra
 
 // SDL's renderer on an OpenGL window of its own.
 struct SdlScene {
-    explicit SdlScene(int spriteWidth) : width(spriteWidth)
+    explicit SdlScene(const SpriteKind& spriteKind) : kind(spriteKind), width(spriteKind.width)
     {
         UseHeadlessVideo();
         SDL_InitSubSystem(SDL_INIT_VIDEO);
@@ -129,6 +163,8 @@ struct SdlScene {
         texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, kSprite);
         SDL_UpdateTexture(texture, nullptr, pixels.data(), width * 4);
         SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        if (kind.Transformed())
+            SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     }
     ~SdlScene()
     {
@@ -163,12 +199,21 @@ struct SdlScene {
     {
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);
+        if (kind.Transformed()) {
+            // SDL turns clockwise on the screen.
+            for (size_t i = 0; i < positions.x.size(); ++i) {
+                const SDL_FRect where{positions.x[i], positions.y[i], kind.DrawnWidth(), kind.DrawnHeight()};
+                SDL_RenderCopyExF(renderer, texture, nullptr, &where, -kind.degrees, nullptr, SDL_FLIP_NONE);
+            }
+            return;
+        }
         for (size_t i = 0; i < positions.x.size(); ++i) {
             const SDL_FRect where{positions.x[i], positions.y[i], static_cast<float>(width), kSprite};
             SDL_RenderCopyF(renderer, texture, nullptr, &where);
         }
     }
 
+    SpriteKind kind;
     int width;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
@@ -257,11 +302,11 @@ void ReportPair(benchmark::State& state, const char* aName, const SideTimes& a, 
 }
 
 template <class DrawSprites>
-void RunSpritesAgainstSdl(benchmark::State& state, DrawSprites&& drawSprites)
+void RunSpritesAgainstSdl(benchmark::State& state, const SpriteKind& kind, DrawSprites&& drawSprites)
 {
     const int count = static_cast<int>(state.range(0));
-    const int width = static_cast<int>(state.range(1));
-    SdlScene sdl(width);
+    const int width = kind.width;
+    SdlScene sdl(kind);
     if (!sdl.renderer) {
         state.SkipWithError(SDL_GetError());
         return;
@@ -271,7 +316,7 @@ void RunSpritesAgainstSdl(benchmark::State& state, DrawSprites&& drawSprites)
         state.SkipWithError("the OpenGL renderer did not start");
         return;
     }
-    const SpritePositions positions(count, width);
+    const SpritePositions positions(count, kind);
     // SDL draws its texture unmodulated: ours is modulated by opaque white, the same picture.
     Graphics graphics;
     graphics.SetColor(Color(0xFFFFFFFFu));
@@ -280,12 +325,22 @@ void RunSpritesAgainstSdl(benchmark::State& state, DrawSprites&& drawSprites)
     const auto draw = [&] { drawSprites(graphics, *gl.sprite, positions); };
     RunPaired(
         state, sdlTimes, glTimes, [&] { sdl.DrawFrame(positions); }, [&] { gl.DrawFrame(draw); });
-    // Both drew the same picture: an opaque texel of the last sprite, on top of the others.
-    const int px = static_cast<int>(positions.x.back()) + 5;
-    const int py = static_cast<int>(positions.y.back()) + 1;
+    // Both drew the same picture: an opaque texel of the last sprite, on top
+    // of the others; for a transformed sprite the texel in row 17, column
+    // width / 2 - 3, a texel and a half from the edges of its 4 x 4 square of
+    // the pattern, whichever texel next to it a turned pixel takes.
+    int px = static_cast<int>(positions.x.back()) + 5;
+    int py = static_cast<int>(positions.y.back()) + 1;
+    std::size_t texelIndex = static_cast<std::size_t>(width + 5);
+    if (kind.Transformed()) {
+        const VelaVector2 offset = kind.Transform().TransformPoint({-2.5f, 1.5f});
+        px = static_cast<int>(positions.x.back() + kind.DrawnWidth() * 0.5f + offset.x);
+        py = static_cast<int>(positions.y.back() + kind.DrawnHeight() * 0.5f + offset.y);
+        texelIndex = static_cast<std::size_t>((kSprite / 2 + 1) * width + width / 2 - 3);
+    }
     const std::uint32_t sdlPixel = sdl.Probe(positions, px, py);
     const std::uint32_t glPixel = gl.Probe(draw, px, py);
-    const std::uint32_t texel = SpritePixels(width)[static_cast<std::size_t>(width + 5)];
+    const std::uint32_t texel = SpritePixels(width)[texelIndex];
     if (((sdlPixel ^ glPixel) & 0xFFFFFFu) != 0 || ((glPixel ^ texel) & 0xFFFFFFu) != 0) {
         state.SkipWithError("the two sides drew different pictures");
         return;
@@ -297,16 +352,34 @@ void RunSpritesAgainstSdl(benchmark::State& state, DrawSprites&& drawSprites)
 
 void BM_SpritesOneCallEachVsSdl(benchmark::State& state)
 {
-    RunSpritesAgainstSdl(state, [](Graphics& graphics, Image& sprite, const SpritePositions& positions) {
+    SpriteKind kind;
+    kind.width = static_cast<int>(state.range(1));
+    RunSpritesAgainstSdl(state, kind, [](Graphics& graphics, Image& sprite, const SpritePositions& positions) {
         for (size_t i = 0; i < positions.x.size(); ++i)
             graphics.DrawImage(&sprite, positions.x[i], positions.y[i]);
+    });
+}
+
+// 32 x 32 sprites turned (range 1, degrees) and scaled (range 2, tenths),
+// each drawn through its own transform.
+void BM_TransformedSpritesVsSdl(benchmark::State& state)
+{
+    SpriteKind kind;
+    kind.degrees = static_cast<int>(state.range(1));
+    kind.scale = static_cast<float>(state.range(2)) / 10.0f;
+    const Matrix3 transform = kind.Transform();
+    RunSpritesAgainstSdl(state, kind, [&](Graphics& graphics, Image& sprite, const SpritePositions& positions) {
+        graphics.SetLinearFilter(true);
+        for (size_t i = 0; i < positions.x.size(); ++i)
+            graphics.DrawImageTransformed(&sprite, transform, positions.x[i] + kind.DrawnWidth() * 0.5f,
+                                          positions.y[i] + kind.DrawnHeight() * 0.5f);
     });
 }
 
 void BM_SpritesOneBatchVsSdl(benchmark::State& state)
 {
     std::vector<ImageBatchEntry> entries;
-    RunSpritesAgainstSdl(state, [&entries](Graphics& graphics, Image& sprite, const SpritePositions& positions) {
+    RunSpritesAgainstSdl(state, SpriteKind(), [&entries](Graphics& graphics, Image& sprite, const SpritePositions& positions) {
         entries.resize(positions.x.size());
         for (size_t i = 0; i < entries.size(); ++i) {
             entries[i] = ImageBatchEntry();
@@ -331,7 +404,7 @@ void BM_BackTargetVsDirect(benchmark::State& state)
         state.SkipWithError("no render target");
         return;
     }
-    const SpritePositions positions(static_cast<int>(state.range(0)), kSprite);
+    const SpritePositions positions(static_cast<int>(state.range(0)), SpriteKind());
     Graphics graphics;
     const auto drawSprites = [&] {
         for (size_t i = 0; i < positions.x.size(); ++i)
@@ -371,6 +444,12 @@ BENCHMARK(BM_SpritesOneCallEachVsSdl)
     ->Args({1000, kSprite})
     ->Args({5000, kSprite})
     ->Args({1000, 48})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+// Arguments: the number of sprites, the turn in degrees and the scale in tenths.
+BENCHMARK(BM_TransformedSpritesVsSdl)
+    ->Args({1000, 30, 10})
+    ->Args({1000, 0, 15})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_SpritesOneBatchVsSdl)->Args({1000, kSprite})->Args({5000, kSprite})->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,6 +1,7 @@
 // The Direct3D renderers' own rules, checked against what their stand-in
 // device received: selection and fallback, the state cache, the lost and
 // reset device, render targets across resets, batching, texture sizes.
+#include "Framework/Log.h"
 #include "Platform/D3D/D3DDevice.h"
 #include "Renderer/Renderer/DirectX/D3DImage.h"
 #include "Renderer/Renderer/DirectX/D3DTexture.h"
@@ -227,6 +228,31 @@ TEST_P(D3DRendering, TheLockIsHeldOnlyWhileAFrameIsOpen)
     ASSERT_TRUE(R().EndFrame());
     EXPECT_TRUE(FreeForOtherThreads(R()));
     EXPECT_FALSE(R().EndFrame());
+}
+
+// A device that cannot begin frames for a while is reported once, not once a
+// frame; after a frame has begun again, a new failure is reported again.
+TEST_P(D3DRendering, FramesThatCannotBeginAreLoggedOnceUntilOneBegins)
+{
+    ASSERT_TRUE(mWindow.Started());
+    HeldLogLines lines;
+    const auto failedBegins = [&](int frames) {
+        const LogHold hold(lines);
+        ASSERT_EQ(Device().BeginScene(), D3D_OK);
+        for (int i = 0; i < frames; ++i)
+            EXPECT_FALSE(R().BeginFrame());
+        ASSERT_EQ(Device().EndScene(), D3D_OK);
+    };
+    failedBegins(5);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].mLevel, LogWarning);
+    EXPECT_NE(lines[0].mText.find("could not begin"), std::string::npos) << lines[0].mText;
+    failedBegins(3);
+    EXPECT_EQ(lines.size(), 1u);
+    ASSERT_TRUE(R().BeginFrame());
+    ASSERT_TRUE(R().EndFrame());
+    failedBegins(2);
+    EXPECT_EQ(lines.size(), 2u);
 }
 
 TEST_P(D3DRendering, LostDeviceForgetsStatesAndNotResetDeviceIsResetAtFrameEnd)

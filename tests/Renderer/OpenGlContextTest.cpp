@@ -2,6 +2,8 @@
 // that lack what the renderer needs, vertical sync, frames, the device's
 // state cache, texture limits, uploads and deletions across threads, and the
 // same frame in a real X window under Xvfb.
+#include "Framework/Log.h"
+#include "Framework/Matrix4x4.h"
 #include "Platform/PlatformLog.h"
 #include "Platform/Window.h"
 #include "Renderer/Renderer/OpenGl/GlImage.h"
@@ -296,6 +298,69 @@ TEST(GlContext, StateCacheAnswersWhatWasSetAndFrameStartRestoresBlending)
     r.SetBlendColor(0x80402010);
     EXPECT_EQ(r.GetBlendColor(), 0x80402010u);
     r.EndFrame();
+}
+
+// A texture bind answers for its own GL error only: one left pending by an
+// earlier call does not stop it, and one it causes itself (here the name was
+// made a 1-D texture behind the renderer's back) is reported and consumed,
+// the stage keeping the texture it had. Installing a projection leaves
+// whatever matrix mode was selected.
+TEST(GlContext, TextureBindsAnswerForTheirOwnErrorsAndProjectionsKeepTheMatrixMode)
+{
+    GlTestWindow gl;
+    ASSERT_TRUE(gl.Started());
+    GlWinRenderer& r = gl.Renderer();
+    const auto make = [&r](std::uint32_t argb) {
+        auto image = r.CreateImage();
+        EXPECT_TRUE(image->CreateFromPixels(&argb, 1, 1));
+        return image;
+    };
+    const std::shared_ptr<Image> red = make(0xFFFF0000u);
+    const std::shared_ptr<Image> green = make(0xFF00FF00u);
+    DrawParams square;
+    square.flags = DrawParams::kWidth | DrawParams::kHeight;
+    square.width = 8;
+    square.height = 8;
+    ASSERT_TRUE(r.BeginFrame());
+    // Both uploaded (an upload binds on its own), green bound.
+    r.SetTexture(red.get());
+    r.SetTexture(green.get());
+    HeldLogLines lines;
+    {
+        const LogHold hold(lines);
+        glEnable(0xFFFF);
+        r.DrawImageEx(red.get(), 0, 0, &square);
+        EXPECT_EQ(gl.Rgb(4, 4), 0xFF0000u);
+    }
+    EXPECT_TRUE(lines.empty()) << lines.front().mText;
+
+    GLuint name = dynamic_cast<GlImage&>(*green).GetGlTexture()->GetName();
+    ASSERT_NE(name, 0u);
+    glDeleteTextures(1, &name);
+    glBindTexture(GL_TEXTURE_1D, name);
+    glBindTexture(GL_TEXTURE_1D, 0);
+    {
+        const LogHold hold(lines);
+        r.SetTexture(green.get());
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "the bind's error is read";
+        r.DrawImageEx(red.get(), 10, 0, &square);
+        EXPECT_EQ(gl.Rgb(14, 4), 0xFF0000u);
+    }
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].mLevel, LogWarning);
+    EXPECT_NE(lines[0].mText.find("OpenGL error 0x0502"), std::string::npos) << lines[0].mText;
+    r.EndFrame();
+
+    glMatrixMode(GL_TEXTURE);
+    const Matrix4x4 projection = Matrix4x4::MakeScale(2.0f, 3.0f, 1.0f);
+    r.SetProjectionMatrix(&projection);
+    GLint mode = 0;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    EXPECT_EQ(mode, GL_TEXTURE);
+    GLfloat loaded[16] = {};
+    glGetFloatv(GL_PROJECTION_MATRIX, loaded);
+    EXPECT_EQ(std::memcmp(loaded, projection.m, sizeof loaded), 0);
+    glMatrixMode(GL_MODELVIEW);
 }
 
 // Writes a PNG of w x h opaque pixels into the mounted folder.

@@ -2,6 +2,7 @@
 // reads the window's pixels back. Rasterisation of axis-aligned rectangles on
 // whole pixels is exact; filtered and blended colours allow one step of 255.
 #include "Renderer/Renderer/Graphics.h"
+#include "Renderer/Renderer/Matrix3.h"
 #include "Renderer/Renderer/OpenGl/GlCombiner.h"
 #include "Renderer/Renderer/OpenGl/GlImage.h"
 #include "Renderer/Renderer/OpenGl/GlTexture.h"
@@ -569,6 +570,31 @@ void GlDrawingOn::ExpectSquareImagesDrawnPixelForPixel()
         EXPECT_EQ(mGl.Rgb(x, y), 0u) << x << "," << y;
 }
 
+// The fill mode reaches every picture: in wireframe a square one drawn pixel
+// for pixel shows its outline like a stretched or oblong one, its inside
+// left as it was; back in solid fill each is whole again.
+TEST_F(GlDrawing, FillModeOutlinesSquarePicturesDrawnPixelForPixelToo)
+{
+    auto square = MakeImage(std::vector<std::uint32_t>(16 * 16, 0xFFFFFFFFu), 16, 16);
+    auto oblong = MakeImage(std::vector<std::uint32_t>(16 * 12, 0xFFFFFFFFu), 16, 12);
+    for (const int mode : {kFillLines, kFillSolid}) {
+        SCOPED_TRACE(mode);
+        R().ClearColorBuffer();
+        R().SetFillMode(mode);
+        R().DrawImage(square.get(), 4, 4, 0xFFFFFFFFu);
+        R().DrawImage(oblong.get(), 30, 4, 0xFFFFFFFFu);
+        R().SetFillMode(kFillSolid);
+        const std::uint32_t inside = mode == kFillSolid ? 0xFFFFFFu : 0u;
+        // Off the outline and off the diagonal between the two triangles.
+        EXPECT_EQ(mGl.Rgb(4 + 3, 4 + 3), inside);
+        EXPECT_EQ(mGl.Rgb(30 + 3, 4 + 3), inside);
+        EXPECT_EQ(mGl.Rgb(4 + 12, 4 + 12), inside);
+        // The left edge lies between two columns: one of them shows it.
+        for (const int left : {4, 30})
+            EXPECT_TRUE(mGl.Rgb(left - 1, 12) == 0xFFFFFFu || mGl.Rgb(left, 12) == 0xFFFFFFu) << left;
+    }
+}
+
 // Quads of two textures drawn in turn where none overlaps another: one draw
 // call per texture, each quad where it was put.
 TEST_F(GlDrawing, InterleavedTexturesThatDoNotOverlapTakeOneDrawCallEach)
@@ -754,6 +780,67 @@ TEST_F(GlDrawing, ImagesDrawnThroughGraphicsAddTheTranslation)
     EXPECT_EQ(mGl.Rgb(14, 8), 0u);
     EXPECT_EQ(mGl.Rgb(30, 25), 0x00FFFFu);
     EXPECT_EQ(mGl.Rgb(31, 25), 0u);
+}
+
+// Square pictures scaled on whole pixels (1.5 times under linear filtering,
+// 2 times under either filter, tinted or not) are drawn as point sprites too,
+// by the point program or the driver's own sprites: pixel for pixel the
+// picture their triangles give (a driver without point sprites draws those).
+// Ones off whole pixels, mirrored, reaching past the window, or scaled 1.5
+// times to the nearest texel (whose pixel centres fall on texel borders)
+// stay triangles.
+TEST(GlScaledSquares, ScaledSquarePicturesShowWhatTheirTrianglesShow)
+{
+    std::vector<std::uint32_t> texels;
+    for (int i = 0; i < 8 * 8; ++i)
+        texels.push_back(0xFF000000u | static_cast<std::uint32_t>(i * 37 % 256) << 16 |
+                         static_cast<std::uint32_t>(255 - i * 11 % 256) << 8 | static_cast<std::uint32_t>(i % 5 * 60));
+    const auto drawFrame = [&texels](GlWinRenderer::DriverMask mask, int& points) {
+        GlTestWindow gl(96, 64, std::move(mask));
+        EXPECT_TRUE(gl.Started());
+        GlWinRenderer& r = gl.Renderer();
+        auto image = r.CreateImage();
+        EXPECT_TRUE(image->CreateFromPixels(texels.data(), 8, 8));
+        EXPECT_TRUE(r.BeginFrame());
+        Graphics g;
+        g.SetColor(Color(0xFFFFFFFFu));
+        const DrawParams doubled = Sized(16, 16);
+        r.DrawImageEx(image.get(), 20, 2, &doubled);
+        g.SetLinearFilter(true);
+        g.DrawImageTransformed(image.get(), Matrix3::MakeScale(1.5f, 1.5f), 10, 10);
+        g.DrawImageTransformed(image.get(), Matrix3::MakeScale(2.0f, 2.0f), 52, 10);
+        g.SetColor(Color(0xFF80C0FFu));
+        g.DrawImageTransformed(image.get(), Matrix3::MakeScale(1.5f, 1.5f), 75, 10);
+        g.SetColor(Color(0xFFFFFFFFu));
+        g.SetLinearFilter(false);
+        // Triangles: to the nearest texel at 1.5 times, off whole pixels, mirrored, past the window's edge.
+        g.DrawImageTransformed(image.get(), Matrix3::MakeScale(1.5f, 1.5f), 70, 40);
+        g.DrawImageTransformed(image.get(), Matrix3::MakeScale(1.5f, 1.5f), 10.5f, 40);
+        g.DrawImageTransformed(image.get(), Matrix3::MakeScale(-2.0f, 2.0f), 40, 40);
+        g.DrawImageTransformed(image.get(), Matrix3::MakeScale(2.0f, 2.0f), 92, 40);
+        std::vector<std::uint32_t> frame = gl.Frame();
+        points = r.GetPointSpriteCount();
+        r.EndFrame();
+        return frame;
+    };
+    int programPoints = 0;
+    int spritePoints = 0;
+    int trianglePoints = 0;
+    const std::vector<std::uint32_t> program = drawFrame({}, programPoints);
+    const std::vector<std::uint32_t> sprites = drawFrame({{"GL_ARB_fragment_program"}, {}, 0}, spritePoints);
+    const std::vector<std::uint32_t> triangles = drawFrame({{"GL_ARB_point_sprite"}, {}, 0}, trianglePoints);
+    EXPECT_EQ(programPoints, 4);
+    EXPECT_EQ(spritePoints, 4);
+    EXPECT_EQ(trianglePoints, 0);
+    for (const auto* points : {&program, &sprites}) {
+        ASSERT_EQ(points->size(), triangles.size());
+        int different = 0;
+        for (size_t i = 0; i < triangles.size(); ++i)
+            if (ColorDistance((*points)[i] & 0xFFFFFFu, triangles[i] & 0xFFFFFFu) > kDrawTolerance && ++different < 5)
+                ADD_FAILURE() << "pixel (" << i % 96 << ", " << i / 96 << ") is " << std::hex << (*points)[i]
+                              << " drawn as a point, " << triangles[i] << " as triangles";
+        EXPECT_EQ(different, 0);
+    }
 }
 
 } // namespace

@@ -179,6 +179,43 @@ TEST_F(GlRenderTargets, WindowViewportChangedWhileATargetIsSetTakesEffectAfterIt
     R().SetViewport(0, 0, 80, 60);
 }
 
+// A target larger than the window (the game's back target in full screen on
+// a smaller display, or with the window's viewport scaled down) takes
+// whatever is drawn into any part of it: rectangles and pictures beyond the
+// window's size and beyond its viewport are there, and ones wholly outside
+// the target still leave it untouched.
+TEST_F(GlRenderTargets, TargetLargerThanTheWindowTakesDrawsBeyondTheWindowsSize)
+{
+    auto picture = std::dynamic_pointer_cast<GlImage>(R().CreateImage());
+    const std::vector<std::uint32_t> yellow(16 * 16, 0xFFFFFF00u);
+    ASSERT_TRUE(picture->CreateFromPixels(yellow.data(), 16, 16));
+    for (const int viewportWidth : {80, 40}) {
+        SCOPED_TRACE(viewportWidth);
+        R().SetViewport(0, 0, viewportWidth, 60 * viewportWidth / 80);
+        auto target = MakeTarget(160, 120);
+        ASSERT_TRUE(R().SetRenderTarget(target.get()));
+        ASSERT_TRUE(R().BeginFrame());
+        R().FillRect(100, 70, 40, 30, 0xFFFF0000);
+        R().FillRect(10, 100, 20, 10, 0xFF00FF00);
+        R().DrawImage(picture.get(), 130, 90, 0xFFFFFFFFu);
+        R().DrawImage(picture.get(), 160, 20, 0xFFFFFFFFu);
+        R().FillRect(-30, 10, 30, 10, 0xFF0000FF);
+        ASSERT_TRUE(R().EndFrame());
+        ASSERT_TRUE(R().SetRenderTarget(nullptr));
+        std::vector<std::uint32_t> pixels(160 * 120);
+        ASSERT_TRUE(target->ReadPixels(pixels.data(), pixels.size() * 4));
+        const auto at = [&pixels](int x, int y) { return pixels[static_cast<size_t>(y) * 160 + x] & 0xFFFFFFu; };
+        EXPECT_EQ(at(100, 70), 0xFF0000u);
+        EXPECT_EQ(at(129, 99), 0xFF0000u);
+        EXPECT_EQ(at(15, 105), 0x00FF00u);
+        EXPECT_EQ(at(130, 90), 0xFFFF00u);
+        EXPECT_EQ(at(145, 105), 0xFFFF00u);
+        EXPECT_EQ(at(159, 20), 0u);
+        EXPECT_EQ(at(0, 15), 0u);
+    }
+    R().SetViewport(0, 0, 80, 60);
+}
+
 TEST_F(GlRenderTargets, TargetsChangeOnlyBetweenFrames)
 {
     auto target = MakeTarget(40, 30);

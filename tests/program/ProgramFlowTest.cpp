@@ -98,6 +98,15 @@ protected:
         EXPECT_EQ(result.mExitCode, 0) << result.mOutput;
     }
 
+    // The same picture drawn by OpenGL, Direct3D 9 and Direct3D 8 (the
+    // stand-in on Mesa), each run on a first start of its own with the script
+    // and the driver's options (the screenshot's path is added): the frames
+    // are width x height and agree pixel for pixel within the renderers'
+    // parity tolerance, 3 of 255 per channel. `checkRun` looks at each run's transcript.
+    void ExpectTheSameThroughEveryRenderer(const std::string& script, const std::vector<std::string>& options,
+                                           int width, int height,
+                                           const std::function<void(const TProgramRunResult&)>& checkRun) const;
+
     TestSupport::ScratchFolder mHome;
 };
 
@@ -372,26 +381,26 @@ TEST_F(ProgramFlowTest, OpenGlIntroAndMainMenuShowTheirPictures)
 // Each ward forty seconds into a shift, drawn by OpenGL against its stored
 // picture: tests/program/WardPictureFlowTest.cpp.
 
-// The main menu with the greeting drawn by OpenGL, Direct3D 9 and Direct3D 8
-// (the stand-in on Mesa), each on a first start of its own: the three frames
-// agree pixel for pixel within the renderers' parity tolerance, 3 of 255 per
-// channel. The menu's centred texts fall on half pixels in full screen, where
-// a glyph's edges lie on pixel centres; its sparkles are blended quads at any
-// fraction of a pixel. The driver rests the pointer and starts the sparkles
-// again from a fixed seed before the picture is taken.
-TEST_F(ProgramFlowTest, MainMenuIsTheSameThroughEveryRenderer)
+void ProgramFlowTest::ExpectTheSameThroughEveryRenderer(
+    const std::string& script, const std::vector<std::string>& options, int width, int height,
+    const std::function<void(const TProgramRunResult&)>& checkRun) const
 {
     constexpr int kParityTolerance = 3;
     std::map<std::string, TScreenImage> frames;
     for (const std::string renderer : {"gl", "dx9", "dx8"}) {
+        SCOPED_TRACE(renderer);
         const fs::path home = mHome.Path() / renderer;
         fs::create_directories(home);
-        const std::string shot = (home / "MainMenu.png").string();
-        const TProgramRunResult run = RunDriverIn(home, "quick", {"--screenshot", shot}, {"-" + renderer});
+        const std::string shot = (home / "Shot.png").string();
+        std::vector<std::string> arguments = options;
+        arguments.insert(arguments.end(), {"--screenshot", shot});
+        const TProgramRunResult run = RunDriverIn(home, script, arguments, {"-" + renderer});
         ExpectCleanRun(run);
-        EXPECT_NE(run.mOutput.find("sparkles started again"), std::string::npos) << run.mOutput;
+        checkRun(run);
         ASSERT_TRUE(frames[renderer].LoadPng(shot)) << run.mOutput;
-        EXPECT_EQ(ErrorLines(mHome.Read(renderer + "/" + kUserFolder + "log.txt")), "") << renderer;
+        EXPECT_EQ(frames[renderer].mWidth, width);
+        EXPECT_EQ(frames[renderer].mHeight, height);
+        EXPECT_EQ(ErrorLines(mHome.Read(renderer + "/" + kUserFolder + "log.txt")), "");
     }
     for (const std::string renderer : {"dx9", "dx8"}) {
         const TImageDifference difference = CompareImages(frames["gl"], frames[renderer], kParityTolerance);
@@ -400,6 +409,27 @@ TEST_F(ProgramFlowTest, MainMenuIsTheSameThroughEveryRenderer)
             << "-" << renderer << " differs from -gl in " << difference.mDifferentPixels
             << " pixels; compare the two with the driver's --screenshot";
     }
+}
+
+// The main menu with the greeting. The menu's centred texts fall on half
+// pixels in full screen, where a glyph's edges lie on pixel centres; its
+// sparkles are blended quads at any fraction of a pixel. The driver rests the
+// pointer and starts the sparkles again from a fixed seed before the picture
+// is taken.
+TEST_F(ProgramFlowTest, MainMenuIsTheSameThroughEveryRenderer)
+{
+    ExpectTheSameThroughEveryRenderer("quick", {}, 1024, 768, [](const TProgramRunResult& run) {
+        EXPECT_NE(run.mOutput.find("sparkles started again"), std::string::npos) << run.mOutput;
+    });
+}
+
+// The ward forty seconds into a shift, in full screen on a desktop smaller
+// than the game (1280 x 720: the game's 1024 x 768 back target is scaled down
+// into it): the same picture of the target, the bottom HUD (hearts, goal,
+// progress bar) below its row 720 included.
+TEST_F(ProgramFlowTest, WardOnASmallerDesktopIsTheSameThroughEveryRenderer)
+{
+    ExpectTheSameThroughEveryRenderer("ward", {"--desktop", "1280x720"}, 1024, 768, [](const TProgramRunResult&) {});
 }
 
 TEST_F(ProgramFlowTest, RealWindowUnderXvfbReachesTheMainMenuAndPlaysAShift)

@@ -654,9 +654,12 @@ bool D3DRenderer::BeginFrame()
     D3DTexture* target = TargetTexture();
     const bool begun = target ? target->GetFrameBuffer().Begin() : !D3DFailed(mDevice->BeginScene());
     if (!begun) {
-        LOG_WARNING("a Direct3D frame could not begin");
+        if (!mBeginFailureReported)
+            LOG_WARNING("a Direct3D frame could not begin (later failures are not logged until a frame begins)");
+        mBeginFailureReported = true;
         return false;
     }
+    mBeginFailureReported = false;
     hold.release();
     mInFrame = true;
     if (target)

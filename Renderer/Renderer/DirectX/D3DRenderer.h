@@ -184,6 +184,9 @@ private:
     std::weak_ptr<ImageTexture> mRenderTargetTexture;
     bool mVSync = false;
     bool mStatesDirty = false;
+    // A frame failed to begin and no frame has begun since: the warning is
+    // logged once for such a run of frames, not for each of them.
+    bool mBeginFailureReported = false;
     int mWorldIndex = 0;
     std::uint32_t mClearColor = 0xFF000000u;
     Matrix4x4 mView;

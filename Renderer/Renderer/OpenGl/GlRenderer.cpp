@@ -42,6 +42,16 @@ std::uint32_t FloatsToArgb(const float channels[4])
 bool ValidFilter(int filter) { return filter >= kFilterNone && filter <= kFilterLinear; }
 bool ValidWrap(int wrap) { return wrap == kWrapRepeat || wrap == kWrapClamp; }
 
+// A whole number of pixels or texels, checked for every quad queued: rounding
+// by conversion, not through the maths library.
+bool IsWhole(float f)
+{
+    if (!(std::fabs(f) < 1e9f))
+        return false;
+    const auto nearest = static_cast<std::int64_t>(f >= 0.0f ? f + 0.5f : f - 0.5f);
+    return std::fabs(f - static_cast<float>(nearest)) < 1e-3f;
+}
+
 } // namespace
 
 std::shared_ptr<GlRenderer> CurrentGlRenderer()
@@ -86,6 +96,8 @@ bool GlRenderer::InitDevice(const char* extensions, int maxTextureLimit)
     mMaxTextureSize = maxTextureLimit > 0 ? std::min(maxSize, maxTextureLimit) : maxSize;
     Make2DProjection(mViewportWidth, mViewportHeight);
     Make3DProjection(45.0f, mViewportWidth, mViewportHeight);
+    mDrawAreaWidth = mViewportWidth;
+    mDrawAreaHeight = mViewportHeight;
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
@@ -276,6 +288,8 @@ void GlRenderer::SetViewport(int x, int y, int w, int h)
     if (GetRenderTargetImage())
         return;
     glViewport(x, y, w, h);
+    mDrawAreaWidth = w;
+    mDrawAreaHeight = h;
     Make2DProjection(w, h);
     ApplyModelView();
     SetProjectionMatrix(&m2DProjection);
@@ -478,19 +492,22 @@ bool GlRenderer::BindTextureName(GLuint name)
     return true;
 }
 
-void GlRenderer::BindStageTexture(GLuint name)
+bool GlRenderer::BindStageTexture(GLuint name)
 {
     glBindTexture(GL_TEXTURE_2D, name);
+    if (!CHECK_GL_ERROR())
+        return false;
     const bool wasEnabled = mStages[mActiveStage].boundName != 0;
     mStages[mActiveStage].boundName = name;
     mStages[mActiveStage].textureWidth = 0;
     mStages[mActiveStage].textureHeight = 0;
     if ((name != 0) == wasEnabled)
-        return;
+        return true;
     if (name != 0)
         glEnable(GL_TEXTURE_2D);
     else
         glDisable(GL_TEXTURE_2D);
+    return true;
 }
 
 bool GlRenderer::BindTexture(const std::weak_ptr<GlTexture>& texture)
@@ -615,8 +632,9 @@ void GlRenderer::SetTexture(Material* material)
     // The queue's runs carry their own texture: only other stages draw the queue first.
     if (mActiveStage != 0)
         FlushBatch();
-    BindStageTexture(name);
-    if (name == 0)
+    // An error an earlier call left pending is not the bind's.
+    glGetError();
+    if (!BindStageTexture(name) || name == 0)
         return;
     stage.textureWidth = texture->GetWidth();
     stage.textureHeight = texture->GetHeight();
@@ -761,11 +779,14 @@ void GlRenderer::SetProjectionMatrix(const Matrix4x4* m)
         return;
     FlushBatch();
     mProjection = *m;
-    // The renderer leaves the model-view matrix mode selected (ApplyModelView, InitDevice).
+    // Whatever matrix mode was selected (a caller's own GL code may have
+    // chosen another) is selected again after.
+    GLint mode = GL_MODELVIEW;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
     glMatrixMode(GL_PROJECTION);
     // Row-major with row vectors is the same memory as OpenGL's column-major with column vectors.
     glLoadMatrixf(mProjection.m);
-    glMatrixMode(GL_MODELVIEW);
+    glMatrixMode(static_cast<GLenum>(mode));
 }
 
 // ---------------------------------------------------------------- factories
@@ -823,6 +844,8 @@ GlImage* GlRenderer::GetRenderTargetImage() const
 
 void GlRenderer::SetRenderTargetProjections(int w, int h, bool toTarget)
 {
+    mDrawAreaWidth = w;
+    mDrawAreaHeight = h;
     Make3DProjection(45.0f, w, h);
     Make2DProjection(w, h);
     mEndWithOrientation = !toTarget;
@@ -1060,37 +1083,35 @@ GlRenderer::QuadCorners GlRenderer::CornersOfVertices(const QuadVertex* q)
     return c;
 }
 
-bool GlRenderer::IsPixelExact(const QuadCorners& c) const
+bool GlRenderer::OnWholePixels(const QuadCorners& c) const
 {
     // Only where a vertex unit is a pixel: the 2-D projection and no model-view transform.
-    if (!c.aligned || mProjectionKind != kProjection2D || !mModelViewIdentity || mStages[0].textureWidth <= 0 ||
-        mStages[0].textureHeight <= 0)
+    return c.aligned && mProjectionKind == kProjection2D && mModelViewIdentity && IsWhole(c.x0) && IsWhole(c.y0) &&
+           IsWhole(c.x1) && IsWhole(c.y1);
+}
+
+bool GlRenderer::IsPixelExact(const QuadCorners& c) const
+{
+    if (mStages[0].textureWidth <= 0 || mStages[0].textureHeight <= 0 || !OnWholePixels(c))
         return false;
-    // Checked for every quad queued: rounding by conversion, not through the maths library.
-    const auto whole = [](float f) {
-        if (!(std::fabs(f) < 1e9f))
-            return false;
-        const auto nearest = static_cast<std::int64_t>(f >= 0.0f ? f + 0.5f : f - 0.5f);
-        return std::fabs(f - static_cast<float>(nearest)) < 1e-3f;
-    };
     const float w = static_cast<float>(mStages[0].textureWidth);
     const float h = static_cast<float>(mStages[0].textureHeight);
     const float dx = c.x1 - c.x0;
     const float dy = c.y1 - c.y0;
     const float du = (c.u1 - c.u0) * w;
     const float dv = (c.v1 - c.v0) * h;
-    return dx != 0.0f && dy != 0.0f && whole(c.x0) && whole(c.y0) && whole(c.x1) && whole(c.y1) &&
-           whole(c.u0 * w) && whole(c.v0 * h) && std::fabs(std::fabs(du) - std::fabs(dx)) < 1e-3f &&
-           std::fabs(std::fabs(dv) - std::fabs(dy)) < 1e-3f;
+    return dx != 0.0f && dy != 0.0f && IsWhole(c.u0 * w) && IsWhole(c.v0 * h) &&
+           std::fabs(std::fabs(du) - std::fabs(dx)) < 1e-3f && std::fabs(std::fabs(dv) - std::fabs(dy)) < 1e-3f;
 }
 
-bool GlRenderer::OutsideViewport(float left, float top, float right, float bottom) const
+bool GlRenderer::OutsideDrawArea(float left, float top, float right, float bottom) const
 {
-    // Only where a vertex unit is a pixel of the window's viewport, unturned.
-    if (mProjectionKind != kProjection2D || !mModelViewIdentity || mOrientation != 0)
+    // Only where a vertex unit is a pixel of what is drawn into, unturned
+    // (a render target is drawn without the window's orientation).
+    if (mProjectionKind != kProjection2D || !mModelViewIdentity || (mEndWithOrientation && mOrientation != 0))
         return false;
-    return right <= 0.0f || bottom <= 0.0f || left >= static_cast<float>(mViewportWidth) ||
-           top >= static_cast<float>(mViewportHeight);
+    return right <= 0.0f || bottom <= 0.0f || left >= static_cast<float>(mDrawAreaWidth) ||
+           top >= static_cast<float>(mDrawAreaHeight);
 }
 
 bool GlRenderer::BlendKeepsOpaqueSource() const
@@ -1100,19 +1121,32 @@ bool GlRenderer::BlendKeepsOpaqueSource() const
            (mBlendDestination == kBlendZero || mBlendDestination == kBlendInvSrcAlpha);
 }
 
-float GlRenderer::PointSpriteSide(const QuadCorners& c) const
+float GlRenderer::PointSpriteSide(const QuadCorners& c, bool exact) const
 {
+    // A square on whole pixels showing the whole texture, pixel for pixel or
+    // scaled: the point's coordinates run 0 to 1 across it as the quad's do,
+    // sampled at the same pixel centres with the same filter. Scaled, a
+    // pixel centre may fall on a border between texels, where the nearest
+    // texel is a matter of rounding that the point and the triangles may
+    // settle apart: scaled squares are points under linear filtering, or
+    // magnified a whole number of times (no centre on a border).
     // A point sprite covers the pixels of its square and gives texture
     // coordinates 0 to 1 from its top left, sampled at pixel centres as the
     // pixel-exact quad samples texel centres. It is clipped by its centre and
     // stands upright in window coordinates only: the quad must lie inside the
     // window's viewport, unturned, and show the whole texture unmirrored, in
-    // one colour.
+    // one colour, with polygons filled.
     const float side = c.x1 - c.x0;
-    if (mMaxPointSide <= 0.0f || mOrientation != 0 || !mRenderTarget.expired() || side <= 0.0f ||
+    if (mMaxPointSide <= 0.0f || !mSolidFill || mOrientation != 0 || !mRenderTarget.expired() || side <= 0.0f ||
         side > mMaxPointSide || c.y1 - c.y0 != side || !c.oneColour)
         return 0.0f;
-    if (c.u0 != 0.0f || c.v0 != 0.0f || c.u1 != 1.0f || c.v1 != 1.0f)
+    if (c.u0 != 0.0f || c.v0 != 0.0f || c.u1 != 1.0f || c.v1 != 1.0f || !OnWholePixels(c))
+        return 0.0f;
+    const Stage& stage = mStages[0];
+    const auto whole = static_cast<int>(side + 0.5f);
+    if (!exact && !(stage.currentMin == kFilterLinear && stage.currentMag == kFilterLinear) &&
+        (stage.textureWidth <= 0 || stage.textureHeight <= 0 || whole % stage.textureWidth != 0 ||
+         whole % stage.textureHeight != 0))
         return 0.0f;
     if (c.x0 < 0.0f || c.y0 < 0.0f || c.x1 > static_cast<float>(mViewportWidth) ||
         c.y1 > static_cast<float>(mViewportHeight))
@@ -1138,14 +1172,13 @@ bool GlRenderer::QueuePointSprite(float x, float y, float w, float h, std::uint3
     c.v1 = uvs.c[3].y;
     c.glColor = ArgbToGlColor(argb);
     c.oneColour = true;
-    if (!IsPixelExact(c))
-        return false;
-    const float side = PointSpriteSide(c);
+    const bool exact = IsPixelExact(c);
+    const float side = PointSpriteSide(c, exact);
     if (side <= 0.0f)
         return false;
     if (mBatchVertices + 1 > kBatchCapacity)
         FlushBatch();
-    QueuePoint(RunFor(c.x0, c.y0, c.x1, c.y1, side, true), c, side);
+    QueuePoint(RunFor(c.x0, c.y0, c.x1, c.y1, side, exact), c, side);
     return true;
 }
 
@@ -1157,6 +1190,7 @@ void GlRenderer::QueuePoint(BatchRun& run, const QuadCorners& c, float side)
     centre.y = c.y0 + side * 0.5f;
     centre.glColor = c.glColor;
     ++mBatchVertices;
+    ++mPointSpriteCount;
     run.vertices.push_back(centre);
 }
 
@@ -1239,12 +1273,12 @@ void GlRenderer::DrawTriangles(const QuadVertex* vertices, int count)
         top = std::min(top, sent[i].y);
         bottom = std::max(bottom, sent[i].y);
     }
-    if (OutsideViewport(left, top, right, bottom))
+    if (OutsideDrawArea(left, top, right, bottom))
         return;
     const bool textured = mStages[0].boundName != 0;
     const QuadCorners corners = quad ? CornersOfVertices(sent) : QuadCorners();
     const bool exact = textured && quad && IsPixelExact(corners);
-    const float pointSize = exact ? PointSpriteSide(corners) : 0.0f;
+    const float pointSize = textured && quad ? PointSpriteSide(corners, exact) : 0.0f;
     BatchRun& run = RunFor(left, top, right, bottom, pointSize, exact);
     if (pointSize > 0.0f) {
         QueuePoint(run, corners, pointSize);

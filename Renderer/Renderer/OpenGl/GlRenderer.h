@@ -148,13 +148,16 @@ public:
     // texture and sampler joins that one (MergeRunsForward). A quad
     // drawn pixel for pixel (unscaled, on whole pixels) samples texel centres
     // only, which nearest and linear filtering give alike, so it joins a run
-    // of either filter. A square one that shows its whole texture inside the
-    // window is queued as a point sprite, one vertex instead of two triangles
+    // of either filter. A square quad on whole pixels (pixel for pixel or
+    // scaled) that shows its whole texture inside the window is queued as a
+    // point sprite, one vertex instead of two triangles
     // (the driver's cost per sprite); point sprites of one side make runs of
     // their own, drawn by the point program where the driver has it.
     void FlushBatch();
     // Draw calls sent by FlushBatch since the renderer started (the tests read it).
     int GetBatchDrawCount() const { return mBatchDrawCount; }
+    // Quads queued as point sprites since the renderer started (the tests read it).
+    int GetPointSpriteCount() const { return mPointSpriteCount; }
     // Point sprites are drawn by the point program (GlPointProgram), not the fixed-function pipeline.
     bool HasPointProgram() const { return mPointProgram != nullptr; }
 
@@ -244,6 +247,9 @@ protected:
     int mStageCount = 1;
     Stage mStages[kMaxStages];
     int mActiveStage = 0;
+    // Polygons are filled (the desktop layer's fill mode): point sprites,
+    // which no polygon mode reaches, may stand for quads only then.
+    bool mSolidFill = true;
 
 private:
     void RequestSampler(int Stage::*slot, int value, bool valid);
@@ -258,8 +264,9 @@ private:
     void FlushTriangles(const QuadVertex* vertices, int count);
     // A list of quads (six vertices each) from a batch.
     void FlushQuads(const QuadVertex* vertices, int count);
-    // Binds on the active stage without drawing the queue (the queue's runs keep their own textures).
-    void BindStageTexture(GLuint name);
+    // Binds on the active stage without drawing the queue (the queue's runs
+    // keep their own textures); false, with nothing recorded, when GL reports an error.
+    bool BindStageTexture(GLuint name);
     // A quad by its corners: positions and texture coordinates of the top-left
     // corner (0) and of the opposite sides (1), whether its sides and texture
     // coordinates run along the axes, and whether its corners share one colour.
@@ -277,9 +284,11 @@ private:
         bool oneColour = false;
     };
     static QuadCorners CornersOfVertices(const QuadVertex* q);
+    // The quad runs along the axes with its corners on whole pixels.
+    bool OnWholePixels(const QuadCorners& c) const;
     bool IsPixelExact(const QuadCorners& c) const;
-    // The side of the point sprite that draws a pixel-exact quad exactly (0: none does).
-    float PointSpriteSide(const QuadCorners& c) const;
+    // The side of the point sprite that draws the quad exactly (0: none does).
+    float PointSpriteSide(const QuadCorners& c, bool exact) const;
     // A quad drawn as given (no scale, snap or clip) queued straight as a
     // point sprite when it can be one, without building its triangles.
     bool QueuePointSprite(float x, float y, float w, float h, std::uint32_t argb, const Quad& uvs);
@@ -350,6 +359,10 @@ private:
     Matrix4x4 mModelView;
     Matrix4x4 mOrientationMatrix;
     bool mEndWithOrientation = true;
+    // Size of what is drawn into, in pixels: the window's viewport, or the
+    // bound render target (whose 2-D projection maps its own size).
+    int mDrawAreaWidth = 0;
+    int mDrawAreaHeight = 0;
 
     std::vector<std::string> mExtensions;
     std::vector<std::weak_ptr<ImageTexture>> mPendingUploads;
@@ -388,17 +401,19 @@ private:
         std::vector<QuadVertex> vertices;
         std::vector<GLushort> indices;
     };
-    // The run a quad with this box joins: the latest of stage 0's texture and
-    // sampler that nothing queued after it overlaps, or a new one.
-    // The box (device units) covers no pixel of the viewport; false where that cannot be told.
-    bool OutsideViewport(float left, float top, float right, float bottom) const;
+    // The box (device units) covers no pixel of what is drawn into (the
+    // window's viewport, or the bound render target); false where that cannot be told.
+    bool OutsideDrawArea(float left, float top, float right, float bottom) const;
     // The blend function gives an opaque source unchanged.
     bool BlendKeepsOpaqueSource() const;
+    // The run a quad with this box joins: the latest of stage 0's texture and
+    // sampler that nothing queued after it overlaps, or a new one.
     BatchRun& RunFor(float left, float top, float right, float bottom, float pointSize, bool exact);
     void QueuePoint(BatchRun& run, const QuadCorners& c, float side);
     std::vector<BatchRun> mRuns;
     int mRunCount = 0;
     int mBatchDrawCount = 0;
+    int mPointSpriteCount = 0;
     bool mModelViewIdentity = true;
     // Stage 0's sampler was asked for and not yet sent (FlushBatch sends it).
     bool mStage0SamplerPending = false;

@@ -32,6 +32,7 @@ void GlRendererDesktop::SetFillMode(int mode)
     if (mode < kFillPoints || mode > kFillSolid)
         return;
     FlushBatch();
+    mSolidFill = mode == kFillSolid;
     glPolygonMode(GL_FRONT_AND_BACK, kFillTable[mode]);
 }
 
