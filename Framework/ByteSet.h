@@ -18,7 +18,20 @@ public:
     constexpr bool Contains(uint8_t b) const { return mMembers[b]; }
 
 private:
+    friend class ZeroStopSet;
     bool mMembers[256];
+};
+
+// A set of stop bytes that always holds the zero byte as well, for scanners
+// that run to the zero byte after a buffer's last byte instead of testing the
+// position against the end at every byte.
+class ZeroStopSet {
+public:
+    constexpr explicit ZeroStopSet(const char* bytes) : mSet(bytes) { mSet.mMembers[0] = true; }
+    constexpr bool Contains(uint8_t b) const { return mSet.Contains(b); }
+
+private:
+    ByteSet mSet;
 };
 
 } // namespace Vela

@@ -77,8 +77,20 @@ bool UTFReader::Attach(PakFile* file, uint32_t encoding)
 
 bool UTFReader::AttachMemory(const void* data, std::size_t size, uint32_t encoding)
 {
+    mBuffer.clear();
+    mSize = 0;
+    Reset(encoding, true);
+    if (size >= static_cast<std::size_t>(INT_MAX)) {
+        LOG_ERROR("text of %zu bytes is too large to read", size);
+        return false;
+    }
     const auto* bytes = static_cast<const uint8_t*>(data);
-    return AttachBuffer(std::vector<uint8_t>(bytes, bytes + size), encoding);
+    mBuffer.reserve(size + 1);
+    mBuffer.assign(bytes, bytes + size);
+    mBuffer.push_back(0);
+    mSize = static_cast<int>(size);
+    DetectByteOrderMark();
+    return true;
 }
 
 void UTFReader::Reset(uint32_t encoding, bool byteOrderMarkPending)
@@ -118,13 +130,6 @@ void UTFReader::Close()
     mSwapBytes = false;
 }
 
-int UTFReader::PokeByte(int index, uint8_t byte)
-{
-    if (index >= 0 && index < mSize)
-        mBuffer[index] = byte;
-    return index;
-}
-
 int UTFReader::Seek(int offset, int origin)
 {
     int64_t target = 0;
@@ -158,14 +163,6 @@ int UTFReader::ReadBytes(void* destination, int elementSize, int count)
     return copied;
 }
 
-bool UTFReader::NextByte(uint8_t& b)
-{
-    if (mPosition >= mSize)
-        return false;
-    b = mBuffer[mPosition++];
-    return true;
-}
-
 // Byte-level reads start after a byte-order mark of any of the three forms.
 void UTFReader::SkipByteOrderMark()
 {
@@ -178,14 +175,6 @@ void UTFReader::SkipByteOrderMark()
     }
     if (available >= 2 && ((p[0] == 0xFE && p[1] == 0xFF) || (p[0] == 0xFF && p[1] == 0xFE)))
         mPosition += 2;
-}
-
-bool UTFReader::ReadByte(uint8_t& b, bool& invalid)
-{
-    b = 0;
-    invalid = false;
-    SkipPendingByteOrderMark();
-    return NextByte(b);
 }
 
 bool UTFReader::ReadChar(wchar_t& c, bool& invalid)
@@ -330,10 +319,15 @@ bool UTFReader::SkipPastByte(uint8_t b)
     return true;
 }
 
+bool UTFReader::ReadsAsciiAsBytes() const
+{
+    return !mByteOrderMarkPending &&
+           (mEncoding == EncodingDefaultUtf8 || mEncoding == EncodingSingleByte || mEncoding == EncodingUtf8);
+}
+
 void UTFReader::AppendPlainText(std::wstring& text)
 {
-    if (mByteOrderMarkPending || (mEncoding != EncodingDefaultUtf8 && mEncoding != EncodingSingleByte &&
-                                  mEncoding != EncodingUtf8))
+    if (!ReadsAsciiAsBytes())
         return;
     const uint8_t* data = mBuffer.data();
     const int start = mPosition;
@@ -344,16 +338,44 @@ void UTFReader::AppendPlainText(std::wstring& text)
     mPosition = end;
 }
 
+bool UTFReader::SkipSingleByteBlanks()
+{
+    if (!ReadsAsciiAsBytes())
+        return false;
+    const uint8_t* data = mBuffer.data();
+    int position = mPosition;
+    while (position < mSize &&
+           (data[position] == ' ' || data[position] == '\t' || data[position] == '\r' || data[position] == '\n'))
+        ++position;
+    mPosition = position;
+    return true;
+}
+
+// The first occurrence of the word from the position on, found by its first
+// byte (memchr) and then compared whole: every comment and processing
+// instruction of a file passes through here.
 bool UTFReader::SkipPastByteWord(const char* word)
 {
     SkipPendingByteOrderMark();
-    return SkipPastSequence(std::string(word), [this](char& unit) {
-        uint8_t b;
-        if (!NextByte(b))
-            return false;
-        unit = static_cast<char>(b);
+    const std::size_t length = std::strlen(word);
+    if (length == 0)
         return true;
-    });
+    const uint8_t* data = mBuffer.data();
+    const std::size_t size = static_cast<std::size_t>(mSize);
+    std::size_t position = static_cast<std::size_t>(mPosition);
+    while (position < size && size - position >= length) {
+        const void* first = std::memchr(data + position, static_cast<unsigned char>(word[0]), size - position - length + 1);
+        if (!first)
+            break;
+        position = static_cast<std::size_t>(static_cast<const uint8_t*>(first) - data);
+        if (std::memcmp(data + position, word, length) == 0) {
+            mPosition = static_cast<int>(position + length);
+            return true;
+        }
+        ++position;
+    }
+    mPosition = mSize;
+    return false;
 }
 
 bool UTFReader::SkipPastChar(wchar_t c)

@@ -15,6 +15,7 @@
 #include "Framework/ByteSet.h"
 #include "Framework/Pak.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -46,7 +47,8 @@ public:
     // Takes the bytes over. The first read skips a byte-order mark, which may
     // also replace the encoding. False (an empty reader) for data of 2 GB or more.
     bool AttachBuffer(std::vector<uint8_t> bytes, uint32_t encoding);
-    // Same over a copy of the bytes.
+    // Same over a copy of the bytes, made in the memory the reader already
+    // holds when it is large enough.
     bool AttachMemory(const void* data, std::size_t size, uint32_t encoding);
     // Looks at the first three bytes: EF BB BF selects 2, FE FF 5, FF FE 3.
     bool DetectByteOrderMark();
@@ -60,7 +62,18 @@ public:
     int GetPosition() const { return mPosition; }
     int GetSize() const { return mSize; }
     // Writes the byte when 0 <= index < size; answers the index.
-    int PokeByte(int index, uint8_t byte);
+    int PokeByte(int index, uint8_t byte)
+    {
+        if (index >= 0 && index < mSize)
+            mBuffer[static_cast<std::size_t>(index)] = byte;
+        return index;
+    }
+    // Seek(-1, 1) without its cases: one byte back, never before the start.
+    void StepBack()
+    {
+        if (mPosition > 0)
+            --mPosition;
+    }
     // origin 0 from the start, 1 from the position, 2 from the end; the result
     // is clamped into [0, size]. 0, or -1 for an unknown origin.
     int Seek(int offset, int origin);
@@ -71,33 +84,83 @@ public:
     // input; false with invalid true: bytes that do not decode (consumed).
     bool ReadChar(wchar_t& c, bool& invalid);
     // One byte; the first read skips a pending byte-order mark.
-    bool ReadByte(uint8_t& b, bool& invalid);
+    bool ReadByte(uint8_t& b, bool& invalid)
+    {
+        b = 0;
+        invalid = false;
+        SkipPendingByteOrderMark();
+        return NextByte(b);
+    }
 
     // Byte-level scanners; a byte that ends the scan is consumed.
     bool SkipPastByte(uint8_t b);
     bool ReadBytesUntilAnyOf(const char* set, uint8_t& b) { return ReadBytesUntilAnyOf(ByteSet(set), b); }
     bool SkipBytesWhileAnyOf(const char* set, uint8_t& b) { return SkipBytesWhileAnyOf(ByteSet(set), b); }
+    // The scans keep the position in a local: a byte store through the buffer
+    // could otherwise alias the member and force it to memory at every byte.
     bool ReadBytesUntilAnyOf(const ByteSet& set, uint8_t& b)
     {
         SkipPendingByteOrderMark();
-        while (mPosition < mSize) {
-            b = mBuffer[mPosition++];
-            if (set.Contains(b))
+        const uint8_t* data = mBuffer.data();
+        for (int position = mPosition; position < mSize;) {
+            const uint8_t byte = data[position++];
+            if (set.Contains(byte)) {
+                mPosition = position;
+                b = byte;
                 return true;
+            }
         }
+        mPosition = std::max(mPosition, mSize);
         b = 0;
         return false;
     }
     bool SkipBytesWhileAnyOf(const ByteSet& set, uint8_t& b)
     {
         SkipPendingByteOrderMark();
-        while (mPosition < mSize) {
-            b = mBuffer[mPosition++];
-            if (!set.Contains(b))
+        const uint8_t* data = mBuffer.data();
+        for (int position = mPosition; position < mSize;) {
+            const uint8_t byte = data[position++];
+            if (!set.Contains(byte)) {
+                mPosition = position;
+                b = byte;
                 return true;
+            }
         }
+        mPosition = std::max(mPosition, mSize);
         b = 0;
         return false;
+    }
+    // Stops at a byte of the set or at a zero byte inside the data (b = 0,
+    // true); false, b = 0, at the end of the data. The zero byte that follows
+    // the data ends the loop, which tests no position against the end.
+    bool ReadBytesUntilAnyOf(const ZeroStopSet& set, uint8_t& b)
+    {
+        SkipPendingByteOrderMark();
+        b = 0;
+        if (mPosition >= mSize)
+            return false;
+        const uint8_t* data = mBuffer.data();
+        const uint8_t* p = data + mPosition;
+        while (!set.Contains(*p))
+            ++p;
+        const int position = static_cast<int>(p - data);
+        if (position >= mSize) {
+            mPosition = mSize;
+            return false;
+        }
+        mPosition = position + 1;
+        b = *p;
+        return true;
+    }
+    // The same, reading on past zero bytes inside the data: the result of
+    // ReadBytesUntilAnyOf with a ByteSet of the same bytes, sooner.
+    bool ReadBytesUntilAnyOfPastZeros(const ZeroStopSet& set, uint8_t& b)
+    {
+        do {
+            if (!ReadBytesUntilAnyOf(set, b))
+                return false;
+        } while (b == 0);
+        return true;
     }
     bool SkipPastByteWord(const char* word);
 
@@ -106,6 +169,10 @@ public:
     // bytes (single byte or UTF-8); else appends nothing. The bulk of XML
     // character data, without a call per character.
     void AppendPlainText(std::wstring& text);
+    // Skips blanks (space, tab, carriage return, line feed) as bytes when the
+    // encoding reads them as single bytes (single byte or UTF-8) and no
+    // byte-order mark is pending; false, skipping nothing, otherwise.
+    bool SkipSingleByteBlanks();
 
     // Character-level scanners; they stop at the end of input or at bytes that
     // do not decode. A character that ends the scan is consumed.
@@ -123,7 +190,16 @@ private:
             SkipByteOrderMark();
     }
     void SkipByteOrderMark();
-    bool NextByte(uint8_t& b);
+    // ASCII characters are single bytes at the position: no byte-order mark
+    // is pending and the encoding is single byte or UTF-8.
+    bool ReadsAsciiAsBytes() const;
+    bool NextByte(uint8_t& b)
+    {
+        if (mPosition >= mSize)
+            return false;
+        b = mBuffer[static_cast<std::size_t>(mPosition++)];
+        return true;
+    }
     bool ReadUtf8Char(wchar_t& c, bool& invalid);
     bool ReadUtf16Unit(uint32_t& unit);
     bool ReadUtf16Char(wchar_t& c, bool& invalid);

@@ -27,30 +27,12 @@ bool CStringLess::EqualAfterFirst(const char* a, const char* b) const
     return Fold(*a) == Fold(*b);
 }
 
-XMLAttributes::Entry* XMLAttributes::Lookup(const char* name) const
-{
-    if ((mFirstBytes & FirstByteBit(mLess.Fold(*name))) == 0)
-        return nullptr;
-    for (Entry& entry : mEntries) {
-        if (mLess.Equal(entry.first, name))
-            return &entry;
-    }
-    return nullptr;
-}
-
-bool XMLAttributes::Insert(const char* name, const char* value)
-{
-    if (Lookup(name))
-        return false;
-    mFirstBytes |= FirstByteBit(mLess.Fold(*name));
-    mSorted = mSorted && (mEntries.empty() || mLess(mEntries.back().first, name));
-    mEntries.emplace_back(name, value);
-    return true;
-}
+bool XMLAttributes::Insert(const char* name, const char* value) { return Insert(name, std::strlen(name), value); }
 
 void XMLAttributes::Assign(const char* name, const char* value)
 {
-    if (Entry* entry = Lookup(name))
+    const std::size_t length = std::strlen(name);
+    if (Entry* entry = Lookup(name, length))
         entry->second = value;
     else
         Insert(name, value);
@@ -58,17 +40,21 @@ void XMLAttributes::Assign(const char* name, const char* value)
 
 const char* XMLAttributes::Find(const char* name) const
 {
-    const Entry* entry = Lookup(name);
+    const Entry* entry = Lookup(name, std::strlen(name));
     return entry ? entry->second : nullptr;
 }
 
 XMLAttributes::const_iterator XMLAttributes::begin() const
 {
-    if (!mSorted) {
-        std::sort(mEntries.begin(), mEntries.end(),
-                  [this](const Entry& a, const Entry& b) { return mLess(a.first, b.first); });
-        mSorted = true;
-    }
+    if (mOrderChecked)
+        return mEntries.begin();
+    mOrderChecked = true;
+    const auto byName = [this](const Entry& a, const Entry& b) { return mLess(a.first, b.first); };
+    if (std::is_sorted(mEntries.begin(), mEntries.end(), byName))
+        return mEntries.begin();
+    std::sort(mEntries.begin(), mEntries.end(), byName);
+    for (std::size_t i = 0; i < mEntries.size(); ++i)
+        mKeys[i] = KeyOf(mEntries[i].first, std::strlen(mEntries[i].first));
     return mEntries.begin();
 }
 

@@ -13,11 +13,15 @@ namespace Vela {
 namespace {
 
 constexpr ByteSet kBlankBytes(" \t\r\n");
-constexpr ByteSet kStartTagNameEnd("/> \t\r\n");
-constexpr ByteSet kAttributeNameEnd("= \t\r\n/>");
+constexpr ZeroStopSet kStartTagNameEnd("/> \t\r\n");
+// Also stops at a zero byte inside a name, which ends the name as a string.
+constexpr ZeroStopSet kAttributeNameEnd("= \t\r\n/>");
+// Values are short: scanned in line rather than through memchr.
+constexpr ZeroStopSet kDoubleQuote("\"");
+constexpr ZeroStopSet kSingleQuote("'");
 constexpr ByteSet kSkippedAttributeStop("\"'/>");
 constexpr ByteSet kDeclarationStop("[]>");
-constexpr ByteSet kEndTagEnd(">");
+constexpr ZeroStopSet kEndTagEnd(">");
 constexpr std::size_t kMaxEntityName = 32;
 
 // FE FF or FF FE: a UTF-16 byte-order mark.
@@ -104,6 +108,13 @@ bool XMLParser::OpenBuffer(std::vector<uint8_t> bytes, uint32_t encoding, bool f
     return Begin(attached, encoding, forceEncoding, name);
 }
 
+bool XMLParser::OpenMemory(const void* data, std::size_t size, uint32_t encoding, bool forceEncoding,
+                           const std::string& name)
+{
+    const bool attached = mReader.AttachMemory(data, size, encoding);
+    return Begin(attached, encoding, forceEncoding, name);
+}
+
 bool XMLParser::Begin(bool attached, uint32_t encoding, bool forceEncoding, const std::string& name)
 {
     mOpen = false;
@@ -182,6 +193,16 @@ void XMLParser::TerminateAt(int index)
     // Terminators are written at or after the position the line count last
     // reached, so a line feed overwritten here is simply no longer counted.
     mReader.PokeByte(index, 0);
+}
+
+bool XMLParser::TagFollows()
+{
+    const int position = mReader.GetPosition();
+    if (position >= mReader.GetSize() || *At(position) != '<')
+        return false;
+    // The buffer's terminating zero follows the last byte.
+    const char next = *At(position + 1);
+    return next != '!' && next != '?';
 }
 
 bool XMLParser::NextBytesAre(const char* text)
@@ -266,10 +287,10 @@ bool XMLParser::ReadStartTag(XMLElement& element)
 {
     const int nameStart = mReader.GetPosition() - 1;
     const char first = *At(nameStart);
-    if (first == 0 || kStartTagNameEnd.Contains(static_cast<uint8_t>(first)))
+    if (kStartTagNameEnd.Contains(static_cast<uint8_t>(first))) // the zero byte included
         return Fail("element name missing after '<'");
     uint8_t end;
-    if (!mReader.ReadBytesUntilAnyOf(kStartTagNameEnd, end))
+    if (!mReader.ReadBytesUntilAnyOfPastZeros(kStartTagNameEnd, end))
         return Fail("start tag '%.64s' not closed", At(nameStart));
     TerminateLastByte();
     const char* name = At(nameStart);
@@ -307,7 +328,7 @@ bool XMLParser::ReadAttributes(XMLElement& element, const char* name)
         }
         if (c == '/')
             return CloseEmptyTag(name);
-        mReader.Seek(-1, 1);
+        mReader.StepBack();
         if (!ReadAttribute(element, name))
             return false;
     }
@@ -339,12 +360,19 @@ bool XMLParser::ReadAttribute(XMLElement& element, const char* tagName)
 {
     const int nameStart = mReader.GetPosition();
     uint8_t c;
-    if (!mReader.ReadBytesUntilAnyOf(kAttributeNameEnd, c))
-        return Fail("start tag '%.64s' not closed", tagName);
-    if (mReader.GetPosition() - 1 == nameStart)
+    int firstZero = -1;
+    do {
+        if (!mReader.ReadBytesUntilAnyOf(kAttributeNameEnd, c))
+            return Fail("start tag '%.64s' not closed", tagName);
+        if (c == 0 && firstZero < 0)
+            firstZero = mReader.GetPosition() - 1;
+    } while (c == 0);
+    const int nameEnd = mReader.GetPosition() - 1;
+    if (nameEnd == nameStart)
         return Fail("attribute name missing in tag '%.64s'", tagName);
     TerminateLastByte();
     const char* name = At(nameStart);
+    const auto nameLength = static_cast<std::size_t>((firstZero >= 0 ? firstZero : nameEnd) - nameStart);
     if (c != '=' && c != '/' && c != '>' && !mReader.SkipBytesWhileAnyOf(kBlankBytes, c))
         return Fail("start tag '%.64s' not closed", tagName);
     if (c != '=')
@@ -353,11 +381,13 @@ bool XMLParser::ReadAttribute(XMLElement& element, const char* tagName)
     if (!mReader.SkipBytesWhileAnyOf(kBlankBytes, quote) || (quote != '"' && quote != '\''))
         return Fail("value of attribute '%.64s' not in quotes in tag '%.64s'", name, tagName);
     const int valueStart = mReader.GetPosition();
-    if (!mReader.SkipPastByte(quote))
+    const ZeroStopSet& closingQuote = quote == '"' ? kDoubleQuote : kSingleQuote;
+    uint8_t closing;
+    if (!mReader.ReadBytesUntilAnyOfPastZeros(closingQuote, closing))
         return Fail("value of attribute '%.64s' not closed in tag '%.64s'", name, tagName);
     TerminateLastByte();
     if (!mIgnoreAttributes)
-        element.mAttributes.Insert(name, At(valueStart));
+        element.mAttributes.Insert(name, nameLength, At(valueStart));
     return true;
 }
 
@@ -365,7 +395,7 @@ bool XMLParser::ReadEndTag(XMLElement& element)
 {
     const int nameStart = mReader.GetPosition();
     uint8_t c;
-    if (!mReader.ReadBytesUntilAnyOf(kEndTagEnd, c))
+    if (!mReader.ReadBytesUntilAnyOfPastZeros(kEndTagEnd, c))
         return Fail("end tag '%.64s' not closed", At(nameStart));
     int nameEnd = mReader.GetPosition() - 1;
     // Blanks before the '>' are not part of the name.
@@ -382,6 +412,13 @@ bool XMLParser::ReadEndTag(XMLElement& element)
 
 bool XMLParser::ReadText(XMLElement& element)
 {
+    // The blanks between one tag and the next, the bulk of an indented file:
+    // skipped as bytes, and the tag after them read at once. Anything else
+    // takes the general way below, which reads the same blanks as characters.
+    if (mReader.SkipSingleByteBlanks() && TagFollows()) {
+        mState = ScanMarkup;
+        return ReadMarkup(element);
+    }
     std::wstring& text = element.mText;
     std::string entity;
     bool inEntity = false;

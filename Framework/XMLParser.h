@@ -47,6 +47,11 @@ public:
     // messages only. A byte-order mark may change the encoding unless it is
     // forced. False when the data is too large to be read or is UTF-16.
     bool OpenBuffer(std::vector<uint8_t> bytes, uint32_t encoding, bool forceEncoding, const std::string& name);
+    // The same over a copy of the bytes, made in the buffer of the previous
+    // file when it is large enough: a parser reused from file to file stops
+    // allocating once it has read its largest file.
+    bool OpenMemory(const void* data, std::size_t size, uint32_t encoding, bool forceEncoding,
+                    const std::string& name);
 
     bool NextElement(XMLElement& element);
     // Reads on until the end tag that closes the given start element (inner
@@ -81,6 +86,9 @@ private:
 
     char* At(int index) { return reinterpret_cast<char*>(mReader.GetData()) + index; }
     bool NextBytesAre(const char* text);
+    // A start or end tag begins at the position (not a comment, declaration
+    // or processing instruction).
+    bool TagFollows();
     // Writes the terminating zero over the byte at the index.
     void TerminateAt(int index);
     void TerminateLastByte() { TerminateAt(mReader.GetPosition() - 1); }

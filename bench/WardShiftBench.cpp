@@ -291,6 +291,15 @@ int LiveParticles(const std::shared_ptr<Vela::Clip>& clip)
     return live;
 }
 
+// Clips in the tree under the clip, itself included.
+int TreeClips(const std::shared_ptr<Vela::Clip>& clip)
+{
+    int clips = 1;
+    for (const auto& child : clip->GetChildren())
+        clips += TreeClips(child);
+    return clips;
+}
+
 // What the last timed frame held, so the figures can be read against it.
 void CountBusyShift(benchmark::State& state, const BusyShift& shift)
 {
@@ -305,6 +314,7 @@ void CountBusyShift(benchmark::State& state, const BusyShift& shift)
     state.counters["walking"] = world.mNurse && world.mNurse->IsWalking() ? 1 : 0;
     state.counters["point_effects"] = static_cast<double>(world.mPointEffects.size());
     state.counters["particles"] = LiveParticles(shift.screen->GetScene()->GetRoot());
+    state.counters["clips"] = TreeClips(shift.screen->GetScene()->GetRoot());
 }
 
 void RunBusyFrame(benchmark::State& state, bool draw)

@@ -12,7 +12,16 @@
 
 namespace Vela {
 
-Clip::Clip(const std::string& name, const std::weak_ptr<Scene>& scene) : mName(name), mScene(scene) {}
+namespace {
+// Numbers the child walks of this thread, so that a child visited by a walk
+// can tell that walk apart from every other.
+thread_local std::uint64_t tLastChildWalk = 0;
+} // namespace
+
+Clip::Clip(const std::string& name, const std::weak_ptr<Scene>& scene)
+    : mSceneObject(scene.lock().get()), mScene(scene), mName(name)
+{
+}
 
 Clip::ClipPtr Clip::Create(const std::string& name, const std::weak_ptr<Scene>& scene)
 {
@@ -50,40 +59,70 @@ void Clip::OnTransformChanged()
 
 bool Clip::IsMaskedOut() const
 {
-    const std::shared_ptr<Scene> scene = mScene.lock();
-    return scene && (scene->GetLayerMask() & mGroup) == 0;
+    return !mScene.expired() && (mSceneObject->GetLayerMask() & mGroup) == 0;
+}
+
+template <typename Held>
+void Clip::Release(std::shared_ptr<Held>& held)
+{
+    if (mPasses > 0 && held)
+        mKeptForPass.push_back(std::move(held));
+    held.reset();
+}
+
+void Clip::ReleaseChild(ClipPtr child) { child->Release(child); }
+
+void Clip::ReleaseKeptForPass()
+{
+    std::vector<std::shared_ptr<void>> kept;
+    kept.swap(mKeptForPass);
+}
+
+template <typename Visit>
+void Clip::VisitChildren(Visit visit)
+{
+    const std::uint64_t walk = ++tLastChildWalk;
+    std::size_t i = 0;
+    while (i < mChildren.size()) {
+        Clip* child = mChildren[i].get();
+        if (child->mVisitedInWalk == walk) {
+            ++i;
+            continue;
+        }
+        child->mVisitedInWalk = walk;
+        visit(*child);
+        // Unless the list changed around this child, go on with the next one;
+        // otherwise look again from the start for children not yet visited.
+        // The child may be gone by now: only its address is compared.
+        i = i < mChildren.size() && mChildren[i].get() == child ? i + 1 : 0;
+    }
 }
 
 void Clip::Draw(Graphics& graphics, const Matrix3& view)
 {
     if (!mVisible || IsMaskedOut())
         return;
+    ++mPasses;
     Matrix3 world;
     if (mModifier) {
         const Matrix3 kept = GetLocalTransform();
+        const Matrix3 keptWorld = GetWorldTransform();
         SetLocalTransform(mModifier->GetTransform().Multiply(kept));
         world = GetWorldTransform();
-        RestoreLocalTransform(kept);
+        RestoreLocalTransform(kept, keptWorld);
     } else {
         world = GetWorldTransform();
     }
     const Matrix3 m = world.Multiply(view);
     Graphics& target = mDrawAbsolute ? *GetGuiGraphics(&graphics) : graphics;
-    // Kept alive for the whole pass: a callback below may detach this clip.
-    const std::shared_ptr<TRenderModifer> renderModifier = mRenderModifier;
-    const std::shared_ptr<TClipContent> content = mContent;
-    if (renderModifier)
-        renderModifier->BeforeDraw(*this, target);
-    if (content)
-        content->Draw(target, m);
-    if (!mChildren.empty()) {
-        const ChildList pass = mChildren;
-        for (const ClipPtr& child : pass)
-            if (child->mParent.lock().get() == this)
-                child->Draw(target, view);
-    }
-    if (renderModifier)
-        renderModifier->AfterDraw(*this, target);
+    if (mRenderModifier)
+        mRenderModifier->BeforeDraw(*this, target);
+    if (mContent)
+        mContent->Draw(target, m);
+    VisitChildren([&target, &view](Clip& child) { child.Draw(target, view); });
+    if (mRenderModifier)
+        mRenderModifier->AfterDraw(*this, target);
+    EndPass();
 }
 
 void Clip::DrawAt(Graphics& graphics, float x, float y)
@@ -97,20 +136,25 @@ void Clip::Update(float dt)
 {
     if (IsMaskedOut())
         return;
-    if (const std::shared_ptr<TClipContent> content = mContent)
-        content->Update(dt);
-    if (!mChildren.empty()) {
-        const ChildList pass = mChildren;
-        for (const ClipPtr& child : pass)
-            if (child->mParent.lock().get() == this)
-                child->Update(dt);
-    }
-    if (const std::shared_ptr<TTransModifer> modifier = mModifier)
-        modifier->Update(dt);
+    ++mPasses;
+    if (mContent)
+        mContent->Update(dt);
+    VisitChildren([dt](Clip& child) { child.Update(dt); });
+    if (mModifier)
+        mModifier->Update(dt);
     if (mAbsoluteSize) {
         const float scale = SceneGetViewScale();
         SetScale(scale, scale);
     }
+    EndPass();
+}
+
+bool Clip::IsVisibleWithAncestors() const
+{
+    for (const Clip* clip = this; clip; clip = clip->mParent.expired() ? nullptr : clip->mParentObject)
+        if (!clip->mVisible)
+            return false;
+    return true;
 }
 
 int Clip::IndexOfChild(const std::string& name) const
@@ -211,7 +255,7 @@ Clip::ClipPtr Clip::Duplicate() const
         copy->SetContent(mContent->Clone());
     for (const ClipPtr& child : mChildren) {
         ClipPtr childCopy = child->Duplicate();
-        childCopy->mParent = copy;
+        childCopy->LinkParent(copy, copy.get());
         copy->mChildren.push_back(std::move(childCopy));
     }
     return copy;
@@ -250,11 +294,27 @@ Clip::ClipPtr Clip::GetClipAt(float x, float y)
 
 void Clip::SetContent(const std::shared_ptr<TClipContent>& content)
 {
+    std::shared_ptr<TClipContent> previous = std::move(mContent);
     mContent = content;
+    Release(previous);
     if (!mContent)
         return;
     mContent->SetOwner(mSelf);
     mContent->SetTransform(GetWorldTransform());
+}
+
+void Clip::SetModifier(const std::shared_ptr<TTransModifer>& modifier)
+{
+    std::shared_ptr<TTransModifer> previous = std::move(mModifier);
+    mModifier = modifier;
+    Release(previous);
+}
+
+void Clip::SetRenderModifier(const std::shared_ptr<TRenderModifer>& modifier)
+{
+    std::shared_ptr<TRenderModifer> previous = std::move(mRenderModifier);
+    mRenderModifier = modifier;
+    Release(previous);
 }
 
 void Clip::SetDrawCenter(bool drawCenter, std::uint32_t centerColor)
@@ -276,11 +336,17 @@ Clip::ChildList::iterator Clip::Find(const Clip* child)
 
 void Clip::Adopt(const ClipPtr& child)
 {
-    child->mParent = mSelf;
+    child->LinkParent(mSelf, this);
     child->SetBaseTransform(GetWorldTransform());
 }
 
-void Clip::Detach(const ClipPtr& child) { child->mParent.reset(); }
+void Clip::Detach(const ClipPtr& child) { child->LinkParent({}, nullptr); }
+
+void Clip::LinkParent(const std::weak_ptr<Clip>& parent, Clip* parentObject)
+{
+    mParent = parent;
+    mParentObject = parentObject;
+}
 
 void Clip::InsertAt(ChildList::iterator where, const ClipPtr& child)
 {
@@ -322,8 +388,8 @@ Clip::ClipPtr Clip::ReplaceChildWith(const ClipPtr& replacement, const std::stri
     const int index = IndexOfChild(name);
     if (index < 0)
         return nullptr;
-    const ClipPtr old = mChildren[static_cast<std::size_t>(index)];
-    replacement->mParent = mSelf;
+    ClipPtr old = mChildren[static_cast<std::size_t>(index)];
+    replacement->LinkParent(mSelf, this);
     replacement->mName = name;
     replacement->SetBaseTransform(GetWorldTransform());
     if (keepTransform)
@@ -331,6 +397,7 @@ Clip::ClipPtr Clip::ReplaceChildWith(const ClipPtr& replacement, const std::stri
     replacement->OnTransformChanged();
     Detach(old);
     mChildren[static_cast<std::size_t>(index)] = replacement;
+    ReleaseChild(old);
     return replacement;
 }
 
@@ -365,7 +432,7 @@ void Clip::SetParent(const ClipPtr& parent)
 {
     if (parent && parent->IsSelfOrAncestor(this))
         return;
-    mParent = parent;
+    LinkParent(parent, parent.get());
 }
 
 void Clip::BringChildToFront(const ClipPtr& child)
@@ -460,18 +527,22 @@ bool Clip::RemoveChild(const ClipPtr& child)
     auto it = Find(child.get());
     if (it == mChildren.end())
         return false;
-    const ClipPtr kept = *it;
-    Detach(kept);
+    ClipPtr removed = std::move(*it);
     mChildren.erase(it);
+    Detach(removed);
+    ReleaseChild(std::move(removed));
     return true;
 }
 
 void Clip::Clear()
 {
-    for (const ClipPtr& child : mChildren)
+    ChildList children;
+    children.swap(mChildren);
+    for (const ClipPtr& child : children)
         Detach(child);
-    mChildren.clear();
-    mContent.reset();
+    for (ClipPtr& child : children)
+        ReleaseChild(std::move(child));
+    Release(mContent);
 }
 
 } // namespace Vela

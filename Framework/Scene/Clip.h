@@ -15,12 +15,17 @@
 // the same way, but only when a clip's own or inherited colour is set: a child
 // added later keeps its old inherited colour until then.
 //
-// Draw and Update walk a copy of the child list and keep each child alive for
-// its pass, because callbacks run inside these walks (image "finished"
-// callbacks, timeline frames) may remove or reorder clips. A child removed
-// during the pass is skipped; a child added during the pass is first visited
-// in the next one. A clip is never made a child of itself or of one of its
-// descendants: every operation that attaches a child refuses that.
+// Draw and Update walk the child list in place, by index, reading its length
+// again at every step. Callbacks run inside these walks (image "finished"
+// callbacks, timeline frames) may change the list: a child added during the
+// pass is visited in the same pass, a child removed before its turn is not,
+// and a reorder neither skips a child nor visits one twice (each child carries
+// the number of the walk that last visited it). A clip in the middle of its
+// own pass keeps whatever is let go of meanwhile (itself as a removed child,
+// its replaced content or modifiers) until the pass ends, so no callback
+// destroys the code that runs it; the walks themselves take no references.
+// A clip is never made a child of itself or of one of its descendants: every
+// operation that attaches a child refuses that.
 #pragma once
 
 #include "Framework/Scene/Transform.h"
@@ -64,6 +69,8 @@ public:
     void SetVisible(bool visible) { mVisible = visible; }
     void Show(bool visible) { SetVisible(visible); }
     bool IsVisible() const { return mVisible; }
+    // The visibility flags of this clip and of all its ancestors are set.
+    bool IsVisibleWithAncestors() const;
 
     // The first child whose name equals the given one byte for byte; -1 when none.
     int IndexOfChild(const std::string& name) const;
@@ -129,8 +136,8 @@ public:
     // Sets the link only (child lists untouched); refused for this clip and its descendants.
     void SetParent(const ClipPtr& parent);
     ClipPtr GetParent() const { return mParent.lock(); }
-    void SetModifier(const std::shared_ptr<TTransModifer>& modifier) { mModifier = modifier; }
-    void SetRenderModifier(const std::shared_ptr<TRenderModifer>& modifier) { mRenderModifier = modifier; }
+    void SetModifier(const std::shared_ptr<TTransModifer>& modifier);
+    void SetRenderModifier(const std::shared_ptr<TRenderModifer>& modifier);
 
     void BringChildToFront(const ClipPtr& child);
     void MoveChildAbove(const ClipPtr& child, const ClipPtr& reference);
@@ -163,11 +170,29 @@ private:
 
     // The scene is alive and shares no layer bit with the clip.
     bool IsMaskedOut() const;
+    // Visits each child once, in list order, as the walks above describe.
+    template <typename Visit>
+    void VisitChildren(Visit visit);
+    // Lets go of the pointer; what it held is kept until the end of the pass
+    // when a pass of this clip is under way.
+    template <typename Held>
+    void Release(std::shared_ptr<Held>& held);
+    // A child leaving the list keeps itself alive to the end of its own pass.
+    static void ReleaseChild(ClipPtr child);
+    // The end of a Draw or Update pass: what was kept for the passes goes.
+    void EndPass()
+    {
+        if (--mPasses == 0 && !mKeptForPass.empty())
+            ReleaseKeptForPass();
+    }
+    // May release this clip itself: nothing of it is touched after this.
+    void ReleaseKeptForPass();
     bool HasChildNamed(const std::string& name) const { return IndexOfChild(name) >= 0; }
     ChildList::iterator Find(const Clip* child);
     // Sets the link and base transform of a clip about to join this one.
     void Adopt(const ClipPtr& child);
     void Detach(const ClipPtr& child);
+    void LinkParent(const std::weak_ptr<Clip>& parent, Clip* parentObject);
     // Detaches a clip from its old parent before it joins this one; false
     // (nothing changed) when it is this clip or one of its ancestors.
     bool TakeFromParent(const ClipPtr& child);
@@ -176,22 +201,35 @@ private:
     bool InsertChildNear(const ClipPtr& reference, const ClipPtr& child, bool after);
     ClipPtr ReplaceChildWith(const ClipPtr& replacement, const std::string& name, bool keepTransform);
 
-    std::string mName;
+    // The fields every Draw and Update pass reads come first, close together.
+    // The number of the child walk that last visited this clip.
+    std::uint64_t mVisitedInWalk = 0;
+    // The scene itself, read only while mScene has not expired: clips live on
+    // the main thread with their scene, so the layer mask is read without
+    // taking a reference for every clip of every pass.
+    Scene* mSceneObject = nullptr;
+    std::weak_ptr<Scene> mScene;
+    std::uint32_t mGroup = 0xFFFFFFFFu;
+    // Draw and Update passes of this clip under way (nested through callbacks).
+    int mPasses = 0;
+    bool mVisible = true;
+    bool mDrawAbsolute = false;
+    bool mAbsoluteSize = false;
+    bool mDrawCenter = false;
     std::shared_ptr<TClipContent> mContent;
     std::shared_ptr<TTransModifer> mModifier;
     std::shared_ptr<TRenderModifer> mRenderModifier;
+    ChildList mChildren;
+
+    std::string mName;
     Color mInheritedColor{255, 255, 255, 255};
     Color mOwnColor{255, 255, 255, 255};
     std::weak_ptr<Clip> mParent;
-    std::weak_ptr<Scene> mScene;
+    // The parent itself, read only while mParent has not expired.
+    Clip* mParentObject = nullptr;
     std::weak_ptr<Clip> mSelf;
-    ChildList mChildren;
-    bool mVisible = true;
-    bool mDrawCenter = false;
     std::uint32_t mCenterColor = 0xFF000000u;
-    std::uint32_t mGroup = 0xFFFFFFFFu;
-    bool mDrawAbsolute = false;
-    bool mAbsoluteSize = false;
+    std::vector<std::shared_ptr<void>> mKeptForPass;
 };
 
 } // namespace Vela

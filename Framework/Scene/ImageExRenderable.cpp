@@ -172,6 +172,7 @@ void TImageExRenderable::Draw(Graphics& graphics, const Matrix3& m)
         return;
     if (mTime < 0.0f)
         mTime = 0.0f;
+    bool calledBack = false;
     if (mAnimated) {
         const int time = Hundredths(mTime);
         mCurrentFrame = static_cast<std::int16_t>(image->GetAnimCel(time) + mStartFrame);
@@ -181,6 +182,7 @@ void TImageExRenderable::Draw(Graphics& graphics, const Matrix3& m)
             // The callback may clear or replace itself, or release this content's clip.
             const std::function<void()> finished = mFinished;
             finished();
+            calledBack = true;
         }
         if (mReverse && mFrameCount > 0) {
             const int wrapped = ((mCurrentFrame % mFrameCount) + mFrameCount) % mFrameCount;
@@ -216,7 +218,10 @@ void TImageExRenderable::Draw(Graphics& graphics, const Matrix3& m)
         if (source.x < 0.0f || source.y < 0.0f)
             return;
     }
-    const float shift = (mSourceWidth - static_cast<float>(GetWidth())) / 2.0f;
+    // A callback may have given this content another picture; otherwise the
+    // one held here is still the current one.
+    const int width = calledBack ? GetWidth() : static_cast<int>(image->GetCelWidth());
+    const float shift = (mSourceWidth - static_cast<float>(width)) / 2.0f;
     graphics.DrawImageTransformedRect(image.get(), m, source, shift, 0.0f);
 }
 

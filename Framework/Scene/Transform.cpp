@@ -18,12 +18,14 @@ void TTransform::Changed()
 void TTransform::SetBaseTransform(const Matrix3& base)
 {
     mBase = base;
+    UpdateWorld();
     OnTransformChanged();
 }
 
 void TTransform::SetLocalTransform(const Matrix3& local)
 {
     mLocal = local;
+    UpdateWorld();
     OnTransformChanged();
 }
 
@@ -90,6 +92,7 @@ void TTransform::RebuildLocalTransform()
     if (mPositionX != 0.0f || mPositionY != 0.0f)
         local = local.Multiply(Matrix3::MakeTranslation(mPositionX, mPositionY));
     mLocal = local;
+    UpdateWorld();
 }
 
 } // namespace Vela

@@ -3,6 +3,8 @@
 // World = local x base (row vectors: a point is placed by the local transform
 // first, then by the parent's). Every change notifies OnTransformChanged, which
 // a clip uses to push its new world transform down its subtree at once.
+// The world product is kept and made again whenever either factor changes, so
+// that drawing asks for it without multiplying.
 #pragma once
 
 #include "Framework/Scene/ClipContent.h"
@@ -26,8 +28,8 @@ public:
     void SetLocalTransform(const Matrix3& local);
     const Matrix3& GetBaseTransform() const { return mBase; }
     const Matrix3& GetLocalTransform() const { return mLocal; }
-    Matrix3 GetWorldTransform() const { return mLocal.Multiply(mBase); }
-    VelaVector2 GetWorldPosition() const { return GetWorldTransform().GetTranslation(); }
+    Matrix3 GetWorldTransform() const { return mWorld; }
+    VelaVector2 GetWorldPosition() const { return mWorld.GetTranslation(); }
 
     VelaVector2 GetPosition() const { return {mPositionX, mPositionY}; }
     float GetRotation() const { return mRotation; }
@@ -50,14 +52,21 @@ public:
     void RebuildLocalTransform();
 
 protected:
-    // Puts a kept local matrix back without rebuilding or notifying.
-    void RestoreLocalTransform(const Matrix3& local) { mLocal = local; }
+    // Puts a kept local matrix and the world matrix made from it back, without
+    // rebuilding or notifying.
+    void RestoreLocalTransform(const Matrix3& local, const Matrix3& world)
+    {
+        mLocal = local;
+        mWorld = world;
+    }
 
 private:
     void Changed();
+    void UpdateWorld() { mWorld = mLocal.Multiply(mBase); }
 
     Matrix3 mBase;
     Matrix3 mLocal;
+    Matrix3 mWorld;
     float mScaleX = 1.0f;
     float mScaleY = 1.0f;
     float mRotation = 0.0f;

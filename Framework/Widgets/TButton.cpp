@@ -41,14 +41,8 @@ void TButton::SetVisible(bool visible)
 
 bool TButton::IsVisible() const
 {
-    Clip::ClipPtr clip = GetClip();
-    if (!clip)
-        return false;
-    for (; clip; clip = clip->GetParent()) {
-        if (!clip->IsVisible())
-            return false;
-    }
-    return true;
+    const Clip::ClipPtr clip = GetClip();
+    return clip && clip->IsVisibleWithAncestors();
 }
 
 bool TButton::IsEnabled() const

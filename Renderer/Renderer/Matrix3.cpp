@@ -66,14 +66,28 @@ Matrix3 Matrix3::MakeRotation(float radians)
 
 Matrix3 Matrix3::MakeRotationDegrees(float degrees) { return MakeRotation(DegreesToRadians(degrees)); }
 
+// The same sums in the same order as Matrix3x3::Multiply, written out: every
+// clip and every drawn picture makes a few of these a frame.
 Matrix3 Matrix3::Multiply(const Matrix3& o) const
 {
-    const Matrix3x3 product = ToMatrix3x3().Multiply(o.ToMatrix3x3());
+    const float* a = m;
+    const float* b = o.m;
     Matrix3 r;
-    std::copy(std::begin(product.m), std::end(product.m), r.m);
+    r.m[0] = a[0] * b[0] + a[1] * b[3] + a[2] * b[6];
+    r.m[1] = a[0] * b[1] + a[1] * b[4] + a[2] * b[7];
+    r.m[2] = a[0] * b[2] + a[1] * b[5] + a[2] * b[8];
+    r.m[3] = a[3] * b[0] + a[4] * b[3] + a[5] * b[6];
+    r.m[4] = a[3] * b[1] + a[4] * b[4] + a[5] * b[7];
+    r.m[5] = a[3] * b[2] + a[4] * b[5] + a[5] * b[8];
+    r.m[6] = a[6] * b[0] + a[7] * b[3] + a[8] * b[6];
+    r.m[7] = a[6] * b[1] + a[7] * b[4] + a[8] * b[7];
+    r.m[8] = a[6] * b[2] + a[7] * b[5] + a[8] * b[8];
     r.mScaleX = mScaleX * o.mScaleX;
     r.mScaleY = mScaleY * o.mScaleY;
-    r.mRotation = WrapAngle(mRotation + o.mRotation);
+    // A sum already in [0, 2*pi) is its own remainder: most products skip the
+    // library's remainder.
+    const float rotation = mRotation + o.mRotation;
+    r.mRotation = rotation >= 0.0f && rotation < kTwoPi ? rotation : WrapAngle(rotation);
     return r;
 }
 

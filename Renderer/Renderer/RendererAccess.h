@@ -28,17 +28,23 @@ public:
     static Renderer* GetFrameRenderer();
     // Installed by FrameScope for its frame; answers the one it replaces.
     static Renderer* SetFrameRenderer(Renderer* renderer);
+    // The open frame's renderer, else the current one, which `held` then keeps
+    // for the caller; null when there is none.
+    static Renderer* GetCurrent(std::shared_ptr<Renderer>& held)
+    {
+        if (Renderer* open = GetFrameRenderer())
+            return open;
+        held = GetShared();
+        return held.get();
+    }
     // Calls `use` with the open frame's renderer, else with the current one;
     // not at all when there is none.
     template <class Use>
     static void WithRenderer(Use&& use)
     {
-        if (Renderer* open = GetFrameRenderer()) {
-            use(*open);
-            return;
-        }
-        if (const std::shared_ptr<Renderer> current = GetShared())
-            use(*current);
+        std::shared_ptr<Renderer> held;
+        if (Renderer* renderer = GetCurrent(held))
+            use(*renderer);
     }
 
     // The game area in game pixels; 1024 x 768 until the application sets it.

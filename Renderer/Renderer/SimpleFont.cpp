@@ -115,7 +115,7 @@ bool SimpleFont::Load(FontRes*, const std::string& descriptorPath)
     mDescriptorPath = descriptorPath;
     mReader = std::make_unique<UTFReader>();
     const bool attached = mReader->AttachBuffer(std::move(bytes), UTFReader::EncodingUtf8);
-    mGlyphs.clear();
+    ClearGlyphs();
     mGlyphList.clear();
     mImageName.clear();
     const bool parsed = attached && ParseDescriptor();
@@ -145,7 +145,7 @@ bool SimpleFont::ParseDescriptorText(const void* data, std::size_t size)
 {
     mAscent = mAscentPadding = mLineSpacingOffset = mPointSize = mHeight = 0;
     mReader = std::make_unique<UTFReader>();
-    mGlyphs.clear();
+    ClearGlyphs();
     mGlyphList.clear();
     mImageName.clear();
     const bool parsed = mReader->AttachMemory(data, size, UTFReader::EncodingUtf8) && ParseDescriptor();
@@ -312,7 +312,23 @@ bool SimpleFont::ReadLayer()
 
 // ---------------------------------------------------------------- drawing
 
+void SimpleFont::ClearGlyphs()
+{
+    mGlyphs.clear();
+    mAsciiGlyphs.fill(nullptr);
+}
+
 const CharData* SimpleFont::GlyphForDrawing(wchar_t character)
+{
+    if (character < 0 || character >= static_cast<wchar_t>(mAsciiGlyphs.size()))
+        return LookUpGlyphForDrawing(character);
+    const CharData*& known = mAsciiGlyphs[static_cast<std::size_t>(character)];
+    if (!known)
+        known = LookUpGlyphForDrawing(character);
+    return known;
+}
+
+const CharData* SimpleFont::LookUpGlyphForDrawing(wchar_t character)
 {
     std::shared_ptr<CharData>& glyph = mGlyphs[character];
     if (glyph)
@@ -374,7 +390,8 @@ void SimpleFont::DrawString(Graphics& graphics, float x, float y, const Matrix3&
 {
     if (color.alpha <= 2 || mGlyphs.empty() || text.empty() || !mImage)
         return;
-    const std::shared_ptr<Renderer> renderer = RendererAccess::GetShared();
+    std::shared_ptr<Renderer> held;
+    Renderer* renderer = RendererAccess::GetCurrent(held);
     const bool pixelAligned = !mFiltering && transform.IsTranslationOnly() &&
                               (DrawsThroughBackRenderTarget() || (renderer && !renderer->IsFullscreen()));
     if (pixelAligned) {
@@ -405,7 +422,8 @@ void SimpleFont::DrawStringPixelAligned(Graphics& graphics, float x, float y, co
     if (mGlyphs.empty() || text.empty() || !mImage)
         return;
     SetDrawState(graphics, color, false);
-    const std::shared_ptr<Renderer> renderer = RendererAccess::GetShared();
+    std::shared_ptr<Renderer> held;
+    Renderer* renderer = RendererAccess::GetCurrent(held);
     VelaVector2 scale{1.0f, 1.0f};
     Rect clip;
     if (renderer) {

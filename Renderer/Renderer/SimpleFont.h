@@ -18,6 +18,7 @@
 #include "Renderer/Renderer/CharData.h"
 #include "Renderer/Renderer/Font.h"
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -85,7 +86,11 @@ private:
     bool ReadLayerValue(const wchar_t* keyword, int& value);
     void ApplyGlyphList();
     wchar_t Fold(wchar_t character) const;
+    // What a character draws as: its glyph, else the font's stand-in (which it
+    // keeps from then on). ASCII characters are answered from a table.
     const CharData* GlyphForDrawing(wchar_t character);
+    const CharData* LookUpGlyphForDrawing(wchar_t character);
+    void ClearGlyphs();
     // One batch entry per drawable character with its source rectangle and
     // colour; `place` sets the position and size and advances the pen.
     template <class Entry, class Place>
@@ -96,6 +101,9 @@ private:
     std::string mDescriptorPath;
     std::string mImageName;
     GlyphMap mGlyphs;
+    // GlyphForDrawing's answers for the ASCII characters asked so far; the
+    // glyphs stay in mGlyphs, which changes only when the font is read again.
+    std::array<const CharData*, 128> mAsciiGlyphs{};
     std::vector<std::shared_ptr<CharData>> mGlyphList;
     int mPointSize = 0;
     std::shared_ptr<Image> mImage;

@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <functional>
+#include <utility>
 
 using namespace Vela;
 using TestSupport::RecordingRenderer;
@@ -450,6 +451,94 @@ TEST_F(SceneClipTest, CallbacksMayRemoveClipsDuringDrawAndUpdate)
     holder->Update(0.1f);
     EXPECT_EQ(bProbe->updates, 0);
     EXPECT_EQ(holder->GetChildCount(), 0u);
+}
+
+// The list is walked in place: a child appended by a callback is visited in
+// the same pass, and one that moves itself or a sibling makes the walk neither
+// skip a child nor visit one twice. Each row changes the list of a, b, c from
+// inside a's visit.
+TEST_F(SceneClipTest, ChildrenChangedDuringAPassAreVisitedOnceEach)
+{
+    struct Case {
+        const char* change;
+        std::function<void(Clip& parent, const Clip::ClipPtr& a, const Clip::ClipPtr& b)> apply;
+        std::vector<int> visits; // a, b, c and the appended clip, when there is one
+    };
+    const std::vector<Case> cases = {
+        {"a appends d", [](Clip& parent, auto&, auto&) { parent.AddChild(WithProbe("d")); }, {1, 1, 1, 1}},
+        {"a moves to the end", [](Clip& parent, auto& a, auto&) { parent.BringChildToFront(a); }, {1, 1, 1}},
+        {"a moves b to the front", [](Clip& parent, auto&, auto& b) { parent.SendChildToBack(b); }, {1, 1, 1}},
+        {"a moves above c", [](Clip& parent, auto& a, auto&) { parent.MoveChildAbove(a, parent.GetChildAt(2)); },
+         {1, 1, 1}},
+        {"a removes b and appends it again",
+         [](Clip& parent, auto&, auto& b) {
+             parent.RemoveChild(b);
+             parent.AddChild(b);
+         },
+         {1, 1, 1}},
+    };
+    for (const bool drawing : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.change) + (drawing ? " in a draw" : " in an update"));
+            auto parent = Clip::Create("parent");
+            std::vector<std::shared_ptr<ProbeContent>> probes(3);
+            for (std::size_t i = 0; i < 3; ++i)
+                parent->AddChild(WithProbe(std::string(1, static_cast<char>('a' + i)), &probes[i]));
+            const auto a = parent->GetChildAt(0);
+            const auto b = parent->GetChildAt(1);
+            bool changed = false;
+            const auto once = [&] {
+                if (!std::exchange(changed, true))
+                    c.apply(*parent, a, b);
+            };
+            (drawing ? probes[0]->onDraw : probes[0]->onUpdate) = once;
+            Graphics graphics;
+            if (drawing)
+                parent->DrawAtOrigin(graphics);
+            else
+                parent->Update(0.1f);
+            std::vector<int> visits;
+            for (const auto& child : {parent->FindChild("a"), parent->FindChild("b"), parent->FindChild("c"),
+                                      parent->FindChild("d")}) {
+                if (!child)
+                    continue;
+                const auto probe = std::static_pointer_cast<ProbeContent>(child->GetContent());
+                visits.push_back(drawing ? probe->draws : probe->updates);
+            }
+            EXPECT_EQ(visits, c.visits);
+        }
+    }
+}
+
+// What a clip lets go of during its own pass (itself as a removed child, its
+// content, its modifier) outlives the code that still runs in that pass and
+// goes when the pass ends.
+TEST_F(SceneClipTest, WhatAClipLetsGoOfDuringItsPassGoesWhenThePassEnds)
+{
+    auto parent = Clip::Create("parent");
+    std::shared_ptr<ProbeContent> probe;
+    auto clip = WithProbe("clip", &probe);
+    parent->AddChild(clip);
+    clip->SetModifier(std::make_shared<TRotator>());
+    const std::weak_ptr<Clip> weakClip = clip;
+    const std::weak_ptr<ProbeContent> weakProbe = probe;
+    const std::weak_ptr<TTransModifer> weakModifier = clip->GetModifier();
+    bool keptThroughTheCallback = false;
+    probe->onUpdate = [&] {
+        const auto self = weakClip.lock();
+        self->SetContent(nullptr);
+        self->SetModifier(nullptr);
+        parent->RemoveChild(self);
+        keptThroughTheCallback = !weakProbe.expired() && !weakModifier.expired();
+    };
+    clip.reset();
+    probe.reset();
+    parent->Update(0.1f);
+    EXPECT_TRUE(keptThroughTheCallback);
+    EXPECT_TRUE(weakClip.expired());
+    EXPECT_TRUE(weakProbe.expired());
+    EXPECT_TRUE(weakModifier.expired());
+    EXPECT_EQ(parent->GetChildCount(), 0u);
 }
 
 TEST_F(SceneClipTest, ModifierAppliesForTheDrawOnly)

@@ -124,7 +124,13 @@ INSTANTIATE_TEST_SUITE_P(
         StreamCase{"the next tag's attributes replace the last's", "<a z='1' y='2' x='3'/><b w='4'/><c/>", false,
                    "S:a{x=3,y=2,z=1} E:a S:b{w=4} E:b S:c E:c"},
         StreamCase{"tabs, line feeds and markup characters inside text", "<a>one\ttwo\nthree > four</a>", false,
-                   "S:a T:one\ttwo\nthree > four E:a"}),
+                   "S:a T:one\ttwo\nthree > four E:a"},
+        StreamCase{"names alike in length, first and last letter", "<a transx='1' transy='2' TRANSX='3' tx='4'/>",
+                   false, "S:a{transx=1,transy=2,tx=4} E:a"},
+        StreamCase{"names alike in length, first and last letter but not between", "<a sText='1' sFont='2' STEXT='3'/>",
+                   false, "S:a{sFont=2,sText=1} E:a"},
+        StreamCase{"indented tags, comments and text", "<a>\n  <b/>\n  <!-- c -->\n  x</a>\n<c>\n\t</c>", false,
+                   "S:a S:b E:b E:a S:c E:c"}),
     [](const testing::TestParamInfo<StreamCase>& testInfo) { return "Case" + std::to_string(testInfo.index); });
 
 struct FailureCase {
@@ -244,6 +250,18 @@ TEST(XMLParserTest, ElementAttributeAccess)
     EXPECT_EQ(value, "untouched");
     EXPECT_TRUE(sensitive.GetAttribute("id", value));
     EXPECT_EQ(value, "Y");
+    // Listing the attributes orders them; they are found and replaced as before.
+    for (XMLElement* e : {&insensitive, &sensitive}) {
+        e->SetAttribute("alpha", "1");
+        ASSERT_EQ(e->GetAttributes().begin()->first, std::string(e == &insensitive ? "alpha" : "Path"));
+        e->SetAttribute("id", "Z");
+        e->SetAttribute("Path", "b.png");
+        EXPECT_EQ(e->GetAttributes().size(), 3u);
+        EXPECT_TRUE(e->GetAttribute("id", value));
+        EXPECT_EQ(value, "Z");
+        EXPECT_TRUE(e->GetAttribute("Path", value));
+        EXPECT_EQ(value, "b.png");
+    }
     const char* cstr = nullptr;
     EXPECT_FALSE(insensitive.GetAttributeCStr("missing", cstr));
     EXPECT_EQ(cstr, nullptr);

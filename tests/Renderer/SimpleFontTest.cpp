@@ -276,6 +276,19 @@ TEST_F(SimpleFontDrawTest, RotationScaleOrFilteringTakeTheGeneralPath)
     EXPECT_FLOAT_EQ(b.first - a.first, 11.0f);
 }
 
+// Glyphs found while drawing are remembered; a font read again draws with its new glyphs.
+TEST_F(SimpleFontDrawTest, AFontReadAgainDrawsWithItsNewGlyphs)
+{
+    font.DrawString(graphics, 10, 20, Matrix3(), L"AB", Color(255, 255, 255));
+    EXPECT_FLOAT_EQ(QuadCorner(1).first - QuadCorner(0).first, 11.0f);
+    files.Write("fonts/Sample.txt", Replace(SampleDescriptor(), "(10,12,8,4,3,5)", "(20,12,8,4,3,5)"));
+    ASSERT_TRUE(font.Load(nullptr, "fonts/Sample.txt"));
+    Recorder().Clear();
+    font.DrawString(graphics, 10, 20, Matrix3(), L"AB", Color(255, 255, 255));
+    // A now advances 20: B sits 20 plus its offset (1) after it.
+    EXPECT_FLOAT_EQ(QuadCorner(1).first - QuadCorner(0).first, 21.0f);
+}
+
 TEST_F(SimpleFontDrawTest, MissingCharacterDrawsAsUnderscoreWithoutTouchingTheText)
 {
     const std::wstring text = L"AzB";

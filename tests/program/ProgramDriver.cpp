@@ -328,13 +328,6 @@ void AddScreenshot(TProgramDriver& driver, const std::string& path)
                     [path](TProgramDriver& d) { TakeScreenshot(d, path); }});
 }
 
-double ThreadCpuSeconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 // The step's condition runs once per frame: the span from its first call to
 // its (count + 1)-th holds `count` whole frames of the main loop.
 void AddMenuFrameTiming(TProgramDriver& driver, int count)

@@ -153,7 +153,8 @@ std::string ReadFile(const std::string& path)
 
 // The measurements of a run: start-up, each stage's load (from the last click
 // before its briefing to the briefing shown over the built ward), the resident
-// memory at each stage's summary and the run's peak.
+// memory at each stage's summary and the run's peak, and each shift's
+// main-thread CPU time a frame.
 void ReportMeasurements(int ward, const std::string& policy, const std::string& output)
 {
     const std::regex memory("stage-memory: ward [0-9]+ stage ([0-9]+) rss-kib ([0-9]+)");
@@ -167,12 +168,17 @@ void ReportMeasurements(int ward, const std::string& policy, const std::string& 
         loads += " " + (*it)[1].str() + ":" + (*it)[2].str();
         slowest = std::max(slowest, std::stoi((*it)[2]));
     }
+    const std::regex cpu("stage-cpu: ward [0-9]+ stage ([0-9]+) [^\n]* main-thread-us-per-frame ([0-9.]+)");
+    std::string frameCpu;
+    for (std::sregex_iterator it(output.begin(), output.end(), cpu), end; it != end; ++it)
+        frameCpu += " " + (*it)[1].str() + ":" + (*it)[2].str();
     std::smatch match;
     const std::string run = "ward " + std::to_string(ward) + " " + policy;
     if (std::regex_search(output, match, std::regex("startup-ms: (-?[0-9]+)")))
         std::cout << run << " startup-ms: " << match[1] << "\n";
     std::cout << run << " level-load-ms per stage (stage:ms):" << loads << " slowest " << slowest << "\n";
     std::cout << run << " rss-kib at each summary (stage:kib):" << resident << "\n";
+    std::cout << run << " main-thread CPU a shift frame (stage:us):" << frameCpu << "\n";
     if (std::regex_search(output, match, std::regex("peak-rss-kib: (-?[0-9]+)")))
         std::cout << run << " peak-rss-kib: " << match[1] << "\n";
     ::testing::Test::RecordProperty(policy + "-slowest-level-load-ms", std::to_string(slowest));

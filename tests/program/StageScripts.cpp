@@ -143,6 +143,8 @@ struct TStagesRun {
     TStagesDigest mDigest;
     bool mPlaying = false;
     int mPlayFrames = 0;
+    // Main-thread CPU time when the shift started.
+    double mPlayCpuStart = 0.0;
     std::string mTop;
     int mTopFrames = 0;
     // The click that opens the next stage's briefing (the level map's stage
@@ -170,6 +172,13 @@ void StagesSayOutcome(TProgramDriver& d, TStagesRun& run)
           std::to_string(run.mPlayer ? run.mPlayer->Orders() : 0));
     d.Say("stage-digest: ward " + std::to_string(run.mWard) + " stage " + std::to_string(stage) + " policy " +
           run.mPolicy + " frames " + std::to_string(run.mPlayFrames) + " digest " + run.mDigest.Hex());
+    // The shift's frames as the main thread paid for them: the game's update
+    // and draw, the scripted player and the digest.
+    const double cpuMicroseconds = (ThreadCpuSeconds() - run.mPlayCpuStart) * 1e6;
+    char perFrame[32];
+    std::snprintf(perFrame, sizeof perFrame, "%.1f", run.mPlayFrames > 0 ? cpuMicroseconds / run.mPlayFrames : 0.0);
+    d.Say("stage-cpu: ward " + std::to_string(run.mWard) + " stage " + std::to_string(stage) + " policy " +
+          run.mPolicy + " frames " + std::to_string(run.mPlayFrames) + " main-thread-us-per-frame " + perFrame);
 }
 
 // The briefing of the stage to play: the load time, the fixed seed, Start.
@@ -195,6 +204,7 @@ void StagesStartShift(TProgramDriver& d, TStagesRun& run)
     run.mDigest = TStagesDigest();
     run.mPlaying = true;
     run.mPlayFrames = 0;
+    run.mPlayCpuStart = ThreadCpuSeconds();
     d.ClickButton("StartButton");
 }
 
