@@ -128,6 +128,19 @@ float ReadSectionFloat(const Vela::Variable& section, const std::string& field, 
     return ReadSectionNumber(section, field, defaultValue, record, ReadWholeFloat);
 }
 
+float ReadSectionFloatWithin(const Vela::Variable& section, const std::string& field, float defaultValue,
+                             float lowest, float highest, const std::string& record)
+{
+    const float value = ReadSectionFloat(section, field, defaultValue, record);
+    if (value >= lowest && value <= highest)
+        return value;
+    const float clamped = value < lowest ? lowest : highest;
+    LOG_WARNING("Configuration \"%s\": \"%s\" of %g is out of range (%g to %g); %g is used", record.c_str(),
+                field.c_str(), static_cast<double>(value), static_cast<double>(lowest), static_cast<double>(highest),
+                static_cast<double>(clamped));
+    return clamped;
+}
+
 int ReadSectionInt(const Vela::Variable& section, const std::string& field, int defaultValue,
                    const std::string& record)
 {

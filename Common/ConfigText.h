@@ -43,5 +43,10 @@ bool SplitConfigPairs(const std::string& text, std::vector<TConfigListPair>& pai
 // the default and a warning naming the record.
 float ReadSectionFloat(const Vela::Variable& section, const std::string& field, float defaultValue,
                        const std::string& record);
+// A number field that must lie within [lowest, highest] (such as a count that
+// becomes an int): a value outside is clamped to the nearer end, with a
+// warning naming the record.
+float ReadSectionFloatWithin(const Vela::Variable& section, const std::string& field, float defaultValue,
+                             float lowest, float highest, const std::string& record);
 int ReadSectionInt(const Vela::Variable& section, const std::string& field, int defaultValue,
                    const std::string& record);

@@ -69,6 +69,9 @@ public:
     virtual std::shared_ptr<TBaseConfig> CreateGameRecord(const std::string& key) const;
 
     bool IsLoaded() const { return mLoaded; }
+    // Nothing is written back into the profile on destruction: for a level
+    // that is refused before it is played.
+    void KeepProfileUntouched() { mName.clear(); }
     bool IsEndless() const { return mEndless; }
     // "Level_NN" of the current level once the upgrade levels were read; empty before.
     const std::string& GetName() const { return mName; }

@@ -9,11 +9,17 @@ bool TLevelConfig::Load(const std::shared_ptr<Vela::Variable>& section)
 {
     if (!TBaseConfig::Load(section))
         return false;
-    mTime = ReadSectionFloat(*section, "Time", 180.0f, mName);
-    mGoalPoints = ReadSectionFloat(*section, "GoalPoints", 5000.0f, mName);
-    mExpertPoints = ReadSectionFloat(*section, "ExpertPoints", 7000.0f, mName);
-    mHardGoalPoints = ReadSectionFloat(*section, "HardGoalPoints", mGoalPoints, mName);
-    mHardExpertPoints = ReadSectionFloat(*section, "HardExpertPoints", mExpertPoints, mName);
+    // Thresholds become whole point counts and the time a clock: a number
+    // beyond what an int holds would turn into anything (a goal of 1e30 into
+    // a negative one that every shift reaches).
+    const auto points = [&](const char* field, float fallback) {
+        return ReadSectionFloatWithin(*section, field, fallback, 0.0f, kMostStagePoints, mName);
+    };
+    mTime = ReadSectionFloatWithin(*section, "Time", 180.0f, 0.0f, kLongestStageTime, mName);
+    mGoalPoints = points("GoalPoints", 5000.0f);
+    mExpertPoints = points("ExpertPoints", 7000.0f);
+    mHardGoalPoints = points("HardGoalPoints", mGoalPoints);
+    mHardExpertPoints = points("HardExpertPoints", mExpertPoints);
     mHardPatienceModifier = ReadSectionFloat(*section, "HardPatienceModifier", 0.0f, mName);
     section->GetString("BriefingText", mBriefingText, "");
     section->GetString("WinText", mWinText, "");

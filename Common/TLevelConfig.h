@@ -12,6 +12,11 @@
 class TApplication;
 
 struct TLevelConfig : TBaseConfig {
+    // Bounds of the thresholds and the shift length; larger numbers in a level
+    // file are clamped to them.
+    static constexpr float kMostStagePoints = 1.0e9f;
+    static constexpr float kLongestStageTime = 86400.0f;
+
     bool Load(const std::shared_ptr<Vela::Variable>& section) override;
 
     // The expert mode is that of the current player profile.

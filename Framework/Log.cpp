@@ -100,6 +100,9 @@ struct KeptLogFile {
     FilePtr mFile{nullptr, std::fclose};
     long long mSize = 0; // bytes written so far
     long long mNext = 0; // where the next line goes
+    // The file passed kLogDebugBytes, kLogFileBytes: its note is written.
+    bool mDebugCut = false;
+    bool mFull = false;
 };
 
 // Writes one line: the file is started anew, head first, on the first line of
@@ -204,12 +207,43 @@ private:
 
     void WriteLine(const LogLine& line)
     {
-        const LogElapsed elapsed = SplitLogElapsed(line.mTime >= mStart ? line.mTime - mStart : 0);
         const std::string base = mFolder + "/";
-
-        WriteLogLine(mText, base + "log.txt", kByteOrderMark, 0, TextLine(line, elapsed));
+        WriteBounded(mText, base + "log.txt", kByteOrderMark, 0, line, TextLine);
         const long long trailer = static_cast<long long>(sizeof kHtmlTrailer - 1);
-        WriteLogLine(mHtml, base + "log.html", kHtmlHead, trailer, HtmlRow(line, elapsed));
+        WriteBounded(mHtml, base + "log.html", kHtmlHead, trailer, line, HtmlRow);
+    }
+
+    // One line into one file within its bounds: past kLogDebugBytes debug
+    // lines are left out, past kLogFileBytes every line; the first line left
+    // out for each reason writes a note in its place.
+    template <class Format>
+    void WriteBounded(KeptLogFile& log, const std::string& path, const char* head, long long backUp,
+                      const LogLine& line, Format format)
+    {
+        if (log.mFull)
+            return;
+        const LogElapsed elapsed = SplitLogElapsed(line.mTime >= mStart ? line.mTime - mStart : 0);
+        const auto note = [&](const char* text) {
+            LogLine written;
+            written.mFile = GetFileName(__FILE__);
+            written.mLine = __LINE__;
+            written.mFunction = __FUNCTION__;
+            written.mLevel = LogWarning;
+            written.mText = text;
+            WriteLogLine(log, path, head, backUp, format(written, elapsed));
+        };
+        if (log.mSize >= kLogFileBytes) {
+            log.mFull = true;
+            note("This log file has reached its size limit; later lines are not written to it");
+            return;
+        }
+        if (line.mLevel == LogDebug && log.mSize >= kLogDebugBytes) {
+            if (!log.mDebugCut)
+                note("This log file has grown large; debug lines are no longer written to it");
+            log.mDebugCut = true;
+            return;
+        }
+        WriteLogLine(log, path, head, backUp, format(line, elapsed));
     }
 
     std::mutex mMutex;

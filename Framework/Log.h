@@ -6,7 +6,8 @@
 // are kept in memory, up to kLogEarlyLines of them, and written to both files,
 // in order, with the first line logged after it is set; the console shows them
 // at once. Both files are rewritten from scratch on the first write of each
-// run into a folder. LogMessage may be called from any thread.
+// run into a folder, and each is bounded in size (kLogDebugBytes,
+// kLogFileBytes). LogMessage may be called from any thread.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +28,11 @@ void LogMessage(const char* file, int line, const char* function, int level, con
 constexpr std::size_t kLogMaxText = 2047;
 // Lines kept while the log folder is unknown; later ones reach the console only.
 constexpr std::size_t kLogEarlyLines = 1000;
+// Each log file is bounded, so that a long session cannot fill the disk:
+// debug lines stop at the first size, all lines at the second, each with a
+// note in the file saying so. The console still shows every line.
+constexpr long long kLogDebugBytes = 4LL * 1024 * 1024;
+constexpr long long kLogFileBytes = 12LL * 1024 * 1024;
 
 // Milliseconds since an arbitrary origin, from the clock the log stamps lines with.
 uint64_t LogClock();

@@ -539,27 +539,39 @@ bool PakReadAll(PakFile* file, uint64_t maxBytes, std::vector<uint8_t>& bytes, s
     // The declared size only sizes the buffer; the reading itself is bounded
     // too, so an entry that inflates beyond its declaration is refused as well.
     // One byte more holds the terminating zero a text reader appends, which
-    // then costs no second buffer and copy.
+    // then costs no second buffer and copy. The declared bytes are read
+    // straight into the buffer, so a large file is not copied a second time;
+    // past the declared size, reads go through a chunk: usually only the one
+    // that finds the end.
     bytes.reserve(static_cast<std::size_t>(length) + 1);
+    bytes.resize(static_cast<std::size_t>(length));
+    std::size_t filled = 0;
     uint8_t chunk[16384];
     for (;;) {
+        const bool declared = filled < bytes.size();
+        uint8_t* const target = declared ? bytes.data() + filled : chunk;
+        const std::size_t room = declared ? bytes.size() - filled : sizeof chunk;
         std::string reason;
-        const int64_t got = ReadChecked(file, chunk, sizeof chunk, reason);
+        const int64_t got = ReadChecked(file, target, room, reason);
         if (got < 0) {
             error = "read failed: " + reason;
             bytes.clear();
             return false;
         }
-        if (got == 0)
+        if (got == 0) {
+            bytes.resize(filled);
             return true;
-        if (bytes.size() + static_cast<uint64_t>(got) > maxBytes) {
+        }
+        if (!declared)
+            bytes.insert(bytes.end(), chunk, chunk + got);
+        filled += static_cast<std::size_t>(got);
+        if (filled > maxBytes) {
             error = StrFormat("more than the %llu bytes a file of its kind may hold",
                               static_cast<unsigned long long>(maxBytes));
             bytes.clear();
             bytes.shrink_to_fit();
             return false;
         }
-        bytes.insert(bytes.end(), chunk, chunk + got);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <utf8.h>
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
 #include <cstdio>
@@ -81,16 +82,28 @@ template <typename Char>
 void SplitStringT(const std::basic_string<Char>& input, std::vector<std::basic_string<Char>>& out,
                   const Char* delimiters, bool trimBlanks, const Char* blanks)
 {
-    std::basic_string<Char> text = trimBlanks ? TrimLeftT(TrimRightT(input, blanks), blanks) : input;
+    using String = std::basic_string<Char>;
+    const String text = trimBlanks ? TrimLeftT(TrimRightT(input, blanks), blanks) : input;
     out.clear();
     if (text.empty())
         return;
-    std::basic_string<Char> field;
-    while (!text.empty() && text.find_first_of(delimiters) != std::basic_string<Char>::npos) {
-        SplitFirstT(text, field, delimiters, trimBlanks, blanks);
-        out.push_back(field);
+    // One pass over the text with a moving start: cutting each field off the
+    // front of the text would copy the rest for every field, which made long
+    // lists (a stage of 100,000 arrivals) take minutes.
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find_first_of(delimiters, start);
+        if (end == String::npos)
+            break;
+        const String field = text.substr(start, end - start);
+        out.push_back(trimBlanks ? TrimLeftT(TrimRightT(field, blanks), blanks) : field);
+        start = end + 1;
+        // The rest starts at its first non-blank, as SplitFirst leaves it: a
+        // blank delimiter after a blank gives no empty field.
+        if (trimBlanks)
+            start = std::min(text.find_first_not_of(blanks, start), text.size());
     }
-    out.push_back(text);
+    out.push_back(text.substr(std::min(start, text.size())));
 }
 
 int HexDigitValue(char c)

@@ -65,6 +65,9 @@ std::shared_ptr<TInfirmaryImpl> TInfirmaryImpl::Create(const std::shared_ptr<TGa
         world->InitLevel();
     } catch (const std::exception& error) {
         LOG_ERROR("The level could not be built: %s", error.what());
+        // A level that was never played leaves the player's upgrades as they were.
+        if (world->mConfig)
+            world->mConfig->KeepProfileUntouched();
         // The half-built world goes now, while its screen still exists.
         world->EndLevel();
         return nullptr;

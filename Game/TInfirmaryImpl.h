@@ -217,8 +217,12 @@ public:
     void UpdateRequests(float seconds);
     void UpdatePatients(float seconds);
     // Career: the ward is empty, no laundry is in the cart, and the schedule is done or the
-    // overtime is past its grace. Endless: the ward's health is gone.
+    // overtime is past its grace; or, whatever is left, the overtime is past its longest.
+    // Endless: the ward's health is gone.
     bool IsShiftOver() const;
+    // A character that cannot reach its goal (a patient whose way out is blocked)
+    // must not keep the shift open for ever: this far past the clock it ends.
+    static constexpr float kLongestOvertime = 120.0f;
     void SortCharactersForDrawing();
 
     // ---- level build (TInfirmaryImplBuild.cpp)
@@ -227,6 +231,11 @@ public:
     void BuildSchedule(const TLevelConfig& stage);
     // Every schedule entry arrives at a desk the ward has.
     void CheckScheduleDesks() const;
+    // Every character can walk the ward and leave it: the graphs lost no node
+    // and link only to nodes, every shaft node of this stage names a floor of
+    // an elevator the ward has, and every speed (walking, lift, doors, under
+    // every upgrade level) is a positive number.
+    void CheckWardCanBeWalked();
     void BuildStaff(const Vela::Clip& characters);
     void BuildRooms();
     void BuildDepartments();

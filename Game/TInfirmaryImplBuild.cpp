@@ -3,12 +3,17 @@
 #include "Common/ConfigText.h"
 #include "Common/TApplication.h"
 #include "Common/TCustomerConfig.h"
+#include "Common/TElevatorConfig.h"
+#include "Common/TItemConfig.h"
 #include "Common/TGameBase.h"
 #include "Common/TGameProfile.h"
 #include "Common/TLevelConfig.h"
 #include "Common/TProfileManager.h"
 #include "Common/TTutorial.h"
 #include "Common/TUpgradeConfig.h"
+#include "Common/TUpgrade.h"
+#include "Common/TValueSet.h"
+#include "Common/World/TCharacter.h"
 #include "Common/World/TElevator.h"
 #include "Common/World/TPatience.h"
 #include "Common/World/TReception.h"
@@ -40,6 +45,7 @@
 #include "Game/TInfirmaryVisitor.h"
 #include "Game/WardNodes.h"
 
+#include <cmath>
 #include <cstdio>
 #include <stdexcept>
 
@@ -61,6 +67,22 @@ std::string DecimalText(float value)
     char text[32];
     std::snprintf(text, sizeof(text), "%g", static_cast<double>(value));
     return text;
+}
+
+// A speed of 0, below 0 or not a number, with no upgrade level bought or
+// under any of the record's levels (whose first value scales it), leaves a
+// character or a car where it is for ever: such a level is refused.
+void RefuseStandstill(const TUpgradeConfig& record, float speed, const std::string& what)
+{
+    std::vector<float> factors{1.0f};
+    for (const auto& level : record.mLevels)
+        if (level && level->GetValueSet() && !level->GetValueSet()->mValues.empty())
+            factors.push_back(level->GetValueSet()->mValues.front());
+    for (const float factor : factors) {
+        const float value = speed * factor;
+        if (!(value > 0.0f) || !std::isfinite(value))
+            RefuseLevel(what + " is " + DecimalText(value) + "; it must be a positive number");
+    }
 }
 
 // The button element of a room's spot: the room clip's place and the record's size.
@@ -150,6 +172,7 @@ void TInfirmaryImpl::InitLevel()
         if (HasPrefix(name, "ElevatorShaft"))
             if (auto elevator = TElevator::Create(name, self))
                 mElevators.push_back(std::move(elevator));
+    CheckWardCanBeWalked();
     BuildStaff(*characters);
     BuildRooms();
     BuildDepartments();
@@ -242,6 +265,40 @@ void TInfirmaryImpl::BuildSchedule(const TLevelConfig& stage)
         entry->mArrivalIndex = i < stage.mArrivalIndices.size() ? stage.mArrivalIndices[i] : 0;
         mSchedule.push_back(std::move(entry));
     }
+}
+
+void TInfirmaryImpl::CheckWardCanBeWalked()
+{
+    const auto scene = GetScene();
+    const std::uint32_t mask = scene->GetLayerMask();
+    for (const auto& graph : scene->GetGraphs()) {
+        if (!graph->GetDefects().empty())
+            RefuseLevel("in the ward's graph \"" + graph->GetName() + "\", " + graph->GetDefects().front());
+        for (const auto& node : graph->GetNodes()) {
+            if (!TCharacter::IsElevatorShaftNode(node) || (node->mGroup & mask) == 0)
+                continue;
+            const int shaft = TCharacter::GetShaftNumber(node);
+            const int floor = TCharacter::GetShaftFloor(node);
+            const auto elevator = GetElevator(shaft);
+            if (!elevator || elevator->GetFloors().empty())
+                RefuseLevel("the shaft node \"" + node->mName + "\" (\"" + node->mId + "\") names elevator " +
+                            std::to_string(shaft) + ", which the ward does not have");
+            if (!elevator->HasFloor(floor))
+                RefuseLevel("the shaft node \"" + node->mName + "\" (\"" + node->mId + "\") names floor " +
+                            std::to_string(floor) + ", which elevator " + std::to_string(shaft) + " does not have");
+        }
+    }
+    for (const auto& [key, character] : mConfig->GetCharacterMap())
+        if (character)
+            RefuseStandstill(*character, character->mSpeed, "the walking speed of \"" + key + "\"");
+    for (const auto& [number, elevator] : mConfig->GetElevatorMap()) {
+        if (!elevator)
+            continue;
+        RefuseStandstill(*elevator, elevator->mLiftSpeed, "the lift speed of elevator " + std::to_string(number));
+        RefuseStandstill(*elevator, elevator->mDoorSpeed, "the door speed of elevator " + std::to_string(number));
+    }
+    if (const auto floor = mConfig->FindItemConfig("AntiSlipperyFloor"))
+        RefuseStandstill(*floor, 1.0f, "the nurse's speed factor of \"AntiSlipperyFloor\"");
 }
 
 void TInfirmaryImpl::CheckScheduleDesks() const

@@ -15,6 +15,7 @@
 #include "Common/World/TReception.h"
 #include "Common/World/TRequest.h"
 #include "Renderer/Renderer/Color.h"
+#include "Framework/Log.h"
 #include "Framework/Scene/Clip.h"
 #include "Framework/Scene/Scene.h"
 #include "Framework/Scene/Transform.h"
@@ -206,6 +207,10 @@ void TInfirmaryImpl::UpdatePlay(float seconds)
 
     if (IsShiftOver() && !mShiftEnded) {
         mShiftEnded = true;
+        if (!endless && mTimeLeft < -kLongestOvertime && !mPatients.empty())
+            LOG_WARNING("The shift ends %g s past its time with %zu patients still on the ward: they could not "
+                        "finish their stay",
+                        static_cast<double>(kLongestOvertime), mPatients.size());
         const std::weak_ptr<TInfirmary> weakWorld = mSelf;
         Post(
             [weakWorld] {
@@ -301,6 +306,8 @@ bool TInfirmaryImpl::IsShiftOver() const
 {
     if (IsEndlessShift())
         return mHealthMeter && mHealthMeter->GetLevel() < 1;
+    if (mTimeLeft < -kLongestOvertime)
+        return true;
     const bool laundry =
         mNurse && (mNurse->CartHasItem(kPlayItemLaundry) || mNurse->CartHasItem(kPlayItemLaundryOut));
     if (!mPatients.empty() || laundry)

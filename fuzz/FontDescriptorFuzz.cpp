@@ -2,12 +2,14 @@
 // with whatever glyphs came out: no crash, no overflow, no endless loop.
 #include "Renderer/Renderer/SimpleFont.h"
 #include "FuzzLargeFile.h"
+#include "FuzzQuietRun.h"
 
 #include <cstdint>
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    const FuzzQuietRun::QuietRun quiet;
     if (FuzzLargeFile::IsLargeFileInput(data, size)) {
         const bool tooLarge = FuzzLargeFile::WriteLargeFile(data, size, Vela::kPakMaxFontDescriptor, "font.txt");
         Vela::SimpleFont font;

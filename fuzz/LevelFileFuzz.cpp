@@ -20,6 +20,7 @@
 #include "Game/TInfirmaryConfig.h"
 #include "tests/Support/LevelConfigFixtures.h"
 #include "tests/Support/WorldTestSupport.h"
+#include "FuzzQuietRun.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -83,6 +84,7 @@ void RunWard(const std::shared_ptr<Vela::Scene>& scene)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    const FuzzQuietRun::QuietRun quiet;
     const auto scene = Vela::Scene::Create();
     scene->LoadFromMemory(std::vector<std::uint8_t>(data, data + size), "level.xml");
     const auto profile = std::make_shared<Vela::PlayerProfile>(0);

@@ -3,6 +3,7 @@
 // failure with an error text.
 #include "Framework/ResourceManager.h"
 #include "FuzzLargeFile.h"
+#include "FuzzQuietRun.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    const FuzzQuietRun::QuietRun quiet;
     auto manager = std::make_shared<Vela::ResourceManager>();
     if (FuzzLargeFile::IsLargeFileInput(data, size)) {
         const bool tooLarge = FuzzLargeFile::WriteLargeFile(data, size, Vela::kPakMaxManifest, "manifest.xml");

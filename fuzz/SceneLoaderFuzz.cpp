@@ -13,6 +13,7 @@
 #include "Renderer/Renderer/NullRenderer.h"
 #include "Renderer/Renderer/RendererAccess.h"
 #include "FuzzLargeFile.h"
+#include "FuzzQuietRun.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -67,6 +68,7 @@ void Setup()
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     Setup();
+    const FuzzQuietRun::QuietRun quiet;
     const auto scene = Vela::Scene::Create();
     if (FuzzLargeFile::IsLargeFileInput(data, size)) {
         const bool tooLarge = FuzzLargeFile::WriteLargeFile(data, size, Vela::kPakMaxScene, "scene.xml");

@@ -254,7 +254,10 @@ void TCharacter::WalkStep(float dt)
     const float length = std::hypot(dx, dy);
     const Vela::VelaVector2 dir = length > 0.0f ? Vela::VelaVector2(dx / length, dy / length) : Vela::VelaVector2();
     float walked = std::hypot(here.x - from->mX, here.y - from->mY);
-    walked += std::max(GetWalkSpeed(), 1.0f) * dt;
+    // At least a pixel a second: a speed of 0, below 0 or not a number would
+    // leave the character on its way for ever.
+    const float speed = GetWalkSpeed();
+    walked += (speed >= 1.0f ? speed : 1.0f) * dt;
     // The time beyond a reached node is dropped: at most one node per update.
     const bool reached = length <= walked;
     if (reached)

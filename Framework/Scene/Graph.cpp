@@ -7,8 +7,16 @@ namespace Vela {
 
 bool TGraph::AddNode(const NodePtr& node)
 {
-    if (!node || node->mName.empty() || mNodesByName.count(node->mName))
+    if (!node)
         return false;
+    if (node->mName.empty()) {
+        mDefects.push_back("a node without a name (id \"" + node->mId + "\") is dropped");
+        return false;
+    }
+    if (mNodesByName.count(node->mName)) {
+        mDefects.push_back("a second node named \"" + node->mName + "\" is dropped");
+        return false;
+    }
     node->mIndex = static_cast<int>(mNodes.size());
     mNodes.push_back(node);
     mNodesByName[node->mName] = node;
@@ -24,13 +32,18 @@ TGraph::NodePtr TGraph::FindNode(const std::string& name) const
 void TGraph::ComputeEdgeCosts()
 {
     for (const NodePtr& node : mNodes)
-        for (const auto& neighbour : node->mNeighbours)
-            if (const NodePtr target = FindNode(neighbour->mName)) {
-                const float dx = target->mX - node->mX;
-                const float dy = target->mY - node->mY;
-                neighbour->mCost *= std::sqrt(dx * dx + dy * dy);
-                neighbour->mTarget = target;
+        for (const auto& neighbour : node->mNeighbours) {
+            const NodePtr target = FindNode(neighbour->mName);
+            if (!target) {
+                mDefects.push_back("node \"" + node->mName + "\" links to \"" + neighbour->mName +
+                                   "\", which is no node");
+                continue;
             }
+            const float dx = target->mX - node->mX;
+            const float dy = target->mY - node->mY;
+            neighbour->mCost *= std::sqrt(dx * dx + dy * dy);
+            neighbour->mTarget = target;
+        }
 }
 
 TGraph::NodePtr TGraph::TargetOf(const TGraphNeighbour& link) const

@@ -42,12 +42,18 @@ public:
 
     TGraph() = default;
 
-    // False for a missing node, an empty name or a name already used.
+    // False for a missing node, an empty name or a name already used; a node
+    // given but not added is noted among the defects.
     bool AddNode(const NodePtr& node);
     NodePtr FindNode(const std::string& name) const;
     const NodeList& GetNodes() const { return mNodes; }
-    // Weights become costs; run once after the nodes are complete.
+    // Weights become costs; run once after the nodes are complete. A link to
+    // a name that no node has is noted among the defects.
     void ComputeEdgeCosts();
+    // What the graph's data lacked, one text each: nodes that were dropped and
+    // links that lead nowhere. The graph works without them; a game whose
+    // characters must be able to walk it may refuse a graph that has any.
+    const std::vector<std::string>& GetDefects() const { return mDefects; }
     // Nodes of that id sharing a bit with the mask, in node order.
     void FindNodes(NodeList& out, const std::string& id, std::uint32_t mask) const;
     NodeList GetNodesById(const std::string& id, std::uint32_t mask) const;
@@ -69,6 +75,7 @@ private:
     std::string mName;
     NodeList mNodes;
     std::map<std::string, NodePtr> mNodesByName;
+    std::vector<std::string> mDefects;
 };
 
 } // namespace Vela

@@ -109,11 +109,15 @@ private:
     const Variable& mVariable;
 };
 
-// The numbers that place and size a button must be finite (unset is the largest float).
-bool AreFinite(std::initializer_list<float> values)
+// The numbers that place and size a button or a layout become whole pixels:
+// each must be finite and within this bound (or unset, the largest float), so
+// that no conversion to int meets a number it cannot hold.
+constexpr float kMostButtonCoordinate = 1.0e6f;
+
+bool AreInRange(std::initializer_list<float> values)
 {
     for (float value : values) {
-        if (!std::isfinite(value))
+        if (value != kUnset && !(std::fabs(value) <= kMostButtonCoordinate))
             return false;
     }
     return true;
@@ -347,7 +351,7 @@ TButtonController::ButtonPtr TButtonController::CreateButton(const std::string& 
     const float outline = f.Number("outline", 0.0f);
     const float shadowDistance = f.Number("shadow_distance", 1.75f);
     const float shadowAngle = f.Number("shadow_angle", -45.0f);
-    if (!AreFinite({x, y, width, height, slideMin, slideMax, minValue, maxValue, outline, shadowDistance,
+    if (!AreInRange({x, y, width, height, slideMin, slideMax, minValue, maxValue, outline, shadowDistance,
                     shadowAngle}) ||
         width > kMaxButtonSide || height > kMaxButtonSide) {
         LOG_ERROR("button \"%s\": a position, size or slider number is out of range", name.c_str());
@@ -852,7 +856,7 @@ bool TButtonController::ReadLayout(const Variable& variable, ButtonLayout& layou
     layout.y = f.Number("y", 0.0f);
     layout.width = f.Number("width", 0.0f);
     layout.height = f.Number("height", 0.0f);
-    if (!AreFinite({layout.offset, layout.x, layout.y, layout.width, layout.height})) {
+    if (!AreInRange({layout.offset, layout.x, layout.y, layout.width, layout.height})) {
         LOG_ERROR("layout \"%s\": a number is out of range; it is ignored", name.c_str());
         return false;
     }

@@ -14,6 +14,7 @@
 #include <jpeglib.h>
 
 #include <csetjmp>
+#include <string>
 
 namespace Vela::ImageLib {
 
@@ -85,6 +86,27 @@ void CmykRowToPixels(const JSAMPLE* cmyk, uint32_t* out, int width, bool inverte
     }
 }
 
+// The first scan codes every 8 x 8 block of each of its components with at
+// least one bit (a Huffman code for the block's DC value); a file whose scan
+// data is shorter than that for its header's size would be filled out by the
+// library's end-of-data padding, so it is refused before the pixels are made.
+// Arithmetic coding can go below one bit for flat blocks; such files are held
+// to the same measure.
+bool ScanDataCanFill(JpegDecode& d)
+{
+    unsigned long long blocks = 0;
+    for (int i = 0; i < d.info.comps_in_scan; ++i) {
+        const jpeg_component_info* component = d.info.cur_comp_info[i];
+        blocks += static_cast<unsigned long long>(component->width_in_blocks) * component->height_in_blocks;
+    }
+    const unsigned long long left = d.info.src->bytes_in_buffer;
+    if (left * 8 >= blocks)
+        return true;
+    d.message = "JPEG image of " + std::to_string(d.info.image_width) + " x " + std::to_string(d.info.image_height) +
+                " cannot come from the " + std::to_string(left) + " bytes left in the file";
+    return false;
+}
+
 bool RunDecode(JpegDecode& d)
 {
     if (setjmp(d.jump))
@@ -103,6 +125,8 @@ bool RunDecode(JpegDecode& d)
                     std::to_string(d.info.image_height) + " exceeds the size limit";
         return false;
     }
+    if (!ScanDataCanFill(d))
+        return false;
     d.image = Image::Create(int(d.info.image_width), int(d.info.image_height), d.message);
     if (!d.image)
         return false;

@@ -66,6 +66,40 @@ TEST(ConfigRecordTest, StageFieldsAndDefaults)
     EXPECT_EQ(texts->mHardExpertPoints, 200.0f);
 }
 
+// Thresholds and the shift length become whole counts and a clock: numbers
+// beyond what those hold are clamped to the stage's bounds, not converted
+// into whatever the int happens to give.
+TEST(ConfigRecordTest, StageNumbersOutOfRangeAreClamped)
+{
+    const struct {
+        const char* field;
+        const char* text;
+        float TLevelConfig::*member;
+        float expected;
+    } cases[] = {
+        {"GoalPoints", "1e30", &TLevelConfig::mGoalPoints, TLevelConfig::kMostStagePoints},
+        {"GoalPoints", "-5", &TLevelConfig::mGoalPoints, 0.0f},
+        {"ExpertPoints", "3e38", &TLevelConfig::mExpertPoints, TLevelConfig::kMostStagePoints},
+        {"HardGoalPoints", "2147483648", &TLevelConfig::mHardGoalPoints, TLevelConfig::kMostStagePoints},
+        {"HardExpertPoints", "-1e30", &TLevelConfig::mHardExpertPoints, 0.0f},
+        {"Time", "1e30", &TLevelConfig::mTime, TLevelConfig::kLongestStageTime},
+        {"Time", "-60", &TLevelConfig::mTime, 0.0f},
+        {"GoalPoints", "1000000000", &TLevelConfig::mGoalPoints, 1.0e9f},
+        {"Time", "86400", &TLevelConfig::mTime, 86400.0f},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        const auto stage = LoadStage({{"Customers", "1,A"}, {c.field, c.text}});
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ((*stage).*c.member, c.expected) << c.field << "=" << c.text;
+        const bool clamped = std::string(c.text) != "1000000000" && std::string(c.text) != "86400";
+        EXPECT_EQ(log.find("out of range") != std::string::npos, clamped) << c.field << "=" << c.text << "\n" << log;
+    }
+    // The expert thresholds default to the clamped ordinary ones.
+    const auto absurd = LoadStage({{"Customers", "1,A"}, {"GoalPoints", "1e30"}});
+    EXPECT_EQ(absurd->mHardGoalPoints, TLevelConfig::kMostStagePoints);
+}
+
 TEST(ConfigRecordTest, ExpertModeThresholds)
 {
     const auto plain = LoadStage({{"Customers", "1,A"}, {"GoalPoints", "100"}, {"ExpertPoints", "200"}});

@@ -339,3 +339,43 @@ TEST_F(LogTest, HeldLinesAreWrittenOnlyWhenReplayed)
     EXPECT_LT(text.find("held 1"), text.find("held 2"));
     EXPECT_NE(text.find(":W: held 1"), std::string::npos) << text;
 }
+
+// A long session must not fill the disk: each file stops taking debug lines
+// past kLogDebugBytes and every line past kLogFileBytes, with one note for
+// each in the file; the HTML page stays complete.
+TEST_F(LogTest, EachLogFileIsBoundedWithANoteWhereLinesStop)
+{
+    const std::string filler(2000, 'x');
+    // The console's copy of these lines goes to stderr; it is not looked at here.
+    testing::internal::CaptureStderr();
+    const auto size = [this](const char* name) {
+        return static_cast<long long>(std::filesystem::file_size(mFolder.Path() / name));
+    };
+    // Lines enough for twice the bound.
+    const long long lines = 2 * kLogDebugBytes / static_cast<long long>(filler.size());
+    for (long long i = 0; i < lines; ++i)
+        LogMessage("x.cpp", 1, "f", LogDebug, "debug %s", filler.c_str());
+    LogMessage("x.cpp", 2, "f", LogInfo, "still told");
+    const std::string debugNote = "debug lines are no longer written to it";
+    for (const std::string& log : {Text(), Html()}) {
+        EXPECT_EQ(Count(log, debugNote), 1u);
+        EXPECT_NE(log.find("still told"), std::string::npos);
+        // Nothing of the debug lines after the note.
+        EXPECT_EQ(log.find("debug xx", log.find(debugNote)), std::string::npos);
+    }
+    EXPECT_LT(size("log.txt"), kLogDebugBytes + 10000);
+    EXPECT_LT(size("log.html"), kLogDebugBytes + 10000);
+
+    for (long long i = 0; i < 2 * kLogFileBytes / static_cast<long long>(filler.size()); ++i)
+        LogMessage("x.cpp", 3, "f", LogError, "error %s", filler.c_str());
+    const std::string fullNote = "has reached its size limit; later lines are not written to it";
+    for (const std::string& log : {Text(), Html()}) {
+        EXPECT_EQ(Count(log, fullNote), 1u);
+        EXPECT_EQ(log.find("error xx", log.find(fullNote)), std::string::npos);
+    }
+    testing::internal::GetCapturedStderr();
+    EXPECT_LT(size("log.txt"), kLogFileBytes + 10000);
+    EXPECT_LT(size("log.html"), kLogFileBytes + 10000);
+    const std::string html = Html();
+    EXPECT_EQ(html.compare(html.size() - kTrailer.size(), kTrailer.size(), kTrailer), 0);
+}

@@ -260,6 +260,11 @@ TEST_F(SceneButtonTest, BadDescriptionsGiveNoButtonAndLeaveTheOthers)
         "width='99999'",
         "height='20000'",
         "x='nan'",
+        // Places no int can hold: they would become whole pixels.
+        "y='0xFF0E2A33'",
+        "x='-3e9'",
+        "x='1000001'",
+        "min='-1e10'",
     };
     for (const char* attributes : bad) {
         mHarness.Load("", std::string("<struct name='BadButton' ") + attributes +

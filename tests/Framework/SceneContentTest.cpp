@@ -335,4 +335,42 @@ TEST(SceneWidgetHostTest, CopyOfAHostedWidgetHasNoContent)
     EXPECT_EQ(copy->GetChildCount(), 1u);
 }
 
+// A hosted widget is placed in whole pixels at its clip's centre. A clip may
+// stand where no int can say (a button at y="0xFF0E2A33", about 4.3e9): the
+// widget is then held far off the screen on that side, never placed by an
+// out-of-range conversion.
+TEST(SceneWidgetHostTest, AWidgetFollowsItsClipEvenFarBeyondTheIntRange)
+{
+    struct PlacedWidget : ISceneWidget {
+        int GetWidth() const override { return 40; }
+        int GetHeight() const override { return 20; }
+        void Move(int movedX, int movedY) override
+        {
+            x = movedX;
+            y = movedY;
+        }
+        void SetTransform(const Matrix3&) override {}
+        void Draw(Graphics&) override {}
+        int x = 0;
+        int y = 0;
+    };
+    const struct {
+        float x, y;
+        int placedX, placedY;
+    } cases[] = {
+        {100.0f, 50.0f, 80, 40},
+        {-3.0e9f, 4.27912e9f, -1000000000, 1000000000},
+        {1.0e30f, -1.0e30f, 1000000000, -1000000000},
+    };
+    for (const auto& c : cases) {
+        const auto widget = std::make_shared<PlacedWidget>();
+        TWidgetControler host{std::weak_ptr<ISceneWidget>(widget)};
+        Matrix3 world;
+        world.SetTranslation(c.x, c.y);
+        host.SetTransform(world);
+        EXPECT_EQ(widget->x, c.placedX) << c.x;
+        EXPECT_EQ(widget->y, c.placedY) << c.y;
+    }
+}
+
 } // namespace

@@ -131,6 +131,29 @@ TEST(SceneGraphTest, AddNodeRefusesEmptyAndTakenNames)
     EXPECT_EQ(graph.GetNodes().size(), 1u);
 }
 
+// What a graph's data lacked is kept, so that a game can refuse a ward its
+// characters could not walk: dropped nodes and links that lead nowhere; the
+// graph itself still works without them.
+TEST(SceneGraphTest, DroppedNodesAndLinksToNoNodeAreNotedAsDefects)
+{
+    const auto sound = ReadGraph("<node name='A'><neighbour name='B' weight='1'/></node><node name='B'/>");
+    ASSERT_TRUE(sound);
+    EXPECT_TRUE(sound->GetDefects().empty());
+
+    const auto damaged = ReadGraph("<node name='A' transx='1'><neighbour name='B' weight='1'/>"
+                                   "<neighbour name='Gone' weight='1'/><neighbour name='' weight='1'/></node>"
+                                   "<node name='B'/><node name='A' id='Again'/><node id='Nameless'/>");
+    ASSERT_TRUE(damaged);
+    EXPECT_EQ(damaged->GetDefects(),
+              (std::vector<std::string>{"a second node named \"A\" is dropped",
+                                        "a node without a name (id \"Nameless\") is dropped",
+                                        "node \"A\" links to \"Gone\", which is no node"}));
+    // A link without a name is read as no link at all.
+    EXPECT_EQ(damaged->FindNode("A")->mNeighbours.size(), 2u);
+    EXPECT_EQ(damaged->GetNodes().size(), 2u);
+    EXPECT_EQ(PathText(*damaged, "A", "B", ~0u), "A B");
+}
+
 TEST(SceneGraphTest, NegativeWeightsEndTheSearch)
 {
     const auto graph = ReadGraph("<node name='A'><neighbour name='B' weight='1'/></node>"

@@ -74,6 +74,21 @@ TEST(SplitStringTest, Fields)
         SplitString(c.text, out, ",;", c.trim);
         EXPECT_EQ(out, c.expected) << '"' << c.text << '"';
     }
+    // Blanks as delimiters: with trimming a run of them is one cut, as the
+    // rest of the text is trimmed after each field; without, each one cuts.
+    std::vector<std::string> blanks;
+    SplitString(" a  b\t c ", blanks, " \t", true);
+    EXPECT_EQ(blanks, (std::vector<std::string>{"a", "b", "c"}));
+    SplitString("a  b", blanks, " ", false);
+    EXPECT_EQ(blanks, (std::vector<std::string>{"a", "", "b"}));
+    // A long list comes out whole and in order.
+    std::string list;
+    for (int i = 0; i < 10000; ++i)
+        list += (i ? ", " : "") + std::to_string(i);
+    SplitString(list, blanks, ",", true);
+    ASSERT_EQ(blanks.size(), 10000u);
+    EXPECT_EQ(blanks[0], "0");
+    EXPECT_EQ(blanks[9999], "9999");
     std::vector<std::wstring> wide;
     SplitStringW(L"a, b,", wide, L",", true);
     EXPECT_EQ(wide, (std::vector<std::wstring>{L"a", L"b", L""}));

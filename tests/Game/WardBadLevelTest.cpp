@@ -20,16 +20,23 @@
 
 namespace {
 
-// Level 1 of a small ward: the nurse, a surgery room, two desks, stage 1 and
-// endless records, and two customers.
+// Level 1 of a small ward: the nurse, a surgery room, two desks, an elevator
+// of two floors, stage 1 and endless records, and two customers.
 const std::string kBadLevelIntact =
     "<scene><library><clip name=\"TemplateA\"/><clip name=\"TemplateB\"/></library><root>"
     "<clip name=\"Characters\"><clip name=\"Nurse\"><clip name=\"AnimIdle\"/><clip name=\"AnimWalk\"/></clip></clip>"
     "<clip name=\"SurgeryRoom\"/><clip name=\"HUD\"><clip name=\"Health\"/></clip>"
-    "<graph name=\"Walk\"><node name=\"Chart\" id=\"ChartDef\" transx=\"10\" transy=\"20\"/>"
+    "<clip name=\"ElevatorShaft00\"><clip name=\"Floor00\" transy=\"400\"/><clip name=\"Floor01\" transy=\"200\"/>"
+    "<clip name=\"Elevator\"><clip name=\"Slot00\"/></clip></clip>"
+    "<graph name=\"Walk\"><node name=\"Chart\" id=\"ChartDef\" transx=\"10\" transy=\"20\">"
+    "<neighbour name=\"Desk0\" weight=\"1\"/></node>"
     "<node name=\"Desk0\" id=\"Reception00Slot01\" transx=\"0\" transy=\"400\"/>"
-    "<node name=\"Desk1\" id=\"Reception01Slot01\" transx=\"0\" transy=\"450\"/></graph></root><variables>"
-    "<struct name=\"CharacterNurseCfg\" Speed=\"100\"/>"
+    "<node name=\"Desk1\" id=\"Reception01Slot01\" transx=\"0\" transy=\"450\"/>"
+    "<node name=\"Shaft0\" id=\"ElevatorShaft00Floor00\" transx=\"50\" transy=\"400\"/>"
+    "<node name=\"Shaft1\" id=\"ElevatorShaft00Floor01\" transx=\"50\" transy=\"200\"/></graph></root><variables>"
+    "<struct name=\"ElevatorShaft00\" Width=\"40\" Height=\"40\"/>"
+    "<struct name=\"Elevator00Cfg\" LiftSpeed=\"280\" DoorSpeed=\"200\" Upgrades=\"10,(value=1.5)\"/>"
+    "<struct name=\"CharacterNurseCfg\" Speed=\"100\" Upgrades=\"10,(value=1.25)\"/>"
     "<struct name=\"Level01Cfg\" Time=\"120\" Customers=\"0, PatientA, 5, PatientB(1)\"/>"
     "<struct name=\"Level10Cfg\" Customers=\"0, PatientA\"/>"
     "<struct name=\"PatientACfg\" ID=\"A\" Template=\"TemplateA\" Requests=\"0,Chart\"/>"
@@ -102,6 +109,32 @@ TEST_F(WardBadLevel, ADamagedLevelLeavesForTheMainMenuWithTheProfileUntouched)
         {"EndlessNoCharacters", BadLevelVariant("<clip name=\"Characters\">", "<clip name=\"Staff\">"), 10, true,
          "\"Characters\""},
         {"EndlessWithoutRecord", BadLevelVariant("Level10Cfg", "Level11Cfg"), 10, true, "stage 10"},
+        // Data a character could never finish its way through: the shift would never end.
+        {"ShaftNodeOfAFloorTheShaftLacks", BadLevelVariant("ElevatorShaft00Floor01", "ElevatorShaft00Floor07"), 1,
+         false, "names floor 7, which elevator 0 does not have"},
+        {"ShaftNodeOfAShaftTheWardLacks", BadLevelVariant("ElevatorShaft00Floor01", "ElevatorShaft03Floor01"), 1,
+         false, "names elevator 3, which the ward does not have"},
+        {"ShaftWithoutFloors", BadLevelVariant("<clip name=\"Floor00\"", "<clip name=\"Landing00\""), 1, false,
+         "which elevator 0 does not have"},
+        {"LiftSpeedZero", BadLevelVariant("LiftSpeed=\"280\"", "LiftSpeed=\"0\""), 1, false,
+         "the lift speed of elevator 0 is 0"},
+        {"DoorSpeedNegative", BadLevelVariant("DoorSpeed=\"200\"", "DoorSpeed=\"-200\""), 1, false,
+         "the door speed of elevator 0 is -200"},
+        {"LiftUpgradeStopsTheCar", BadLevelVariant("value=1.5", "value=0"), 1, false, "the lift speed of elevator 0"},
+        {"WalkingSpeedZero", BadLevelVariant("Speed=\"100\"", "Speed=\"0\""), 1, false,
+         "the walking speed of \"Nurse\" is 0"},
+        {"WalkingSpeedNegative", BadLevelVariant("Speed=\"100\"", "Speed=\"-100\""), 1, false,
+         "the walking speed of \"Nurse\" is -100"},
+        {"WalkingSpeedOverflowsToInfinity", BadLevelVariant("Speed=\"100\"", "Speed=\"3e38\""), 1, false,
+         "the walking speed of \"Nurse\" is inf"},
+        {"PatientStandingStill", BadLevelVariant("ID=\"A\"", "ID=\"A\" Speed=\"0\""), 1, false,
+         "the walking speed of \"PatientA\" is 0"},
+        {"NeighbourNamingNoNode", BadLevelVariant("neighbour name=\"Desk0\"", "neighbour name=\"Desk9\""), 1,
+         false, "node \"Chart\" links to \"Desk9\", which is no node"},
+        {"NodeDroppedForItsName", BadLevelVariant("<node name=\"Desk1\"", "<node name=\"Desk0\""), 1, false,
+         "a second node named \"Desk0\" is dropped"},
+        {"NodeDroppedWithoutAName", BadLevelVariant("<node name=\"Desk1\"", "<node name=\"\""), 1, false,
+         "a node without a name"},
     };
     profile->SetLevel(1);
     profile->SetStage(1, 1);

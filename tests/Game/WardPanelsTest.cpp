@@ -229,6 +229,28 @@ TEST_F(WardPanels, TheSummaryOfAWonOrFailedShift)
     }
 }
 
+// A threshold beyond any whole count is held to the largest one when the level
+// is read: a goal of 1e30 once became a negative int that an empty shift
+// reached, and the stage counted as won.
+TEST_F(WardPanels, AnAbsurdGoalIsNotReachedByAnEmptyShift)
+{
+    profile->SetStage(0, 3);
+    application->SetCurrentLevel(0);
+    application->SetCurrentStage(3);
+    application->SetEndlessMode(false);
+    MakeWard("<clip name=\"Characters\"/>",
+             "<struct name=\"Level03Cfg\" Customers=\"1,PatientA\" GoalPoints=\"1e30\" ExpertPoints=\"3e38\" "
+             "WinText=\"WIN_03\" LoseText=\"LOSE_03\"/>");
+    EndShift();
+    EXPECT_EQ(ward->GetTotalPoints(), 0);
+    EXPECT_TRUE(Shown("FailImage"));
+    EXPECT_FALSE(Shown("WinImage"));
+    EXPECT_EQ(PanelText("Stats.Goal.Value"), L"1000000000");
+    EXPECT_EQ(PanelText("Stats.ExpertGoal.Value"), L"1000000000");
+    EXPECT_FALSE(profile->GetBool("Level0Stage3Complete", false));
+    EXPECT_EQ(profile->GetStage(0), 3);
+}
+
 TEST_F(WardPanels, TheShiftIsWrittenIntoTheProfileOnlyOnce)
 {
     profile->SetCurrentLevelPoints(50);

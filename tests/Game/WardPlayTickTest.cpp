@@ -376,6 +376,11 @@ TEST(WardPlayTick, TheShiftEndIsPostedOnce)
         {"PatientsStillToCome", true, false, false, 50.0f, false},
         {"OvertimeNotYetOver", true, false, false, -3.0f, false},
         {"OvertimeOver", true, false, false, -3.01f, true},
+        // A patient that cannot finish its stay (its way out blocked) or laundry
+        // with no way to the chute keeps the ward open only so long.
+        {"PatientStuckWithinTheLongestOvertime", false, true, false, -TInfirmaryImpl::kLongestOvertime, false},
+        {"PatientStuckPastTheLongestOvertime", false, true, false, -TInfirmaryImpl::kLongestOvertime - 0.01f, true},
+        {"LaundryPastTheLongestOvertime", false, false, true, -TInfirmaryImpl::kLongestOvertime - 0.01f, true},
     };
     for (const EndCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -117,11 +117,12 @@ TEST(JpegReaderTest, FileCutAfterItsHeadersStillGivesAnImageWithANotice)
     EXPECT_NEAR(Channel(image->Row(0)[10], 16), samples[10 * 3], kJpegTolerance);
 }
 
-// The frame header (SOF0) with another size; its fields are big-endian.
+// The frame header (SOF0, or SOF2 when progressive) with another size; its
+// fields are big-endian.
 std::vector<uint8_t> WithFrameSize(std::vector<uint8_t> file, int width, int height)
 {
     for (std::size_t i = 2; i + 9 < file.size(); ++i)
-        if (file[i] == 0xFF && file[i + 1] == 0xC0) {
+        if (file[i] == 0xFF && (file[i + 1] == 0xC0 || file[i + 1] == 0xC2)) {
             file[i + 5] = uint8_t(height >> 8);
             file[i + 6] = uint8_t(height);
             file[i + 7] = uint8_t(width >> 8);
@@ -153,6 +154,31 @@ TEST(JpegReaderTest, BadFilesGiveNoImageAndSayWhy)
         std::string message;
         EXPECT_FALSE(Decode(c.file, message)) << c.name;
         EXPECT_NE(message.find(c.reason), std::string::npos) << c.name << ": " << message;
+    }
+}
+
+// A header may promise far more pixels than its scan data can code: each
+// 8 x 8 block takes at least one bit. Such a file is refused before the
+// picture is made, where the end-of-data padding used to fill out hundreds of
+// megabytes; a large picture whose data is all there still decodes.
+TEST(JpegReaderTest, HeaderPromisingMorePixelsThanTheDataCanHoldIsRefused)
+{
+    const std::vector<uint8_t> samples = Gradient(3);
+    for (bool progressive : {false, true}) {
+        const std::vector<uint8_t> file =
+            WithFrameSize(EncodeJpeg(samples.data(), kJpegWidth, kJpegHeight, 3, 90, progressive), 8192, 8192);
+        std::string message;
+        EXPECT_FALSE(Decode(file, message)) << "progressive " << progressive;
+        EXPECT_NE(message.find("8192 x 8192 cannot come from the"), std::string::npos) << message;
+    }
+    const int side = 2048;
+    const std::vector<uint8_t> flat(std::size_t(side) * side, 128);
+    for (bool progressive : {false, true}) {
+        std::string message;
+        const auto image = Decode(EncodeJpeg(flat.data(), side, side, 1, 75, progressive), message);
+        ASSERT_TRUE(image) << message;
+        EXPECT_EQ(image->mWidth, side);
+        EXPECT_NEAR(Channel(image->Row(side - 1)[side - 1], 8), 128, 2);
     }
 }
 

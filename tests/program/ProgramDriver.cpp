@@ -477,6 +477,24 @@ void AddShiftStart(TProgramDriver& driver)
 // The first stage's ward forty seconds into the shift, played by the
 // scripted player, as a picture; then the pause menu back to the main menu,
 // and the window's close box.
+// A stage whose level file the ward cannot be built from: the first stage is
+// picked on the level map; the player is told and is back on the main menu,
+// whose window is then closed.
+void AddRefusedShift(TProgramDriver& driver)
+{
+    driver.AddStep({"the main menu, to open the level map", [](TProgramDriver& d) { return d.IsTopMenu("ID_MAIN"); },
+                    [](TProgramDriver& d) { d.ClickButton("NewGameButton"); }});
+    driver.AddStep({"the level map, to pick the first stage",
+                    [](TProgramDriver& d) { return d.IsTopMenu("ID_SELECT_LEVEL") && d.FramesInStep() >= 2; },
+                    [](TProgramDriver& d) { d.ClickButton("Stage00Button"); }});
+    driver.AddStep({"the main menu again, the shift refused",
+                    [](TProgramDriver& d) { return d.IsTopMenu("ID_MAIN") && d.FramesInStep() >= 10; },
+                    [](TProgramDriver& d) {
+                        d.Say("back on the main menu");
+                        d.CloseWindow();
+                    }});
+}
+
 void AddWardScreenshot(TProgramDriver& driver, const std::shared_ptr<TShiftPlayer>& player,
                        const std::string& path)
 {
@@ -870,6 +888,14 @@ bool BuildScript(TProgramDriver& driver, const TOptions& options)
                                 },
                                 &TakeScreenshot}))
         return true;
+    if (options.mScript == "refused-shift") {
+        driver.AnswerTutorialQuestion("NoButton");
+        AddStartup(driver);
+        AddProfileCreation(driver, options.mName, TProgramDriver::kStepFrameLimit, "NormalButton");
+        AddGreeting(driver, options.mName, false);
+        AddRefusedShift(driver);
+        return true;
+    }
     if (options.mScript == "ward") {
         driver.AnswerTutorialQuestion("NoButton");
         AddStartup(driver);
@@ -915,7 +941,7 @@ int main(int argc, char** argv)
     TOptions options;
     if (!ParseOptions(argc, argv, options)) {
         std::cerr << "usage: corvelle_driver --pack <folder> --script"
-                     " <first|again|quick|start|damaged|shift|ward|clinic|cutscene|endless|tutorial>"
+                     " <first|again|quick|start|damaged|shift|refused-shift|ward|clinic|cutscene|endless|tutorial>"
                      " [--name <player>] [--screenshot <file.png>] [--intro-screenshot <file.png>]"
                      " [--desktop <W>x<H>] [--skip-intro yes] [--menu-frames <N>]"
                      " [-- <game arguments>]\n";

@@ -575,6 +575,46 @@ INSTANTIATE_TEST_SUITE_P(
         TMissingEntry{"Game", "properties/ResourceManifest.xml", "-null_renderer", false,
                       "properties/ResourceManifest.xml"}));
 
+// The first stage's level file in a copy of the pack, damaged so that a
+// patient could not finish its stay: one of its graph's links names a node
+// that does not exist. Picking the stage refuses the ward with the message
+// every unreadable level gives, and the player is back on the main menu with
+// the profile as it was; the run then ends normally.
+TEST_F(ProgramFlowTest, ALevelWhoseWayOutIsBrokenIsRefusedWhenItIsRead)
+{
+    const fs::path pack = mHome.Path() / "pack";
+    fs::create_directories(pack);
+    for (const char* file : {"Game_en.pak", "game.ini"})
+        fs::copy_file(fs::path(CORVELLE_PACK_DIR) / file, pack / file);
+    const fs::path generated = mHome.Path() / "generated";
+    fs::copy(CORVELLE_PACK_GENERATED, generated, fs::copy_options::recursive);
+    const fs::path level = generated / "properties" / "level" / "Level_00.xml";
+    std::ifstream in(level, std::ios::binary);
+    std::string text(std::istreambuf_iterator<char>(in), {});
+    in.close();
+    const std::string link = "<neighbour name=\"";
+    const std::size_t at = text.find(link);
+    ASSERT_NE(at, std::string::npos) << "no link in " << level;
+    text.insert(at + link.size(), "NoSuchNode");
+    std::ofstream(level, std::ios::binary | std::ios::trunc) << text;
+    TProgramRun build;
+    build.mArguments = {CORVELLE_PACK_BUILDER, (pack / "Game.pak").string(),
+                        (fs::path(CORVELLE_SOURCE_DIR) / "data" / "Game").string(), generated.string()};
+    const TProgramRunResult built = build.Run();
+    ASSERT_EQ(built.mExitCode, 0) << built.mOutput;
+
+    const TProgramRunResult result = RunDriver("refused-shift", {}, {"-null_renderer"}, pack.string());
+    ExpectCleanRun(result);
+    EXPECT_NE(result.mOutput.find("back on the main menu"), std::string::npos) << result.mOutput;
+    const std::string log = UserText("log.txt");
+    EXPECT_NE(log.find("Level_00 cannot be played: the ward could not be built"), std::string::npos) << log;
+    EXPECT_NE(log.find("links to \"NoSuchNode"), std::string::npos) << log;
+    EXPECT_NE(log.find("message box \"2D Game Message\": This shift could not be loaded (Level_00)"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(StoredValue(UserText("Profile_01.xml"), "1.Level0Stage0Complete"), -1);
+}
+
 // Hostile files and folders around the program: planted links and FIFOs in
 // the per-user folder, leftovers of killed saves, a copy already running,
 // per-user folders that cannot be used, no video at all. Each run ends by
