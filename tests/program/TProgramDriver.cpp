@@ -13,8 +13,8 @@
 #include "Framework/Widgets/IZoomManager.h"
 #include "Framework/Widgets/TButton.h"
 #include "Framework/Widgets/TButtonEx.h"
-#include "Platform/Clock.h"
 #include "Platform/TestInput.h"
+#include "Renderer/Renderer/Renderer.h"
 
 #include <algorithm>
 #include <chrono>
@@ -27,7 +27,6 @@ namespace {
 
 constexpr char kMainMenu[] = "ID_MAIN";
 constexpr char kLoadingScreen[] = "ID_LOADING";
-constexpr std::uint32_t kFrameMs = 16;
 
 Platform::HWND MainWindow()
 {
@@ -45,12 +44,18 @@ TProgramDriver::TProgramDriver(std::chrono::steady_clock::time_point processStar
 void TProgramDriver::OnFrame(TDriverApplication& application)
 {
     mApplication = &application;
+    Look();
     // With vertical sync the loop does not sleep, and only sleeping moves the
-    // virtual clock: then the driver moves it by one frame itself.
-    const std::uint32_t now = Platform::GetTimeMs();
-    if (now == mLastFrameMs)
-        Platform::AdvanceVirtualClock(kFrameMs);
-    mLastFrameMs = Platform::GetTimeMs();
+    // virtual clock: then the driver sleeps on the grid the loop's own pacer
+    // keeps without it, at the same point of the frame (after the draw), so
+    // that a shift sees the same time steps with every renderer.
+    const auto renderer = Vela::System::GetRendererShared();
+    if (renderer && renderer->GetVSync())
+        mPacer.Pace();
+}
+
+void TProgramDriver::Look()
+{
     NoteScreens();
     if (mStartupMs < 0 && IsInStack(kMainMenu) && !IsInStack(kLoadingScreen)) {
         mStartupMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
@@ -221,6 +226,26 @@ void TProgramDriver::DragPointer(int fromX, int fromY, int toX, int toY)
     mPendingInput.push_back([=] { Platform::InjectMouseButton(window, 1, false, x1, y1); });
 }
 
+void TProgramDriver::PressPointer(int gameX, int gameY)
+{
+    int x = 0;
+    int y = 0;
+    GameToWindow(gameX, gameY, x, y);
+    Say("press at " + std::to_string(x) + "," + std::to_string(y));
+    const Platform::HWND window = MainWindow();
+    mPendingInput.push_back([=] { Platform::InjectMouseMove(window, x, y); });
+    mPendingInput.push_back([=] { Platform::InjectMouseButton(window, 1, true, x, y); });
+}
+
+void TProgramDriver::ReleasePointer(int gameX, int gameY)
+{
+    int x = 0;
+    int y = 0;
+    GameToWindow(gameX, gameY, x, y);
+    const Platform::HWND window = MainWindow();
+    mPendingInput.push_back([=] { Platform::InjectMouseButton(window, 1, false, x, y); });
+}
+
 void TProgramDriver::DragSlider(const std::string& name, float value, float trackPixels)
 {
     const auto button = FindButton(name);
@@ -267,6 +292,7 @@ void TProgramDriver::StartReplayableShift(std::uint32_t seed)
     Vela::SeedFastRandom(seed);
     if (const auto loop = std::dynamic_pointer_cast<Vela::WinMainLoop>(Vela::System::GetMainLoop()))
         loop->RestartPacing();
+    mPacer.Restart();
 }
 
 void TProgramDriver::Say(const std::string& line) const
