@@ -13,6 +13,7 @@
 #include "Framework/Widgets/IZoomManager.h"
 #include "Framework/Widgets/TButton.h"
 #include "Framework/Widgets/TButtonEx.h"
+#include "Platform/Clock.h"
 #include "Platform/TestInput.h"
 #include "Renderer/Renderer/Renderer.h"
 
@@ -27,6 +28,7 @@ namespace {
 
 constexpr char kMainMenu[] = "ID_MAIN";
 constexpr char kLoadingScreen[] = "ID_LOADING";
+constexpr std::uint32_t kFrameMs = 16;
 
 Platform::HWND MainWindow()
 {
@@ -46,12 +48,18 @@ void TProgramDriver::OnFrame(TDriverApplication& application)
     mApplication = &application;
     Look();
     // With vertical sync the loop does not sleep, and only sleeping moves the
-    // virtual clock: then the driver sleeps on the grid the loop's own pacer
-    // keeps without it, at the same point of the frame (after the draw), so
-    // that a shift sees the same time steps with every renderer.
+    // virtual clock: then the driver moves it, at the point of the frame where
+    // the loop would sleep (after the draw). In a replayable shift it sleeps
+    // on the grid the loop's own pacer keeps without vertical sync, so that
+    // the shift sees the same time steps with every renderer; before one,
+    // each frame lasts 16 ms.
     const auto renderer = Vela::System::GetRendererShared();
-    if (renderer && renderer->GetVSync())
+    if (!renderer || !renderer->GetVSync())
+        return;
+    if (mPacing)
         mPacer.Pace();
+    else
+        Platform::AdvanceVirtualClock(kFrameMs);
 }
 
 void TProgramDriver::Look()
@@ -293,6 +301,7 @@ void TProgramDriver::StartReplayableShift(std::uint32_t seed)
     if (const auto loop = std::dynamic_pointer_cast<Vela::WinMainLoop>(Vela::System::GetMainLoop()))
         loop->RestartPacing();
     mPacer.Restart();
+    mPacing = true;
 }
 
 void TProgramDriver::Say(const std::string& line) const

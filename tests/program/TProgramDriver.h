@@ -126,8 +126,10 @@ private:
     // then presses, then releases.
     std::deque<std::function<void()>> mPendingInput;
     std::size_t mNextStep = 0;
-    // Paces the frames where the main loop does not (vertical sync on).
+    // Paces the frames of a replayable shift where the main loop does not
+    // (vertical sync on); before one, such frames last 16 ms each.
     Platform::TFramePacer mPacer;
+    bool mPacing = false;
     int mFramesInStep = 0;
     bool mFailed = false;
     long long mStartupMs = -1;
