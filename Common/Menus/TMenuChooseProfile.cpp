@@ -97,6 +97,10 @@ void TMenuChooseProfile::OnShown()
 {
     const auto context = TMenuContext::For(*this);
     const auto profiles = context ? context->GetProfileManager() : nullptr;
+    // The slots are filled first: a profile made while the list lay under the
+    // creation dialog is in no slot yet, and the current profile is looked
+    // for among what the list will show.
+    RefreshSlots();
     if (const auto current = profiles ? profiles->GetCurrentProfile() : nullptr) {
         for (const auto& slot : mSlots) {
             if (slot->mInfo && slot->mInfo->GetProfileId() == current->GetId()) {

@@ -225,7 +225,8 @@ bool TCharacter::SetHitClips(const std::vector<ClipPtr>& clips)
     float maxY = -FLT_MAX;
     const Vela::VelaVector2 origin = mClip ? mClip->GetWorldPosition() : Vela::VelaVector2();
     for (const ClipPtr& clip : clips) {
-        if (!clip)
+        const ClipPtr image = clip ? Vela::FindImageClip(clip, false) : nullptr;
+        if (!image)
             continue;
         auto mask = Vela::CreateImageHitMap(clip);
         float width = 0.0f;
@@ -234,25 +235,28 @@ bool TCharacter::SetHitClips(const std::vector<ClipPtr>& clips)
             width = static_cast<float>(mask->GetWidth());
             height = static_cast<float>(mask->GetHeight());
         } else if (Vela::GetImageHitSize(clip, width, height)) {
-            // Pixels the renderer cannot read back (the null renderer) leave
-            // the image's rectangle as the hit area, as buttons do.
-            LOG_INFO("pixels of clip \"%s\" unreadable, its rectangle is hit", clip->GetName().c_str());
+            // An image without pixels (made without a file) is hit in its rectangle, as buttons are.
+            LOG_INFO("clip \"%s\" has no pixels to test; its rectangle is hit", clip->GetName().c_str());
         } else {
             continue;
         }
         auto map = std::make_shared<THitMap>();
         map->mClip = clip;
-        const Vela::VelaVector2 at = clip->GetWorldPosition();
-        // The clip's position relative to the character clip; the bounds are
-        // taken around that position, not around its mirror image.
+        // An image is drawn centred on its own clip, which may lie below the
+        // hit clip and be moved by its anchor (a picture standing on the
+        // character's feet sits half its height above them): the map's
+        // position is the bottom centre of the picture as drawn.
+        const Vela::Matrix3 drawn = image->GetWorldTransform();
+        const Vela::VelaVector2 at = drawn.GetTranslation();
         const float x = at.x - origin.x;
-        const float y = at.y - origin.y;
+        const float y = at.y - origin.y + height / 2.0f;
         map->mX = x;
         map->mY = y;
-        minX = std::min(minX, x);
-        minY = std::min(minY, y);
-        maxX = std::max(maxX, x + width);
-        maxY = std::max(maxY, y + height);
+        map->mMirrored = drawn.m[0] < 0.0f;
+        minX = std::min(minX, x - width / 2.0f);
+        minY = std::min(minY, y - height);
+        maxX = std::max(maxX, x + width / 2.0f);
+        maxY = std::max(maxY, y);
         map->mWidth = static_cast<int>(width);
         map->mHeight = static_cast<int>(height);
         if (!mBoxHitTest)
@@ -296,9 +300,14 @@ std::shared_ptr<THitMap> TCharacter::FindHitMap(int x, int y) const
         // The map's position is the bottom centre of its image.
         const float fx = static_cast<float>(x) - map->mX + static_cast<float>(map->mWidth / 2);
         const float fy = static_cast<float>(y) - map->mY + static_cast<float>(map->mHeight);
-        const bool hit = mBoxHitTest || !map->mImageMask ? (fx >= 0.0f && fx < static_cast<float>(map->mWidth) && fy >= 0.0f &&
-                                         fy < static_cast<float>(map->mHeight))
-                                      : (map->mImageMask && map->mImageMask->HitTest(std::trunc(fx), std::trunc(fy)));
+        bool hit = fx >= 0.0f && fx < static_cast<float>(map->mWidth) && fy >= 0.0f &&
+                   fy < static_cast<float>(map->mHeight);
+        if (hit && !mBoxHitTest && map->mImageMask) {
+            // A mirrored picture is drawn right to left: its mask is read so.
+            const float column = std::trunc(fx);
+            const float mirrored = static_cast<float>(map->mWidth - 1) - column;
+            hit = map->mImageMask->HitTest(map->mMirrored ? mirrored : column, std::trunc(fy));
+        }
         if (hit)
             return map;
     }

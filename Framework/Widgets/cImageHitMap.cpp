@@ -45,19 +45,31 @@ void cImageHitMap::Build(const std::uint8_t* bytes, float width, float height, i
 bool cImageHitMap::BuildFromImage(Image* image, int celColumns, int celRows)
 {
     Clear();
+    if (!image)
+        return false;
     int columns = 0;
     int rows = 0;
-    if (!image || !image->GetSizeIfLoaded(&columns, &rows) || columns <= 0 || rows <= 0 || columns > kMaxSide ||
-        rows > kMaxSide)
-        return false;
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
-    if (!image->ReadPixels(pixels.data(), pixels.size() * sizeof(std::uint32_t)))
+    // The decoded file first: the null renderer keeps no pixels and a device
+    // may not read its textures back, yet a press must hit the same pixels
+    // with every renderer. Only an image made without a file is read back.
+    PixelArray decoded;
+    std::vector<std::uint32_t> readBack;
+    const std::uint32_t* pixels = nullptr;
+    if (image->DecodePixels(decoded, columns, rows)) {
+        pixels = decoded.get();
+    } else if (image->GetSizeIfLoaded(&columns, &rows) && columns > 0 && rows > 0 && columns <= kMaxSide &&
+               rows <= kMaxSide) {
+        readBack.resize(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
+        if (image->ReadPixels(readBack.data(), readBack.size() * sizeof(std::uint32_t)))
+            pixels = readBack.data();
+    }
+    if (!pixels || columns > kMaxSide || rows > kMaxSide)
         return false;
     // Pixels are 0xAARRGGBB words: the alpha is the fourth byte in memory on
     // little-endian machines, the first on big-endian ones.
     const std::uint32_t probe = 1;
     const bool littleEndian = *reinterpret_cast<const std::uint8_t*>(&probe) == 1;
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(pixels.data()) + (littleEndian ? 3 : 0);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(pixels) + (littleEndian ? 3 : 0);
     const bool sheet = celColumns > 1 || celRows > 1;
     if (!sheet) {
         Build(bytes, image->GetWidth(), image->GetHeight(), columns, rows, 4, -1);

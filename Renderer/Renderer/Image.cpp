@@ -148,6 +148,15 @@ bool Image::ReadPixels(std::uint32_t* out, std::size_t byteCount)
     return true;
 }
 
+bool Image::DecodePixels(PixelArray& pixels, int& width, int& height) const
+{
+    if (mColorPath.empty() && mAlphaPath.empty())
+        return false;
+    pixels = LoadImageWithAlpha(mColorPath.empty() ? nullptr : mColorPath.c_str(),
+                                mAlphaPath.empty() ? nullptr : mAlphaPath.c_str(), width, height, false);
+    return pixels && width > 0 && height > 0;
+}
+
 bool Image::HitTest(float x, float y)
 {
     if (!mHasHitMask)

@@ -88,6 +88,11 @@ public:
     // The image's pixels, upright even for a rotated atlas piece; false when
     // `byteCount` cannot hold them or the texture cannot be read.
     bool ReadPixels(std::uint32_t* out, std::size_t byteCount);
+    // The image's file (and alpha companion) decoded again into 0xAARRGGBB
+    // pixels: what is drawn, whatever the device keeps or can read back, so
+    // that hit masks are the same with every renderer. False for an image
+    // made without a file and for a file that does not decode.
+    bool DecodePixels(PixelArray& pixels, int& width, int& height) const;
 
     // (x, y) in display units; true everywhere without a hit mask.
     bool HitTest(float x, float y);

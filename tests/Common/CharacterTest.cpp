@@ -219,19 +219,23 @@ class CharacterHitTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        // A 40 x 80 body whose left half is see-through, and a 20 x 20 opaque head.
+        // A 40 x 80 body whose left half is see-through, and a 20 x 20 opaque
+        // head. Each picture is drawn centred on its clip, which stands half
+        // the picture's height above the point it rests on, as a scene places
+        // a picture aligned to its bottom edge: the body stands on the
+        // character's feet, the head's bottom edge lies 90 above them.
         mServices->AddPixelImage("BODY", 40, 80, [](int x, int) -> std::uint8_t { return x < 20 ? 0 : 255; });
         mServices->AddPixelImage("HEAD", 20, 20, [](int, int) -> std::uint8_t { return 255; });
         mClip = Vela::Clip::Create("Visitor");
         mClip->SetPosition(100.0f, 200.0f);
-        mBody = Add("Body", "BODY", 0.0f, 0.0f);
-        mHead = Add("Head", "HEAD", 10.0f, -90.0f);
+        mBody = Add(mClip, "Body", "BODY", 0.0f, -40.0f);
+        mHead = Add(mClip, "Head", "HEAD", 10.0f, -100.0f);
         mCharacter = std::make_shared<TCharacter>();
         mCharacter->Init(mCharacter, nullptr, mClip, nullptr);
     }
-    ClipPtr Add(const std::string& name, const std::string& image, float x, float y)
+    static ClipPtr Add(const ClipPtr& parent, const std::string& name, const std::string& image, float x, float y)
     {
-        const auto clip = mClip->AddChildWithContent(std::make_shared<Vela::TImageExRenderable>(image), name);
+        const auto clip = parent->AddChildWithContent(std::make_shared<Vela::TImageExRenderable>(image), name);
         clip->SetPosition(x, y);
         return clip;
     }
@@ -243,7 +247,7 @@ protected:
     std::shared_ptr<TCharacter> mCharacter;
 };
 
-TEST_F(CharacterHitTest, BoxAndPixelTestsAroundTheBottomCentre)
+TEST_F(CharacterHitTest, BoxAndPixelTestsCoverThePictureAsDrawn)
 {
     ASSERT_TRUE(mCharacter->SetHitClip(mBody));
     EXPECT_EQ(mCharacter->GetHitWidth(), 40.0f);
@@ -268,15 +272,19 @@ TEST_F(CharacterHitTest, BoxAndPixelTestsAroundTheBottomCentre)
     }
 }
 
-TEST_F(CharacterHitTest, TheHitAreaSpansEveryHitClipAtItsRelativePlace)
+// The hit area is the union of the pictures as drawn: the head's 20 pixels
+// above the body's 80, with 10 between, make 110, not the sum of the clips'
+// offsets and sizes.
+TEST_F(CharacterHitTest, TheHitAreaSpansEveryHitClipAsDrawn)
 {
     ASSERT_TRUE(mCharacter->SetHitClips({mBody, mHead}));
-    // The head lies above the body: 10..30 across, -90..-70 down; the body 0..40 and 0..80.
     EXPECT_EQ(mCharacter->GetHitWidth(), 40.0f);
-    EXPECT_EQ(mCharacter->GetHitHeight(), 170.0f);
+    EXPECT_EQ(mCharacter->GetHitHeight(), 110.0f);
     const auto head = mCharacter->FindHitMap(10, -95);
     ASSERT_TRUE(head);
     EXPECT_EQ(head->mClip, mHead);
+    EXPECT_FALSE(mCharacter->FindHitMap(10, -85)) << "between the head and the body";
+    EXPECT_FALSE(mCharacter->FindHitMap(10, -115)) << "above the head";
 
     const auto bare = Vela::Clip::Create("Bare");
     EXPECT_FALSE(mCharacter->SetHitClips({bare, nullptr}));
@@ -285,12 +293,45 @@ TEST_F(CharacterHitTest, TheHitAreaSpansEveryHitClipAtItsRelativePlace)
     EXPECT_FALSE(mCharacter->HitTest(100, 199)) << "a character without hit maps is never hit";
 }
 
-// The null renderer cannot read pixels back: the image's rectangle is the hit
+// A waiting patient's hit clip is an animation clip whose picture lies on a
+// child, or the picture's own clip, which its anchor has moved up by half its
+// height. Either way the legs, the chest and the head take a press, and
+// nothing above the head does.
+TEST_F(CharacterHitTest, PicturesMovedByTheirAnchorAreHitWhereTheyAreDrawn)
+{
+    mServices->AddPixelImage("STANDING", 40, 80, [](int, int) -> std::uint8_t { return 255; });
+    const auto animation = mClip->AddChildWithContent(nullptr, "AnimReception");
+    const auto standing = Add(animation, "Normal", "STANDING", 0.0f, -40.0f);
+    for (const ClipPtr& hitClip : {animation, standing}) {
+        SCOPED_TRACE(hitClip->GetName());
+        for (const bool box : {false, true}) {
+            mCharacter->SetBoxHitTest(box);
+            ASSERT_TRUE(mCharacter->SetHitClip(hitClip));
+            EXPECT_EQ(mCharacter->GetHitHeight(), 80.0f);
+            EXPECT_TRUE(mCharacter->HitTest(100, 200 - 5)) << "legs";
+            EXPECT_TRUE(mCharacter->HitTest(100, 200 - 50)) << "chest";
+            EXPECT_TRUE(mCharacter->HitTest(100, 200 - 75)) << "head";
+            EXPECT_FALSE(mCharacter->HitTest(100, 200 - 90)) << "above the head";
+        }
+    }
+}
+
+// A picture drawn mirrored (a figure walking the other way) is tested against
+// its mask read right to left: its see-through half is then on the right.
+TEST_F(CharacterHitTest, AMirroredPictureIsTestedAsDrawn)
+{
+    mBody->SetScale(-1.0f, 1.0f);
+    ASSERT_TRUE(mCharacter->SetHitClip(mBody));
+    EXPECT_TRUE(mCharacter->HitTestLocal(-10, -40));
+    EXPECT_FALSE(mCharacter->HitTestLocal(10, -40));
+}
+
+// An image made without a file has no pixels to test: its rectangle is the hit
 // area then, so a patient can still be picked up and dragged.
-TEST_F(CharacterHitTest, AnImageWithoutReadablePixelsIsHitInItsRectangle)
+TEST_F(CharacterHitTest, AnImageWithoutPixelsIsHitInItsRectangle)
 {
     mServices->AddImage("TEXTURELESS", 30, 60);
-    const auto body = Add("Plain", "TEXTURELESS", 0.0f, 0.0f);
+    const auto body = Add(mClip, "Plain", "TEXTURELESS", 0.0f, -30.0f);
     ASSERT_TRUE(mCharacter->SetHitClip(body));
     EXPECT_EQ(mCharacter->GetHitWidth(), 30.0f);
     EXPECT_EQ(mCharacter->GetHitHeight(), 60.0f);

@@ -929,6 +929,35 @@ TEST_F(MenuScreens, ProfileListSelectsAndDeletes)
     EXPECT_NE(jon->GetId(), context->profiles->GetCurrentProfile()->GetId());
 }
 
+// A profile made from the list with Enter in the creation dialog becomes the
+// current one, and the list, open again, shows it checked, not the profile
+// that was checked before.
+TEST_F(MenuScreens, AProfileMadeFromTheListIsShownSelected)
+{
+    MakeCurrent(L"Ida");
+    const auto list = OpenDialog<TMenuChooseProfile>(kMenuIdChooseProfile);
+    ASSERT_TRUE(list);
+    const auto& slots = list->GetSlots();
+    ASSERT_EQ(list->GetSelectedSlot(), slots[0]);
+    Click(list, "CreateButton");
+    bed.Step();
+    const auto dialog = std::dynamic_pointer_cast<TMenuCreateProfileDialog>(Top());
+    ASSERT_TRUE(dialog);
+    bool accept = false;
+    dialog->AllowText(0, L"Lea", accept);
+    dialog->EditWidgetText(0, L"Lea");
+    bed.Step();
+    EXPECT_EQ(bed.Stack(), "d1");
+    ASSERT_EQ(context->profiles->GetCurrentProfile()->GetName(), L"Lea");
+    const auto selected = list->GetSelectedSlot();
+    ASSERT_TRUE(selected && selected->mInfo);
+    EXPECT_EQ(selected->mInfo->GetName(), L"Lea");
+    for (const auto& slot : slots)
+        EXPECT_EQ(slot->mSlotButton->IsChecked(), slot == selected);
+    for (const char* name : {"DeleteButton", "SelectButton", "BackButton"})
+        EXPECT_TRUE(list->FindButton(name)->IsEnabled()) << name;
+}
+
 TEST_F(MenuScreens, EmptyProfileListCreatesOneAndCloses)
 {
     OpenDialog<TMenuChooseProfile>(kMenuIdChooseProfile);

@@ -2,10 +2,12 @@
 // loader: padding to powers of two, the checkerboard for a file that does not
 // decode or does not fit the largest texture, pictures made from pixels, and
 // atlas pieces; each device only differs in its textures' byte order.
+#include "Framework/Widgets/cImageHitMap.h"
 #include "Platform/D3D/D3DDevice.h"
 #include "Renderer/Renderer/DirectX/RendererModule.h"
 #include "Renderer/Renderer/Image.h"
 #include "Renderer/Renderer/ImageTexture.h"
+#include "Renderer/Renderer/NullImage.h"
 #include "Renderer/Renderer/Renderer.h"
 #include "Support/D3DTestWindow.h"
 #include "Support/GlTestWindow.h"
@@ -185,6 +187,48 @@ TEST_P(DeviceImages, TextureFilesMustFitTheDevice)
     EXPECT_EQ(pixels, Pattern(4, 2));
     EXPECT_FALSE(mDevice.R().CreateTexture()->Load("long.png", 0, 0, 1));
     EXPECT_FALSE(mDevice.R().CreateTexture()->Load("small.png", 8, 100, 1)) << "the size the caller expects is refused";
+}
+
+// A press hits the same pixels whichever renderer draws: the hit mask comes
+// from the decoded file, so the null renderer (which keeps no pixels) and a
+// device whose textures are padded and kept in another byte order build the
+// same mask, and the null renderer's image takes the file's size.
+TEST_P(DeviceImages, HitMasksComeFromTheFileAndMatchTheNullRenderers)
+{
+    constexpr int kW = 7;
+    constexpr int kH = 5;
+    TestSupport::PngSpec spec;
+    spec.width = kW;
+    spec.height = kH;
+    // A ring of opaque pixels around a clear middle, with a faint corner.
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const bool edge = x == 0 || y == 0 || x == kW - 1 || y == kH - 1;
+            const std::uint8_t alpha = x == 0 && y == 0 ? 100 : edge ? 255 : 0;
+            spec.rows.insert(spec.rows.end(), {200, 100, 50, alpha});
+        }
+    mFolder.Write("ring.png", TestSupport::EncodePng(spec));
+    const auto device = mDevice.R().CreateImage();
+    ASSERT_TRUE(device->LoadFromFile("ring.png", nullptr));
+    NullImage null;
+    ASSERT_TRUE(null.LoadFromFile("ring.png", nullptr));
+    EXPECT_EQ(null.GetPixelWidth(), kW);
+    EXPECT_EQ(null.GetPixelHeight(), kH);
+
+    cImageHitMap fromDevice;
+    cImageHitMap fromNull;
+    ASSERT_TRUE(fromDevice.BuildFromImage(device.get()));
+    ASSERT_TRUE(fromNull.BuildFromImage(&null));
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+            const float px = static_cast<float>(x) + 0.5f;
+            const float py = static_cast<float>(y) + 0.5f;
+            const bool opaque = (x == 0 || y == 0 || x == kW - 1 || y == kH - 1) && !(x == 0 && y == 0);
+            EXPECT_EQ(fromNull.HitTestWithThreshold(px, py, 128), opaque);
+            EXPECT_EQ(fromDevice.HitTestWithThreshold(px, py, 128), opaque);
+            EXPECT_EQ(fromNull.HitTestWithThreshold(px, py, 48), fromDevice.HitTestWithThreshold(px, py, 48));
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, DeviceImages, ::testing::Values("gl", "dx9", "dx8"),

@@ -56,7 +56,7 @@ TEST(NullRendererTest, AnswersItsQueriesWithFixedValues)
     EXPECT_TRUE(r.Shutdown());
 }
 
-TEST(NullRendererTest, ImagesLoadWithoutLoadingAndStayOnePixel)
+TEST(NullRendererTest, ImagesWithoutAFileStayOnePixelAndHaveNoTexture)
 {
     NullRenderer r;
     const std::shared_ptr<Image> image = r.CreateImage();

@@ -52,7 +52,7 @@ inline std::string WardActionsPatientXml(const std::string& name, int x)
     std::string xml = "<clip name='" + name + "' transx='" + std::to_string(x) + "' transy='300'><clip name='Health'>";
     for (int i = 1; i <= 5; ++i)
         xml += "<clip name='Heart" + std::to_string(i) + "'><clip name='Icon'/></clip>";
-    return xml + "</clip><clip name='AnimIdle'/><clip name='AnimReception'><Image name='Body' path='BODY'/></clip>"
+    return xml + "</clip><clip name='AnimIdle'/><clip name='AnimReception'><Image name='Body' path='BODY' valign='bottom'/></clip>"
                  "<clip name='AnimPick'/><clip name='AnimRoom'/><clip name='AnimWheelchair'/></clip>";
 }
 
@@ -70,7 +70,7 @@ inline std::string WardActionsRootXml()
            "<clip name='AnimDeny'/><clip name='Cart'><clip name='Cart0'><clip name='Right'/><clip name='Left'/>"
            "<clip name='Slots'><clip name='Slot01'/><clip name='Slot02'/></clip></clip></clip></clip>" +
            WardActionsPatientXml("Patient01", 100) + WardActionsPatientXml("Patient02", 100) +
-           "<clip name='Intruder01'><clip name='AnimIdle'><Image name='Body' path='BODY'/></clip>"
+           "<clip name='Intruder01'><clip name='AnimIdle'><Image name='Body' path='BODY' valign='bottom'/></clip>"
            "<clip name='AnimWalk'/></clip></clip><clip name='DraggedPatient'/><clip name='RequestQueue'/>" + WardActionsRoomXml("Room03", 300) +
            WardActionsRoomXml("Room04", 400) + WardActionsRoomXml("Room05", 500) +
            "<graph name='Walk'>" + WardActionsNode("Floor00Start", "Start", 0, {"Reception00Slot01Nurse"}) +

@@ -2,8 +2,8 @@
 // clock, through a script of steps (see TProgramDriver.h), and prints a
 // transcript, the start-up time and the peak memory.
 //
-//   corvelle_driver --pack <folder> --script <first|again|quick|start|shift|shift-returning|ward|clinic|
-//                   cutscene|endless|tutorial|shop|career|endless-shop|wardpicture-N>
+//   corvelle_driver --pack <folder> --script <first|again|quick|start|shift|shift-returning|refused-shift|ward|
+//                   clinic|cutscene|endless|tutorial|shop|career|endless-shop|wardpicture-N|grab>
 //                   [--name <player>] [--screenshot <file.png>] [--intro-screenshot <file.png>]
 //                   [--desktop <W>x<H>] [--skip-intro yes] [--menu-frames <N>]
 //                   [-- <game arguments>]
@@ -46,6 +46,9 @@
 //           minutes), then the window's close box
 //   shop, career, endless-shop
 //           the upgrade shop and the career step between stages: see ShopScripts.h
+//   grab    first start (normal difficulty), then the first stage until a
+//           patient waits at the desk, pressed where it is drawn: see
+//           PatientGrabScript.h (with -gl)
 // --skip-intro presses the space bar (the intro's skip key) on each slide as
 // soon as it shows, so that the start-up time is that of a player who skips it.
 // --desktop pretends a desktop of that size (the off-screen driver's own is
@@ -67,6 +70,7 @@
 //
 // Exit code: the program's own; 3 when a step timed out; 4 when the program
 // ended with 0 before the script was done.
+#include "PatientGrabScript.h"
 #include "ProcessMemory.h"
 #include "ScreenImage.h"
 #include "ShopScripts.h"
@@ -894,6 +898,16 @@ bool BuildScript(TProgramDriver& driver, const TOptions& options)
         AddProfileCreation(driver, options.mName, TProgramDriver::kStepFrameLimit, "NormalButton");
         AddGreeting(driver, options.mName, false);
         AddRefusedShift(driver);
+        return true;
+    }
+    if (options.mScript == "grab") {
+        driver.AnswerTutorialQuestion("NoButton");
+        AddPatientGrabScript(driver, [&options](TProgramDriver& d) {
+            AddStartup(d);
+            AddProfileCreation(d, options.mName, TProgramDriver::kStepFrameLimit, "NormalButton");
+            AddGreeting(d, options.mName, false);
+            AddShiftStart(d);
+        });
         return true;
     }
     if (options.mScript == "ward") {

@@ -348,6 +348,22 @@ TEST_F(ProgramFlowTest, ClinicSellsTheSofaForHeartsAndTheProfileKeepsIt)
     EXPECT_EQ(StoredValue(profile, "1.SpecialPointCount"), 20) << profile;
 }
 
+// A new player's first move: a patient waiting at the desk is pressed where
+// it is drawn (OpenGL), on its chest and on its legs, and each press takes
+// hold of it; the scripted player's own press point lies on the figure's
+// drawn pixels too (see PatientGrabScript.h).
+TEST_F(ProgramFlowTest, AWaitingPatientIsTakenByItsChestAndByItsLegsWhereItIsDrawn)
+{
+    const TProgramRunResult run = RunDriver("grab", {"--desktop", kDesktop}, {"-gl"});
+    ExpectCleanRun(run);
+    const std::string& out = run.mOutput;
+    for (const char* pattern : {"grab: patient drawn in [0-9]+ pixels",
+                                "grab: scripted press at [0-9]+,[0-9]+ on the patient's drawn pixels: yes",
+                                "grab: chest press at [0-9]+,[0-9]+ took hold: yes",
+                                "grab: legs press at [0-9]+,[0-9]+ took hold: yes"})
+        EXPECT_TRUE(std::regex_search(out, std::regex(pattern))) << "missing \"" << pattern << "\" in:\n" << out;
+}
+
 TEST_F(ProgramFlowTest, OpenGlIntroAndMainMenuShowTheirPictures)
 {
     const std::string intro = (mHome.Path() / "IntroSlide.png").string();

@@ -163,7 +163,8 @@ TEST_F(ShopFlowTest, CareerStepShowsTheClinicPurchaseAfterTheNextStage)
 // An endless shift's upgrade break, reached with the HUD's Shop button once
 // the shift's points pay for an upgrade: the shoes bought there make the
 // nurse faster for the rest of the shift, and the profile keeps no endless
-// upgrade (an endless game starts from nothing bought).
+// upgrade (an endless game starts from nothing bought). The cart keeps its
+// items across the break.
 TEST_F(ShopFlowTest, EndlessShopButtonOpensTheBreakAndTheShoesSpeedTheNurseUp)
 {
     const TProgramRunResult run = Run("endless-shop");
@@ -181,6 +182,15 @@ TEST_F(ShopFlowTest, EndlessShopButtonOpensTheBreakAndTheShoesSpeedTheNurseUp)
     EXPECT_GT(measuredAfter, measuredBefore * 1.1f);
     EXPECT_LT(Stored("1.Level_00.Nurse"), 0);
     EXPECT_EQ(LogErrors(), "");
+
+    // The break sends the nurse back to her start and cancels her orders, but
+    // what she carries stays in her cart: the break is opened while the cart
+    // holds something, and play goes on with the same items.
+    const std::string carried = Line(out, "cart before the break: ");
+    ASSERT_FALSE(carried.empty()) << out;
+    EXPECT_NE(carried, "empty") << out;
+    EXPECT_EQ(Line(out, "cart after the break: "), carried) << out;
+    EXPECT_EQ(Line(out, "action markers after the break: "), "0") << out;
 }
 
 } // namespace

@@ -15,6 +15,8 @@
 #include "Game/TInfirmaryGame.h"
 #include "Game/TInfirmaryGameDescription.h"
 #include "Game/TInfirmaryImpl.h"
+#include "Common/World/TItem.h"
+#include "Game/TInfirmaryCart.h"
 #include "Game/TInfirmaryNurse.h"
 #include "Renderer/Renderer/Image.h"
 
@@ -39,6 +41,18 @@ TInfirmaryImpl* ShopWardOnTop(TProgramDriver& driver)
 {
     const auto screen = std::dynamic_pointer_cast<TInfirmaryGame>(driver.TopMenu());
     return screen && screen->GetWorld() ? screen->GetWorld().get() : nullptr;
+}
+
+// What the nurse's cart holds, in slot order: "Laundry,Medicine", or "empty".
+std::string CartText(const TInfirmaryImpl& world)
+{
+    std::string text;
+    const auto cart = world.mNurse ? world.mNurse->GetCart() : nullptr;
+    if (cart)
+        for (const auto& slot : cart->GetSlots())
+            if (slot && slot->mItem)
+                text += (text.empty() ? "" : ",") + slot->mItem->GetName();
+    return text.empty() ? "empty" : text;
 }
 
 std::shared_ptr<TGameProfile> ShopProfile(TProgramDriver& driver)
@@ -392,7 +406,9 @@ void AddEndlessShop(TProgramDriver& driver, const std::string& screenshot)
                             d.Say(std::string("shop button at the start: ") +
                                   (!shop ? "missing" : !shop->IsVisible() ? "hidden"
                                                       : shop->IsEnabled() ? "enabled" : "disabled"));
-                        if (shop && shop->IsVisible() && shop->IsEnabled() && !d.HasPendingInput())
+                        // The break is opened while the cart holds something, which the break must keep.
+                        if (shop && shop->IsVisible() && shop->IsEnabled() && !d.HasPendingInput() &&
+                            CartText(*world) != "empty")
                             return true;
                         player->OnFrame(d, *world);
                         pace->Watch(*world);
@@ -402,6 +418,8 @@ void AddEndlessShop(TProgramDriver& driver, const std::string& screenshot)
                         TInfirmaryImpl* world = ShopWardOnTop(d);
                         d.Say("shop button enabled at points " + d.ClipText("HUD.PointCount") + " after " +
                               Format("%.0f", world ? world->mElapsedTime : 0.0) + " s");
+                        if (world)
+                            d.Say("cart before the break: " + CartText(*world));
                         d.Say("nurse before the break: " + pace->Text());
                         // The ward with its Shop button, beside the shop's own picture.
                         if (!screenshot.empty())
@@ -441,6 +459,17 @@ void AddEndlessShop(TProgramDriver& driver, const std::string& screenshot)
                         d.Say("endless bought: shoes, points left " + d.ClipText("PointCount"));
                         d.ClickButton("BackButton");
                     }});
+    driver.AddStep({"the endless shift in play again after the break",
+                    [](TProgramDriver& d) {
+                        TInfirmaryImpl* world = ShopWardOnTop(d);
+                        return world && world->GetState() == EInfirmaryState::kPlay;
+                    },
+                    [](TProgramDriver& d) {
+                        const TInfirmaryImpl* world = ShopWardOnTop(d);
+                        d.Say("cart after the break: " + CartText(*world));
+                        d.Say("action markers after the break: " + std::to_string(world->mActionQueue.size()));
+                    },
+                    TProgramDriver::kStepFrameLimit, false});
     AddShiftAfterBreak(driver, player, std::make_shared<TPace>(), false);
 }
 

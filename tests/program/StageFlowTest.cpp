@@ -39,6 +39,8 @@ constexpr char kRegenerateVariable[] = "CORVELLE_WRITE_STAGE_OUTCOMES";
 constexpr int kStagesPerWard = 10;
 // A shift takes a few seconds in a release build; the limit only stops a hung run.
 constexpr int kStageRunSeconds = 120;
+// Drawn with OpenGL on a software rasteriser a shift takes minutes.
+constexpr int kDrawnStageRunSeconds = 720;
 
 struct TStageOutcome {
     bool mWon = false;
@@ -189,16 +191,17 @@ void ReportMeasurements(int ward, const std::string& policy, const std::string& 
 // between shifts in a way that depends on timing), while a stage played
 // first in its program does. The idle frames are spent on the main menu
 // first (see StageScripts.h).
-TProgramRunResult RunStage(int ward, const std::string& policy, int stage, int idleFrames = 0)
+TProgramRunResult RunStage(int ward, const std::string& policy, int stage, int idleFrames = 0,
+                           const std::string& renderer = "-null_renderer")
 {
     TestSupport::ScratchFolder home;
     TProgramRun run;
-    run.mTimeLimitSeconds = kStageRunSeconds;
+    run.mTimeLimitSeconds = renderer == "-gl" ? kDrawnStageRunSeconds : kStageRunSeconds;
     std::string script = "stages-" + std::to_string(ward) + "-" + policy + "-" + std::to_string(stage);
     if (idleFrames > 0)
         script += "-" + std::to_string(idleFrames);
     run.mArguments = {CORVELLE_DRIVER, "--pack", CORVELLE_PACK_DIR, "--script", script, "--name", "Nora",
-                      "--desktop", "1920x1080", "--", "-null_renderer"};
+                      "--desktop", "1920x1080", "--", renderer};
     run.mEnvironment = {{"XDG_DATA_HOME", home.Path().string()},
                         {"SDL_VIDEODRIVER", std::string("offscreen")},
                         {"SDL_AUDIODRIVER", std::string("dummy")},
@@ -292,6 +295,35 @@ TEST(StageReplayTest, AStageReplaysFrameByFrameWhateverFramesTheMenusRanBefore)
         if (idleFrames == 0)
             first = outcome;
         EXPECT_EQ(outcome, first) << "after " << idleFrames << " more menu frames";
+    }
+}
+
+// What the scripted player presses and what the ward takes as hit do not
+// depend on the renderer: hit masks come from the decoded pictures and the
+// player presses where a figure is drawn. So a stage played with OpenGL
+// plays frame by frame as it does headless, where the table's outcomes are
+// made. The stage is the first ward's third: patients wait at the desk and
+// are dragged into rooms all shift long.
+TEST(StageRendererParityTest, AStagePlaysTheSameWithOpenGlAsHeadless)
+{
+    constexpr int kWard = 0;
+    constexpr int kStage = 2;
+    const std::regex digest("stage-digest: [^\n]*");
+    std::string headless;
+    for (const std::string renderer : {"-null_renderer", "-gl"}) {
+        SCOPED_TRACE(renderer);
+        const TProgramRunResult result = RunStage(kWard, "strong", kStage, 0, renderer);
+        ASSERT_TRUE(result.mExited && result.mExitCode == 0) << result.mOutput;
+        const TStageOutcomes played = ParseOutcomes(result.mOutput);
+        std::smatch match;
+        ASSERT_EQ(played.size(), 1u) << result.mOutput;
+        ASSERT_TRUE(std::regex_search(result.mOutput, match, digest)) << result.mOutput;
+        const std::string outcome = TableValue(played.begin()->second) + " " + match.str();
+        std::cout << renderer << ": " << outcome << "\n";
+        if (renderer == "-null_renderer")
+            headless = outcome;
+        else
+            EXPECT_EQ(outcome, headless);
     }
 }
 

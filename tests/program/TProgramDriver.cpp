@@ -15,6 +15,7 @@
 #include "Framework/Widgets/TButtonEx.h"
 #include "Platform/Clock.h"
 #include "Platform/TestInput.h"
+#include "Renderer/Renderer/Renderer.h"
 
 #include <algorithm>
 #include <chrono>
@@ -45,12 +46,24 @@ TProgramDriver::TProgramDriver(std::chrono::steady_clock::time_point processStar
 void TProgramDriver::OnFrame(TDriverApplication& application)
 {
     mApplication = &application;
+    Look();
     // With vertical sync the loop does not sleep, and only sleeping moves the
-    // virtual clock: then the driver moves it by one frame itself.
-    const std::uint32_t now = Platform::GetTimeMs();
-    if (now == mLastFrameMs)
+    // virtual clock: then the driver moves it, at the point of the frame where
+    // the loop would sleep (after the draw). In a replayable shift it sleeps
+    // on the grid the loop's own pacer keeps without vertical sync, so that
+    // the shift sees the same time steps with every renderer; before one,
+    // each frame lasts 16 ms.
+    const auto renderer = Vela::System::GetRendererShared();
+    if (!renderer || !renderer->GetVSync())
+        return;
+    if (mPacing)
+        mPacer.Pace();
+    else
         Platform::AdvanceVirtualClock(kFrameMs);
-    mLastFrameMs = Platform::GetTimeMs();
+}
+
+void TProgramDriver::Look()
+{
     NoteScreens();
     if (mStartupMs < 0 && IsInStack(kMainMenu) && !IsInStack(kLoadingScreen)) {
         mStartupMs = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
@@ -221,6 +234,26 @@ void TProgramDriver::DragPointer(int fromX, int fromY, int toX, int toY)
     mPendingInput.push_back([=] { Platform::InjectMouseButton(window, 1, false, x1, y1); });
 }
 
+void TProgramDriver::PressPointer(int gameX, int gameY)
+{
+    int x = 0;
+    int y = 0;
+    GameToWindow(gameX, gameY, x, y);
+    Say("press at " + std::to_string(x) + "," + std::to_string(y));
+    const Platform::HWND window = MainWindow();
+    mPendingInput.push_back([=] { Platform::InjectMouseMove(window, x, y); });
+    mPendingInput.push_back([=] { Platform::InjectMouseButton(window, 1, true, x, y); });
+}
+
+void TProgramDriver::ReleasePointer(int gameX, int gameY)
+{
+    int x = 0;
+    int y = 0;
+    GameToWindow(gameX, gameY, x, y);
+    const Platform::HWND window = MainWindow();
+    mPendingInput.push_back([=] { Platform::InjectMouseButton(window, 1, false, x, y); });
+}
+
 void TProgramDriver::DragSlider(const std::string& name, float value, float trackPixels)
 {
     const auto button = FindButton(name);
@@ -267,6 +300,8 @@ void TProgramDriver::StartReplayableShift(std::uint32_t seed)
     Vela::SeedFastRandom(seed);
     if (const auto loop = std::dynamic_pointer_cast<Vela::WinMainLoop>(Vela::System::GetMainLoop()))
         loop->RestartPacing();
+    mPacer.Restart();
+    mPacing = true;
 }
 
 void TProgramDriver::Say(const std::string& line) const

@@ -12,6 +12,8 @@
 
 #include "TDriverApplication.h"
 
+#include "Platform/FramePacer.h"
+
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -88,6 +90,10 @@ public:
     // Presses the left button at one point of the game area, moves to
     // another over a few frames and lets go there.
     void DragPointer(int fromX, int fromY, int toX, int toY);
+    // The pointer arrives at a point and presses the left button there, which
+    // stays down until ReleasePointer: the steps between see the press held.
+    void PressPointer(int gameX, int gameY);
+    void ReleasePointer(int gameX, int gameY);
     bool HasPendingInput() const { return !mPendingInput.empty(); }
     void TypeText(const std::string& utf8);
     // The window's close box.
@@ -107,6 +113,8 @@ private:
     // The button's centre in window coordinates.
     bool ButtonCentre(const std::shared_ptr<Vela::TButton>& button, int& x, int& y) const;
     void GameToWindow(int gameX, int gameY, int& x, int& y) const;
+    // One look at the program: the screens entered, the next input or step.
+    void Look();
     void NoteScreens();
     // Answers the skip-tutorial dialog when asked to; true when it did so this frame.
     bool AnswerTutorialQuestionIfShown();
@@ -118,7 +126,10 @@ private:
     // then presses, then releases.
     std::deque<std::function<void()>> mPendingInput;
     std::size_t mNextStep = 0;
-    std::uint32_t mLastFrameMs = 0;
+    // Paces the frames of a replayable shift where the main loop does not
+    // (vertical sync on); before one, such frames last 16 ms each.
+    Platform::TFramePacer mPacer;
+    bool mPacing = false;
     int mFramesInStep = 0;
     bool mFailed = false;
     long long mStartupMs = -1;

@@ -1,5 +1,6 @@
 #include "TShiftPlayer.h"
 
+#include "DrawnFigure.h"
 #include "TProgramDriver.h"
 
 #include "Common/World/TRequest.h"
@@ -24,29 +25,6 @@
 #include <map>
 
 namespace {
-
-// A point of the character's hit area near its clip's position, searched on a
-// coarse grid above the position (a character's clip stands on its feet). The
-// first row is one pixel above the feet: the null renderer knows no image
-// sizes, and a character's hit area there is the single pixel above its feet.
-bool FindHitPoint(const TCharacter& character, int& x, int& y)
-{
-    const auto clip = character.GetClip();
-    if (!clip)
-        return false;
-    const Vela::VelaVector2 at = clip->GetWorldPosition();
-    for (int dy = 1; dy <= 160; dy += 8)
-        for (int dx = -40; dx <= 40; dx += 8) {
-            const int px = static_cast<int>(at.x) + dx;
-            const int py = static_cast<int>(at.y) - dy;
-            if (character.HitTest(px, py)) {
-                x = px;
-                y = py;
-                return true;
-            }
-        }
-    return false;
-}
 
 // A point where the room takes a dropped patient, searched around its clip.
 bool FindRoomDropPoint(TInfirmaryRoom& room, int& x, int& y)
@@ -284,7 +262,7 @@ bool TShiftPlayer::CatchAWanderer(TProgramDriver& driver, TInfirmaryImpl& world)
     const auto click = [this, &driver](const TCharacter& character) {
         int x = 0;
         int y = 0;
-        if (!FindHitPoint(character, x, y))
+        if (!FindDrawnCentre(character, x, y))
             return false;
         ++mOrders;
         driver.DragPointer(x, y, x, y);
@@ -348,7 +326,7 @@ bool TShiftPlayer::SeatAWaitingPatient(TProgramDriver& driver, TInfirmaryImpl& w
         int fromY = 0;
         int toX = 0;
         int toY = 0;
-        if (!FindHitPoint(*patient, fromX, fromY) || !FindRoomDropPoint(*best, toX, toY))
+        if (!FindDrawnCentre(*patient, fromX, fromY) || !FindRoomDropPoint(*best, toX, toY))
             continue;
         ++mOrders;
         driver.DragPointer(fromX, fromY, toX, toY);

@@ -13,6 +13,7 @@
 // (the profile keeps the answer), and the Skip button ends them.
 #include "TutorialScript.h"
 
+#include "DrawnFigure.h"
 #include "TProgramDriver.h"
 #include "TShiftPlayer.h"
 
@@ -106,23 +107,6 @@ struct TTutorialWatch {
     }
 };
 
-// A point of the character's hit area above its feet (as the scripted player finds one).
-bool FindHitPoint(const TCharacter& character, int& x, int& y)
-{
-    const auto clip = character.GetClip();
-    if (!clip)
-        return false;
-    const Vela::VelaVector2 at = clip->GetWorldPosition();
-    for (int dy = 1; dy <= 160; dy += 8)
-        for (int dx = -40; dx <= 40; dx += 8)
-            if (character.HitTest(static_cast<int>(at.x) + dx, static_cast<int>(at.y) - dy)) {
-                x = static_cast<int>(at.x) + dx;
-                y = static_cast<int>(at.y) - dy;
-                return true;
-            }
-    return false;
-}
-
 // A point where the room takes a dropped patient.
 bool FindRoomDropPoint(TInfirmaryRoom& room, int& x, int& y)
 {
@@ -159,7 +143,7 @@ bool DragWaitingPatientTo(TProgramDriver& driver, TInfirmaryImpl& world, int num
     int fromY = 0;
     int toX = 0;
     int toY = 0;
-    if (!patient || !room || !FindHitPoint(*patient, fromX, fromY) || !FindRoomDropPoint(*room, toX, toY))
+    if (!patient || !room || !FindDrawnCentre(*patient, fromX, fromY) || !FindRoomDropPoint(*room, toX, toY))
         return false;
     driver.DragPointer(fromX, fromY, toX, toY);
     return true;
