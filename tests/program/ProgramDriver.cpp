@@ -42,6 +42,9 @@
 //           minutes), then the window's close box
 //   shop, career, endless-shop
 //           the upgrade shop and the career step between stages: see ShopScripts.h
+//   layouts-menus, layouts-N
+//           every menu layout, every stage of ward N, measured where it is
+//           drawn: see LayoutScripts.h; --screenshot names a folder for pictures
 // --skip-intro presses the space bar (the intro's skip key) on each slide as
 // soon as it shows, so that the start-up time is that of a player who skips it.
 // --desktop pretends a desktop of that size (the off-screen driver's own is
@@ -63,6 +66,7 @@
 //
 // Exit code: the program's own; 3 when a step timed out; 4 when the program
 // ended with 0 before the script was done.
+#include "LayoutScripts.h"
 #include "ProcessMemory.h"
 #include "ScreenImage.h"
 #include "ShopScripts.h"
@@ -845,6 +849,14 @@ bool BuildScript(TProgramDriver& driver, const TOptions& options)
                                                                                              : shot);
         return true;
     }
+    if (BuildLayoutScript(driver, options.mScript, options.mScreenshot,
+                          {[&options](TProgramDriver& d) {
+                               AddStartup(d);
+                               AddProfileCreation(d, options.mName, TProgramDriver::kStepFrameLimit, "NormalButton");
+                               AddGreeting(d, options.mName, false);
+                           },
+                           &TakeScreenshot}))
+        return true;
     if (BuildWardPictureScript(driver, options.mScript, options.mScreenshot,
                                {[&options](TProgramDriver& d) {
                                     d.AnswerTutorialQuestion("NoButton");
