@@ -58,6 +58,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwctype>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -323,6 +324,31 @@ TEST_F(DataPackTest, TextsTheCodeLooksUpExist)
     const StringTable::Entry* welcome = sPack->strings.FindEntry("COMMON_WELCOME");
     ASSERT_NE(welcome, nullptr);
     EXPECT_NE(welcome->mText.find(L"%1"), std::wstring::npos);
+}
+
+// A won shift's summary says the stage's win text whatever else happened: a
+// patient may have left angry and the goal still be reached, and only the
+// tenth stage of a ward opens the next one. So no win text speaks for every
+// patient, and only a tenth stage's speaks of the next ward.
+TEST_F(DataPackTest, WinTextsHoldForEveryWonShift)
+{
+    const std::wstring everyone[] = {L"every", L"nobody", L"everyone", L"whole", L"single", L"all handled"};
+    const std::wstring nextWard[] = {L"next ward", L"ward awaits", L"ward to go"};
+    for (int ward = 0; ward < 5; ++ward) {
+        for (int stage = 0; stage < 10; ++stage) {
+            char key[32];
+            std::snprintf(key, sizeof key, "STAGE_%02d_%02d_WIN", ward, stage);
+            const StringTable::Entry* entry = sPack->strings.FindEntry(key);
+            ASSERT_NE(entry, nullptr) << key;
+            std::wstring text = entry->mText;
+            std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return std::towlower(c); });
+            for (const std::wstring& claim : everyone)
+                EXPECT_EQ(text.find(claim), std::wstring::npos) << key << " speaks for every patient";
+            for (const std::wstring& claim : nextWard)
+                EXPECT_TRUE(stage == 9 || text.find(claim) == std::wstring::npos)
+                    << key << " promises the next ward, which this stage does not open";
+        }
+    }
 }
 
 // The shift's panels show the level text followed directly by the shift's
