@@ -24,7 +24,8 @@
 //           the scripted player for forty seconds; --screenshot writes
 //           the ward then; the pause menu to the main menu, the close box
 //   cutscene first start up to the greeting, then the first stage's closing
-//           cutscene played to its second slide, back, skipped, and the exit
+//           cutscene played to its second slide, back, skipped, and the exit;
+//           --screenshot writes its first slide once picture and caption show
 //   start   first start up to the main menu after the profile creation (its
 //           layout need not be there), then the window's close box
 //   clinic  first start up to the greeting; the player is given 30 hearts
@@ -57,7 +58,9 @@
 // reference picture of the program tests is made this way:
 //   corvelle_driver --pack build/dev/pack --script quick
 //       --screenshot tests/data/program/MainMenuGreeting.png -- -gl
-// run with XDG_DATA_HOME set to an empty folder and SDL_VIDEODRIVER=offscreen.
+// run with XDG_DATA_HOME set to an empty folder and SDL_VIDEODRIVER=offscreen;
+// the story slide's reference picture the same way with --script cutscene
+// --screenshot tests/data/program/StorySlide.png.
 // --menu-frames times N frames of the main menu with the greeting (after the
 // screenshot when one is asked for) and prints their mean wall time and
 // main-thread CPU time per frame: the frame cost of the menu as drawn.
@@ -92,6 +95,7 @@
 #include "Framework/Scene/Particles/kpeParticleSystem.h"
 #include "Framework/Scene/Scene.h"
 #include "Framework/Scene/SceneServices.h"
+#include "Framework/Scene/TimeAnimation.h"
 #include "Framework/System.h"
 #include "Framework/Widgets/TButton.h"
 #include "Game/TInfirmaryGame.h"
@@ -579,7 +583,11 @@ void AddShift(TProgramDriver& driver, const std::shared_ptr<TShiftPlayer>& playe
 // The closing cutscene of the first stage, opened from the main menu the way
 // the ward opens it after a shift: it plays on to its second slide by itself,
 // steps back to the first, is skipped, and the main menu is back.
-void AddCutscene(TProgramDriver& driver)
+// The story slide's picture is taken when its first slide's timeline reaches
+// this frame: its picture and caption have faded in and stand still.
+constexpr int kStorySlideShotFrame = 90;
+
+void AddCutscene(TProgramDriver& driver, const std::string& screenshot)
 {
     driver.AddStep({"the main menu, to play the first stage's closing cutscene",
                     [](TProgramDriver& d) { return d.IsTopMenu("ID_MAIN") && d.FramesInStep() >= 2; },
@@ -602,18 +610,41 @@ void AddCutscene(TProgramDriver& driver)
                         }
                         player->SetCutscene(path, TCutscenePlayer::kModeClosing);
                     }});
-    driver.AddStep({"the cutscene's second slide, reached by itself",
+    driver.AddStep({"the cutscene's first slide, its picture and caption shown",
                     [](TProgramDriver& d) {
                         const auto cutscene = std::dynamic_pointer_cast<TMenuCutscene>(d.TopMenu());
-                        return cutscene && cutscene->GetCurrentSlide() == 1;
+                        const auto scene = cutscene ? cutscene->GetScene() : nullptr;
+                        const auto slide = scene && scene->GetRoot() ? scene->GetRoot()->FindChild("Slides.Slide00")
+                                                                     : nullptr;
+                        const auto timeline = TMenuCutscene::FindTimeline(slide);
+                        return cutscene && cutscene->GetCurrentSlide() == 0 && timeline &&
+                               timeline->GetFrame() >= kStorySlideShotFrame;
                     },
-                    [](TProgramDriver& d) {
+                    [screenshot](TProgramDriver& d) {
+                        if (!screenshot.empty())
+                            TakeScreenshot(d, screenshot);
+                    }});
+    // A slide stays long enough to be read: the second comes by itself after some seconds.
+    constexpr int kLongestSlideFrames = 1200;
+    // Counted from the picture on: the slide's own frames before it are at least as many.
+    auto firstSlideFrames = std::make_shared<int>(kStorySlideShotFrame);
+    driver.AddStep({"the cutscene's second slide, reached by itself",
+                    [firstSlideFrames](TProgramDriver& d) {
+                        const auto cutscene = std::dynamic_pointer_cast<TMenuCutscene>(d.TopMenu());
+                        if (cutscene && cutscene->GetCurrentSlide() == 1)
+                            return true;
+                        ++*firstSlideFrames;
+                        return false;
+                    },
+                    [firstSlideFrames](TProgramDriver& d) {
                         const auto cutscene = std::dynamic_pointer_cast<TMenuCutscene>(d.TopMenu());
                         d.Say("cutscene: " + cutscene->GetCutsceneFile() + ", " +
                               std::to_string(cutscene->GetSlideCount()) + " slides");
+                        d.Say("cutscene first slide frames: " + std::to_string(*firstSlideFrames));
                         d.Say("cutscene text: " + d.ClipText("Slides.Slide01.Show.PIVOT_caption.caption"));
                         d.ClickButton("PreviousButton");
-                    }});
+                    },
+                    kLongestSlideFrames, false});
     driver.AddStep({"the cutscene's first slide again",
                     [](TProgramDriver& d) {
                         const auto cutscene = std::dynamic_pointer_cast<TMenuCutscene>(d.TopMenu());
@@ -810,7 +841,7 @@ bool BuildScript(TProgramDriver& driver, const TOptions& options)
         AddStartup(driver);
         AddProfileCreation(driver, options.mName, TProgramDriver::kStepFrameLimit, "NormalButton");
         AddGreeting(driver, options.mName, false);
-        AddCutscene(driver);
+        AddCutscene(driver, options.mScreenshot);
         AddExit(driver);
         return true;
     }
