@@ -41,6 +41,9 @@
 //           scripted player for one simulated hour or until its summary
 //           (a line with time, points, health and memory every ten
 //           minutes), then the window's close box
+//   endless-continue
+//           first start up to the greeting, the first ward's endless shift for
+//           five seconds (its clock), ended, and Continue on its summary
 //   shop, career, endless-shop
 //           the upgrade shop and the career step between stages: see ShopScripts.h
 //   layouts-menus, layouts-N
@@ -817,6 +820,53 @@ void AddEndlessRun(TProgramDriver& driver, const std::shared_ptr<TShiftPlayer>& 
                     kEndlessHourFrames * 3 / 2, false});
 }
 
+// An endless shift of the first ward, ended after a few seconds as when its
+// health runs out: the HUD's clock while it runs, then Continue on the
+// summary and where it leads (the second ward is still locked on the map).
+void AddEndlessContinue(TProgramDriver& driver)
+{
+    driver.AddStep({"the main menu, to start an endless shift", [](TProgramDriver& d) { return d.IsTopMenu("ID_MAIN"); },
+                    [](TProgramDriver& d) { d.ClickButton("NewEndlessButton"); }});
+    driver.AddStep({"the level map in endless mode",
+                    [](TProgramDriver& d) { return d.IsTopMenu("ID_SELECT_LEVEL") && d.FramesInStep() >= 2; },
+                    [](TProgramDriver& d) { d.ClickButton("PlayButton"); }});
+    driver.AddStep({"the endless shift's briefing",
+                    [](TProgramDriver& d) { return d.IsTopMenu("ID_BREIFING") && d.FramesInStep() >= 10; },
+                    [](TProgramDriver& d) {
+                        d.Say(std::string("briefing goals: ") + (d.ClipShown("Panel.GoalPanel") ? "shown" : "hidden"));
+                        d.ClickButton("StartButton");
+                    }});
+    constexpr int kEndlessSeconds = 5;
+    driver.AddStep({"the endless shift played for a few seconds",
+                    [](TProgramDriver& d) {
+                        TInfirmaryImpl* world = WardOnTop(d);
+                        return world && world->mElapsedTime >= static_cast<float>(kEndlessSeconds);
+                    },
+                    [](TProgramDriver& d) {
+                        d.Say("endless clock: " + d.ClipText("HUD.TimeLeftLabel") + " " + d.ClipText("HUD.TimeLeft"));
+                        d.Say(std::string("endless goal boxes: ") +
+                              (d.ClipShown("HUD.GoalTextContainer") || d.ClipShown("HUD.ExpertTextContainer")
+                                   ? "shown"
+                                   : "hidden"));
+                        WardOnTop(d)->SetState(EInfirmaryState::kShiftEnd);
+                    },
+                    TProgramDriver::kStepFrameLimit, false});
+    driver.AddStep({"the endless shift's summary",
+                    [](TProgramDriver& d) { return d.IsTopMenu("ID_SUMMARY") && d.FramesInStep() >= 10; },
+                    [](TProgramDriver& d) { d.ClickButton("Continue2Button"); }});
+    driver.AddStep({"the screen after Continue",
+                    [](TProgramDriver& d) {
+                        return !d.IsInStack("ID_SUMMARY") && d.TopMenu() && d.TopMenu()->IsLayoutLoaded() &&
+                               d.FramesInStep() >= 30;
+                    },
+                    [](TProgramDriver& d) {
+                        d.Say("after Continue: " + d.TopMenuName() + ", endless " +
+                              (d.Application().IsEndlessMode() ? "on" : "off") + ", ward " +
+                              std::to_string(d.Application().GetCurrentLevel() + 1));
+                        d.CloseWindow();
+                    }});
+}
+
 bool BuildScript(TProgramDriver& driver, const TOptions& options)
 {
     if (options.mScript.rfind("stages-", 0) == 0)
@@ -853,6 +903,14 @@ bool BuildScript(TProgramDriver& driver, const TOptions& options)
         AddShift(driver, std::make_shared<TShiftPlayer>());
         AddLevelMapVisit(driver);
         AddExit(driver);
+        return true;
+    }
+    if (options.mScript == "endless-continue") {
+        driver.AnswerTutorialQuestion("NoButton");
+        AddStartup(driver);
+        AddProfileCreation(driver, options.mName, TProgramDriver::kStepFrameLimit, "NormalButton");
+        AddGreeting(driver, options.mName, false);
+        AddEndlessContinue(driver);
         return true;
     }
     if (options.mScript == "endless") {
