@@ -326,6 +326,34 @@ TEST_F(DataPackTest, TextsTheCodeLooksUpExist)
     EXPECT_NE(welcome->mText.find(L"%1"), std::wstring::npos);
 }
 
+// A delivery's floating score names what was delivered, never another
+// counter: medicine from the pharmacy scored as "First aid", the first-aid
+// counter's own name.
+TEST_F(DataPackTest, DeliveryScoresNameWhatWasDelivered)
+{
+    const std::pair<const char*, const char*> deliveries[] = {{"POINT_CHART", "SOURCE_CHART"},
+                                                               {"POINT_MEDKIT", "SOURCE_PHARMACY"},
+                                                               {"POINT_SYRINGE", "SOURCE_SYRINGE"},
+                                                               {"POINT_SHEETS", "SOURCE_CLOTHES"}};
+    const char* const counters[] = {"SOURCE_CHART",    "SOURCE_PHARMACY", "SOURCE_SYRINGE", "SOURCE_CLOTHES",
+                                    "SOURCE_FLOWERS",  "SOURCE_PILLS",    "SOURCE_FIRST_AID", "SOURCE_ICE_CREAM",
+                                    "SOURCE_TRASH",    "SOURCE_LAUNDRY",  "SOURCE_MOP"};
+    const auto lower = [](std::wstring text) {
+        std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return std::towlower(c); });
+        return text;
+    };
+    for (const auto& [score, own] : deliveries) {
+        const StringTable::Entry* line = sPack->strings.FindEntry(score);
+        ASSERT_NE(line, nullptr) << score;
+        for (const char* counter : counters) {
+            const StringTable::Entry* label = sPack->strings.FindEntry(counter);
+            ASSERT_NE(label, nullptr) << counter;
+            EXPECT_TRUE(std::string(counter) == own || lower(line->mText).find(lower(label->mText)) == std::wstring::npos)
+                << score << " names the counter " << counter;
+        }
+    }
+}
+
 // A won shift's summary says the stage's win text whatever else happened: a
 // patient may have left angry and the goal still be reached, and only the
 // tenth stage of a ward opens the next one. So no win text speaks for every
