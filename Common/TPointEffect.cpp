@@ -162,7 +162,12 @@ void TPointEffect::Layout()
 {
     if (!mClip)
         return;
+    // Each line is centred on its clip, the lines hang below the first one,
+    // and a dark copy lies kShadowOffset to the lower right. The whole block
+    // stays on the screen for the effect's whole life: a rising effect climbs
+    // kRiseSpeed x kLifetime pixels.
     float width = 0.0f;
+    float firstHeight = 0.0f;
     float lastHeight = 0.0f;
     for (int i = 0; i < mLineCount; ++i) {
         const auto text = Vela::GetTextRenderable(GetLineClip(i));
@@ -170,28 +175,34 @@ void TPointEffect::Layout()
             continue;
         const auto size = Vela::MeasureMultilineText(text->GetFont(), text->GetText());
         width = std::max(width, size.x);
-        lastHeight = size.y;
+        // The height the text is drawn over: its lines at the font's spacing.
+        const float height = text->GetTotalHeight();
+        if (firstHeight == 0.0f)
+            firstHeight = height;
+        lastHeight = height;
     }
     const auto position = mClip->GetWorldPosition();
     float offset = 0.0f;
     if (const auto first = mClip->GetChildAt(0))
         offset = first->GetWorldPosition().y - position.y;
-    float height = 0.0f;
+    float spread = 0.0f;
     const auto firstLine = GetLineClip(0);
     const auto lastLine = mLineCount > 0 ? GetLineClip(mLineCount - 1) : nullptr;
     if (firstLine && lastLine)
-        height = std::fabs(lastLine->GetWorldPosition().y - firstLine->GetWorldPosition().y);
-    height += lastHeight;
+        spread = std::fabs(lastLine->GetWorldPosition().y - firstLine->GetWorldPosition().y);
+    const float rise = mMode == 0 ? kRiseSpeed * kLifetime : 0.0f;
 
     float x = position.x;
-    float y = position.y + offset;
+    float y = position.y + offset; // the first line's centre
     if (x - width / 2 < 0.0f)
         x = width / 2;
-    else if (x + width / 2 >= kScreenWidth)
-        x = kScreenWidth - width / 2 - 1.0f;
-    if (y - height / 2 < 0.0f)
-        y = height / 2;
-    else if (y + height / 2 >= kScreenHeight)
-        y = kScreenHeight - height / 2 - 1.0f;
+    else if (x + width / 2 + kShadowOffset >= kScreenWidth)
+        x = kScreenWidth - width / 2 - kShadowOffset - 1.0f;
+    const float top = y - firstHeight / 2 - rise;
+    const float bottom = y + spread + lastHeight / 2 + kShadowOffset;
+    if (top < 0.0f)
+        y -= top;
+    else if (bottom >= kScreenHeight)
+        y -= bottom - kScreenHeight + 1.0f;
     mClip->SetWorldPosition(x, y - offset);
 }

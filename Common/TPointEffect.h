@@ -34,6 +34,8 @@ public:
     static constexpr float kGrowScale = 5.0f;
     static constexpr float kScreenWidth = 1024.0f;
     static constexpr float kScreenHeight = 768.0f;
+    // The templates' dark copy of each line lies this far to the lower right.
+    static constexpr float kShadowOffset = 2.0f;
 
     TPointEffect() = default;
     virtual ~TPointEffect();

@@ -94,9 +94,12 @@ bool TakeMarkedName(const std::string& text, const char* marker, std::string& na
     return true;
 }
 
+// Rounded, as the settings dialog shows it: a truncated 0.31 (0.3099... as a
+// float, or as a slider leaves it) would come back as 30 after a restart, and
+// values read back from whole percents would lose one a round trip.
 int Percent(float volume)
 {
-    return static_cast<int>(volume * 100.0f);
+    return static_cast<int>(std::lround(static_cast<double>(volume) * 100.0));
 }
 
 } // namespace

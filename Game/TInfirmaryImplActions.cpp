@@ -216,7 +216,10 @@ void TInfirmaryImpl::LayoutActionMarkers()
                 height = static_cast<float>(widget->GetHeight());
             }
         }
-        float x = anchor.x + width / 2.0f;
+        // The marker stands in the spot's top-right corner, over the spot it
+        // marks: spots may stand closer together than a marker is wide, and a
+        // marker beyond the right edge would cover the next spot.
+        float x = anchor.x + width / 2.0f - std::min(size.x, width);
         if (width > 3.0f * size.x)
             x -= size.x / 2.0f;
         float y = anchor.y - height / 2.0f;

@@ -20,6 +20,7 @@
 #include "Framework/Log.h"
 #include "Framework/MusicInterface.h"
 #include "Framework/Scene/Clip.h"
+#include "Framework/Scene/ClipHelpers.h"
 #include "Framework/Scene/CommandManager.h"
 #include "Framework/Scene/Graph.h"
 #include "Framework/Scene/Scene.h"
@@ -220,6 +221,9 @@ void TInfirmaryImpl::InitLevel()
             health->Show(false);
     }
     mDraggedPatientClip = root->FindChild("DraggedPatient");
+    // An endless shift's clock does not run down: the HUD shows the time on duty.
+    if (endless)
+        Vela::SetChildTextWithShadows(root, "HUD.TimeLeftLabel", "HUD_TIME_ON_DUTY");
 
     mState = EInfirmaryState::kNone;
     SetState(EInfirmaryState::kNone);

@@ -69,7 +69,7 @@ enum : int {
 // Mopping a room whose patient asked for nothing.
 constexpr int kPlainMopPoints = 10;
 constexpr int kPillsPatienceLimit = 5;
-// Laundry effects stand this far apart, the reason line this far above the first.
+// Laundry effects stand this far apart, the reason line this far above the top one.
 constexpr float kLaundryLineSpacing = 30.0f;
 
 // The reason shown with the chain for a carried item; -1 for items without one.
@@ -172,8 +172,10 @@ void TInfirmaryImpl::OnUseLaundry()
     if (!bubbles)
         LOG_WARNING("no \"_root.ParticleBubbles\" by the laundry machine: the laundry scores without effects");
     const auto at = bubbles ? bubbles->GetWorldPosition() : Vela::VelaVector2();
+    // The lines stack upwards from the bubbles, the reason on top: below them
+    // stand the counters' labels.
     if (bubbles)
-        if (const auto effect = SpawnPointEffect(at.x, at.y - kLaundryLineSpacing))
+        if (const auto effect = SpawnPointEffect(at.x, at.y - kLaundryLineSpacing * static_cast<float>(bags)))
             effect->AddReasonLine(DeliveryReason::Laundry, TInfirmaryPointEffect::Orange());
     int total = 0;
     for (int bag = 0; bag < bags; ++bag) {
@@ -181,7 +183,8 @@ void TInfirmaryImpl::OnUseLaundry()
         total += value * multiplier;
         if (!bubbles)
             continue;
-        if (const auto effect = SpawnPointEffect(at.x, at.y + kLaundryLineSpacing * static_cast<float>(bag)))
+        if (const auto effect =
+                SpawnPointEffect(at.x, at.y - kLaundryLineSpacing * static_cast<float>(bags - 1 - bag)))
             effect->AddPointsLine(value * multiplier, multiplier, TInfirmaryPointEffect::Orange());
     }
     mDeliveryChain += bags;

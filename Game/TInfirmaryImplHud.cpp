@@ -60,7 +60,9 @@ void TInfirmaryImpl::UpdateHud()
     const auto application = owner ? owner->GetApplication() : nullptr;
     if (const auto root = scene ? scene->GetRoot() : nullptr) {
         Vela::SetClipTextWithShadowsUtf8(root->FindChild("HUD.PointCount"), std::to_string(GetTotalPoints()));
-        Vela::SetClipTextWithShadowsUtf8(root->FindChild("HUD.TimeLeft"), FormatTime(mTimeLeft));
+        // The endless shift's clock does not run down; it counts the time on duty.
+        Vela::SetClipTextWithShadowsUtf8(root->FindChild("HUD.TimeLeft"),
+                                         FormatTime(IsEndlessShift() ? mElapsedTime : mTimeLeft));
         Vela::SetClipTextWithShadowsUtf8(root->FindChild("HUD.HeartCount"),
                                          std::to_string(TGameProfile::AddCounts(HudProfileHearts(application), mHeartsEarned)));
     }

@@ -397,11 +397,19 @@ void TInfirmaryImpl::OfferExpertMode()
     int newLevel = level;
     int newStage = kPanelsEndlessStage;
     bool careerDone = false;
+    const auto profile = PanelsProfileOf(application);
+    bool chooseWard = false;
     if (application->IsEndlessMode()) {
-        // The next endless shift is the next level's, on the endless record again.
+        // The next endless shift is the next ward's, on the endless record
+        // again, when the level map shows that ward open; else the level map
+        // opens, to choose among the open wards.
         newLevel = level + 1;
         careerDone = newLevel > kPanelsLastLevel;
         newLevel = std::min(newLevel, kPanelsLastLevel);
+        if (!careerDone && newLevel > (profile ? profile->GetLevel() : 0)) {
+            newLevel = level;
+            chooseWard = true;
+        }
     } else {
         int next = level * kPanelsStagesPerLevel + stage + 1;
         careerDone = next > kPanelsLastCareerStage;
@@ -411,8 +419,8 @@ void TInfirmaryImpl::OfferExpertMode()
     }
 
     const auto manager = PanelsMenuManager(*this);
-    int nextScreen = kInfirmaryGameScreenId;
-    if (const auto profile = PanelsProfileOf(application)) {
+    int nextScreen = chooseWard ? kMenuIdSelectLevel : kInfirmaryGameScreenId;
+    if (profile) {
         const int limit =
             profile->IsSpecialStageVisited() ? profile->GetSpecialStageMinimumPoints() : kPanelsFirstClinicHearts;
         if (profile->GetSpecialPointCount() >= limit && PanelsCanOpen(manager, kClinicGameScreenId))

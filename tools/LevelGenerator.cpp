@@ -16,6 +16,7 @@
 #include "tools/ToolOutput.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -468,19 +469,51 @@ void Departments(Writer& w, const Ward::Layout& ward)
     }
 }
 
+// A counter: its picture's size, and where it and its spot stand below the
+// source's walking node. The spot's button covers the counter and its label.
+constexpr float kCounterWidth = 100.0f;
+constexpr float kCounterHeight = 64.0f;
+constexpr float kCounterBelowNode = 52.0f;
+constexpr float kCounterLabelBelow = 40.0f;
+constexpr float kCounterLabelHeight = 20.0f;
+constexpr float kCounterSpotTop = kCounterBelowNode - kCounterHeight / 2.0f;
+constexpr float kCounterSpotHeight = kCounterBelowNode + kCounterLabelBelow + kCounterLabelHeight / 2.0f - kCounterSpotTop;
+// Free floor between neighbouring counters, so that neither a counter nor its
+// spot reaches into the next one.
+constexpr float kCounterGap = 6.0f;
+
+// The width of the ward's counters: the picture's own, narrowed so that the
+// closest two counters of a row (on any stage) stand apart.
+float CounterWidth(const Ward::Layout& ward)
+{
+    float width = kCounterWidth;
+    for (const Ward::Source& a : ward.mSources) {
+        for (const Ward::Source& b : ward.mSources) {
+            const Ward::Node& p = *ward.FindNode(a.mSpot);
+            const Ward::Node& q = *ward.FindNode(b.mSpot);
+            if (&a == &b || std::fabs(p.mY - q.mY) >= kCounterSpotHeight)
+                continue;
+            width = std::min(width, std::fabs(p.mX - q.mX) - kCounterGap);
+        }
+    }
+    return width;
+}
+
 void Sources(Writer& w, const Ward::Layout& ward)
 {
+    const float width = CounterWidth(ward);
+    const std::string scale = Num(width / kCounterWidth);
     w.Open("clip", At("Sources", 0, 0));
     for (const Ward::Source& source : ward.mSources) {
         const Ward::Node& node = *ward.FindNode(source.mSpot);
         const std::string name = source.mSpot.substr(0, source.mSpot.size() - 3);
-        Writer::Attributes place = At(name, node.mX, node.mY + 52);
+        Writer::Attributes place = At(name, node.mX, node.mY + kCounterBelowNode);
         place.push_back({"group", Ward::GroupText(source.mStages)});
         w.Open("clip", place);
-        Image(w, "Counter", "IMAGE_H_SOURCE", 0, 0, {{"color", source.mColour}});
+        Image(w, "Counter", "IMAGE_H_SOURCE", 0, 0, {{"color", source.mColour}, {"ScaleX", scale}});
         // The item stands on the counter's worktop.
         Image(w, "Icon", Ward::ItemPictureId(source.mPicture), 0, -6);
-        Text(w, "Label", source.mLabel, "FONT_SMALL", 0, 40, 110, 20, "0xFF264653");
+        Text(w, "Label", source.mLabel, "FONT_SMALL", 0, kCounterLabelBelow, width, kCounterLabelHeight, "0xFF264653");
         w.Close();
     }
     w.Close();
@@ -530,10 +563,10 @@ void Hud(Writer& w)
     w.Open("clip", At("HUD", 0, 0));
     Image(w, "Panel", "IMAGE_H_HUD_PANEL", 512, 30);
     // The labels lie on the panel's lit upper band: dark, to stand out there.
-    Text(w, "PointCountLabel", "HUD_POINTS", "FONT_SMALL", 90, 16, 160, 20, "0xFF1D4E47");
-    Text(w, "PointCount", "0", "FONT_BUTTON", 90, 40, 160, 26, "0xFFFFFFFF");
-    Text(w, "TimeLeftLabel", "HUD_TIME", "FONT_SMALL", 512, 16, 160, 20, "0xFF1D4E47");
-    Text(w, "TimeLeft", "00:00", "FONT_BUTTON", 512, 40, 160, 26, "0xFFFFFFFF");
+    Text(w, "PointCountLabel", "HUD_POINTS", "FONT_SMALL", 90, 14, 160, 20, "0xFF1D4E47");
+    Text(w, "PointCount", "0", "FONT_BUTTON", 90, 42, 160, 26, "0xFFFFFFFF");
+    Text(w, "TimeLeftLabel", "HUD_TIME", "FONT_SMALL", 512, 14, 160, 20, "0xFF1D4E47");
+    Text(w, "TimeLeft", "00:00", "FONT_BUTTON", 512, 42, 160, 26, "0xFFFFFFFF");
     // Hearts of cured patients fly to the counter at the bottom left.
     Image(w, "HeartIcon", "IMAGE_H_HEART", 70, 745);
     Text(w, "HeartCount", "0", "FONT_BUTTON", 120, 745, 70, 26, "0xFF264653");
@@ -550,7 +583,11 @@ void Hud(Writer& w)
          {std::tuple<const char*, const char*, const char*, const char*>{"GoalTextContainer", "GoalText",
                                                                          "GoalPointsText", "HUD_GOAL"},
           {"ExpertTextContainer", "ExpertText", "ExpertPointsText", "HUD_EXPERT"}}) {
-        w.Open("clip", At(box, 484, 745));
+        // Hidden until the level screen shows the one a career shift needs;
+        // an endless shift has no goal, and both at once would overlap.
+        Writer::Attributes place = At(box, 484, 745);
+        place.push_back({"visible", "false"});
+        w.Open("clip", place);
         Text(w, label, key, "FONT_SMALL", -50, 0, 100, 18, "0xFF264653");
         Text(w, value, "0", "FONT_SMALL", 50, 0, 100, 18, "0xFF264653");
         w.Close();
@@ -851,12 +888,14 @@ void Root(Writer& w, const Ward::Layout& ward)
     w.Leaf("clip", At("PointEffects", 0, 0));
     w.Leaf("clip", At("LargePointEffects", 0, 0));
     Hud(w);
-    // Shown when the clock runs out while the last patients are still served.
+    // Shown when the clock runs out while the last patients are still served;
+    // its second line says that play goes on until they are.
     Writer::Attributes endOfShift = At("EndOfShift", 512, 380);
     endOfShift.push_back({"visible", "false"});
     w.Open("clip", endOfShift);
     Image(w, "Panel", "IMAGE_H_END_OF_SHIFT", 0, 0);
-    Text(w, "Text", "END_OF_SHIFT", "FONT_TITLE", 0, 0, 400, 60, "0xFFFFFFFF");
+    Text(w, "Text", "END_OF_SHIFT", "FONT_TITLE", 0, -13, 400, 46, "0xFFFFFFFF");
+    Text(w, "Hint", "END_OF_SHIFT_HINT", "FONT_SMALL", 0, 26, 400, 20, "0xFFFFFFFF");
     w.Close();
     Graph(w, ward);
     Tutorial(w, ward);
@@ -982,11 +1021,13 @@ void Variables(Writer& w, const Ward::Layout& ward)
             {"click", "SND_COMMON_MENUCLICK"}, {"enter", "SND_COMMON_MENUHOVER"}, {"text", "HUD_PAUSE"},
             {"dialog", "ID_IN_GAME"}});
     w.Comment("Item sources: a walking node and an invisible button over the counter, on the source's stages.");
+    const float counterWidth = CounterWidth(ward);
     for (const Ward::Source& source : ward.mSources) {
         const Ward::Node& node = *ward.FindNode(source.mSpot);
         Struct(w, source.mSpot,
-               {{"x", Num(node.mX - 50)}, {"y", Num(node.mY + 20)}, {"width", "100"}, {"height", "80"},
-                {"align", "left"}, {"valign", "top"}, {"group", Ward::GroupText(source.mStages)}});
+               {{"x", Num(node.mX - counterWidth / 2.0f)}, {"y", Num(node.mY + kCounterSpotTop)},
+                {"width", Num(counterWidth)}, {"height", Num(kCounterSpotHeight)}, {"align", "left"},
+                {"valign", "top"}, {"group", Ward::GroupText(source.mStages)}});
     }
     UpgradeRecords(w, ward);
     if (!ward.mTutorial.empty()) {

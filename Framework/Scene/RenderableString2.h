@@ -44,6 +44,8 @@ public:
     const Color& GetTint() const { return mTint; }
     void SetWrapWidth(float width);
     void SetBoxSize(float width, float height);
+    float GetBoxWidth() const { return mBoxWidth; }
+    float GetBoxHeight() const { return mBoxHeight; }
     void SetHAlign(int align) { mHAlign = align; }
     void SetVAlign(int align) { mVAlign = align; }
     int GetHAlign() const { return mHAlign; }

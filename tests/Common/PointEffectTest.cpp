@@ -116,17 +116,19 @@ TEST_F(PointEffectTest, LayoutKeepsTheEffectOnScreen)
         const char* key; // one text line of this key
         float expectedX, expectedY;
     };
-    // The test font is 10 per character and 20 high. Flat has its line at its
-    // origin; PointEffect's first line sits 30 above it (offset -30).
+    // The test font is 10 per character, its lines 24 apart. Flat has its line
+    // at its origin; PointEffect's first line sits 30 above it (offset -30).
+    // The block keeps the lines' dark copies (2 to the lower right) on the
+    // screen, and room above it for the 51.8 pixels it rises in its life.
     const Case cases[] = {
         {"LeftEdge", "Flat", 10, 300, "WIDE", 100, 300},
-        {"RightEdge", "Flat", 1020, 300, "TEN", 1024 - 50 - 1, 300},
+        {"RightEdge", "Flat", 1020, 300, "TEN", 1024 - 50 - 2 - 1, 300},
         {"Inside", "Flat", 512, 300, "WIDE", 512, 300},
-        {"ExactlyAtRightLimit", "Flat", 974, 300, "TEN", 973, 300},
-        {"Top", "Flat", 500, 5, "TEN", 500, 10},
-        {"Bottom", "Flat", 500, 767, "TEN", 500, 768 - 10 - 1},
-        {"TopWithOffset", "PointEffect", 500, 20, "TEN", 500, 40},
-        {"BottomWithOffset", "PointEffect", 500, 790, "TEN", 500, 787},
+        {"JustInsideRightLimit", "Flat", 971, 300, "TEN", 971, 300},
+        {"Top", "Flat", 500, 5, "TEN", 500, 12 + 51.8f},
+        {"Bottom", "Flat", 500, 767, "TEN", 500, 768 - 12 - 2 - 1},
+        {"TopWithOffset", "PointEffect", 500, 20, "TEN", 500, 30 + 12 + 51.8f},
+        {"BottomWithOffset", "PointEffect", 500, 790, "TEN", 500, 30 + 768 - 12 - 2 - 1},
         {"InsideWithOffset", "PointEffect", 500, 400, "TEN", 500, 400},
     };
     for (const auto& c : cases) {
@@ -141,10 +143,11 @@ TEST_F(PointEffectTest, LayoutKeepsTheEffectOnScreen)
 
 TEST_F(PointEffectTest, LayoutCountsTheSpanOfAllLines)
 {
-    // Two lines 24 apart plus the last line's 20: 44 high, centred on the first line.
-    const auto effect = Make(500, 30);
+    // Two lines 24 apart: the block reaches half a line (12) and the copy's 2
+    // below the second line, so near the bottom it rises by the span too.
+    const auto effect = Make(500, 770);
     effect->AddPointsAndReason(10, 7, Color(255, 255, 255, 255));
-    EXPECT_FLOAT_EQ(effect->GetClip()->GetWorldPosition().y, 22.0f + 30.0f);
+    EXPECT_FLOAT_EQ(effect->GetClip()->GetWorldPosition().y, 30.0f + 768.0f - 24.0f - 12.0f - 2.0f - 1.0f);
 }
 
 TEST_F(PointEffectTest, RisingEffectLivesItsTimeThenLeavesTheScene)

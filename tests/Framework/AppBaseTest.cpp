@@ -261,14 +261,35 @@ TEST_F(AppBase, SettingsRoundTripThroughTheGlobalProfile)
     app->SetMusicVolume(0.555f);
     app->WriteSettings();
     EXPECT_EQ(Stored("MasterVolume"), 100);
-    EXPECT_EQ(Stored("MusicVolume"), 55);
+    EXPECT_EQ(Stored("MusicVolume"), 56);
     EXPECT_EQ(Stored("SfxVolume"), 70);
     EXPECT_EQ(Stored("Muted"), 0);
     EXPECT_EQ(Stored("CustomCursors"), 1);
     EXPECT_EQ(Stored("InProgress"), 0);
     app->ReadSettings();
     EXPECT_FLOAT_EQ(app->GetMasterVolume(), 1.0f);
-    EXPECT_FLOAT_EQ(app->GetMusicVolume(), 0.55f);
+    EXPECT_FLOAT_EQ(app->GetMusicVolume(), 0.56f);
+}
+
+// A volume comes back after a restart as the settings showed it: every whole
+// percent survives any number of round trips, and a slider's value just
+// below a percent is kept as the rounded percent the dialog printed.
+TEST_F(AppBase, EveryVolumePercentSurvivesRestarts)
+{
+    for (int percent = 0; percent <= 100; ++percent) {
+        SCOPED_TRACE(percent);
+        Store({{"MusicVolume", percent}});
+        for (int restart = 0; restart < 3; ++restart) {
+            app->ReadSettings();
+            app->WriteSettings();
+        }
+        EXPECT_EQ(Stored("MusicVolume"), percent);
+    }
+    for (const auto& [value, shown] : {std::pair{0.3099f, 31}, std::pair{0.3049f, 30}, std::pair{0.995f, 100}}) {
+        app->SetMusicVolume(value);
+        app->WriteSettings();
+        EXPECT_EQ(Stored("MusicVolume"), shown) << value;
+    }
 }
 
 TEST_F(AppBase, StoredSettingsReachTheSoundMusicAndCursors)

@@ -58,6 +58,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwctype>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -323,6 +324,59 @@ TEST_F(DataPackTest, TextsTheCodeLooksUpExist)
     const StringTable::Entry* welcome = sPack->strings.FindEntry("COMMON_WELCOME");
     ASSERT_NE(welcome, nullptr);
     EXPECT_NE(welcome->mText.find(L"%1"), std::wstring::npos);
+}
+
+// A delivery's floating score names what was delivered, never another
+// counter: medicine from the pharmacy scored as "First aid", the first-aid
+// counter's own name.
+TEST_F(DataPackTest, DeliveryScoresNameWhatWasDelivered)
+{
+    const std::pair<const char*, const char*> deliveries[] = {{"POINT_CHART", "SOURCE_CHART"},
+                                                               {"POINT_MEDKIT", "SOURCE_PHARMACY"},
+                                                               {"POINT_SYRINGE", "SOURCE_SYRINGE"},
+                                                               {"POINT_SHEETS", "SOURCE_CLOTHES"}};
+    const char* const counters[] = {"SOURCE_CHART",    "SOURCE_PHARMACY", "SOURCE_SYRINGE", "SOURCE_CLOTHES",
+                                    "SOURCE_FLOWERS",  "SOURCE_PILLS",    "SOURCE_FIRST_AID", "SOURCE_ICE_CREAM",
+                                    "SOURCE_TRASH",    "SOURCE_LAUNDRY",  "SOURCE_MOP"};
+    const auto lower = [](std::wstring text) {
+        std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return std::towlower(c); });
+        return text;
+    };
+    for (const auto& [score, own] : deliveries) {
+        const StringTable::Entry* line = sPack->strings.FindEntry(score);
+        ASSERT_NE(line, nullptr) << score;
+        for (const char* counter : counters) {
+            const StringTable::Entry* label = sPack->strings.FindEntry(counter);
+            ASSERT_NE(label, nullptr) << counter;
+            EXPECT_TRUE(std::string(counter) == own || lower(line->mText).find(lower(label->mText)) == std::wstring::npos)
+                << score << " names the counter " << counter;
+        }
+    }
+}
+
+// A won shift's summary says the stage's win text whatever else happened: a
+// patient may have left angry and the goal still be reached, and only the
+// tenth stage of a ward opens the next one. So no win text speaks for every
+// patient, and only a tenth stage's speaks of the next ward.
+TEST_F(DataPackTest, WinTextsHoldForEveryWonShift)
+{
+    const std::wstring everyone[] = {L"every", L"nobody", L"everyone", L"whole", L"single", L"all handled"};
+    const std::wstring nextWard[] = {L"next ward", L"ward awaits", L"ward to go"};
+    for (int ward = 0; ward < 5; ++ward) {
+        for (int stage = 0; stage < 10; ++stage) {
+            char key[32];
+            std::snprintf(key, sizeof key, "STAGE_%02d_%02d_WIN", ward, stage);
+            const StringTable::Entry* entry = sPack->strings.FindEntry(key);
+            ASSERT_NE(entry, nullptr) << key;
+            std::wstring text = entry->mText;
+            std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return std::towlower(c); });
+            for (const std::wstring& claim : everyone)
+                EXPECT_EQ(text.find(claim), std::wstring::npos) << key << " speaks for every patient";
+            for (const std::wstring& claim : nextWard)
+                EXPECT_TRUE(stage == 9 || text.find(claim) == std::wstring::npos)
+                    << key << " promises the next ward, which this stage does not open";
+        }
+    }
 }
 
 // The shift's panels show the level text followed directly by the shift's
@@ -638,6 +692,28 @@ INSTANTIATE_TEST_SUITE_P(Menus, DataPackLayoutTest, ::testing::ValuesIn(LayoutCa
                              return name.substr(0, name.find('.'));
                          });
 
+// The summary of a won and of a lost shift offer the same two choices: each
+// choice stands at the same place in both rows, so that the hand that
+// pressed Continue after a win finds it there after a loss.
+TEST_F(DataPackTest, SummaryRowsOfAWonAndALostShiftAgreeOnTheirPlaces)
+{
+    const std::shared_ptr<Scene> scene = Scene::Create();
+    ASSERT_TRUE(scene->Load("properties/menu/MenuSummary.xml")) << scene->GetLastError();
+    const auto placeOf = [&scene](const char* button) {
+        const Scene::VariablePtr variable = scene->GetVariable(button);
+        const Clip::ClipPtr host = variable && variable->mFields ? scene->GetClip("_root." + Field(*variable, "clip"))
+                                                                 : nullptr;
+        return host ? host->GetWorldPosition() : VelaVector2(-1.0f, -1.0f);
+    };
+    for (const auto& [won, lost] : {std::pair{"ContinueButton", "Continue2Button"}, std::pair{"Retry2Button", "RetryButton"}}) {
+        const VelaVector2 a = placeOf(won);
+        const VelaVector2 b = placeOf(lost);
+        EXPECT_GE(a.x, 0.0f) << won;
+        EXPECT_EQ(a.x, b.x) << won << " and " << lost;
+        EXPECT_EQ(a.y, b.y) << won << " and " << lost;
+    }
+}
+
 // A hint popup takes its size from the picture of its first child; without
 // one the shop shows no hint at all. The shop's rows need a spacing, or every
 // upgrade button lands on the same spot.
@@ -659,21 +735,24 @@ TEST_F(DataPackTest, UpgradeHintPopupsOpenOnAPictureAndRowsAreSpaced)
 
 // The closing cutscenes of the first level's stages and of the career's last
 // stage: slides under "Slides", each with a timeline that reaches "finish" and
-// stops there by itself, short enough to end on their own, and buttons, pictures
-// and texts that all exist.
+// stops there by itself, whose picture fills the screen once shown, and which
+// holds its complete caption long enough to be read (a second, and a second
+// for every twelve letters) before it moves on; buttons, pictures and texts
+// that all exist.
 TEST_F(DataPackTest, CutscenesPlayToTheirEndAndNameWhatExists)
 {
     std::vector<std::string> files;
     for (int stage = 0; stage < 10; ++stage)
         files.push_back("properties\\cutscene\\PostCutscene_00_0" + std::to_string(stage) + ".xml");
     files.push_back("properties\\cutscene\\PostCutscene_04_09.xml");
+    constexpr int kFramesPerSecond = 60;
+    constexpr int kLettersPerSecond = 12;
     for (const std::string& file : files) {
         SCOPED_TRACE(file);
         const std::shared_ptr<Scene> scene = Scene::Create();
         ASSERT_TRUE(scene->Load(file)) << scene->GetLastError();
         const Clip::ClipPtr slides = scene->GetClip("_root.Slides");
         ASSERT_TRUE(slides && slides->GetChildCount() > 0);
-        int frames = 0;
         for (const auto& slide : slides->GetChildren()) {
             std::shared_ptr<TTimeAnimation> timeline;
             VisitClips(slide, [&timeline](const Clip& clip) {
@@ -682,12 +761,37 @@ TEST_F(DataPackTest, CutscenesPlayToTheirEndAndNameWhatExists)
             });
             ASSERT_TRUE(timeline) << slide->GetName();
             const int finish = timeline->GetNamedFrame("finish", 0);
+            const int captionComplete = timeline->GetNamedFrame("next", 0);
             ASSERT_GT(finish, 0) << slide->GetName();
-            frames += finish;
-            timeline->AdvanceFrames(finish + 1);
+            ASSERT_GE(captionComplete, 0) << slide->GetName();
+            std::size_t letters = 0;
+            VisitClips(slide, [&letters](const Clip& clip) {
+                if (const auto text = std::dynamic_pointer_cast<TRenderableString2>(clip.GetContent()))
+                    if (const StringTable::Entry* entry = sPack->strings.FindEntry(text->GetTextKey()))
+                        letters += entry->mText.size();
+            });
+            EXPECT_GT(letters, 0u) << slide->GetName();
+            EXPECT_GE(finish - captionComplete,
+                      kFramesPerSecond + kFramesPerSecond * static_cast<int>(letters) / kLettersPerSecond)
+                << slide->GetName() << " moves on before its " << letters << " letters can be read";
+            timeline->PlayFromStart();
+            timeline->AdvanceFrames(captionComplete);
+            VisitClips(slide, [&slide](const Clip& clip) {
+                const auto picture = std::dynamic_pointer_cast<TImageExRenderable>(clip.GetContent());
+                if (!picture || !picture->GetImage())
+                    return;
+                // A picture is drawn centred on its clip.
+                const VelaVector2 centre = clip.GetWorldPosition();
+                const float halfWidth = static_cast<float>(picture->GetWidth()) / 2.0f;
+                const float halfHeight = static_cast<float>(picture->GetHeight()) / 2.0f;
+                EXPECT_LE(centre.x - halfWidth, 0.0f) << slide->GetName() << " " << clip.GetName();
+                EXPECT_LE(centre.y - halfHeight, 0.0f) << slide->GetName() << " " << clip.GetName();
+                EXPECT_GE(centre.x + halfWidth, 1024.0f) << slide->GetName() << " " << clip.GetName();
+                EXPECT_GE(centre.y + halfHeight, 768.0f) << slide->GetName() << " " << clip.GetName();
+            });
+            timeline->AdvanceFrames(finish + 1 - captionComplete);
             EXPECT_FALSE(timeline->IsPlaying()) << slide->GetName() << " stops at its finish";
         }
-        EXPECT_LE(frames, 6 * 60) << "a cutscene ends by itself within six seconds";
         for (const char* button : {"NextButton", "PreviousButton", "SkipButton", "PlayButton"}) {
             const Scene::VariablePtr variable = scene->GetVariable(button);
             ASSERT_TRUE(variable && variable->mFields) << button;

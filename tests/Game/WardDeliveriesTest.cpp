@@ -234,7 +234,8 @@ TEST(WardDeliveries, EffectsStandOverTheRoomsOverlayOrElseTheRoom)
     const auto overlay = ward.world->mPointEffects.front()->GetClip()->GetWorldPosition();
     const auto room = ward.world->mPointEffects.back()->GetClip()->GetWorldPosition();
     EXPECT_EQ(overlay.x, 100.0f);
-    EXPECT_EQ(overlay.y, 60.0f);
+    // Near the top the effect is moved down to keep room for its rise.
+    EXPECT_FLOAT_EQ(overlay.y, 63.8f);
     EXPECT_EQ(room.x, 300.0f) << "room 2 has no overlay layer";
     EXPECT_EQ(room.y, 100.0f);
     EXPECT_EQ(ward.Points(), 100 + 200) << "the effects' positions change nothing of the points";
@@ -313,7 +314,9 @@ TEST(WardDeliveries, TheLaundryMachineScoresEveryBagAlongTheChain)
         EXPECT_FALSE(ward.world->mActionQueueCleared);
         EXPECT_EQ(CartOf(ward), (c.lastType == kDeliveredLaundry ? std::vector<int>{kDeliveredChart} : std::vector<int>{}));
         EXPECT_EQ(ward.EffectLines(), c.lines);
-        float y = 370.0f;
+        // Stacked upwards from the bubbles (at 400), the reason on top: the
+        // counters' labels lie below.
+        float y = 400.0f - 30.0f * static_cast<float>(c.lines.size() - 1);
         for (const auto& effect : ward.world->mPointEffects) {
             EXPECT_EQ(effect->GetClip()->GetWorldPosition().x, 800.0f);
             EXPECT_EQ(effect->GetClip()->GetWorldPosition().y, y);

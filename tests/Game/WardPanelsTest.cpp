@@ -382,21 +382,26 @@ TEST_F(WardPanels, ContinueGoesToTheNextScreenItChoosesItself)
         int levelAfter;
         int stageAfter;
         bool inSession;
+        int openLevel; // the highest ward the level map shows open
     };
     const PanelsContinueCase cases[] = {
-        {"the next stage", 0, 3, false, false, 9, kInfirmaryGameScreenId, 0, 4, true},
-        {"the next level", 1, 9, false, false, 0, kInfirmaryGameScreenId, 2, 0, true},
-        {"the clinic before the first visit", 0, 3, false, false, 10, kClinicGameScreenId, 0, 4, true},
-        {"the clinic's cheapest upgrade not affordable", 0, 3, false, true, 24, kInfirmaryGameScreenId, 0, 4, true},
-        {"the clinic's cheapest upgrade affordable", 0, 3, false, true, 25, kClinicGameScreenId, 0, 4, true},
-        {"the end of the career", 4, 9, false, false, 0, kMenuIdMain, 4, 9, false},
-        {"the end of the career with hearts", 4, 9, false, false, 30, kClinicGameScreenId, 4, 9, false},
-        {"the next endless shift", 1, 10, true, true, 0, kInfirmaryGameScreenId, 2, 10, true},
-        {"the last endless shift", 4, 10, true, true, 0, kMenuIdMain, 4, 10, false},
+        {"the next stage", 0, 3, false, false, 9, kInfirmaryGameScreenId, 0, 4, true, 4},
+        {"the next level", 1, 9, false, false, 0, kInfirmaryGameScreenId, 2, 0, true, 4},
+        {"the clinic before the first visit", 0, 3, false, false, 10, kClinicGameScreenId, 0, 4, true, 4},
+        {"the clinic's cheapest upgrade not affordable", 0, 3, false, true, 24, kInfirmaryGameScreenId, 0, 4, true, 4},
+        {"the clinic's cheapest upgrade affordable", 0, 3, false, true, 25, kClinicGameScreenId, 0, 4, true, 4},
+        {"the end of the career", 4, 9, false, false, 0, kMenuIdMain, 4, 9, false, 4},
+        {"the end of the career with hearts", 4, 9, false, false, 30, kClinicGameScreenId, 4, 9, false, 4},
+        {"the next endless shift", 1, 10, true, true, 0, kInfirmaryGameScreenId, 2, 10, true, 2},
+        // A ward the level map shows locked is not entered: the map opens instead.
+        {"the next endless ward locked", 0, 10, true, true, 0, kMenuIdSelectLevel, 0, 10, true, 0},
+        {"the next endless ward locked, hearts for the clinic", 1, 10, true, true, 30, kClinicGameScreenId, 1, 10, true, 1},
+        {"the last endless shift", 4, 10, true, true, 0, kMenuIdMain, 4, 10, false, 4},
     };
     for (const PanelsContinueCase& c : cases) {
         SCOPED_TRACE(c.label);
         PlayStage(c.level, c.stage, c.endless);
+        profile->SetLevel(c.openLevel);
         profile->SetSpecialStageVisited(c.visited);
         profile->SetSpecialStageMinimumPoints(25);
         profile->SetSpecialPointCount(c.hearts);
@@ -412,7 +417,10 @@ TEST_F(WardPanels, ContinueGoesToTheNextScreenItChoosesItself)
         EXPECT_EQ(application->GetCurrentStage(), c.stageAfter);
         EXPECT_EQ(application->IsInSession(), c.inSession);
         // This shift's level screen has gone: the next screen opens over the level map.
-        EXPECT_EQ(Stack(), (std::vector<std::string>{"7", std::to_string(c.nextScreen)}));
+        if (c.nextScreen == kMenuIdSelectLevel)
+            EXPECT_EQ(Stack(), (std::vector<std::string>{"7"})) << "back on the level map";
+        else
+            EXPECT_EQ(Stack(), (std::vector<std::string>{"7", std::to_string(c.nextScreen)}));
         Frame();
         manager->ChangeMenu(kMenuIdSelectLevel);
     }

@@ -28,7 +28,8 @@
 //           the scripted player for forty seconds; --screenshot writes
 //           the ward then; the pause menu to the main menu, the close box
 //   cutscene first start up to the greeting, then the first stage's closing
-//           cutscene played to its second slide, back, skipped, and the exit
+//           cutscene played to its second slide, back, skipped, and the exit;
+//           --screenshot writes its first slide once picture and caption show
 //   start   first start up to the main menu after the profile creation (its
 //           layout need not be there), then the window's close box
 //   clinic  first start up to the greeting; the player is given 30 hearts
@@ -44,11 +45,17 @@
 //           scripted player for one simulated hour or until its summary
 //           (a line with time, points, health and memory every ten
 //           minutes), then the window's close box
+//   endless-continue
+//           first start up to the greeting, the first ward's endless shift for
+//           five seconds (its clock), ended, and Continue on its summary
 //   shop, career, endless-shop
 //           the upgrade shop and the career step between stages: see ShopScripts.h
 //   grab    first start (normal difficulty), then the first stage until a
 //           patient waits at the desk, pressed where it is drawn: see
 //           PatientGrabScript.h (with -gl)
+//   layouts-menus, layouts-N
+//           every menu layout, every stage of ward N, measured where it is
+//           drawn: see LayoutScripts.h; --screenshot names a folder for pictures
 // --skip-intro presses the space bar (the intro's skip key) on each slide as
 // soon as it shows, so that the start-up time is that of a player who skips it.
 // --desktop pretends a desktop of that size (the off-screen driver's own is
@@ -61,7 +68,9 @@
 // reference picture of the program tests is made this way:
 //   corvelle_driver --pack build/dev/pack --script quick
 //       --screenshot tests/data/program/MainMenuGreeting.png -- -gl
-// run with XDG_DATA_HOME set to an empty folder and SDL_VIDEODRIVER=offscreen.
+// run with XDG_DATA_HOME set to an empty folder and SDL_VIDEODRIVER=offscreen;
+// the story slide's reference picture the same way with --script cutscene
+// --screenshot tests/data/program/StorySlide.png.
 // --menu-frames times N frames of the main menu with the greeting (after the
 // screenshot when one is asked for) and prints their mean wall time and
 // main-thread CPU time per frame: the frame cost of the menu as drawn.
@@ -70,6 +79,7 @@
 //
 // Exit code: the program's own; 3 when a step timed out; 4 when the program
 // ended with 0 before the script was done.
+#include "LayoutScripts.h"
 #include "PatientGrabScript.h"
 #include "ProcessMemory.h"
 #include "ScreenImage.h"
@@ -96,6 +106,7 @@
 #include "Framework/Scene/Particles/kpeParticleSystem.h"
 #include "Framework/Scene/Scene.h"
 #include "Framework/Scene/SceneServices.h"
+#include "Framework/Scene/TimeAnimation.h"
 #include "Framework/System.h"
 #include "Framework/Widgets/TButton.h"
 #include "Game/TInfirmaryGame.h"
@@ -602,7 +613,11 @@ void AddShift(TProgramDriver& driver, const std::shared_ptr<TShiftPlayer>& playe
 // The closing cutscene of the first stage, opened from the main menu the way
 // the ward opens it after a shift: it plays on to its second slide by itself,
 // steps back to the first, is skipped, and the main menu is back.
-void AddCutscene(TProgramDriver& driver)
+// The story slide's picture is taken when its first slide's timeline reaches
+// this frame: its picture and caption have faded in and stand still.
+constexpr int kStorySlideShotFrame = 90;
+
+void AddCutscene(TProgramDriver& driver, const std::string& screenshot)
 {
     driver.AddStep({"the main menu, to play the first stage's closing cutscene",
                     [](TProgramDriver& d) { return d.IsTopMenu("ID_MAIN") && d.FramesInStep() >= 2; },
@@ -625,18 +640,41 @@ void AddCutscene(TProgramDriver& driver)
                         }
                         player->SetCutscene(path, TCutscenePlayer::kModeClosing);
                     }});
-    driver.AddStep({"the cutscene's second slide, reached by itself",
+    driver.AddStep({"the cutscene's first slide, its picture and caption shown",
                     [](TProgramDriver& d) {
                         const auto cutscene = std::dynamic_pointer_cast<TMenuCutscene>(d.TopMenu());
-                        return cutscene && cutscene->GetCurrentSlide() == 1;
+                        const auto scene = cutscene ? cutscene->GetScene() : nullptr;
+                        const auto slide = scene && scene->GetRoot() ? scene->GetRoot()->FindChild("Slides.Slide00")
+                                                                     : nullptr;
+                        const auto timeline = TMenuCutscene::FindTimeline(slide);
+                        return cutscene && cutscene->GetCurrentSlide() == 0 && timeline &&
+                               timeline->GetFrame() >= kStorySlideShotFrame;
                     },
-                    [](TProgramDriver& d) {
+                    [screenshot](TProgramDriver& d) {
+                        if (!screenshot.empty())
+                            TakeScreenshot(d, screenshot);
+                    }});
+    // A slide stays long enough to be read: the second comes by itself after some seconds.
+    constexpr int kLongestSlideFrames = 1200;
+    // Counted from the picture on: the slide's own frames before it are at least as many.
+    auto firstSlideFrames = std::make_shared<int>(kStorySlideShotFrame);
+    driver.AddStep({"the cutscene's second slide, reached by itself",
+                    [firstSlideFrames](TProgramDriver& d) {
+                        const auto cutscene = std::dynamic_pointer_cast<TMenuCutscene>(d.TopMenu());
+                        if (cutscene && cutscene->GetCurrentSlide() == 1)
+                            return true;
+                        ++*firstSlideFrames;
+                        return false;
+                    },
+                    [firstSlideFrames](TProgramDriver& d) {
                         const auto cutscene = std::dynamic_pointer_cast<TMenuCutscene>(d.TopMenu());
                         d.Say("cutscene: " + cutscene->GetCutsceneFile() + ", " +
                               std::to_string(cutscene->GetSlideCount()) + " slides");
+                        d.Say("cutscene first slide frames: " + std::to_string(*firstSlideFrames));
                         d.Say("cutscene text: " + d.ClipText("Slides.Slide01.Show.PIVOT_caption.caption"));
                         d.ClickButton("PreviousButton");
-                    }});
+                    },
+                    kLongestSlideFrames, false});
     driver.AddStep({"the cutscene's first slide again",
                     [](TProgramDriver& d) {
                         const auto cutscene = std::dynamic_pointer_cast<TMenuCutscene>(d.TopMenu());
@@ -809,6 +847,53 @@ void AddEndlessRun(TProgramDriver& driver, const std::shared_ptr<TShiftPlayer>& 
                     kEndlessHourFrames * 3 / 2, false});
 }
 
+// An endless shift of the first ward, ended after a few seconds as when its
+// health runs out: the HUD's clock while it runs, then Continue on the
+// summary and where it leads (the second ward is still locked on the map).
+void AddEndlessContinue(TProgramDriver& driver)
+{
+    driver.AddStep({"the main menu, to start an endless shift", [](TProgramDriver& d) { return d.IsTopMenu("ID_MAIN"); },
+                    [](TProgramDriver& d) { d.ClickButton("NewEndlessButton"); }});
+    driver.AddStep({"the level map in endless mode",
+                    [](TProgramDriver& d) { return d.IsTopMenu("ID_SELECT_LEVEL") && d.FramesInStep() >= 2; },
+                    [](TProgramDriver& d) { d.ClickButton("PlayButton"); }});
+    driver.AddStep({"the endless shift's briefing",
+                    [](TProgramDriver& d) { return d.IsTopMenu("ID_BREIFING") && d.FramesInStep() >= 10; },
+                    [](TProgramDriver& d) {
+                        d.Say(std::string("briefing goals: ") + (d.ClipShown("Panel.GoalPanel") ? "shown" : "hidden"));
+                        d.ClickButton("StartButton");
+                    }});
+    constexpr int kEndlessSeconds = 5;
+    driver.AddStep({"the endless shift played for a few seconds",
+                    [](TProgramDriver& d) {
+                        TInfirmaryImpl* world = WardOnTop(d);
+                        return world && world->mElapsedTime >= static_cast<float>(kEndlessSeconds);
+                    },
+                    [](TProgramDriver& d) {
+                        d.Say("endless clock: " + d.ClipText("HUD.TimeLeftLabel") + " " + d.ClipText("HUD.TimeLeft"));
+                        d.Say(std::string("endless goal boxes: ") +
+                              (d.ClipShown("HUD.GoalTextContainer") || d.ClipShown("HUD.ExpertTextContainer")
+                                   ? "shown"
+                                   : "hidden"));
+                        WardOnTop(d)->SetState(EInfirmaryState::kShiftEnd);
+                    },
+                    TProgramDriver::kStepFrameLimit, false});
+    driver.AddStep({"the endless shift's summary",
+                    [](TProgramDriver& d) { return d.IsTopMenu("ID_SUMMARY") && d.FramesInStep() >= 10; },
+                    [](TProgramDriver& d) { d.ClickButton("Continue2Button"); }});
+    driver.AddStep({"the screen after Continue",
+                    [](TProgramDriver& d) {
+                        return !d.IsInStack("ID_SUMMARY") && d.TopMenu() && d.TopMenu()->IsLayoutLoaded() &&
+                               d.FramesInStep() >= 30;
+                    },
+                    [](TProgramDriver& d) {
+                        d.Say("after Continue: " + d.TopMenuName() + ", endless " +
+                              (d.Application().IsEndlessMode() ? "on" : "off") + ", ward " +
+                              std::to_string(d.Application().GetCurrentLevel() + 1));
+                        d.CloseWindow();
+                    }});
+}
+
 bool BuildScript(TProgramDriver& driver, const TOptions& options)
 {
     if (options.mScript.rfind("stages-", 0) == 0)
@@ -833,7 +918,7 @@ bool BuildScript(TProgramDriver& driver, const TOptions& options)
         AddStartup(driver);
         AddProfileCreation(driver, options.mName, TProgramDriver::kStepFrameLimit, "NormalButton");
         AddGreeting(driver, options.mName, false);
-        AddCutscene(driver);
+        AddCutscene(driver, options.mScreenshot);
         AddExit(driver);
         return true;
     }
@@ -856,6 +941,14 @@ bool BuildScript(TProgramDriver& driver, const TOptions& options)
         AddShift(driver, std::make_shared<TShiftPlayer>());
         AddLevelMapVisit(driver);
         AddExit(driver);
+        return true;
+    }
+    if (options.mScript == "endless-continue") {
+        driver.AnswerTutorialQuestion("NoButton");
+        AddStartup(driver);
+        AddProfileCreation(driver, options.mName, TProgramDriver::kStepFrameLimit, "NormalButton");
+        AddGreeting(driver, options.mName, false);
+        AddEndlessContinue(driver);
         return true;
     }
     if (options.mScript == "endless") {
@@ -883,6 +976,14 @@ bool BuildScript(TProgramDriver& driver, const TOptions& options)
                                                                                              : shot);
         return true;
     }
+    if (BuildLayoutScript(driver, options.mScript, options.mScreenshot,
+                          {[&options](TProgramDriver& d) {
+                               AddStartup(d);
+                               AddProfileCreation(d, options.mName, TProgramDriver::kStepFrameLimit, "NormalButton");
+                               AddGreeting(d, options.mName, false);
+                           },
+                           &TakeScreenshot}))
+        return true;
     if (BuildWardPictureScript(driver, options.mScript, options.mScreenshot,
                                {[&options](TProgramDriver& d) {
                                     d.AnswerTutorialQuestion("NoButton");

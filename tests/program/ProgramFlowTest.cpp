@@ -309,8 +309,27 @@ TEST_F(ProgramFlowTest, ReturningPlayerSkipsTheIntroToTheMainMenu)
     }
 }
 
+// The first ward's endless shift: its clock counts the time on duty (it stood
+// at "10:00"), neither the briefing nor the bottom bar shows a goal (the goal
+// and expert boxes lay on each other), and Continue after the shift ends does
+// not enter the second ward, which the level map shows locked: the map opens.
+TEST_F(ProgramFlowTest, EndlessShiftCountsItsTimeAndContinueStaysOnOpenWards)
+{
+    const TProgramRunResult run = RunDriver("endless-continue", {"--desktop", kDesktop}, {"-null_renderer"});
+    ExpectCleanRun(run);
+    const std::string& out = run.mOutput;
+    for (const char* line : {"briefing goals: hidden", "endless goal boxes: hidden", "screen: ID_SUMMARY",
+                             "after Continue: ID_SELECT_LEVEL, endless on, ward 1"})
+        EXPECT_NE(out.find(line), std::string::npos) << "missing \"" << line << "\" in:\n" << out;
+    EXPECT_TRUE(std::regex_search(out, std::regex("endless clock: On duty 00:0[4-5]"))) << out;
+    EXPECT_EQ(out.find("screen: ID_INFIRMARY_GAME", out.find("screen: ID_SUMMARY")), std::string::npos) << out;
+    EXPECT_EQ(ErrorLines(UserText("log.txt")), "");
+}
+
 // A story cutscene of the real pack: it moves on to its second slide by
-// itself, shows its texts, steps back, is skipped, and the main menu returns.
+// itself, after long enough to read the first (ten seconds at least; it
+// went on after two and a half), shows its texts, steps back, is skipped,
+// and the main menu returns.
 TEST_F(ProgramFlowTest, AClosingCutscenePlaysOnAndIsSkipped)
 {
     const TProgramRunResult run = RunDriver("cutscene", {"--desktop", kDesktop}, {"-null_renderer"});
@@ -320,6 +339,29 @@ TEST_F(ProgramFlowTest, AClosingCutscenePlaysOnAndIsSkipped)
                              "cutscene text: Tomorrow the ward opens", "cutscene text: Your first shift is over",
                              "after the cutscene: ID_MAIN", "screen: ID_EXIT_DIALOG"})
         EXPECT_NE(out.find(line), std::string::npos) << "missing \"" << line << "\" in:\n" << out;
+    std::smatch frames;
+    ASSERT_TRUE(std::regex_search(out, frames, std::regex("cutscene first slide frames: ([0-9]+)"))) << out;
+    EXPECT_GE(std::stoi(frames[1]), 10 * 60);
+    EXPECT_EQ(ErrorLines(UserText("log.txt")), "");
+}
+
+// A story slide drawn by OpenGL, once its picture and caption have faded in,
+// against the stored picture (made with the driver's --screenshot, see
+// ProgramDriver.cpp): the picture fills the screen and the caption lies on it
+// (the picture filled only the bottom-right quarter, and the caption's left
+// half lay dark on the dark backdrop).
+TEST_F(ProgramFlowTest, OpenGlStorySlideShowsItsPicture)
+{
+    const std::string shot = (mHome.Path() / "StorySlide.png").string();
+    const TProgramRunResult run = RunDriver("cutscene", {"--screenshot", shot}, {"-gl"});
+    ExpectCleanRun(run);
+    TScreenImage actual;
+    ASSERT_TRUE(actual.LoadPng(shot)) << run.mOutput;
+    TScreenImage expected;
+    ASSERT_TRUE(expected.LoadPng(CORVELLE_TEST_DATA "/program/StorySlide.png"));
+    const TImageDifference difference = CompareImages(actual, expected, 24);
+    ASSERT_TRUE(difference.mSameSize) << actual.mWidth << "x" << actual.mHeight;
+    EXPECT_LT(difference.DifferentFraction(), 0.02);
     EXPECT_EQ(ErrorLines(UserText("log.txt")), "");
 }
 

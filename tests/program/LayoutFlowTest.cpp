@@ -1,0 +1,88 @@
+// Every screen of the data pack fits, as the OpenGL program draws it: the
+// real program on the built pack, driven by the "layouts-menus" and
+// "layouts-N" scripts (LayoutScripts.cpp), measures every menu layout over
+// the main menu and, per ward, every stage's briefing, ward and pause menu,
+// with the counters clicked one by one and floating points probed where they
+// could leave the screen. A screen that does not fit says "layout fault" and
+// what: a button or text off its panel or the screen, two buttons, counters
+// or HUD parts on each other, a text wider than its box or running past its
+// row, a queue marker off the counter it marks, a member of staff off the
+// screen. Pictures of every screen measured:
+//   build/dev/tests/program/corvelle_driver --pack build/dev/pack --script layouts-2
+//       --screenshot <folder> -- -gl
+// run with a scratch XDG_DATA_HOME and SDL_VIDEODRIVER=offscreen.
+#include "ProgramRun.h"
+
+#include "Support/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+namespace {
+
+constexpr char kLayoutUserFolder[] = "Corvelle/Infirmary Scurry/";
+
+struct LayoutCase {
+    std::string mPart; // "menus" or a ward's number
+    int mScreens;      // screens the script measures
+};
+
+void PrintTo(const LayoutCase& layout, std::ostream* out) { *out << layout.mPart; }
+
+std::string LayoutLines(const std::string& text, const std::string& marker)
+{
+    std::stringstream lines(text);
+    std::string line;
+    std::string found;
+    while (std::getline(lines, line))
+        if (line.find(marker) != std::string::npos)
+            found += line + "\n";
+    return found;
+}
+
+int LayoutCount(const std::string& text, const std::string& marker)
+{
+    int count = 0;
+    for (std::size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + 1))
+        ++count;
+    return count;
+}
+
+class LayoutFlowTest : public ::testing::TestWithParam<LayoutCase> {
+protected:
+    TestSupport::ScratchFolder mHome;
+};
+
+TEST_P(LayoutFlowTest, EveryScreenFitsAsOpenGlDrawsIt)
+{
+    TProgramRun run;
+    run.mArguments = {CORVELLE_DRIVER, "--pack", CORVELLE_PACK_DIR, "--script", "layouts-" + GetParam().mPart,
+                      "--name", "Nora", "--", "-gl"};
+    run.mEnvironment = {{"XDG_DATA_HOME", mHome.Path().string()},
+                        {"SDL_VIDEODRIVER", std::string("offscreen")},
+                        {"SDL_AUDIODRIVER", std::string("dummy")},
+                        {"XDG_RUNTIME_DIR", std::nullopt}};
+    const TProgramRunResult result = run.Run();
+    EXPECT_FALSE(result.mTimedOut) << result.mOutput;
+    EXPECT_EQ(result.mSignal, 0) << result.mOutput;
+    ASSERT_TRUE(result.mExited) << result.mOutput;
+    EXPECT_EQ(result.mExitCode, 0) << result.mOutput;
+    EXPECT_EQ(LayoutLines(result.mOutput, "layout fault"), "");
+    EXPECT_EQ(LayoutCount(result.mOutput, "layout checked "), GetParam().mScreens)
+        << LayoutLines(result.mOutput, "layout checked ");
+    EXPECT_EQ(LayoutLines(mHome.Read(std::string(kLayoutUserFolder) + "log.txt"), "]:E:"), "");
+}
+
+// The menus: the main menu, the level map, thirteen dialogs and a summary;
+// a ward: the briefing, the ward and the pause menu of each of its stages.
+INSTANTIATE_TEST_SUITE_P(Screens, LayoutFlowTest,
+                         ::testing::Values(LayoutCase{"menus", 16}, LayoutCase{"0", 33}, LayoutCase{"1", 33},
+                                           LayoutCase{"2", 33}, LayoutCase{"3", 33}, LayoutCase{"4", 33}),
+                         [](const ::testing::TestParamInfo<LayoutCase>& layout) {
+                             return layout.param.mPart == "menus" ? std::string("Menus")
+                                                                  : "Ward" + layout.param.mPart;
+                         });
+
+} // namespace

@@ -1,0 +1,29 @@
+// The "layouts-menus" and "layouts-N" scripts of the whole-program driver:
+// every menu layout (the first) and every stage of ward N (0 to 4) of the data
+// pack, drawn by the real program, is measured where it is drawn
+// (tests/program/LayoutFlowTest.cpp). On each screen:
+// every button and text lies inside the screen and inside its panel (clear
+// of the panel's frame), no two buttons overlap, no text is wider than its
+// box; on each ward's stage also no two counters overlap, each counter's
+// queue marker lies over the counter it marks, the HUD's parts stand apart,
+// the staff stand on the screen and floating points stay on the screen and
+// off the counters' labels. Each fault is a transcript line starting with
+// "layout fault"; each screen measured says "layout checked <screen>".
+#pragma once
+
+#include <functional>
+#include <string>
+
+class TProgramDriver;
+
+struct TLayoutSteps {
+    // From the program's start to the main menu greeting a new player.
+    std::function<void(TProgramDriver&)> mStartToGreeting;
+    // Writes the frame on screen as a PNG.
+    std::function<void(TProgramDriver&, const std::string&)> mScreenshot;
+};
+
+// Adds the script's steps and answers true when `script` is one of these scripts.
+// A non-empty `screenshots` folder receives a picture of every screen measured.
+bool BuildLayoutScript(TProgramDriver& driver, const std::string& script, const std::string& screenshots,
+                       const TLayoutSteps& steps);
