@@ -30,6 +30,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -234,6 +235,15 @@ bool StagesOnFrame(TProgramDriver& d, TStagesRun& run)
                        std::to_string(kStagesShiftFrameLimit) + " frames");
             return false;
         }
+    }
+    // The loading screen is no screen to answer: it goes by itself once the
+    // loader thread is done. That thread needs real time, which the virtual
+    // clock's frames do not give, so the wait lasts a millisecond a frame; on
+    // a busy machine thousands of frames can pass before it is done, and only
+    // the step's own frame limit ends a load that never ends.
+    if (top == "ID_LOADING") {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return false;
     }
     if (d.HasPendingInput() || run.mTopFrames < kStagesAnswerFrames ||
         (run.mTopFrames - kStagesAnswerFrames) % kStagesAnswerAgainFrames != 0)
