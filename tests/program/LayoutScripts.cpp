@@ -13,7 +13,10 @@
 #include "Common/TMenuInfo.h"
 #include "Common/TMenuManager.h"
 #include "Common/TProfileManager.h"
+#include "Common/World/CharacterAnimation.h"
+#include "Common/World/GameScene.h"
 #include "Framework/Scene/Clip.h"
+#include "Framework/Scene/Graph.h"
 #include "Framework/Scene/ImageExRenderable.h"
 #include "Framework/Scene/RenderableString2.h"
 #include "Framework/Scene/Scene.h"
@@ -26,6 +29,7 @@
 #include "Game/TInfirmaryNurse.h"
 #include "Game/TInfirmaryParamedic.h"
 #include "Game/TInfirmaryPointEffect.h"
+#include "Game/TInfirmaryWheelchair.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -412,28 +416,95 @@ void LayoutCheckWard(TProgramDriver& driver, const std::string& screen, TInfirma
     }
 }
 
-// The staff stand on the screen: the figure above each one's feet (48 x 96
-// pixels, the size of a character's cel) lies inside it.
+// What a staff member shows: the figure above the feet (48 x 96 pixels, the
+// size of a character's cel) and, for a paramedic, the wheelchair on the side
+// it faces (its picture stands on the floor at its clip).
+TLayoutBox LayoutStaffFigure(const TCharacter& member)
+{
+    constexpr float kFigureHalfWidth = 24.0f;
+    constexpr float kFigureHeight = 96.0f;
+    const auto clip = member.GetClip();
+    const Vela::VelaVector2 feet = clip->GetWorldPosition();
+    TLayoutBox figure{clip->GetFullPath(), feet.x - kFigureHalfWidth, feet.y - kFigureHeight,
+                      feet.x + kFigureHalfWidth, feet.y};
+    const auto* paramedic = dynamic_cast<const TInfirmaryParamedic*>(&member);
+    const auto wheelchair = paramedic ? paramedic->GetWheelchair() : nullptr;
+    const auto chairs = wheelchair ? wheelchair->GetClip() : nullptr;
+    for (const char* side : {"Left", "Right"}) {
+        const auto chair = chairs ? chairs->FindChild(std::string(side) + ".Chair") : nullptr;
+        const auto picture = chair ? std::dynamic_pointer_cast<Vela::TImageExRenderable>(chair->GetContent()) : nullptr;
+        if (!picture || !LayoutDrawn(chair))
+            continue;
+        const Vela::VelaVector2 at = chair->GetWorldPosition();
+        const float halfWidth = static_cast<float>(picture->GetWidth()) / 2.0f;
+        figure.mLeft = std::min(figure.mLeft, at.x - halfWidth);
+        figure.mRight = std::max(figure.mRight, at.x + halfWidth);
+        figure.mTop = std::min(figure.mTop, at.y - static_cast<float>(picture->GetHeight()));
+        figure.mBottom = std::max(figure.mBottom, at.y);
+    }
+    return figure;
+}
+
+// A staff member is on the screen, or wholly off it (gone out of the ward);
+// only a walk may carry one across the edge.
+void LayoutCheckStaffMember(TProgramDriver& driver, const std::string& screen, const TCharacter& member,
+                            int& faults)
+{
+    const TLayoutBox display{"the screen", 0.0f, 0.0f, kLayoutScreenWidth, kLayoutScreenHeight};
+    const auto clip = member.GetClip();
+    if (!clip || !LayoutDrawn(clip) || member.IsWalking())
+        return;
+    const TLayoutBox figure = LayoutStaffFigure(member);
+    if (LayoutInside(figure, display) || !LayoutOverlap(figure, display))
+        return;
+    ++faults;
+    LayoutFault(driver, screen, LayoutText(figure) + " stands partly off the screen");
+}
+
+// The staff stand on the screen (see LayoutCheckStaffMember).
 void LayoutCheckStaff(TProgramDriver& driver, const std::string& screen, TInfirmaryImpl& world, int& faults)
 {
     constexpr int kMostStaffFaults = 5;
-    constexpr float kFigureHalfWidth = 24.0f;
-    constexpr float kFigureHeight = 96.0f;
-    const TLayoutBox display{"the screen", 0.0f, 0.0f, kLayoutScreenWidth, kLayoutScreenHeight};
     std::vector<std::shared_ptr<TCharacter>> staff(world.mParamedics.begin(), world.mParamedics.end());
     staff.push_back(world.mNurse);
-    for (const auto& member : staff) {
-        const auto clip = member ? member->GetClip() : nullptr;
-        if (!clip || !LayoutDrawn(clip) || faults >= kMostStaffFaults)
-            continue;
-        const Vela::VelaVector2 feet = clip->GetWorldPosition();
-        const TLayoutBox figure{clip->GetFullPath(), feet.x - kFigureHalfWidth, feet.y - kFigureHeight,
-                                feet.x + kFigureHalfWidth, feet.y};
-        if (!LayoutInside(figure, display)) {
-            ++faults;
-            LayoutFault(driver, screen, LayoutText(figure) + " stands off the screen");
-        }
+    for (const auto& member : staff)
+        if (member && faults < kMostStaffFaults)
+            LayoutCheckStaffMember(driver, screen, *member, faults);
+}
+
+// A paramedic comes to rest on its "Paramedic" spots and, once it has wheeled
+// a patient out, on an "Entrance": it is stood on each, facing either way,
+// and then put back where it was.
+void LayoutCheckParamedicSpots(TProgramDriver& driver, const std::string& screen, TInfirmaryImpl& world)
+{
+    const auto paramedic = world.mParamedics.empty() ? nullptr : world.mParamedics.front();
+    const auto scene = world.GetScene();
+    const auto graph = GetFirstGraph(scene);
+    if (!paramedic || !paramedic->GetClip() || !graph) {
+        LayoutFault(driver, screen, "no paramedic, or no graph of spots");
+        return;
     }
+    // At the start of a shift it stands where its clip was drawn, on no node.
+    const auto home = paramedic->GetNode();
+    const Vela::VelaVector2 at = paramedic->GetClip()->GetWorldPosition();
+    const int state = paramedic->GetState();
+    const int direction = paramedic->GetDirection();
+    int faults = 0;
+    for (const char* id : {"Paramedic", "Entrance"})
+        for (const auto& node : graph->GetNodesById(id, scene->GetLayerMask()))
+            for (const int facing : {kDirectionLeft, kDirectionRight}) {
+                paramedic->PlaceAtNode(node);
+                paramedic->SetStateAndDirection(kStateIdle, facing, kStateNone);
+                paramedic->Update(0.0f);
+                LayoutCheckStaffMember(driver, screen + ", a paramedic on \"" + node->mName + "\"", *paramedic,
+                                       faults);
+            }
+    if (home)
+        paramedic->PlaceAtNode(home);
+    else
+        paramedic->PlaceAt(at.x, at.y);
+    paramedic->SetStateAndDirection(state, direction, kStateNone);
+    paramedic->Update(0.0f);
 }
 
 // Floating points: on the screen and off the counters' labels.
@@ -638,6 +709,7 @@ void LayoutAddStage(TProgramDriver& driver, int ward, int stage, const std::stri
                     [screen, screenshots, steps](TProgramDriver& d) {
                         LayoutCheckScreen(d, screen, *d.TopMenu(), screenshots, steps);
                         LayoutCheckWard(d, screen, *LayoutWorld(d));
+                        LayoutCheckParamedicSpots(d, screen, *LayoutWorld(d));
                     }});
     auto walk = std::make_shared<TLayoutMarkerWalk>(screen);
     driver.AddStep({"each counter of " + screen + " clicked", [walk](TProgramDriver& d) { return walk->Step(d); },

@@ -185,10 +185,11 @@ TEST_F(ShopFlowTest, EndlessShopButtonOpensTheBreakAndTheShoesSpeedTheNurseUp)
 
     // The break sends the nurse back to her start and cancels her orders, but
     // what she carries stays in her cart: the break is opened while the cart
-    // holds something, and play goes on with the same items.
+    // holds a laundry bag she collected from a room, and play goes on with the
+    // same items.
     const std::string carried = Line(out, "cart before the break: ");
     ASSERT_FALSE(carried.empty()) << out;
-    EXPECT_NE(carried, "empty") << out;
+    EXPECT_NE(carried.find("Laundry"), std::string::npos) << out;
     EXPECT_EQ(Line(out, "cart after the break: "), carried) << out;
     EXPECT_EQ(Line(out, "action markers after the break: "), "0") << out;
 }

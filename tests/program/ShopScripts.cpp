@@ -406,9 +406,10 @@ void AddEndlessShop(TProgramDriver& driver, const std::string& screenshot)
                             d.Say(std::string("shop button at the start: ") +
                                   (!shop ? "missing" : !shop->IsVisible() ? "hidden"
                                                       : shop->IsEnabled() ? "enabled" : "disabled"));
-                        // The break is opened while the cart holds something, which the break must keep.
+                        // The break is opened while the cart holds a laundry bag collected from a
+                        // room (the laundry machine still to come), which the break must keep.
                         if (shop && shop->IsVisible() && shop->IsEnabled() && !d.HasPendingInput() &&
-                            CartText(*world) != "empty")
+                            CartText(*world).find("Laundry") != std::string::npos)
                             return true;
                         player->OnFrame(d, *world);
                         pace->Watch(*world);

@@ -17,7 +17,7 @@ class TProgramDriver;
 //                at once), the pause menu, and the clinic opened again from
 //                the main menu, showing the sofa in its bought grade; exit
 //   endless-shop an endless shift played until the HUD's Shop button is
-//                enabled, the break it opens, the shoes bought, Back, and
+//                enabled and the cart holds a laundry bag, the break it opens, the shoes bought, Back, and
 //                forty more seconds of play; the window's close box
 // `screenshot`, when not empty, receives the shop as it opens (OpenGL).
 bool AddShopScript(TProgramDriver& driver, const std::string& script, const std::string& screenshot);
