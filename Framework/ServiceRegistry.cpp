@@ -1,15 +1,44 @@
 #include "Framework/ServiceRegistry.h"
 
+#include <atomic>
+#include <thread>
+
 namespace Vela {
+
+namespace {
 
 // The loading thread looks services up (the renderer for every texture) while
 // the main thread fills the slots, installs the started renderer and releases
 // everything at shutdown. Only copies and swaps happen under this mutex;
 // nothing is destroyed or called while it is held.
-std::mutex& ServiceRegistry::RegistryMutex()
+std::mutex& RegistryMutex()
 {
     static std::mutex mutex;
     return mutex;
+}
+
+// The thread that wrote the registry last; with a single writing thread,
+// that one's reads cannot meet a write.
+std::atomic<std::thread::id>& WritingThread()
+{
+    static std::atomic<std::thread::id> thread;
+    return thread;
+}
+
+} // namespace
+
+std::unique_lock<std::mutex> ServiceRegistry::LockForWriting()
+{
+    std::unique_lock<std::mutex> lock(RegistryMutex());
+    WritingThread().store(std::this_thread::get_id(), std::memory_order_relaxed);
+    return lock;
+}
+
+std::unique_lock<std::mutex> ServiceRegistry::LockForReading()
+{
+    if (WritingThread().load(std::memory_order_relaxed) == std::this_thread::get_id())
+        return {};
+    return std::unique_lock<std::mutex>(RegistryMutex());
 }
 
 std::shared_ptr<ServiceRegistry>& ServiceRegistry::GlobalSlot()
@@ -20,14 +49,14 @@ std::shared_ptr<ServiceRegistry>& ServiceRegistry::GlobalSlot()
 
 std::shared_ptr<ServiceRegistry> ServiceRegistry::CurrentGlobal()
 {
-    std::lock_guard<std::mutex> lock(RegistryMutex());
+    const auto lock = LockForReading();
     return GlobalSlot();
 }
 
 #define VELA_REGISTRY_ACCESSOR(Type, Name, member)                                                                   \
     std::shared_ptr<Type> ServiceRegistry::Name()                                                                    \
     {                                                                                                                \
-        std::lock_guard<std::mutex> lock(RegistryMutex());                                                           \
+        const auto lock = LockForReading();                                                                          \
         const auto& global = GlobalSlot();                                                                           \
         return global ? global->member : nullptr;                                                                    \
     }

@@ -5,9 +5,13 @@
 // widgets can look services up without seeing the program runner (System),
 // which fills the slots.
 //
-// Threads: the accessors may be called from any thread. Slots are filled
-// before any other thread runs; a slot replaced later (the started renderer,
-// every slot at shutdown) is replaced under the registry's lock (Publish).
+// Threads: the accessors may be called from any thread. The registry is
+// written on one thread only, the one that runs the program: slots are filled
+// before any other thread runs, and a slot replaced later (the started
+// renderer, every slot at shutdown) is replaced under the registry's lock
+// (Publish). Other threads read under the lock; the writing thread reads
+// without it, since no write can happen while it reads (its lookups are the
+// many, made every frame).
 #pragma once
 
 #include <memory>
@@ -61,15 +65,19 @@ protected:
     void Publish(std::shared_ptr<Service>& slot, std::shared_ptr<Service> service)
     {
         {
-            std::lock_guard<std::mutex> lock(RegistryMutex());
+            const auto lock = LockForWriting();
             slot.swap(service);
         }
         // The service replaced, when this was its last holder, is destroyed
         // here, unlocked: its destructor may look services up.
     }
-    // Guards the global registry and its service slots.
-    static std::mutex& RegistryMutex();
-    // The registry in use; read and written under RegistryMutex. The runner
+    // The registry's lock, held; the calling thread is noted as the one that
+    // writes the registry.
+    static std::unique_lock<std::mutex> LockForWriting();
+    // The registry's lock, held, on any thread but the writing one; nothing
+    // held on that one.
+    static std::unique_lock<std::mutex> LockForReading();
+    // The registry in use; written under LockForWriting, read under LockForReading. The runner
     // (System) is the only one that fills it.
     static std::shared_ptr<ServiceRegistry>& GlobalSlot();
     // The registry in use, without making one.

@@ -61,7 +61,12 @@ System::~System()
 
 std::shared_ptr<System> System::GetGlobal()
 {
-    std::lock_guard<std::mutex> lock(RegistryMutex());
+    {
+        const auto lock = LockForReading();
+        if (const auto& slot = GlobalSlot())
+            return std::static_pointer_cast<System>(slot);
+    }
+    const auto lock = LockForWriting();
     auto& slot = GlobalSlot();
     if (!slot)
         slot = std::make_shared<WinSystem>();
@@ -73,7 +78,7 @@ void System::SetGlobal(std::shared_ptr<System> system)
 {
     std::shared_ptr<ServiceRegistry> registry = std::move(system);
     {
-        std::lock_guard<std::mutex> lock(RegistryMutex());
+        const auto lock = LockForWriting();
         GlobalSlot().swap(registry);
     }
     // The previous registry, if this was its last holder, shuts down here, unlocked.

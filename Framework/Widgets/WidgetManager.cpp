@@ -90,6 +90,17 @@ bool WidgetManager::DrawScreen(Graphics& g)
     mLowestOverlayPriority = kNoOverlay;
     mOverlays.clear();
     mCurrentGraphics = &g;
+    // The font kept for this draw is forgotten however the draw ends.
+    struct DrawFontScope {
+        WidgetManager& manager;
+        explicit DrawFontScope(WidgetManager& drawing) : manager(drawing) { manager.mDrawingScreen = true; }
+        ~DrawFontScope()
+        {
+            manager.mDrawingScreen = false;
+            manager.mDrawFontKnown = false;
+            manager.mDrawFont = nullptr;
+        }
+    } drawFontScope(*this);
     bool drew = false;
     if (anyDirty) {
         Graphics base(g);
@@ -108,6 +119,19 @@ bool WidgetManager::DrawScreen(Graphics& g)
     FlushDeferredOverlays(kNoOverlay);
     mCurrentGraphics = nullptr;
     return drew;
+}
+
+Font* WidgetManager::GetDefaultFont() const
+{
+    if (!mDefaultFontSource)
+        return nullptr;
+    if (!mDrawingScreen)
+        return mDefaultFontSource();
+    if (!mDrawFontKnown) {
+        mDrawFont = mDefaultFontSource();
+        mDrawFontKnown = true;
+    }
+    return mDrawFont;
 }
 
 void WidgetManager::AddDeferredOverlay(Widget* widget, int priority)

@@ -94,7 +94,9 @@ public:
     void SetButtonHeld(bool held) { mButtonHeld = held; }
     // Where Widget::Draw takes its default font from (the resource manager's).
     void SetDefaultFontSource(std::function<Font*()> source) { mDefaultFontSource = std::move(source); }
-    Font* GetDefaultFont() const { return mDefaultFontSource ? mDefaultFontSource() : nullptr; }
+    // The source's font; while the screen is drawn, the one it gave first in
+    // that draw.
+    Font* GetDefaultFont() const;
 
 private:
     struct Overlay {
@@ -124,6 +126,12 @@ private:
     int mButtonsDown = 0;
     bool mButtonHeld = false;
     std::function<Font*()> mDefaultFontSource;
+    // Every widget drawn asks for the default font, and the look-up is a
+    // named resource search; within one DrawScreen it is made once. Fonts
+    // are released with their resource groups, never while widgets draw.
+    bool mDrawingScreen = false;
+    mutable bool mDrawFontKnown = false;
+    mutable Font* mDrawFont = nullptr;
 };
 
 } // namespace Vela

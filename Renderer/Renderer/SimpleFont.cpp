@@ -38,6 +38,10 @@ bool ParseWideInt(const std::wstring& text, int& value)
 
 const wchar_t kLineBreaks[] = L"\n\r";
 
+// How many pixel-aligned layouts a font keeps: more than the strings one
+// screen draws in a font.
+const std::size_t kAlignedLayoutsKept = 64;
+
 } // namespace
 
 SimpleFont::SimpleFont() = default;
@@ -49,6 +53,13 @@ bool SimpleFont::DrawsThroughBackRenderTarget()
 {
     const std::function<bool()>& query = BackRenderTargetQuery();
     return query && query();
+}
+
+void SimpleFont::SetUpperCase(bool on)
+{
+    if (on != mUpperCase)
+        mAlignedLayouts.clear();
+    mUpperCase = on;
 }
 
 void SimpleFont::SetCorrectionScale(float x, float y)
@@ -106,6 +117,8 @@ float SimpleFont::GetCharOffsetY(wchar_t character)
 bool SimpleFont::Load(FontRes*, const std::string& descriptorPath)
 {
     mAscent = mAscentPadding = mLineSpacingOffset = mPointSize = mHeight = 0;
+    // The layouts kept were placed with the ascent just cleared.
+    mAlignedLayouts.clear();
     std::vector<uint8_t> bytes;
     const PakLoadResult loaded = PakLoadFile(descriptorPath, kPakMaxFontDescriptor, bytes);
     if (loaded == PakLoadResult::Missing)
@@ -144,6 +157,8 @@ bool SimpleFont::Load(FontRes*, const std::string& descriptorPath)
 bool SimpleFont::ParseDescriptorText(const void* data, std::size_t size)
 {
     mAscent = mAscentPadding = mLineSpacingOffset = mPointSize = mHeight = 0;
+    // The layouts kept were placed with the ascent just cleared.
+    mAlignedLayouts.clear();
     mReader = std::make_unique<UTFReader>();
     ClearGlyphs();
     mGlyphList.clear();
@@ -316,6 +331,7 @@ void SimpleFont::ClearGlyphs()
 {
     mGlyphs.clear();
     mAsciiGlyphs.fill(nullptr);
+    mAlignedLayouts.clear();
 }
 
 const CharData* SimpleFont::GlyphForDrawing(wchar_t character)
@@ -416,6 +432,36 @@ void SimpleFont::DrawString(Graphics& graphics, float x, float y, const Matrix3&
         graphics.DrawImageBatchMatrix(mImage.get(), entries.data(), static_cast<int>(entries.size()));
 }
 
+const SimpleFont::AlignedLayout& SimpleFont::AlignedLayoutFor(const std::wstring& text)
+{
+    if (mImage->GetWidth() != mLayoutImageWidth || mImage->GetHeight() != mLayoutImageHeight) {
+        mAlignedLayouts.clear();
+        mLayoutImageWidth = mImage->GetWidth();
+        mLayoutImageHeight = mImage->GetHeight();
+    }
+    for (const AlignedLayout& kept : mAlignedLayouts) {
+        if (kept.text.size() == text.size() && kept.text == text)
+            return kept;
+    }
+    AlignedLayout layout;
+    layout.text = text;
+    long long penX = 0;
+    layout.entries = BuildEntries<ImageBatchEntry>(text, Color(), [&](ImageBatchEntry& entry, const CharData& glyph) {
+        entry.w = static_cast<float>(glyph.mRectW);
+        entry.h = static_cast<float>(glyph.mRectH);
+        layout.places.emplace_back(glyph.mOffsetX + penX, glyph.mOffsetY - mAscent);
+        penX += glyph.mWidth;
+    });
+    if (mAlignedLayouts.size() < kAlignedLayoutsKept) {
+        mAlignedLayouts.push_back(std::move(layout));
+        return mAlignedLayouts.back();
+    }
+    mNextLayoutSlot %= kAlignedLayoutsKept;
+    AlignedLayout& slot = mAlignedLayouts[mNextLayoutSlot++];
+    slot = std::move(layout);
+    return slot;
+}
+
 void SimpleFont::DrawStringPixelAligned(Graphics& graphics, float x, float y, const std::wstring& text,
                                         const Color& color)
 {
@@ -437,18 +483,19 @@ void SimpleFont::DrawStringPixelAligned(Graphics& graphics, float x, float y, co
     const float tx = graphics.GetTranslateX();
     const float ty = graphics.GetTranslateY();
     graphics.SetTranslation(0.0f, 0.0f);
-    long long penX = static_cast<long long>((tx + x) * scale.x + 0.5f);
+    const long long penX = static_cast<long long>((tx + x) * scale.x + 0.5f);
     const long long penY = static_cast<long long>((ty + y) * scale.y + 0.5f);
-    std::vector<ImageBatchEntry> entries =
-        BuildEntries<ImageBatchEntry>(text, color, [&](ImageBatchEntry& entry, const CharData& glyph) {
-            entry.x = static_cast<float>(glyph.mOffsetX + penX);
-            entry.y = static_cast<float>(glyph.mOffsetY + penY - mAscent);
-            entry.w = static_cast<float>(glyph.mRectW);
-            entry.h = static_cast<float>(glyph.mRectH);
-            penX += glyph.mWidth;
-        });
-    if (!entries.empty())
-        graphics.DrawImageBatch(mImage.get(), entries.data(), static_cast<int>(entries.size()));
+    const AlignedLayout& layout = AlignedLayoutFor(text);
+    const std::uint32_t argb = color.ToARGB();
+    mAlignedEntries.assign(layout.entries.begin(), layout.entries.end());
+    for (std::size_t index = 0; index < mAlignedEntries.size(); ++index) {
+        ImageBatchEntry& entry = mAlignedEntries[index];
+        entry.x = static_cast<float>(layout.places[index].first + penX);
+        entry.y = static_cast<float>(layout.places[index].second + penY);
+        entry.argb = argb;
+    }
+    if (!mAlignedEntries.empty())
+        graphics.DrawImageBatch(mImage.get(), mAlignedEntries.data(), static_cast<int>(mAlignedEntries.size()));
     if (renderer) {
         renderer->SetDisplayScale(scale.x, scale.y);
         renderer->SetClipRect(clip.x, clip.y, clip.width, clip.height);

@@ -17,6 +17,7 @@
 
 #include "Renderer/Renderer/CharData.h"
 #include "Renderer/Renderer/Font.h"
+#include "Renderer/Renderer/RendererTypes.h"
 
 #include <array>
 #include <functional>
@@ -55,7 +56,7 @@ public:
     float GetCharOffsetY(wchar_t character);
 
     void SetCorrectionScale(float x, float y);
-    void SetUpperCase(bool on) { mUpperCase = on; }
+    void SetUpperCase(bool on);
     void SetFiltering(bool on) { mFiltering = on; }
     void SetCorrectCharWidths(bool on) { mCorrectCharWidths = on; }
     void SetImageSource(ImageSource source) { mImageSource = std::move(source); }
@@ -95,6 +96,15 @@ private:
     // colour; `place` sets the position and size and advances the pen.
     template <class Entry, class Place>
     std::vector<Entry> BuildEntries(const std::wstring& text, const Color& color, Place&& place);
+    // A string's pixel-aligned layout at pen (0, 0): its batch entries, and
+    // each glyph's whole-pixel place from the pen.
+    struct AlignedLayout {
+        std::wstring text;
+        std::vector<ImageBatchEntry> entries;
+        std::vector<std::pair<long long, long long>> places;
+    };
+    // The layout of `text`, made when it is not among the ones kept.
+    const AlignedLayout& AlignedLayoutFor(const std::wstring& text);
     void DrawStringPixelAligned(Graphics& graphics, float x, float y, const std::wstring& text, const Color& color);
     void SetDrawState(Graphics& graphics, const Color& color, bool linearFilter);
 
@@ -105,6 +115,16 @@ private:
     // glyphs stay in mGlyphs, which changes only when the font is read again.
     std::array<const CharData*, 128> mAsciiGlyphs{};
     std::vector<std::shared_ptr<CharData>> mGlyphList;
+    // The pixel-aligned layouts of the strings drawn lately (the same labels
+    // are drawn frame after frame), replaced in turn; they hold for the glyphs,
+    // case folding and image size they were made with and are dropped when
+    // any of those changes.
+    std::vector<AlignedLayout> mAlignedLayouts;
+    std::size_t mNextLayoutSlot = 0;
+    int mLayoutImageWidth = 0;
+    int mLayoutImageHeight = 0;
+    // The entries handed to the batch, reused from string to string.
+    std::vector<ImageBatchEntry> mAlignedEntries;
     int mPointSize = 0;
     std::shared_ptr<Image> mImage;
     std::unique_ptr<UTFReader> mReader;

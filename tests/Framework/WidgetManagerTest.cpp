@@ -1,9 +1,10 @@
 // The widget manager's delivery of pointer and key events: hover, capture and
 // its pending releases, focus, application focus, global right clicks, and
-// the overlays drawn after the widgets.
+// the overlays drawn after the widgets, and the default font of a drawn screen.
 #include "Framework/Widgets/Win32InputManager.h"
 #include "Framework/Widgets/WidgetManager.h"
 #include "Platform/Messages.h"
+#include "Renderer/Renderer/SimpleFont.h"
 #include "Support/ProbeWidget.h"
 #include "Support/WidgetServices.h"
 
@@ -297,6 +298,46 @@ TEST_F(WidgetManagerTest, AWidgetAboveAQueuedOverlayPriorityDrawsAfterIt)
     Take();
     mManager.DrawScreen();
     EXPECT_EQ(Take(), (Lines{"A:draw", "B:draw", "R:draw", "R:overlay 1", "P:draw"}));
+}
+
+// Widgets drawn take the default font; within one drawn screen it is looked
+// up once, and a font changed between draws is the one the next draw uses.
+TEST_F(WidgetManagerTest, TheDefaultFontIsLookedUpOncePerDrawnScreen)
+{
+    struct FontReader : ProbeWidget {
+        using ProbeWidget::ProbeWidget;
+        std::vector<Vela::Font*> fonts;
+        void Draw(Vela::Graphics& g) override
+        {
+            ProbeWidget::Draw(g);
+            fonts.push_back(g.GetFont());
+        }
+    };
+    auto first = std::make_shared<FontReader>("F", mLog);
+    auto second = std::make_shared<FontReader>("G", mLog);
+    mManager.AddChild(first.get());
+    mManager.AddChild(second.get());
+    Vela::SimpleFont one;
+    Vela::SimpleFont other;
+    int lookUps = 0;
+    Vela::Font* current = &one;
+    mManager.SetDefaultFontSource([&] {
+        ++lookUps;
+        return current;
+    });
+    mManager.MarkAllDirty();
+    mManager.DrawScreen();
+    EXPECT_EQ(lookUps, 1);
+    current = &other;
+    mManager.MarkAllDirty();
+    mManager.DrawScreen();
+    EXPECT_EQ(lookUps, 2);
+    EXPECT_EQ(first->fonts, (std::vector<Vela::Font*>{&one, &other}));
+    EXPECT_EQ(second->fonts, (std::vector<Vela::Font*>{&one, &other}));
+    // Outside a draw every call asks the source.
+    EXPECT_EQ(mManager.GetDefaultFont(), &other);
+    EXPECT_EQ(mManager.GetDefaultFont(), &other);
+    EXPECT_EQ(lookUps, 4);
 }
 
 TEST_F(WidgetManagerTest, ScreenAreaSetsTheDrawingSurface)

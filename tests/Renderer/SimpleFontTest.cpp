@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 
 using namespace Vela;
 
@@ -307,4 +309,62 @@ TEST_F(SimpleFontDrawTest, DrawnThroughTheDrawingContextWithItsFont)
     graphics.DrawString(L"BA", 100, 100, -1, nullptr);
     ASSERT_EQ(Recorder().prims.size(), 1u);
     EXPECT_EQ(Recorder().prims[0].count, 2);
+}
+
+// Pixel-aligned layouts are kept per string. A string drawn after another
+// with a changed text, place, colour or case folding, or after more strings
+// than a font keeps, comes out as a font that kept nothing draws it.
+TEST_F(SimpleFontDrawTest, KeptLayoutsFollowTextPlaceColourAndCase)
+{
+    struct Draw {
+        std::wstring text;
+        float x;
+        float y;
+        Color color;
+        bool upperCase;
+    };
+    const Color white(255, 255, 255);
+    const Draw first{L"aB", 10, 20, white, false};
+    const struct {
+        const char* change;
+        Draw second;
+        int stringsBetween;
+    } cases[] = {
+        {"text of the same length", {L"Ba", 10, 20, white, false}, 0},
+        {"longer text", {L"aB_", 10, 20, white, false}, 0},
+        {"place", {L"aB", 31.4f, 45, white, false}, 0},
+        {"colour", {L"aB", 10, 20, Color(200, 100, 50), false}, 0},
+        {"case folding", {L"aB", 10, 20, white, true}, 0},
+        {"many strings between", {L"aB", 12, 20, white, false}, 100},
+    };
+    const auto quads = [this] {
+        std::vector<std::tuple<float, float, std::uint32_t, float, float>> seen;
+        for (const QuadVertex& vertex : Recorder().draws.back().vertices)
+            seen.emplace_back(vertex.x, vertex.y, vertex.argb, vertex.u, vertex.v);
+        return seen;
+    };
+    const auto draw = [this](SimpleFont& drawing, const Draw& what) {
+        drawing.SetUpperCase(what.upperCase);
+        Recorder().Clear();
+        drawing.DrawString(graphics, what.x, what.y, Matrix3(), what.text, what.color);
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.change);
+        SimpleFont kept;
+        kept.SetImageSource(LoadTestImage);
+        ASSERT_TRUE(kept.Load(nullptr, "fonts/Sample.txt"));
+        draw(kept, first);
+        for (int other = 0; other < item.stringsBetween; ++other)
+            draw(kept, {std::wstring(static_cast<std::size_t>(other + 1), L'A'), 0, 20, white, false});
+        draw(kept, item.second);
+        ASSERT_FALSE(Recorder().draws.empty());
+        const auto drawn = quads();
+
+        SimpleFont fresh;
+        fresh.SetImageSource(LoadTestImage);
+        ASSERT_TRUE(fresh.Load(nullptr, "fonts/Sample.txt"));
+        draw(fresh, item.second);
+        ASSERT_FALSE(Recorder().draws.empty());
+        EXPECT_EQ(drawn, quads());
+    }
 }
