@@ -489,9 +489,6 @@ void AddShiftStart(TProgramDriver& driver)
                     }});
 }
 
-// The first stage's ward forty seconds into the shift, played by the
-// scripted player, as a picture; then the pause menu back to the main menu,
-// and the window's close box.
 // A stage whose level file the ward cannot be built from: the first stage is
 // picked on the level map; the player is told and is back on the main menu,
 // whose window is then closed.
@@ -510,6 +507,9 @@ void AddRefusedShift(TProgramDriver& driver)
                     }});
 }
 
+// The first stage's ward forty seconds into the shift, played by the
+// scripted player, as a picture; then the pause menu back to the main menu,
+// and the window's close box.
 void AddWardScreenshot(TProgramDriver& driver, const std::shared_ptr<TShiftPlayer>& player,
                        const std::string& path)
 {
