@@ -7,6 +7,16 @@ namespace Vela {
 
 constexpr bool IsLittleEndian() { return true; }
 
+// A little-endian unsigned field of 1 to 8 bytes, read from a byte buffer
+// whatever its alignment.
+inline std::uint64_t ReadLittleEndian(const std::uint8_t* p, int bytes)
+{
+    std::uint64_t value = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        value = (value << 8) | p[i];
+    return value;
+}
+
 inline void SwapBytes16(std::uint16_t& v) { v = static_cast<std::uint16_t>((v >> 8) | (v << 8)); }
 
 inline void SwapBytes32(std::uint32_t& v)

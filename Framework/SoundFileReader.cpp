@@ -1,5 +1,6 @@
 #include "Framework/SoundFileReader.h"
 
+#include "Framework/ByteOrder.h"
 #include "Framework/StringUtils.h"
 #include "Framework/TAudiereFile.h"
 #include "Platform/AudioDecoder.h"
@@ -15,17 +16,6 @@ namespace {
 constexpr std::uint32_t kSunUnknownSize = 0xFFFFFFFFu;
 constexpr std::size_t kSunHeaderSize = 24;
 constexpr long kOggChunkFrames = 4096;
-
-std::uint32_t ReadLe32(const std::uint8_t* p)
-{
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8
-           | static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
-std::uint16_t ReadLe16(const std::uint8_t* p)
-{
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
 
 std::uint32_t ReadBe32(const std::uint8_t* p)
 {
@@ -115,7 +105,7 @@ bool ParseWaveSound(const std::uint8_t* data, std::size_t size, DecodedSound& so
             return false;
         }
         const std::uint8_t* id = data + position;
-        const std::uint32_t chunkSize = ReadLe32(data + position + 4);
+        const std::uint32_t chunkSize = static_cast<std::uint32_t>(ReadLittleEndian(data + position + 4, 4));
         const std::size_t body = position + 8;
         const std::size_t available = size - body;
         if (std::memcmp(id, "fmt ", 4) == 0) {
@@ -123,14 +113,14 @@ bool ParseWaveSound(const std::uint8_t* data, std::size_t size, DecodedSound& so
                 error = "truncated \"fmt \" chunk";
                 return false;
             }
-            const std::uint16_t tag = ReadLe16(data + body);
+            const std::uint16_t tag = static_cast<std::uint16_t>(ReadLittleEndian(data + body, 2));
             if (tag != 1) {
                 error = StrFormat("format tag %u is not PCM", tag);
                 return false;
             }
-            format.channels = ReadLe16(data + body + 2);
-            format.samplesPerSec = ReadLe32(data + body + 4);
-            format.bitsPerSample = ReadLe16(data + body + 14);
+            format.channels = static_cast<std::uint16_t>(ReadLittleEndian(data + body + 2, 2));
+            format.samplesPerSec = static_cast<std::uint32_t>(ReadLittleEndian(data + body + 4, 4));
+            format.bitsPerSample = static_cast<std::uint16_t>(ReadLittleEndian(data + body + 14, 2));
         } else if (std::memcmp(id, "xor ", 4) == 0) {
             if (available < 1) {
                 error = "truncated \"xor \" chunk";

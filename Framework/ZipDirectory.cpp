@@ -1,5 +1,6 @@
 #include "Framework/ZipDirectory.h"
 
+#include "Framework/ByteOrder.h"
 #include "Framework/StringUtils.h"
 
 #include <algorithm>
@@ -24,14 +25,6 @@ constexpr std::size_t kMaxComment = 0xFFFF;
 constexpr uint64_t kMaxDirectoryBytes = 64u << 20;
 // The host system "MS-DOS" in "version made by": such names may use '\'.
 constexpr uint8_t kDosHost = 0;
-
-uint64_t Little(const uint8_t* p, int bytes)
-{
-    uint64_t value = 0;
-    for (int i = bytes - 1; i >= 0; --i)
-        value = (value << 8) | p[i];
-    return value;
-}
 
 class ArchiveFile {
 public:
@@ -75,7 +68,7 @@ bool FindEnd(ArchiveFile& file, uint64_t& endOffset, std::vector<uint8_t>& end)
     if (tail < kEndSize || !file.ReadAt(file.Size() - tail, static_cast<std::size_t>(tail), bytes))
         return false;
     for (std::size_t at = bytes.size() - kEndSize + 1; at-- > 0;) {
-        if (Little(&bytes[at], 4) == kEndSignature) {
+        if (ReadLittleEndian(&bytes[at], 4) == kEndSignature) {
             endOffset = file.Size() - tail + at;
             end.assign(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at + kEndSize));
             return true;
@@ -92,23 +85,23 @@ bool FindDirectory(ArchiveFile& file, DirectoryPlace& place, std::string& error)
         error = "no end of central directory record";
         return false;
     }
-    place.mEntries = Little(&end[10], 2);
-    place.mBytes = Little(&end[12], 4);
-    place.mOffset = Little(&end[16], 4);
+    place.mEntries = ReadLittleEndian(&end[10], 2);
+    place.mBytes = ReadLittleEndian(&end[12], 4);
+    place.mOffset = ReadLittleEndian(&end[16], 4);
     const bool zip64 = place.mEntries == 0xFFFF || place.mBytes == 0xFFFFFFFF || place.mOffset == 0xFFFFFFFF;
     if (!zip64)
         return true;
     std::vector<uint8_t> locator;
     std::vector<uint8_t> end64;
     if (endOffset < kZip64LocatorSize || !file.ReadAt(endOffset - kZip64LocatorSize, kZip64LocatorSize, locator) ||
-        Little(&locator[0], 4) != kZip64LocatorSignature ||
-        !file.ReadAt(Little(&locator[8], 8), kZip64EndSize, end64) || Little(&end64[0], 4) != kZip64EndSignature) {
+        ReadLittleEndian(&locator[0], 4) != kZip64LocatorSignature ||
+        !file.ReadAt(ReadLittleEndian(&locator[8], 8), kZip64EndSize, end64) || ReadLittleEndian(&end64[0], 4) != kZip64EndSignature) {
         error = "zip64 end record missing or damaged";
         return false;
     }
-    place.mEntries = Little(&end64[32], 8);
-    place.mBytes = Little(&end64[40], 8);
-    place.mOffset = Little(&end64[48], 8);
+    place.mEntries = ReadLittleEndian(&end64[32], 8);
+    place.mBytes = ReadLittleEndian(&end64[40], 8);
+    place.mOffset = ReadLittleEndian(&end64[48], 8);
     return true;
 }
 
@@ -121,8 +114,8 @@ bool ReadZip64Sizes(const uint8_t* extra, std::size_t length, ZipEntry& entry)
     if (!size64 && !packed64)
         return true;
     for (std::size_t at = 0; at + 4 <= length;) {
-        const uint16_t id = static_cast<uint16_t>(Little(extra + at, 2));
-        const std::size_t dataLength = static_cast<std::size_t>(Little(extra + at + 2, 2));
+        const uint16_t id = static_cast<uint16_t>(ReadLittleEndian(extra + at, 2));
+        const std::size_t dataLength = static_cast<std::size_t>(ReadLittleEndian(extra + at + 2, 2));
         const std::size_t data = at + 4;
         if (data + dataLength > length)
             return false;
@@ -131,13 +124,13 @@ bool ReadZip64Sizes(const uint8_t* extra, std::size_t length, ZipEntry& entry)
             if (size64) {
                 if (field + 8 > data + dataLength)
                     return false;
-                entry.mSize = Little(extra + field, 8);
+                entry.mSize = ReadLittleEndian(extra + field, 8);
                 field += 8;
             }
             if (packed64) {
                 if (field + 8 > data + dataLength)
                     return false;
-                entry.mPackedSize = Little(extra + field, 8);
+                entry.mPackedSize = ReadLittleEndian(extra + field, 8);
             }
             return true;
         }
@@ -169,14 +162,14 @@ bool ZipDirectory::Read(const std::string& path, std::string& error)
     }
     std::size_t at = 0;
     for (uint64_t index = 0; index < place.mEntries; ++index) {
-        if (at + kEntrySize > bytes.size() || Little(&bytes[at], 4) != kEntrySignature) {
+        if (at + kEntrySize > bytes.size() || ReadLittleEndian(&bytes[at], 4) != kEntrySignature) {
             error = StrFormat("central directory entry %llu damaged", static_cast<unsigned long long>(index));
             return false;
         }
         const uint8_t* record = &bytes[at];
-        const std::size_t nameLength = static_cast<std::size_t>(Little(record + 28, 2));
-        const std::size_t extraLength = static_cast<std::size_t>(Little(record + 30, 2));
-        const std::size_t commentLength = static_cast<std::size_t>(Little(record + 32, 2));
+        const std::size_t nameLength = static_cast<std::size_t>(ReadLittleEndian(record + 28, 2));
+        const std::size_t extraLength = static_cast<std::size_t>(ReadLittleEndian(record + 30, 2));
+        const std::size_t commentLength = static_cast<std::size_t>(ReadLittleEndian(record + 32, 2));
         const std::size_t next = at + kEntrySize + nameLength + extraLength + commentLength;
         if (next > bytes.size()) {
             error = StrFormat("central directory entry %llu runs past the directory",
@@ -184,10 +177,10 @@ bool ZipDirectory::Read(const std::string& path, std::string& error)
             return false;
         }
         ZipEntry entry;
-        entry.mMethod = static_cast<uint16_t>(Little(record + 10, 2));
-        entry.mCrc = static_cast<uint32_t>(Little(record + 16, 4));
-        entry.mPackedSize = Little(record + 20, 4);
-        entry.mSize = Little(record + 24, 4);
+        entry.mMethod = static_cast<uint16_t>(ReadLittleEndian(record + 10, 2));
+        entry.mCrc = static_cast<uint32_t>(ReadLittleEndian(record + 16, 4));
+        entry.mPackedSize = ReadLittleEndian(record + 20, 4);
+        entry.mSize = ReadLittleEndian(record + 24, 4);
         std::string name(reinterpret_cast<const char*>(record + kEntrySize), nameLength);
         if (!ReadZip64Sizes(record + kEntrySize + nameLength, extraLength, entry)) {
             error = "zip64 sizes of '" + name + "' missing";
