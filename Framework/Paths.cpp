@@ -213,6 +213,7 @@ std::wstring GetFileDirW(const std::wstring& path, bool keepSeparator) { return 
 
 std::string RemoveTrailingSlash(const std::string& path) { return RemoveTrailingSlashT(path); }
 std::wstring RemoveTrailingSlashW(const std::wstring& path) { return RemoveTrailingSlashT(path); }
+std::string WithTrailingSlash(const std::string& folder) { return folder.empty() ? folder : folder + "/"; }
 
 void MkDirRecursive(const std::wstring& path)
 {

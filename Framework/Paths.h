@@ -43,6 +43,8 @@ std::wstring GetFileDirW(const std::wstring& path, bool keepSeparator = false);
 
 std::string RemoveTrailingSlash(const std::string& path);
 std::wstring RemoveTrailingSlashW(const std::wstring& path);
+// The folder followed by '/'; an empty folder (the current one) stays empty.
+std::string WithTrailingSlash(const std::string& folder);
 
 // Creates every folder along the path ('/' and '\' both separate), then the
 // whole path. Folders it creates are for this user only; failures (already

@@ -1,6 +1,7 @@
 // The resource manager: every image, sound, font, music track and particle
 // effect of the game by its upper-case id, learnt from XML manifests, loaded
-// group by group or on first request, and handed out by id.
+// group by group or on first request, and handed out by id. Manifests are
+// read in ResourceManagerManifest.cpp, atlases in ResourceManagerAtlases.cpp.
 //
 // Threads and locks. Manifests are read and groups prepared on the main
 // thread; the background loader (ResourcePreloader) loads groups on its own

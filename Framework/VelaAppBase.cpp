@@ -1,7 +1,6 @@
 #include "Framework/VelaAppBase.h"
 
 #include "Framework/CurrentPlayerProfile.h"
-#include "Framework/IMainLoop.h"
 #include "Framework/IResourceManager.h"
 #include "Framework/Log.h"
 #include "Framework/MusicInterface.h"
@@ -14,7 +13,6 @@
 #include "Framework/ResourceManagerService.h"
 #include "Framework/SoundInstance.h"
 #include "Framework/SoundManager.h"
-#include "Framework/StringUtils.h"
 #include "Framework/System.h"
 #include "Framework/TextEncoding.h"
 #include "Framework/VariableExpansion.h"
@@ -27,82 +25,15 @@
 #include "Framework/Widgets/Widget.h"
 #include "Framework/Widgets/WidgetManager.h"
 #include "Framework/Widgets/WinZoomManager.h"
-#include "Platform/Clock.h"
-#include "Renderer/Renderer/FrameScope.h"
-#include "Renderer/Renderer/Graphics.h"
-#include "Renderer/Renderer/GuiGraphics.h"
-#include "Renderer/Renderer/Image.h"
-#include "Renderer/Renderer/ImageFileGlue.h"
-#include "Renderer/Renderer/Matrix3.h"
-#include "Renderer/Renderer/Renderer.h"
 #include "Renderer/Renderer/RendererAccess.h"
-#include "Renderer/Renderer/SimpleFont.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
 #include <vector>
 
 namespace Vela {
 
 VelaAppBase* gApp = nullptr;
 std::shared_ptr<IResourceManager> gResourceManager;
-
-namespace {
-
-constexpr float kMaxFrameStep = 0.1f;
-constexpr int kBlackArgb = static_cast<int>(0xFF000000u);
-constexpr char kScreenshotName[] = "Screenshot.bmp";
-
-struct CommandLineNames {
-    std::string cutscene;
-    bool hasCutscene = false;
-    std::string ho;
-    bool hasHO = false;
-};
-
-CommandLineNames& Names()
-{
-    static CommandLineNames names;
-    return names;
-}
-
-// The text after a marker and the one separator that follows it, trimmed;
-// false when the text does not hold the marker.
-bool TextAfterMarker(const std::string& text, const char* marker, std::string& rest)
-{
-    const std::size_t at = text.find(marker);
-    if (at == std::string::npos)
-        return false;
-    const std::size_t start = at + std::strlen(marker) + 1;
-    rest = start < text.size() ? Trim(text.substr(start), " \t\r\n") : std::string();
-    return true;
-}
-
-// A marker on the command line takes the rest of the line as its name.
-bool TakeMarkedName(const std::string& text, const char* marker, std::string& name, bool& given)
-{
-    std::string rest;
-    if (!TextAfterMarker(text, marker, rest))
-        return false;
-    if (rest.empty()) {
-        LOG_WARNING("\"%s\" is not followed by a name", marker);
-        return true;
-    }
-    name = rest;
-    given = true;
-    return true;
-}
-
-// Rounded, as the settings dialog shows it: a truncated 0.31 (0.3099... as a
-// float, or as a slider leaves it) would come back as 30 after a restart, and
-// values read back from whole percents would lose one a round trip.
-int Percent(float volume)
-{
-    return static_cast<int>(std::lround(static_cast<double>(volume) * 100.0));
-}
-
-} // namespace
 
 VelaAppBase::VelaAppBase() = default;
 
@@ -119,10 +50,6 @@ bool VelaAppBase::Initialize(const std::shared_ptr<VelaAppBase>& self)
     gApp = this;
     mProductName = "Product";
     mTitle = L"VelaApp";
-    mTimeFactor = 1.0f;
-    mMasterVolume = 1.0f;
-    mMusicVolume = 0.7f;
-    mSfxVolume = 0.7f;
     mWidth = 1024;
     mHeight = 768;
     RendererAccess::SetGameSize(mWidth, mHeight);
@@ -144,8 +71,6 @@ bool VelaAppBase::Initialize(const std::shared_ptr<VelaAppBase>& self)
         mResourceManager->SetLoadHost(self);
     mMainThreadId = std::thread::id();
     mFullscreenRequested = false;
-    mTestScreen = 0;
-    mUseBackRenderTarget = true;
     SetProfileHost(self);
     // Weak: the hook is process-wide and may outlive an application that is never shut down.
     std::weak_ptr<VelaAppBase> weak = self;
@@ -167,120 +92,28 @@ bool VelaAppBase::ParseArgs(int count, char** arguments)
 
 void VelaAppBase::HandleArg(const char* argument)
 {
-    const std::string text = argument;
-    static const std::string kTestScreen = "-show_test_screen";
-    static const std::string kLanguage = "-lang=";
-    if (text.compare(0, kTestScreen.size(), kTestScreen) == 0) {
-        const std::string number = Trim(text.substr(kTestScreen.size()));
-        int value = 0;
-        if (!StringToInt(number.data(), number.size(), value)) {
-            LOG_WARNING("\"-show_test_screen\" needs a number, not \"%s\"; using 0", number.c_str());
-            value = 0;
-        }
-        mTestScreen = value;
-        return;
-    }
-    if (text == "-atlas_only") {
-        mAtlasOnly = true;
-        return;
-    }
-    if (text == "-native_only" || text == "-dds_only") {
-        mNativeOnly = true;
-        return;
-    }
-    if (text.compare(0, kLanguage.size(), kLanguage) == 0)
-        mLanguage = text.substr(kLanguage.size());
+    mCommandLine.HandleArg(argument);
 }
 
 void VelaAppBase::ParseCommandLine()
 {
-    mCommandLineParsed = true;
-    const std::string line = System::GetCommandLine();
-    std::size_t position = 0;
-    if (!line.empty() && line[0] == '"') {
-        position = line.find('"', 1);
-        if (position == std::string::npos)
-            return;
-    }
-    const std::size_t blank = line.find(' ', position);
-    if (blank == std::string::npos)
-        return;
-    HandleCommandLineArg(line.substr(blank + 1));
+    std::string arguments;
+    if (mCommandLine.ReadSystemArguments(arguments))
+        HandleCommandLineArg(arguments);
 }
 
 void VelaAppBase::HandleCommandLineArg(const std::string& text)
 {
     if (HandleCutsceneArg(text) || HandleHOArg(text))
         return;
-    std::string key;
-    std::string value;
-    bool inQuotes = false;
-    bool inValue = false;
-    const auto endToken = [&] {
-        if (!key.empty())
-            HandleSwitch(key, value);
-        key.clear();
-        value.clear();
-        inValue = false;
-    };
-    for (char c : text) {
-        if (c == '"') {
-            inQuotes = !inQuotes;
-            if (!inQuotes)
-                endToken();
-            continue;
-        }
-        if (c == ' ' && !inQuotes) {
-            endToken();
-            continue;
-        }
-        if (c == '=') {
-            inValue = true;
-            continue;
-        }
-        (inValue ? value : key) += c;
-    }
-    endToken();
+    AppCommandLine::SplitSwitches(text, [this](const std::string& key, const std::string& value) {
+        HandleSwitch(key, value);
+    });
 }
 
 void VelaAppBase::HandleSwitch(const std::string& key, const std::string&)
 {
     LOG_DEBUG("command-line switch \"%s\" is not used", key.c_str());
-}
-
-bool VelaAppBase::HandleCutsceneArg(const std::string& text)
-{
-    return TakeMarkedName(text, "/cutscene", Names().cutscene, Names().hasCutscene);
-}
-
-bool VelaAppBase::HandleHOArg(const std::string& text)
-{
-    return TakeMarkedName(text, "/HO", Names().ho, Names().hasHO);
-}
-
-const std::string& VelaAppBase::GetCommandLineCutscene()
-{
-    return Names().cutscene;
-}
-
-bool VelaAppBase::HasCommandLineCutscene()
-{
-    return Names().hasCutscene;
-}
-
-const std::string& VelaAppBase::GetCommandLineHO()
-{
-    return Names().ho;
-}
-
-bool VelaAppBase::HasCommandLineHO()
-{
-    return Names().hasHO;
-}
-
-void VelaAppBase::ClearCommandLineNames()
-{
-    Names() = CommandLineNames{};
 }
 
 void VelaAppBase::InitResources()
@@ -321,6 +154,7 @@ void VelaAppBase::PrefetchStartupImages()
 
 bool VelaAppBase::MountGamePaks()
 {
+    const std::string& language = mCommandLine.GetLanguage();
     const std::string here = GetWorkingFolder() + "/";
     const std::string resources = here + "../Resources/";
     const auto mountArchive = [&](const std::string& name) {
@@ -328,7 +162,7 @@ bool VelaAppBase::MountGamePaks()
     };
     auto os = System::GetOsServices();
     if (!mountArchive("Game.pak")) {
-        const std::string code = !mLanguage.empty() ? mLanguage : (os ? os->FindLanguagePak() : std::string("en"));
+        const std::string code = !language.empty() ? language : (os ? os->FindLanguagePak() : std::string("en"));
         const std::string games = GetGamesFolderName();
         const std::string data = GetDataFolderName();
         for (const std::string& up : {std::string("../"), std::string("../../../../")}) {
@@ -339,8 +173,8 @@ bool VelaAppBase::MountGamePaks()
         return false;
     }
     std::vector<std::string> candidates = os ? os->GetLanguagePaks() : std::vector<std::string>{};
-    if (!mLanguage.empty())
-        candidates.insert(candidates.begin(), mLanguage);
+    if (!language.empty())
+        candidates.insert(candidates.begin(), language);
     for (const std::string& code : candidates) {
         if (!mountArchive("Game_" + code + ".pak"))
             continue;
@@ -355,34 +189,9 @@ bool VelaAppBase::MountGamePaks()
     return true;
 }
 
-bool VelaAppBase::CreateBackRenderTarget()
-{
-    auto renderer = GetRenderer();
-    if (!renderer)
-        return false;
-    mBackRenderTarget = renderer->CreateImage();
-    if (mBackRenderTarget && mBackRenderTarget->CreateRenderTarget(mWidth, mHeight))
-        return true;
-    mBackRenderTarget.reset();
-    return false;
-}
-
 void VelaAppBase::Start()
 {
-    auto renderer = GetRenderer();
-    mUseBackRenderTarget = mUseBackRenderTarget && renderer && renderer->SupportsRenderTargets();
-    if (mUseBackRenderTarget && !CreateBackRenderTarget()) {
-        // Drawing straight into the window under the letterbox transform needs no target.
-        LOG_ERROR("create back render target failed; drawing without it");
-        mUseBackRenderTarget = false;
-    }
-    if (!mUseBackRenderTarget && renderer)
-        renderer->SetForceLinearFilter(true);
-    // Text keeps to whole pixels wherever the game's pixels are the target's.
-    SimpleFont::SetBackRenderTargetQuery([] {
-        const std::shared_ptr<IApplication> app = ServiceRegistry::GetApp();
-        return app && app->UsesBackRenderTarget();
-    });
+    mFrames.Start();
     StartInputAndSettings();
     LoadResourceManifests();
     if (mStartFailed)
@@ -399,15 +208,14 @@ void VelaAppBase::StartInputAndSettings()
     if (mQuit)
         return;
     ReadSettings();
-    if (!mCommandLineParsed)
+    if (!mCommandLine.IsParsed())
         ParseCommandLine();
-    mStartTime = NowMs();
-    SeedRandom(mStartTime);
+    SeedRandom(AppFrameClock::NowMs());
     const Rect area(0.0f, 0.0f, static_cast<float>(mWidth), static_cast<float>(mHeight));
     mWidgetManager->SetScreenArea(area, area);
-    SetSfxVolume(mSfxVolume);
-    SetMusicVolume(mMusicVolume);
-    SetMasterVolume(mMasterVolume);
+    SetSfxVolume(mAudio.GetSfxVolume());
+    SetMusicVolume(mAudio.GetMusicVolume());
+    SetMasterVolume(mAudio.GetMasterVolume());
     if (auto input = System::GetInputManager()) {
         input->AddListener(std::make_shared<WidgManInputListener>(mWidgetManager));
         input->AddListener(std::make_shared<VelaAppInputListener>(this));
@@ -430,47 +238,36 @@ bool VelaAppBase::LoadResourceManifest(const std::string& path)
 
 bool VelaAppBase::LoadResourceGroup(const std::string& group)
 {
-    if (mLoadAborted || !mResourceManager)
+    if (mLoading.IsAborted() || !mResourceManager)
         return false;
     mResourceManager->StartLoadGroup(group);
     // The loading screen belongs to the main thread: another thread only posts
     // its progress, which the main thread's next update applies.
     const bool mainThread = OnMainThread();
     while (mResourceManager->LoadNextResource()) {
-        mLoadingDone.fetch_add(1);
+        mLoading.CountLoaded();
         if (mQuit)
             return false;
         if (mainThread)
             ApplyLoadingProgress();
     }
-    if (mResourceManager->HadError()) {
-        const std::string reason = mResourceManager->GetErrorText();
-        LOG_ERROR("resource group \"%s\" failed: %s", group.c_str(), reason.c_str());
-        {
-            std::lock_guard<std::mutex> lock(mLoadFailureLock);
-            if (mLoadFailure.empty())
-                mLoadFailure = reason.empty() ? "resource group " + group : reason;
-        }
-        mLoadAborted = true;
-        return false;
-    }
-    return true;
+    if (!mResourceManager->HadError())
+        return true;
+    const std::string reason = mResourceManager->GetErrorText();
+    LOG_ERROR("resource group \"%s\" failed: %s", group.c_str(), reason.c_str());
+    mLoading.NoteFailure(group, reason);
+    return false;
 }
 
 bool VelaAppBase::ReportLoadFailure()
 {
-    if (mLoadFailureReported)
+    if (mLoading.IsFailureReported())
         return true;
-    std::string reason;
-    {
-        std::lock_guard<std::mutex> lock(mLoadFailureLock);
-        reason = mLoadFailure;
-    }
     // Every later group would be refused too: the screens waiting for them
     // would open the loading screen again and again. The data is damaged.
-    if (reason.empty())
+    std::string reason;
+    if (!mLoading.TakeFailure(reason))
         return false;
-    mLoadFailureReported = true;
     EndWithMessage("The game data could not be read (" + reason + "). Please reinstall the game.");
     return true;
 }
@@ -482,17 +279,14 @@ bool VelaAppBase::OnMainThread() const
 
 void VelaAppBase::ApplyLoadingProgress()
 {
-    const int done = mLoadingDone.load();
-    if (done == mLoadingDoneShown)
-        return;
-    mLoadingDoneShown = done;
-    RedrawLoadingScreen();
+    if (mLoading.TakeNewProgress())
+        RedrawLoadingScreen();
 }
 
 void VelaAppBase::RequestQuit()
 {
     if (!OnMainThread()) {
-        mLoadAborted = true;
+        mLoading.Abort();
         return;
     }
     mQuit = true;
@@ -559,17 +353,8 @@ std::shared_ptr<IZoomManager> VelaAppBase::CreateZoomManager()
 
 bool VelaAppBase::ShowLoadingScreen(int totalCost)
 {
-    mLoadingDone.store(0);
-    mLoadingDoneShown = 0;
-    mLoadingTotal = totalCost;
+    mLoading.Restart(totalCost);
     return ScreenManager::ShowLoadingScreen(totalCost);
-}
-
-double VelaAppBase::GetLoadingProgress()
-{
-    if (mLoadingTotal == 0)
-        return 0.0;
-    return std::min(1.0, static_cast<double>(mLoadingDone.load()) / mLoadingTotal);
 }
 
 void VelaAppBase::QueueDeferredDelete(std::shared_ptr<Widget> widget)
@@ -608,8 +393,7 @@ void VelaAppBase::EndWithMessage(const std::string& text)
 void VelaAppBase::Shutdown()
 {
     ScreenManager::Shutdown();
-    if (mBackRenderTarget)
-        mBackRenderTarget->Reset();
+    mFrames.ReleaseBackTarget();
     OnShutdown();
     if (auto music = System::GetMusic())
         music->StopAllMusic();
@@ -622,30 +406,9 @@ void VelaAppBase::Shutdown()
     SetVariableLookup(nullptr);
 }
 
-std::uint32_t VelaAppBase::NowMs() const
-{
-    auto os = System::GetOsServices();
-    return os ? os->GetTimeMs() : Platform::GetTimeMs();
-}
-
 float VelaAppBase::Update()
 {
-    const std::uint32_t now = NowMs();
-    if (!mHasPreviousTime) {
-        mPreviousTimeMs = now;
-        mHasPreviousTime = true;
-    }
-    const float elapsed = static_cast<float>(static_cast<std::uint32_t>(now - mPreviousTimeMs)) * 0.001f;
-    mPreviousTimeMs = now;
-    mFpsTime += elapsed;
-    if (mFpsTime >= 1.0f) {
-        mFps = mFrameCount;
-        mFrameCount = 0;
-        mFpsTime -= 1.0f;
-    }
-    mLastFrameSeconds = elapsed;
-    float dt = elapsed > kMaxFrameStep ? kMaxFrameStep : elapsed;
-    dt *= mTimeFactor;
+    const float dt = mClock.Advance(AppFrameClock::NowMs());
     if (mActive)
         UpdateFrame(dt);
     if (auto zoom = System::GetZoomManager())
@@ -681,217 +444,13 @@ void VelaAppBase::Draw()
     DeleteDeferred();
 }
 
-namespace {
-
-// The translation and scale that put the view rectangle onto the screen area.
-void ApplyLetterbox(Renderer& renderer, const ZoomRect& view, const ZoomRect& screen)
-{
-    const float sx = view.width > 0.0 ? static_cast<float>(screen.width / view.width) : 1.0f;
-    const float sy = view.height > 0.0 ? static_cast<float>(screen.height / view.height) : 1.0f;
-    renderer.SetDisplayScale(sx, sy);
-    const int tx = static_cast<int>(static_cast<float>(screen.x) - static_cast<float>(view.x) * sx + 0.5f);
-    const int ty = static_cast<int>(static_cast<float>(screen.y) - static_cast<float>(view.y) * sy + 0.5f);
-    const Matrix4x4 world = Matrix3::MakeTranslation(static_cast<float>(tx), static_cast<float>(ty)).ToMatrix4x4();
-    renderer.SetWorldMatrix(&world);
-}
-
-} // namespace
-
-void VelaAppBase::RenderFrame()
-{
-    auto renderer = GetRenderer();
-    auto zoom = System::GetZoomManager();
-    if (!renderer || !zoom) {
-        ++mFrameCount;
-        return;
-    }
-    Graphics g;
-    GuiGraphics* gui = GetGuiGraphics(&g);
-    gui->ClearCommands();
-    renderer->SetDisplayScale(1.0f, 1.0f);
-    renderer->SetClearColor(static_cast<std::uint32_t>(kBlackArgb));
-    renderer->EnableBlending(true);
-    const ZoomRect view = zoom->GetVisibleViewRect();
-    const ZoomRect screen = zoom->GetScreenArea();
-    renderer->ResetFrameStats();
-    ++mFrameCount;
-    // Straight into the window, what the target would hold, when the copy is 1:1.
-    const bool straight = mUseBackRenderTarget && mBackRenderTarget && MapsOneToOne(*renderer, view, screen);
-    const bool intoTarget = mUseBackRenderTarget && mBackRenderTarget && !straight;
-    const bool refused = intoTarget && !DrawIntoBackTarget(g, *gui);
-    renderer->SetRenderTarget(nullptr);
-    FrameScope frame(*renderer);
-    NoteFramesRefused(refused || !frame.IsOpen());
-    if (!frame.IsOpen())
-        return;
-    if (straight) {
-        renderer->ClearColorBuffer();
-        mWidgetManager->DrawScreen(g);
-        gui->Replay();
-    } else if (intoTarget) {
-        g.SetLinearFilter(true);
-        DrawParams params;
-        params.flags = DrawParams::kWidth | DrawParams::kHeight | DrawParams::kSourceRect | DrawParams::kBlending;
-        params.width = static_cast<float>(screen.width);
-        params.height = static_cast<float>(screen.height);
-        params.srcX = static_cast<float>(view.x);
-        params.srcY = static_cast<float>(view.y);
-        params.srcW = static_cast<float>(view.width);
-        params.srcH = static_cast<float>(view.height);
-        params.blending = 0;
-        renderer->DrawImageEx(mBackRenderTarget.get(), static_cast<float>(screen.x), static_cast<float>(screen.y),
-                              &params);
-    } else {
-        renderer->ClearColorBuffer();
-        renderer->ClearDepthBuffer();
-        ApplyLetterbox(*renderer, view, screen);
-        mWidgetManager->DrawScreen(g);
-        const Matrix4x4 identity;
-        renderer->SetWorldMatrix(&identity);
-        renderer->SetDisplayScale(1.0f, 1.0f);
-        int vx = 0, vy = 0, vw = 0, vh = 0;
-        renderer->GetViewport(&vx, &vy, &vw, &vh);
-        const ZoomRect oriented = zoom->GetOrientedScreenArea();
-        renderer->SetViewport(static_cast<int>(oriented.x), static_cast<int>(oriented.y),
-                              static_cast<int>(oriented.width), static_cast<int>(oriented.height));
-        renderer->SetDisplayScale(static_cast<float>(screen.width / mWidth),
-                                  static_cast<float>(screen.height / mHeight));
-        gui->Replay();
-        renderer->SetDisplayScale(1.0f, 1.0f);
-        renderer->SetViewport(vx, vy, vw, vh);
-        renderer->ResetClipRect();
-    }
-    auto input = System::GetInputManager();
-    auto cursor = System::GetCursorManager();
-    if (input && cursor && input->IsMouseInClient())
-        cursor->DrawCursor(g);
-    if (mTapEffect)
-        mTapEffect->Draw(g);
-    auto os = System::GetOsServices();
-    if (!mUseBackRenderTarget && renderer->IsFullscreen() && os) {
-        g.SetDrawMode(0);
-        const float sw = static_cast<float>(os->GetScreenWidth());
-        const float sh = static_cast<float>(os->GetScreenHeight());
-        const auto black = static_cast<std::uint32_t>(kBlackArgb);
-        if (sw > screen.width) {
-            const float bar = (sw - static_cast<float>(screen.width)) * 0.5f;
-            renderer->FillRect(0.0f, 0.0f, bar, sh, black);
-            renderer->FillRect(sw - bar, 0.0f, bar, sh, black);
-        } else {
-            const float bar = (sh - static_cast<float>(screen.height)) * 0.5f;
-            renderer->FillRect(0.0f, 0.0f, sw, bar, black);
-            renderer->FillRect(0.0f, sh - bar, sw, bar, black);
-        }
-    }
-    frame.End();
-}
-
-bool VelaAppBase::DrawIntoBackTarget(Graphics& g, GuiGraphics& gui)
-{
-    auto renderer = GetRenderer();
-    if (!renderer || !mBackRenderTarget)
-        return false;
-    renderer->SetRenderTarget(mBackRenderTarget.get());
-    FrameScope targetFrame(*renderer);
-    if (!targetFrame.IsOpen())
-        return false;
-    renderer->ClearColorBuffer();
-    mWidgetManager->DrawScreen(g);
-    gui.Replay();
-    return true;
-}
-
-bool VelaAppBase::MapsOneToOne(Renderer& renderer, const ZoomRect& view, const ZoomRect& screen) const
-{
-    const ZoomRect game{0.0, 0.0, static_cast<double>(mWidth), static_cast<double>(mHeight)};
-    int vx = 0, vy = 0, vw = 0, vh = 0;
-    renderer.GetViewport(&vx, &vy, &vw, &vh);
-    return view == game && screen == game && vx == 0 && vy == 0 && vw == mWidth && vh == mHeight;
-}
-
-std::shared_ptr<Image> VelaAppBase::DrawScreenIntoBackTarget()
-{
-    auto renderer = GetRenderer();
-    if (!renderer || !mBackRenderTarget || !mWidgetManager)
-        return nullptr;
-    Graphics g;
-    GuiGraphics* gui = GetGuiGraphics(&g);
-    gui->ClearCommands();
-    mWidgetManager->MarkAllDirty();
-    renderer->SetDisplayScale(1.0f, 1.0f);
-    const bool drawn = DrawIntoBackTarget(g, *gui);
-    renderer->SetRenderTarget(nullptr);
-    return drawn ? mBackRenderTarget : nullptr;
-}
-
-void VelaAppBase::NoteFramesRefused(bool refused)
-{
-    // Logged once per run of refused frames: a lost device refuses many in a row.
-    if (refused && !mFramesRefused)
-        LOG_WARNING("the renderer refused to begin a frame; nothing is drawn until it can");
-    mFramesRefused = refused;
-}
-
-void VelaAppBase::UpdateViewTransform(Widget* screen)
-{
-    if (mUseBackRenderTarget)
-        return;
-    auto zoom = System::GetZoomManager();
-    auto renderer = GetRenderer();
-    if (!zoom || !renderer)
-        return;
-    ZoomViewRects rects = zoom->GetDefaultViewRects();
-    if (screen) {
-        rects = screen->GetZoomRects();
-    } else if (auto top = GetTopScreen()) {
-        rects = top->GetZoomRects();
-    }
-    zoom->Setup(rects);
-    zoom->Recompute();
-    renderer->SetDisplayScale(1.0f, 1.0f);
-    ApplyLetterbox(*renderer, zoom->GetVisibleViewRect(), zoom->GetScreenArea());
-}
-
-bool VelaAppBase::SaveScreenshot()
-{
-    // Without a per-user folder nothing is written (never into the working folder).
-    const std::string folder = WideToUtf8(GetAppDataFolder());
-    if (folder.empty()) {
-        LOG_WARNING("no per-user folder: no screenshot");
-        return false;
-    }
-    if (!DrawScreenIntoBackTarget()) {
-        LOG_WARNING("no back render target: no screenshot");
-        return false;
-    }
-    int width = 0;
-    int height = 0;
-    if (!mBackRenderTarget->GetSizeIfLoaded(&width, &height) || width <= 0 || height <= 0) {
-        LOG_WARNING("the back render target holds no picture: no screenshot");
-        return false;
-    }
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-    if (!mBackRenderTarget->ReadPixels(pixels.data(), pixels.size() * sizeof(std::uint32_t))) {
-        LOG_WARNING("the back render target could not be read: no screenshot");
-        return false;
-    }
-    const std::string path = folder + kScreenshotName;
-    return WriteBmp24(pixels.data(), width, height, width * 4, path.c_str(), true);
-}
-
 void VelaAppBase::ReadSettings()
 {
     auto profile = System::GetProfileManager();
     if (!profile)
         return;
+    mAudio.ReadSettings(*profile);
     int value = 0;
-    profile->GetInt("MasterVolume", value, 100);
-    mMasterVolume = static_cast<float>(value) / 100.0f;
-    profile->GetInt("MusicVolume", value, 70);
-    mMusicVolume = static_cast<float>(value) / 100.0f;
-    profile->GetInt("SfxVolume", value, 70);
-    mSfxVolume = static_cast<float>(value) / 100.0f;
-    profile->GetInt("Muted", mMuteCount, 0);
     profile->GetInt("CustomCursors", value, 1);
     if (auto cursor = System::GetCursorManager())
         cursor->SetCustomCursorsEnabled(value != 0);
@@ -916,91 +475,25 @@ void VelaAppBase::WriteSettings()
     auto profile = System::GetProfileManager();
     if (!profile)
         return;
-    profile->SetInt("MasterVolume", Percent(mMasterVolume));
-    profile->SetInt("MusicVolume", Percent(mMusicVolume));
-    profile->SetInt("SfxVolume", Percent(mSfxVolume));
-    profile->SetInt("Muted", mMuteCount - mAutoMuteCount > 0 ? 1 : 0);
+    mAudio.WriteSettings(*profile);
     profile->SetInt("CustomCursors", AreCustomCursorsActive() ? 1 : 0);
     profile->SetInt("InProgress", 0);
     profile->Save();
 }
 
-void VelaAppBase::SetMasterVolume(float volume)
-{
-    mMasterVolume = volume;
-    const float applied = mMuteCount >= 1 ? 0.0f : volume;
-    if (auto sound = System::GetSound())
-        sound->SetMasterVolume(applied);
-    if (auto music = System::GetMusic())
-        music->SetMasterVolume(applied);
-}
-
-void VelaAppBase::SetMusicVolume(float volume)
-{
-    mMusicVolume = volume;
-    if (auto music = System::GetMusic())
-        music->SetMusicVolume(volume);
-}
-
-void VelaAppBase::SetSfxVolume(float volume)
-{
-    mSfxVolume = volume;
-    if (auto sound = System::GetSound())
-        sound->SetVolume(volume);
-}
-
-void VelaAppBase::Mute(bool automatic)
-{
-    ++mMuteCount;
-    if (automatic)
-        ++mAutoMuteCount;
-    SetMasterVolume(mMasterVolume);
-    if (auto music = System::GetMusic())
-        music->PauseAllMusic();
-}
-
-void VelaAppBase::Unmute(bool automatic)
-{
-    if (mMuteCount > 0) {
-        --mMuteCount;
-        if (automatic && mAutoMuteCount > 0)
-            --mAutoMuteCount;
-    }
-    SetMasterVolume(mMasterVolume);
-    if (auto music = System::GetMusic())
-        music->ResumeAllMusic();
-}
-
-std::shared_ptr<SoundInstance> VelaAppBase::StartSound(int sound, const int* pan, const float* volume,
-                                                       bool looping)
-{
-    auto manager = System::GetSound();
-    if (!manager)
-        return nullptr;
-    auto instance = manager->GetSoundInstance(sound);
-    if (!instance)
-        return nullptr;
-    if (pan)
-        instance->SetPan(*pan);
-    if (volume)
-        instance->SetVolume(*volume);
-    instance->Play(looping, true);
-    return instance;
-}
-
 std::shared_ptr<SoundInstance> VelaAppBase::PlaySoundPanVolume(int sound, int pan, float volume, bool looping)
 {
-    return StartSound(sound, &pan, &volume, looping);
+    return mAudio.Play(sound, &pan, &volume, looping);
 }
 
 std::shared_ptr<SoundInstance> VelaAppBase::PlaySoundPan(int sound, int pan, bool looping)
 {
-    return StartSound(sound, &pan, nullptr, looping);
+    return mAudio.Play(sound, &pan, nullptr, looping);
 }
 
 std::shared_ptr<SoundInstance> VelaAppBase::PlaySound(int sound, bool looping)
 {
-    return StartSound(sound, nullptr, nullptr, looping);
+    return mAudio.Play(sound, nullptr, nullptr, looping);
 }
 
 void VelaAppBase::PlaySample(const std::string& soundId, int pan, float volume, bool looping)
@@ -1021,39 +514,6 @@ void VelaAppBase::ReleaseSound(SoundInstance* instance)
         instance->Release();
 }
 
-void VelaAppBase::ExpandEntry(const std::string& key, StringTable::Entry& entry)
-{
-    entry.mResolved = true;
-    auto loop = System::GetMainLoop();
-    if (loop && loop->LookupPlatformString(key, entry.mText))
-        return;
-    // References are replaced by the referenced entries' texts as they stand, once.
-    entry.mText = ExpandVariablesW(entry.mText, [this](const std::string& name, std::wstring& text) {
-        const StringTable::Entry* found = mStrings.FindEntry(name);
-        if (!found)
-            return false;
-        text = found->mText;
-        return true;
-    });
-}
-
-bool VelaAppBase::LookupString(const std::string& key, std::wstring& text)
-{
-    if (key.empty())
-        return false;
-    if (StringTable::Entry* entry = mStrings.FindEntry(key)) {
-        if (!entry->mResolved)
-            ExpandEntry(key, *entry);
-        text = entry->mText;
-        return true;
-    }
-    auto loop = System::GetMainLoop();
-    if (loop && loop->LookupPlatformString(key, text))
-        return true;
-    text = Utf8ToWide(key);
-    return false;
-}
-
 std::wstring VelaAppBase::GetString(const std::string& key)
 {
     std::wstring text;
@@ -1065,24 +525,6 @@ std::wstring VelaAppBase::GetStringOr(const std::string& key, const std::string&
 {
     std::wstring text;
     return LookupString(key, text) ? text : Utf8ToWide(defaultText);
-}
-
-void VelaAppBase::AddString(const std::string& key, const std::wstring& text)
-{
-    mStrings.AddString(key, text);
-}
-
-bool VelaAppBase::LoadProperties(const std::string& path, bool reportFailure)
-{
-    std::string error;
-    if (mStrings.LoadProperties(path, &error))
-        return true;
-    if (!reportFailure) {
-        LOG_INFO("optional string table \"%s\" not read: %s", path.c_str(), error.c_str());
-        return true;
-    }
-    LOG_ERROR("VelaAppBase::LoadProperties \"%s\": %s", path.c_str(), error.c_str());
-    return false;
 }
 
 } // namespace Vela

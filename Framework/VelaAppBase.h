@@ -12,26 +12,35 @@
 //
 // Settings live in the global profile ("MasterVolume", "MusicVolume",
 // "SfxVolume" as truncated percent; "Muted", "CustomCursors", "InProgress").
+//
+// The application base keeps the life cycle and hands each other concern to
+// a collaborator of its own: AppFrameComposer (frame composition and the
+// back render target), AppFrameClock (frame steps and rate), AppAudio
+// (volumes and sounds), AppLoadingProgress (loading progress and failure),
+// AppScreenshot, AppCommandLine and AppStrings. Its operations on those
+// concerns forward to them.
 #pragma once
 
+#include "Framework/AppAudio.h"
+#include "Framework/AppCommandLine.h"
+#include "Framework/AppFrameClock.h"
+#include "Framework/AppFrameComposer.h"
+#include "Framework/AppLoadingProgress.h"
+#include "Framework/AppScreenshot.h"
+#include "Framework/AppStrings.h"
 #include "Framework/IProfileHost.h"
 #include "Framework/ResourceLoadHost.h"
 #include "Framework/ScreenManager.h"
-#include "Framework/StringTable.h"
 #include "Framework/Widgets/IWidgetHost.h"
 
 #include <atomic>
-#include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace Vela {
 
-class Graphics;
-class GuiGraphics;
 class IResourceManager;
 class Image;
 class PlayerProfile;
@@ -40,7 +49,6 @@ class Renderer;
 class SoundInstance;
 class TapEffect;
 class VelaAppBase;
-struct ZoomRect;
 
 // The application, for framework code that has no shared pointer to it.
 extern VelaAppBase* gApp;
@@ -88,7 +96,7 @@ public:
     bool AllowsRestore() override { return true; }
     std::string GetCompanyName() override { return mCompanyName; }
     std::string GetProductName() override { return mProductName; }
-    bool UsesBackRenderTarget() override { return mUseBackRenderTarget; }
+    bool UsesBackRenderTarget() override { return mFrames.UsesBackRenderTarget(); }
     bool PrefersFullscreen() override { return true; }
     std::string GetIconResource() override { return {}; }
     std::shared_ptr<IZoomManager> CreateZoomManager() override;
@@ -112,30 +120,34 @@ public:
     virtual void ParseCommandLine();
     virtual void HandleCommandLineArg(const std::string& text);
     virtual void HandleSwitch(const std::string& key, const std::string& value);
-    virtual bool HandleCutsceneArg(const std::string& text);
-    virtual bool HandleHOArg(const std::string& text);
+    virtual bool HandleCutsceneArg(const std::string& text) { return AppCommandLine::TakeCutscene(text); }
+    virtual bool HandleHOArg(const std::string& text) { return AppCommandLine::TakeHO(text); }
     virtual void PlaySample(const std::string& soundId, int pan, float volume, bool looping);
     void PlaySampleSimple(const std::string& soundId) override;
     virtual std::shared_ptr<SoundInstance> PlaySoundPanVolume(int sound, int pan, float volume, bool looping);
     virtual std::shared_ptr<SoundInstance> PlaySoundPan(int sound, int pan, bool looping);
     virtual std::shared_ptr<SoundInstance> PlaySound(int sound, bool looping);
     virtual void ReleaseSound(SoundInstance* instance);
-    virtual float GetMasterVolume() { return mMasterVolume; }
-    float GetMusicVolume() override { return mMusicVolume; }
-    float GetSfxVolume() override { return mSfxVolume; }
-    virtual bool IsMuted() { return mMuteCount > 0; }
-    virtual void SetMasterVolume(float volume);
-    virtual void SetMusicVolume(float volume);
-    virtual void SetSfxVolume(float volume);
-    virtual void Mute(bool automatic);
-    virtual void Unmute(bool automatic);
+    virtual float GetMasterVolume() { return mAudio.GetMasterVolume(); }
+    float GetMusicVolume() override { return mAudio.GetMusicVolume(); }
+    float GetSfxVolume() override { return mAudio.GetSfxVolume(); }
+    virtual bool IsMuted() { return mAudio.IsMuted(); }
+    virtual void SetMasterVolume(float volume) { mAudio.SetMasterVolume(volume); }
+    virtual void SetMusicVolume(float volume) { mAudio.SetMusicVolume(volume); }
+    virtual void SetSfxVolume(float volume) { mAudio.SetSfxVolume(volume); }
+    virtual void Mute(bool automatic) { mAudio.Mute(automatic); }
+    virtual void Unmute(bool automatic) { mAudio.Unmute(automatic); }
     void OnProfileChanged(const std::shared_ptr<PlayerProfile>&) override {}
     std::shared_ptr<ProfileManager> GetProfileManager() override;
     bool AreCustomCursorsActive() override;
-    virtual double GetLoadingProgress();
+    virtual double GetLoadingProgress() { return mLoading.GetProgress(); }
     virtual void InputHook() {}
     virtual void ResetInput();
-    virtual void RenderFrame();
+    virtual void RenderFrame()
+    {
+        mClock.CountFrame();
+        mFrames.Render();
+    }
     virtual void HandleCloseRequest() {}
     virtual void HandleArg(const char* argument);
     virtual bool MountGamePaks();
@@ -165,121 +177,87 @@ public:
     // 0 after a normal run; non-zero when start-up failed.
     int GetExitCode() const override { return mExitCode; }
 
-    int GetFps() const { return mFps; }
-    float GetLastFrameSeconds() const { return mLastFrameSeconds; }
-    std::shared_ptr<Image> GetBackRenderTarget() const { return mBackRenderTarget; }
+    int GetFps() const { return mClock.GetFps(); }
+    float GetLastFrameSeconds() const { return mClock.GetLastFrameSeconds(); }
+    std::shared_ptr<Image> GetBackRenderTarget() const { return mFrames.GetBackRenderTarget(); }
     // The back render target holding the current screen: drawn into it now
     // when frames go straight to the window; null without a target or when
     // the renderer refuses the frame. Outside a frame.
-    std::shared_ptr<Image> DrawScreenIntoBackTarget();
-    void UpdateViewTransform(Widget* screen) override;
+    std::shared_ptr<Image> DrawScreenIntoBackTarget() { return mFrames.DrawScreenIntoBackTarget(); }
+    void UpdateViewTransform(Widget* screen) override { mFrames.UpdateViewTransform(screen); }
     // Writes "Screenshot.bmp" into the per-user folder (the screen drawn
     // into the back render target); false when there is no back render
     // target or the file cannot be written.
-    bool SaveScreenshot();
+    bool SaveScreenshot() { return AppScreenshot::Save(mFrames); }
 
-    bool LookupString(const std::string& key, std::wstring& text);
+    bool LookupString(const std::string& key, std::wstring& text) { return mStrings.Lookup(key, text); }
     bool TryGetString(const std::string& key, std::wstring& text) { return LookupString(key, text); }
     std::wstring GetStringOr(const std::string& key, const std::string& defaultText);
-    void AddString(const std::string& key, const std::wstring& text);
-    bool LoadProperties(const std::string& path, bool reportFailure);
-    bool AllowsNonAtlasImages() const { return !mAtlasOnly; }
-    bool AllowsNonNativeImages() const { return !mNativeOnly; }
+    void AddString(const std::string& key, const std::wstring& text) { mStrings.Add(key, text); }
+    bool LoadProperties(const std::string& path, bool reportFailure)
+    {
+        return mStrings.LoadProperties(path, reportFailure);
+    }
+    bool AllowsNonAtlasImages() const { return !mCommandLine.IsAtlasOnly(); }
+    bool AllowsNonNativeImages() const { return !mCommandLine.IsNativeOnly(); }
 
-    int GetTestScreen() const { return mTestScreen; }
-    const std::string& GetLanguage() const { return mLanguage; }
-    int GetMuteCount() const { return mMuteCount; }
-    int GetAutoMuteCount() const { return mAutoMuteCount; }
-    float GetTimeFactor() const { return mTimeFactor; }
-    void SetTimeFactor(float factor) { mTimeFactor = factor; }
-    bool IsLoadAborted() const { return mLoadAborted; }
-    int GetFrameCount() const { return mFrameCount; }
+    int GetTestScreen() const { return mCommandLine.GetTestScreen(); }
+    const std::string& GetLanguage() const { return mCommandLine.GetLanguage(); }
+    int GetMuteCount() const { return mAudio.GetMuteCount(); }
+    int GetAutoMuteCount() const { return mAudio.GetAutoMuteCount(); }
+    float GetTimeFactor() const { return mClock.GetTimeFactor(); }
+    void SetTimeFactor(float factor) { mClock.SetTimeFactor(factor); }
+    bool IsLoadAborted() const { return mLoading.IsAborted(); }
+    int GetFrameCount() const { return mClock.GetFrameCount(); }
 
     // The names given on the command line after "/cutscene" and "/HO", for the whole process.
-    static const std::string& GetCommandLineCutscene();
-    static bool HasCommandLineCutscene();
-    static const std::string& GetCommandLineHO();
-    static bool HasCommandLineHO();
-    static void ClearCommandLineNames();
+    static const std::string& GetCommandLineCutscene() { return AppCommandLine::GetCutscene(); }
+    static bool HasCommandLineCutscene() { return AppCommandLine::HasCutscene(); }
+    static const std::string& GetCommandLineHO() { return AppCommandLine::GetHO(); }
+    static bool HasCommandLineHO() { return AppCommandLine::HasHO(); }
+    static void ClearCommandLineNames() { AppCommandLine::ClearNames(); }
 
 protected:
     // True on the thread that started the application, and before it started.
     bool OnMainThread() const;
 
-    std::shared_ptr<Image> mBackRenderTarget;
-    bool mUseBackRenderTarget = true;
-    bool mAtlasOnly = false;
-    bool mNativeOnly = false;
-    int mTestScreen = 0;
     bool mActive = true;
     bool mMinimized = false;
     bool mRunning = true;
     std::shared_ptr<WidgetManager> mWidgetManager;
     std::shared_ptr<TapEffect> mTapEffect;
-    int mLoadingTotal = 0;
-    // Posted by whichever thread loads (the background loader among them);
-    // the main thread reads it and redraws the loading screen when it moved.
-    std::atomic<int> mLoadingDone{0};
-    float mLastFrameSeconds = 0.0f;
-    int mFrameCount = 0;
-    float mFpsTime = 0.0f;
-    int mFps = 0;
     std::wstring mTitle;
-    std::uint32_t mStartTime = 0;
     std::string mCompanyName;
     std::string mProductName;
     int mWidth = 1024;
     int mHeight = 768;
-    float mMasterVolume = 1.0f;
-    float mMusicVolume = 0.7f;
-    float mSfxVolume = 0.7f;
-    bool mCommandLineParsed = false;
     std::thread::id mMainThreadId;
     bool mForceSystemCursor = false;
     std::atomic<bool> mQuit{false};
-    int mMuteCount = 0;
-    int mAutoMuteCount = 0;
-    float mTimeFactor = 1.0f;
     std::vector<std::shared_ptr<Widget>> mDeferredDeletes;
-    std::atomic<bool> mLoadAborted{false};
-    StringTable mStrings;
     std::shared_ptr<IResourceManager> mResourceManager;
-    std::string mLanguage;
     bool mQuitNow = false;
     bool mFollowFullscreenRequest = false;
     bool mWindowedModeAvailable = false;
     bool mFullscreenRequested = false;
 
 private:
-    std::uint32_t NowMs() const;
     void ApplyRunningState();
-    bool CreateBackRenderTarget();
-    // The screen (widgets and queued GUI commands) drawn into the back render
-    // target in a frame of its own; false when the renderer refused the frame.
-    bool DrawIntoBackTarget(Graphics& g, GuiGraphics& gui);
-    // The view fills the game area and the game area fills the window pixel
-    // for pixel: a copy through the back render target would change nothing.
-    bool MapsOneToOne(Renderer& renderer, const ZoomRect& view, const ZoomRect& screen) const;
     // On the main thread: when a resource group failed to load, says which
     // file (message box and log), sets exit code 1 and quits; true then.
     bool ReportLoadFailure();
     // On the main thread: marks the loading screen dirty when the loader has
     // posted progress since the last update.
     void ApplyLoadingProgress();
-    void NoteFramesRefused(bool refused);
-    std::shared_ptr<SoundInstance> StartSound(int sound, const int* pan, const float* volume, bool looping);
-    void ExpandEntry(const std::string& key, StringTable::Entry& entry);
 
-    std::uint32_t mPreviousTimeMs = 0;
-    bool mHasPreviousTime = false;
     bool mStartFailed = false;
     int mExitCode = 0;
-    // The first failed group's reason, written by whichever thread loaded it.
-    std::mutex mLoadFailureLock;
-    std::string mLoadFailure;
-    bool mLoadFailureReported = false;
-    int mLoadingDoneShown = 0;
-    bool mFramesRefused = false;
+    AppCommandLine mCommandLine;
+    AppStrings mStrings;
+    AppAudio mAudio;
+    AppFrameClock mClock;
+    AppLoadingProgress mLoading;
+    AppFrameComposer mFrames{*this};
 };
 
 } // namespace Vela

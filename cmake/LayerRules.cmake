@@ -26,7 +26,7 @@ set(CORVELLE_LAYER_RULES
                                                               scene
     "^Framework/(AudiereMusicInterface|MusicInterface[A-Za-z]*)\\."
                                                               scene
-    "^Framework/(VelaAppBase|VelaAppInputListener|System|WinSystem|SystemSceneServices|IMainLoop|WinMainLoop|ScreenManager)\\."
+    "^Framework/(VelaAppBase|App[A-Z][A-Za-z]*|VelaAppInputListener|System|WinSystem|SystemSceneServices|IMainLoop|WinMainLoop|ScreenManager)\\."
                                                               app
     "^Framework/"                                             base
     "^Common/"                                                engine

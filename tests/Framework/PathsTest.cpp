@@ -125,6 +125,8 @@ TEST(PathsTest, NamePartsOfAPath)
     EXPECT_EQ(RemoveTrailingSlash("a"), "a");
     EXPECT_EQ(RemoveTrailingSlash(""), "");
     EXPECT_EQ(RemoveTrailingSlashW(L"a\\"), L"a");
+    EXPECT_EQ(WithTrailingSlash("a/b"), "a/b/");
+    EXPECT_EQ(WithTrailingSlash(""), "");
 }
 
 TEST(PathsTest, MkDirRecursiveCreatesPrivateFolders)
