@@ -13,7 +13,7 @@
 #include "tools/ClinicArt.h"
 #include "tools/PackAssets.h"
 #include "tools/UpgradeArt.h"
-#include "tools/WardLayout.h"
+#include "tools/WardLayoutReader.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

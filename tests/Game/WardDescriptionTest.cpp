@@ -1,7 +1,7 @@
 // The ward descriptions level_generator reads (data/levels/*.ward): a small
 // two-floor ward is read whole, and each fault a description may hold is
 // refused with its reason rather than written into a level the game cannot play.
-#include "tools/WardLayout.h"
+#include "tools/WardLayoutReader.h"
 
 #include <gtest/gtest.h>
 
