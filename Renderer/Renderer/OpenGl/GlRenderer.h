@@ -8,6 +8,13 @@
 // makes the context on the platform window and supplies the extension entry
 // points, declared here as pure operations.
 //
+// GlRenderer's definitions are in files by concern: GlRenderer.cpp (start-up,
+// viewport, matrices, frames and targets), GlRendererStates.cpp (device
+// state), GlRendererTextures.cpp (binding, samplers, names and uploads),
+// GlRendererPrimitives.cpp (the primitives and lines), GlRendererPointSprites.cpp
+// (the point-sprite path) and GlRendererBatch.cpp (drawing the quad queue,
+// whose runs GlQuadQueue holds).
+//
 // State cache: every setter compares with what it sent last and sends nothing
 // when the value is unchanged; RestoreStates, run at every frame start,
 // re-sends everything. GL objects keep their own sampler parameters, so each
@@ -23,6 +30,7 @@
 // EndFrame.
 #pragma once
 
+#include "Renderer/Renderer/OpenGl/GlQuadQueue.h"
 #include "Renderer/Renderer/RendererCommon.h"
 
 #include <GL/gl.h>
@@ -137,15 +145,10 @@ public:
     int GetPendingUploadCount() const { return static_cast<int>(mPendingUploads.size()); }
     int GetDeferredDeleteCount() const { return static_cast<int>(mDeferredDeletes.size()); }
     // Draws the queued triangles. Textured and coloured quads are queued in
-    // runs, one run per stage-0 texture and sampler, while nothing else they
-    // depend on changes (stage operations, other stages, blending, alpha test,
-    // matrices, target, viewport); every such change, a clear, a read-back and
-    // the frame end draw the queue first. A quad joins the latest run of its
-    // texture and sampler when it overlaps nothing queued after that run, so
-    // every pixel is drawn in the order the quads came: the picture is the one
-    // drawing each quad at once would give, with one draw call per run. When
-    // the queue is drawn, a run that overlaps no run before the next run of its
-    // texture and sampler joins that one (MergeRunsForward). A quad
+    // runs, one run per stage-0 texture and sampler (GlQuadQueue), while
+    // nothing else they depend on changes (stage operations, other stages,
+    // blending, alpha test, matrices, target, viewport); every such change, a
+    // clear, a read-back and the frame end draw the queue first. A quad
     // drawn pixel for pixel (unscaled, on whole pixels) samples texel centres
     // only, which nearest and linear filtering give alike, so it joins a run
     // of either filter. A square quad on whole pixels (pixel for pixel or
@@ -293,8 +296,10 @@ private:
     // point sprite when it can be one, without building its triangles.
     bool QueuePointSprite(float x, float y, float w, float h, std::uint32_t argb, const Quad& uvs);
     void SendRunSampler(GlTexture& texture, int minFilter, int magFilter, int wrapS, int wrapT);
-    // Before drawing the queue: runs that can join a later run of their texture and sampler do.
-    void MergeRunsForward();
+    // The sampler of a run whose texture was released before the run was drawn.
+    void SendReleasedRunSampler(const GlQuadRun& run);
+    // What a quad queued now is drawn with: stage 0's texture and sampler.
+    GlRunKey Stage0RunKey() const;
     // Stage 0's sampler as asked for, onto its bound texture (unit 0 active).
     void SendStage0Sampler();
     void DrawTriangles(const QuadVertex* vertices, int count);
@@ -373,45 +378,13 @@ private:
     std::shared_ptr<GlTexture> mCheckerboard;
     int mUnpackAlignment = 4;
     std::vector<QuadVertex> mSendBuffer;
-    // Vertices of the queue; indices are 16 bits.
-    static constexpr std::size_t kBatchCapacity = 4 * 4096;
-    // How many runs back a quad looks for its own.
-    static constexpr int kRunSearch = 16;
-    std::size_t mBatchVertices = 0;
-    // One draw call of the queue: the stage-0 texture and sampler, the box of
-    // its quads (device units), their vertices and the indices of their
-    // triangles (a point run's vertices are its points, without indices).
-    struct BatchRun {
-        GLuint name = 0;
-        std::weak_ptr<GlTexture> texture;
-        int minFilter = kFilterPoint;
-        int magFilter = kFilterPoint;
-        int wrapS = kWrapClamp;
-        int wrapT = kWrapClamp;
-        // Every quad is drawn pixel for pixel: the filter the texture has will do.
-        bool anyFilter = true;
-        // Every vertex is opaque white: modulating by it changes nothing.
-        bool white = true;
-        // Above 0: every quad is a square point sprite of this side, one vertex at its centre.
-        float pointSize = 0.0f;
-        float left = 0.0f;
-        float top = 0.0f;
-        float right = 0.0f;
-        float bottom = 0.0f;
-        std::vector<QuadVertex> vertices;
-        std::vector<GLushort> indices;
-    };
+    GlQuadQueue mQueue;
     // The box (device units) covers no pixel of what is drawn into (the
     // window's viewport, or the bound render target); false where that cannot be told.
     bool OutsideDrawArea(float left, float top, float right, float bottom) const;
     // The blend function gives an opaque source unchanged.
     bool BlendKeepsOpaqueSource() const;
-    // The run a quad with this box joins: the latest of stage 0's texture and
-    // sampler that nothing queued after it overlaps, or a new one.
-    BatchRun& RunFor(float left, float top, float right, float bottom, float pointSize, bool exact);
-    void QueuePoint(BatchRun& run, const QuadCorners& c, float side);
-    std::vector<BatchRun> mRuns;
-    int mRunCount = 0;
+    void QueuePoint(GlQuadRun& run, const QuadCorners& c, float side);
     int mBatchDrawCount = 0;
     int mPointSpriteCount = 0;
     bool mModelViewIdentity = true;
