@@ -6,6 +6,7 @@
 #include "Framework/Paths.h"
 #include "Framework/ResourceLoadHost.h"
 #include "Framework/ResourceSoundLoader.h"
+#include "Framework/Scene/SceneServices.h"
 #include "Framework/StringUtils.h"
 #include "Framework/UTFReader.h"
 #include "Framework/XMLParser.h"
@@ -384,6 +385,7 @@ bool ResourceManager::ParseImage(const XMLElement& element, const DefinitionCont
     }
     if (!Insert(mImageMap, std::move(record), context))
         return false;
+    SceneImagesChanged();
     if (!validAnimation) {
         SetError("Invalid animation type.", &context);
         return false;
@@ -538,6 +540,7 @@ std::shared_ptr<Image> ResourceManager::GetImageShared(const std::string& id)
         // The caller becomes the image's only owner.
         LoadingScope scope(mLoadLock);
         record->Unload();
+        SceneImagesChanged();
     }
     return image;
 }
@@ -723,6 +726,7 @@ bool ResourceManager::LoadImage(ImageRes& record, bool noAlphaFile)
 
 bool ResourceManager::FinishImageLoad(ImageRes& record)
 {
+    SceneImagesChanged();
     if (!record.mImage) {
         record.mLoadFailed = true;
         return false;
@@ -1000,6 +1004,7 @@ void ResourceManager::UnloadGroupInMap(RecordMap<Record>& map, const std::string
             entry.second->Unload();
             entry.second->mLoadFailed = false;
         }
+    SceneImagesChanged();
 }
 
 int ResourceManager::UnloadGroup(const std::string& name)

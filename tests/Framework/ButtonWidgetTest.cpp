@@ -267,6 +267,44 @@ TEST_F(ButtonWidgetTest, EachStateDrawsItsImageAndLabel)
     }
 }
 
+// A button draws the same images frame after frame: each look asks the
+// scene services once, and again only after an image has changed.
+TEST_F(ButtonWidgetTest, LooksAreLookedUpOnceUntilAnImageChanges)
+{
+    struct CountingServices : TestSupport::FakeSceneServices {
+        std::shared_ptr<Image> GetImage(const std::string& idOrPath) override
+        {
+            ++lookUps;
+            return FakeSceneServices::GetImage(idOrPath);
+        }
+        int lookUps = 0;
+    };
+    const auto services = std::make_shared<CountingServices>();
+    SetSceneServices(services);
+    services->AddImage("N", 20, 10);
+    services->AddImage("O", 20, 10);
+    mButton->SetNormalImage("N");
+    mButton->SetOverImage("O");
+    const auto draw = [&] {
+        RecordingGraphics g;
+        g.images = services->images;
+        mButton->Draw(g);
+        return g.lines;
+    };
+    EXPECT_EQ(draw(), Lines{"N at 110,105 alpha 255"});
+    EXPECT_EQ(draw(), Lines{"N at 110,105 alpha 255"});
+    mButton->SetMouseOver(true);
+    EXPECT_EQ(draw(), Lines{"O at 110,105 alpha 255"});
+    mButton->SetMouseOver(false);
+    EXPECT_EQ(draw(), Lines{"N at 110,105 alpha 255"});
+    EXPECT_EQ(services->lookUps, 2);
+    // A new picture under the id (announced, as the resource manager does) is drawn.
+    services->AddImage("N", 30, 10);
+    EXPECT_EQ(draw(), Lines{"N at 115,105 alpha 255"});
+    EXPECT_EQ(services->lookUps, 3);
+    SetSceneServices(nullptr);
+}
+
 TEST_F(ButtonWidgetTest, ImagelessButtonsDrawABevelUnlessTold)
 {
     struct Case {
