@@ -205,10 +205,20 @@ void ButtonWidget::DrawLook(Graphics& g, Look look, float dx, float dy, const Co
     const float savedY = g.GetTranslateY();
     g.SetTranslation(0.0f, 0.0f);
     const VelaVector2 scale = mTransform.GetScale();
-    const Matrix3 m = Matrix3::MakeRotation(mTransform.GetRotation())
-                          .Multiply(Matrix3::MakeScale(scale.x, scale.y))
-                          .Multiply(Matrix3::MakeTranslation(mX + dx + image->GetWidth() / 2.0f,
-                                                             mY + dy + image->GetHeight() / 2.0f));
+    const float centreX = mX + dx + image->GetWidth() / 2.0f;
+    const float centreY = mY + dy + image->GetHeight() / 2.0f;
+    Matrix3 m;
+    if (mTransform.GetRotation() == 0.0f) {
+        // Unturned (as buttons are), rotation x scale x translation is the
+        // scale with the centre as its translation, element for element:
+        // the sine, cosine and two products are skipped.
+        m = Matrix3::MakeScale(scale.x, scale.y);
+        m.SetTranslation(centreX, centreY);
+    } else {
+        m = Matrix3::MakeRotation(mTransform.GetRotation())
+                .Multiply(Matrix3::MakeScale(scale.x, scale.y))
+                .Multiply(Matrix3::MakeTranslation(centreX, centreY));
+    }
     g.SetColor(tint);
     g.SetDrawMode(0);
     g.SetLinearFilter(mFiltering);
