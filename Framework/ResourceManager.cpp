@@ -6,6 +6,7 @@
 #include "Framework/Paths.h"
 #include "Framework/ResourceLoadHost.h"
 #include "Framework/ResourceSoundLoader.h"
+#include "Framework/Scene/SceneServices.h"
 #include "Framework/StringUtils.h"
 #include "Framework/XMLParser.h"
 #include "Renderer/Renderer/Image.h"
@@ -156,6 +157,7 @@ std::shared_ptr<Image> ResourceManager::GetImageShared(const std::string& id)
         // The caller becomes the image's only owner.
         LoadingScope scope(mLoadLock);
         record->Unload();
+        SceneImagesChanged();
     }
     return image;
 }
@@ -341,6 +343,7 @@ bool ResourceManager::LoadImage(ImageRes& record, bool noAlphaFile)
 
 bool ResourceManager::FinishImageLoad(ImageRes& record)
 {
+    SceneImagesChanged();
     if (!record.mImage) {
         record.mLoadFailed = true;
         return false;
@@ -618,6 +621,7 @@ void ResourceManager::UnloadGroupInMap(RecordMap<Record>& map, const std::string
             entry.second->Unload();
             entry.second->mLoadFailed = false;
         }
+    SceneImagesChanged();
 }
 
 int ResourceManager::UnloadGroup(const std::string& name)

@@ -7,6 +7,7 @@
 
 #include "Framework/Log.h"
 #include "Framework/Paths.h"
+#include "Framework/Scene/SceneServices.h"
 #include "Framework/StringUtils.h"
 #include "Framework/UTFReader.h"
 #include "Framework/XMLParser.h"
@@ -254,6 +255,7 @@ void ResourceManager::PlaceAtlasImage(const std::string& path, const std::vector
         }
         record->mAtlasInfo = std::make_shared<AtlasInfo>(placement);
         record->mImage = image;
+        SceneImagesChanged();
     }
 }
 

@@ -9,6 +9,7 @@
 #include "Framework/ParticleFactory.h"
 #include "Framework/Paths.h"
 #include "Framework/ResourceSoundLoader.h"
+#include "Framework/Scene/SceneServices.h"
 #include "Framework/StringUtils.h"
 #include "Framework/UTFReader.h"
 #include "Framework/XMLParser.h"
@@ -312,6 +313,7 @@ bool ResourceManager::ParseImage(const XMLElement& element, const DefinitionCont
     }
     if (!Insert(mImageMap, std::move(record), context))
         return false;
+    SceneImagesChanged();
     if (!validAnimation) {
         SetError("Invalid animation type.", &context);
         return false;

@@ -2,6 +2,8 @@
 
 #include "Framework/TextEncoding.h"
 
+#include <atomic>
+
 namespace Vela {
 
 namespace {
@@ -10,9 +12,19 @@ std::shared_ptr<ISceneServices>& Installed()
     static std::shared_ptr<ISceneServices> services;
     return services;
 }
+
+std::atomic<std::uint64_t>& ImageGeneration()
+{
+    static std::atomic<std::uint64_t> generation{1};
+    return generation;
+}
 } // namespace
 
-void SetSceneServices(std::shared_ptr<ISceneServices> services) { Installed() = std::move(services); }
+void SetSceneServices(std::shared_ptr<ISceneServices> services)
+{
+    Installed() = std::move(services);
+    SceneImagesChanged();
+}
 
 std::shared_ptr<ISceneServices> GetSceneServices() { return Installed(); }
 
@@ -39,6 +51,10 @@ bool SceneTryGetString(const std::string& key, std::wstring& text)
     text = Utf8ToWide(key);
     return false;
 }
+
+void SceneImagesChanged() { ImageGeneration().fetch_add(1); }
+
+std::uint64_t SceneImageGeneration() { return ImageGeneration().load(); }
 
 float SceneGetViewScale() { return Installed() ? Installed()->GetViewScale() : 1.0f; }
 

@@ -4,8 +4,14 @@
 // are running; the program installs an adapter at start-up, and tests install
 // a fake. Without an installed provider every look-up finds nothing, so a
 // scene still loads (elements needing a resource produce nothing) and draws.
+//
+// Images drawn every frame are kept by SceneImageCache between look-ups. So
+// whatever decides which image an id gives (the resource records, their
+// loaded images) announces each change with SceneImagesChanged(); installing
+// another provider announces one too.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -46,6 +52,11 @@ Font* SceneGetFont(const std::string& id);
 // The key's text; the key widened when unknown; unchanged for an empty key.
 bool SceneTryGetString(const std::string& key, std::wstring& text);
 float SceneGetViewScale();
+// An id may now give another image than before (a record defined, loaded,
+// unloaded or placed in an atlas). Any thread may call it.
+void SceneImagesChanged();
+// Changes with every announcement; never 0.
+std::uint64_t SceneImageGeneration();
 std::shared_ptr<SoundInstance> SceneGetSoundInstance(const std::string& idOrPath);
 std::shared_ptr<KPE::kpeParticleSystem> SceneCreateParticleSystem(const std::string& id);
 

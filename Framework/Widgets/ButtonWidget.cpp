@@ -1,7 +1,6 @@
 #include "Framework/Widgets/ButtonWidget.h"
 
 #include "Framework/Log.h"
-#include "Framework/Scene/SceneServices.h"
 #include "Framework/ServiceRegistry.h"
 #include "Framework/Widgets/ButtonListener.h"
 #include "Framework/Widgets/InputManager.h"
@@ -25,11 +24,6 @@ constexpr int kDefaultColors[] = {
     132, 132, 132, // medium edge
     212, 212, 212, // background
 };
-
-std::shared_ptr<Image> FindImage(const std::string& id)
-{
-    return id.empty() ? nullptr : SceneGetImage(id);
-}
 
 } // namespace
 
@@ -72,7 +66,7 @@ void ButtonWidget::SetHitMapImage(const std::string& imageId)
     mHitMapUnreadable = false;
     if (imageId.empty()) {
         mHitMap->Clear();
-    } else if (const std::shared_ptr<Image> image = FindImage(imageId)) {
+    } else if (const std::shared_ptr<Image> image = mHitMapImageCache.Get(imageId)) {
         // An image without readable pixels (no device texture) is hit on its
         // whole rectangle rather than never.
         mHitMapUnreadable = !mHitMap->BuildFromImage(image.get());
@@ -104,7 +98,7 @@ bool ButtonWidget::IsPointVisible(int x, int y)
         return false;
     if (mHitMapImage.empty() || !mUseHitMap || mHitMapUnreadable)
         return true;
-    const std::shared_ptr<Image> image = FindImage(mHitMapImage);
+    const std::shared_ptr<Image> image = mHitMapImageCache.Get(mHitMapImage);
     if (image && image->HasHitMask())
         return image->HitTest(static_cast<float>(x), static_cast<float>(y));
     return mHitMap && mHitMap->HitTest(static_cast<float>(x), static_cast<float>(y));
@@ -199,26 +193,33 @@ void ButtonWidget::Update()
     }
 }
 
-void ButtonWidget::DrawImage(Graphics& g, const std::string& imageId, const Rect& source, float dx, float dy)
+void ButtonWidget::DrawLook(Graphics& g, Look look, float dx, float dy, const Color& tint)
 {
-    DrawImageTinted(g, imageId, source, dx, dy, Color(255, 255, 255, 255));
-}
-
-void ButtonWidget::DrawImageTinted(Graphics& g, const std::string& imageId, const Rect& source, float dx, float dy,
-                                   const Color& color)
-{
-    const std::shared_ptr<Image> image = FindImage(imageId);
+    const std::string* const ids[kLookCount] = {&mNormalImage, &mOverImage, &mDownImage, &mDisabledImage};
+    const Rect* const sources[kLookCount] = {&mNormalRect, &mOverRect, &mDownRect, &mDisabledRect};
+    const std::shared_ptr<Image> image = mLookImages[look].Get(*ids[look]);
     if (!image)
         return;
+    const Rect& source = *sources[look];
     const float savedX = g.GetTranslateX();
     const float savedY = g.GetTranslateY();
     g.SetTranslation(0.0f, 0.0f);
     const VelaVector2 scale = mTransform.GetScale();
-    const Matrix3 m = Matrix3::MakeRotation(mTransform.GetRotation())
-                          .Multiply(Matrix3::MakeScale(scale.x, scale.y))
-                          .Multiply(Matrix3::MakeTranslation(mX + dx + image->GetWidth() / 2.0f,
-                                                             mY + dy + image->GetHeight() / 2.0f));
-    g.SetColor(color);
+    const float centreX = mX + dx + image->GetWidth() / 2.0f;
+    const float centreY = mY + dy + image->GetHeight() / 2.0f;
+    Matrix3 m;
+    if (mTransform.GetRotation() == 0.0f) {
+        // Unturned (as buttons are), rotation x scale x translation is the
+        // scale with the centre as its translation, element for element:
+        // the sine, cosine and two products are skipped.
+        m = Matrix3::MakeScale(scale.x, scale.y);
+        m.SetTranslation(centreX, centreY);
+    } else {
+        m = Matrix3::MakeRotation(mTransform.GetRotation())
+                .Multiply(Matrix3::MakeScale(scale.x, scale.y))
+                .Multiply(Matrix3::MakeTranslation(centreX, centreY));
+    }
+    g.SetColor(tint);
     g.SetDrawMode(0);
     g.SetLinearFilter(mFiltering);
     if (source.width != 0.0f)
@@ -276,23 +277,22 @@ void ButtonWidget::Draw(Graphics& g)
     if (withImages) {
         if (!showPressed) {
             if (mDisabled && HasDisabledLook()) {
-                DrawImage(g, mDisabledImage, mDisabledRect, 0.0f, 0.0f);
+                DrawLook(g, kDisabledLook, 0.0f, 0.0f);
             } else if (mOverAlpha > 0.0 && HasOverLook()) {
                 if (hasNormal && mOverAlpha < 1.0)
-                    DrawImage(g, mNormalImage, mNormalRect, 0.0f, 0.0f);
-                DrawImageTinted(g, mOverImage, mOverRect, 0.0f, 0.0f,
-                                Color(255, 255, 255, static_cast<int>(mOverAlpha * 255.0)));
+                    DrawLook(g, kNormalLook, 0.0f, 0.0f);
+                DrawLook(g, kOverLook, 0.0f, 0.0f, Color(255, 255, 255, static_cast<int>(mOverAlpha * 255.0)));
             } else if ((mMouseOver || mPressed) && HasOverLook()) {
-                DrawImage(g, mOverImage, mOverRect, 0.0f, 0.0f);
+                DrawLook(g, kOverLook, 0.0f, 0.0f);
             } else if (hasNormal) {
-                DrawImage(g, mNormalImage, mNormalRect, 0.0f, 0.0f);
+                DrawLook(g, kNormalLook, 0.0f, 0.0f);
             }
         } else if (!mDownImage.empty() || mDownRect.width != 0.0f) {
-            DrawImage(g, mDownImage, mDownRect, 0.0f, 0.0f);
+            DrawLook(g, kDownLook, 0.0f, 0.0f);
         } else if (HasOverLook()) {
-            DrawImage(g, mOverImage, mOverRect, 1.0f, 1.0f);
+            DrawLook(g, kOverLook, 1.0f, 1.0f);
         } else {
-            DrawImage(g, mNormalImage, mNormalRect, 1.0f, 1.0f);
+            DrawLook(g, kNormalLook, 1.0f, 1.0f);
         }
     } else if (!mFrameNoDraw) {
         DrawBevel(g, showPressed);

@@ -9,9 +9,11 @@
 #pragma once
 
 #include "Framework/Rect.h"
+#include "Framework/Scene/SceneImageCache.h"
 #include "Framework/Scene/SceneWidget.h"
 #include "Framework/Widgets/Widget.h"
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -47,9 +49,6 @@ public:
     void Move(int x, int y) override { Widget::Move(static_cast<float>(x), static_cast<float>(y)); }
     void SetTransform(const Matrix3& world) override { Widget::SetTransform(world); }
 
-    // Draws the image centred on the widget, its source rectangle only when
-    // that rectangle has a width.
-    virtual void DrawImage(Graphics& g, const std::string& imageId, const Rect& source, float dx, float dy);
     // A null font is ignored.
     virtual void SetFont(Font* font);
     // Held down under the pointer and not disabled.
@@ -101,13 +100,17 @@ public:
     const WidgetRect& GetHitRect() const { return mHitRect; }
 
 protected:
+    // The looks drawn from images, each with its image id and source rectangle.
+    enum Look { kNormalLook, kOverLook, kDownLook, kDisabledLook, kLookCount };
+
     bool HasOverLook() const { return !mOverImage.empty() || mOverRect.width != 0.0f; }
     bool HasDisabledLook() const { return !mDisabledImage.empty() || mDisabledRect.width != 0.0f; }
     // Hover changes repaint only when they change the look.
     void MarkDirtyOnHoverChange();
     void DrawBevel(Graphics& g, bool sunken);
-    void DrawImageTinted(Graphics& g, const std::string& imageId, const Rect& source, float dx, float dy,
-                         const Color& color);
+    // Draws the look's image centred on the widget, only its source
+    // rectangle when that rectangle has a width.
+    void DrawLook(Graphics& g, Look look, float dx, float dy, const Color& tint = Color(255, 255, 255, 255));
 
     WidgetRect mHitRect;
     bool mUseHitMap = false;
@@ -136,6 +139,10 @@ protected:
     double mOverAlphaSpeed = 0.0;
     double mOverAlphaFadeInSpeed = 0.0;
     bool mEntered = false;
+    // The looks' images and the hit map's between look-ups: the same
+    // pictures are drawn every frame.
+    std::array<SceneImageCache, kLookCount> mLookImages;
+    SceneImageCache mHitMapImageCache;
 };
 
 } // namespace Vela

@@ -6,21 +6,25 @@ namespace Vela {
 
 void TButtonWidgetControler::Draw(Graphics& graphics, const Matrix3& m)
 {
+    // Held while it draws; mButton, when set, is this same widget.
     const std::shared_ptr<ISceneWidget> widget = GetWidget();
     if (!widget)
         return;
-    const auto button = std::dynamic_pointer_cast<ButtonEx>(widget);
-    if (!button) {
+    if (!mKindKnown) {
+        mButton = dynamic_cast<ButtonEx*>(widget.get());
+        mKindKnown = true;
+    }
+    if (!mButton) {
         TWidgetControler::Draw(graphics, m);
         return;
     }
-    if (button->GetNormalImage().empty())
+    if (mButton->GetNormalImage().empty())
         return;
     // The widget tree skips drawn-by-clip widgets; here is where they draw.
-    const bool drawnByClip = button->IsDrawnByClip();
-    button->SetDrawnByClip(false);
-    button->Draw(graphics);
-    button->SetDrawnByClip(drawnByClip);
+    const bool drawnByClip = mButton->IsDrawnByClip();
+    mButton->SetDrawnByClip(false);
+    mButton->Draw(graphics);
+    mButton->SetDrawnByClip(drawnByClip);
 }
 
 } // namespace Vela

@@ -7,11 +7,19 @@
 
 namespace Vela {
 
+class ButtonEx;
+
 class TButtonWidgetControler : public TWidgetControler {
 public:
     using TWidgetControler::TWidgetControler;
 
     void Draw(Graphics& graphics, const Matrix3& m) override;
+
+private:
+    // The hosted widget is never replaced: whether it is a ButtonEx is
+    // found once, not by a cast every frame.
+    bool mKindKnown = false;
+    ButtonEx* mButton = nullptr;
 };
 
 } // namespace Vela

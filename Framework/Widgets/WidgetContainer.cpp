@@ -244,11 +244,12 @@ void WidgetContainer::MarkChildDirtyFull(Widget* child)
             sibling->MarkDirty();
             break;
         }
-        if (sibling->Intersects(*child))
+        // A dirty sibling is left as it is: the overlap test is skipped.
+        if (!sibling->mDirty && sibling->Intersects(*child))
             MarkChildDirty(sibling);
     }
     for (auto above = std::next(position); above != mChildren.end(); ++above) {
-        if ((*above)->IsVisible() && (*above)->Intersects(*child))
+        if (!(*above)->mDirty && (*above)->IsVisible() && (*above)->Intersects(*child))
             MarkChildDirty(*above);
     }
 }

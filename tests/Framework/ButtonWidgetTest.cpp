@@ -267,6 +267,75 @@ TEST_F(ButtonWidgetTest, EachStateDrawsItsImageAndLabel)
     }
 }
 
+// A button draws the same images frame after frame: each look asks the
+// scene services once, and again only after an image has changed.
+TEST_F(ButtonWidgetTest, LooksAreLookedUpOnceUntilAnImageChanges)
+{
+    struct CountingServices : TestSupport::FakeSceneServices {
+        std::shared_ptr<Image> GetImage(const std::string& idOrPath) override
+        {
+            ++lookUps;
+            return FakeSceneServices::GetImage(idOrPath);
+        }
+        int lookUps = 0;
+    };
+    const auto services = std::make_shared<CountingServices>();
+    SetSceneServices(services);
+    services->AddImage("N", 20, 10);
+    services->AddImage("O", 20, 10);
+    mButton->SetNormalImage("N");
+    mButton->SetOverImage("O");
+    const auto draw = [&] {
+        RecordingGraphics g;
+        g.images = services->images;
+        mButton->Draw(g);
+        return g.lines;
+    };
+    EXPECT_EQ(draw(), Lines{"N at 110,105 alpha 255"});
+    EXPECT_EQ(draw(), Lines{"N at 110,105 alpha 255"});
+    mButton->SetMouseOver(true);
+    EXPECT_EQ(draw(), Lines{"O at 110,105 alpha 255"});
+    mButton->SetMouseOver(false);
+    EXPECT_EQ(draw(), Lines{"N at 110,105 alpha 255"});
+    EXPECT_EQ(services->lookUps, 2);
+    // A new picture under the id (announced, as the resource manager does) is drawn.
+    services->AddImage("N", 30, 10);
+    EXPECT_EQ(draw(), Lines{"N at 115,105 alpha 255"});
+    EXPECT_EQ(services->lookUps, 3);
+    SetSceneServices(nullptr);
+}
+
+// A button's image is placed by its transform's rotation and scale about the
+// image's centre: the product rotation x scale x translation, element for
+// element, whether turned or not.
+TEST_F(ButtonWidgetTest, TheImageIsTurnedAndScaledAboutItsCentre)
+{
+    struct MatrixGraphics : Graphics {
+        void DrawImageMatrixEx(Image*, const Matrix3x3* m, const DrawParams*) override { matrices.push_back(*m); }
+        std::vector<Matrix3x3> matrices;
+    };
+    TestSupport::InstalledPixelServices services;
+    const auto image = services->AddImage("N", 20, 10);
+    mButton->SetNormalImage("N");
+    struct Case {
+        float rotation;
+        float scaleX;
+        float scaleY;
+    } const cases[] = {{0.0f, 1.0f, 1.0f}, {0.0f, 1.5f, 0.5f}, {0.5f, 1.0f, 1.0f}, {2.0f, 0.75f, 2.0f}};
+    for (const Case& c : cases) {
+        const Matrix3 turn = Matrix3::MakeRotation(c.rotation).Multiply(Matrix3::MakeScale(c.scaleX, c.scaleY));
+        mButton->SetTransform(turn);
+        MatrixGraphics drawn;
+        mButton->Draw(drawn);
+        MatrixGraphics expected;
+        expected.DrawImageTransformed(image.get(), turn.Multiply(Matrix3::MakeTranslation(110.0f, 105.0f)), 0.0f,
+                                      0.0f);
+        ASSERT_EQ(drawn.matrices.size(), 1u) << c.rotation;
+        for (int i = 0; i < 9; ++i)
+            EXPECT_EQ(drawn.matrices[0].m[i], expected.matrices[0].m[i]) << c.rotation << " " << c.scaleX << " " << i;
+    }
+}
+
 TEST_F(ButtonWidgetTest, ImagelessButtonsDrawABevelUnlessTold)
 {
     struct Case {

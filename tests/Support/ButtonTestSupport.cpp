@@ -23,6 +23,7 @@ std::shared_ptr<TestImage> PixelSceneServices::AddPixelImage(const std::string& 
     auto image = std::make_shared<TestImage>();
     image->CreateFromPixels(pixels.data(), width, height);
     pixelImages[id] = image;
+    Vela::SceneImagesChanged();
     return image;
 }
 

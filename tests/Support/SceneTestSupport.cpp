@@ -33,6 +33,8 @@ std::shared_ptr<Vela::NullImage> FakeSceneServices::AddImage(const std::string& 
     // Without a texture the quad is in pixels: a source rectangle maps to its own pixels.
     image->UpdateUVs();
     images[id] = image;
+    // As the resource manager does: a button may keep the image an id gave.
+    Vela::SceneImagesChanged();
     return image;
 }
 
