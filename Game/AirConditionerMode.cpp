@@ -1,6 +1,6 @@
 #include "Game/AirConditionerMode.h"
 
-#include "Framework/Scene/Clip.h"
+#include "Scene/Clip.h"
 
 const std::string& AirConditionerModeName(int mode)
 {

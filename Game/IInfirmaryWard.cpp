@@ -1,6 +1,6 @@
 #include "Game/IInfirmaryWard.h"
 
-#include "Common/IGame.h"
+#include "Engine/IGame.h"
 
 std::shared_ptr<IInfirmaryWard> IInfirmaryWard::Of(const std::shared_ptr<IGame>& game)
 {

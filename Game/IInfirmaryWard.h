@@ -5,7 +5,7 @@
 // things when the game is not a ward (tests, the clinic).
 #pragma once
 
-#include "Framework/VelaVector2.h"
+#include "Base/Math/VelaVector2.h"
 
 #include <functional>
 #include <memory>

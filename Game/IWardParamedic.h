@@ -3,7 +3,7 @@
 // before setting off.
 #pragma once
 
-#include "Common/World/TCharacter.h"
+#include "World/TCharacter.h"
 
 #include <memory>
 

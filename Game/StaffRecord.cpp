@@ -1,10 +1,10 @@
 #include "Game/StaffRecord.h"
 
-#include "Common/IGame.h"
-#include "Common/TCharacterConfig.h"
-#include "Common/TConfig.h"
-#include "Framework/Log.h"
-#include "Framework/Scene/Clip.h"
+#include "Engine/IGame.h"
+#include "Engine/Config/TCharacterConfig.h"
+#include "Engine/Config/TConfig.h"
+#include "Base/Log.h"
+#include "Scene/Clip.h"
 
 std::shared_ptr<TCharacterConfig> FindStaffRecord(const std::shared_ptr<IGame>& game, const std::string& key,
                                                   const std::shared_ptr<Vela::Clip>& clip)

@@ -17,8 +17,8 @@
 // bought record and its stored grades.
 #pragma once
 
-#include "Common/IGame.h"
-#include "Common/TGameBase.h"
+#include "Engine/IGame.h"
+#include "Engine/TGameBase.h"
 
 #include <climits>
 #include <memory>

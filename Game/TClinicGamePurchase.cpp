@@ -1,15 +1,15 @@
 // The clinic's purchases: prices, the selection of an upgrade button, buying
 // a grade, cancelling the buy dialog, the reset, and the check of the grades
 // a profile brings along.
-#include "Common/GameplayLog.h"
-#include "Common/TConfig.h"
-#include "Common/TGameProfile.h"
-#include "Common/TTutorial.h"
-#include "Common/TUpgradeConfig.h"
-#include "Framework/Log.h"
-#include "Framework/Scene/ClipHelpers.h"
-#include "Framework/Scene/Scene.h"
-#include "Framework/Widgets/TButton.h"
+#include "Engine/GameplayLog.h"
+#include "Engine/Config/TConfig.h"
+#include "Engine/Profiles/TGameProfile.h"
+#include "Engine/TTutorial.h"
+#include "Engine/Config/TUpgradeConfig.h"
+#include "Base/Log.h"
+#include "Scene/ClipHelpers.h"
+#include "Scene/Scene.h"
+#include "Widgets/TButton.h"
 #include "Game/TClinicGame.h"
 #include "Game/TInfirmaryGameDescription.h"
 

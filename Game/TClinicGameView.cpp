@@ -3,19 +3,19 @@
 // in their stored grade; items not bought as faint previews, in full colour
 // while their button is under the pointer; and the tooltip beside the
 // hovered button.
-#include "Common/Menus/MenuHelpers.h"
-#include "Common/TApplication.h"
-#include "Common/TConfig.h"
-#include "Common/TGameProfile.h"
-#include "Common/TTutorial.h"
-#include "Common/TUpgradeConfig.h"
-#include "Framework/Scene/ClipHelpers.h"
-#include "Framework/Scene/ImageExRenderable.h"
-#include "Framework/Scene/Scene.h"
-#include "Framework/Scene/Variable.h"
-#include "Framework/Widgets/TButton.h"
-#include "Framework/Widgets/TButtonController.h"
-#include "Framework/Widgets/TButtonEx.h"
+#include "Engine/Menus/MenuHelpers.h"
+#include "Engine/TApplication.h"
+#include "Engine/Config/TConfig.h"
+#include "Engine/Profiles/TGameProfile.h"
+#include "Engine/TTutorial.h"
+#include "Engine/Config/TUpgradeConfig.h"
+#include "Scene/ClipHelpers.h"
+#include "Scene/ImageExRenderable.h"
+#include "Scene/Scene.h"
+#include "Scene/Variable.h"
+#include "Widgets/TButton.h"
+#include "Widgets/TButtonController.h"
+#include "Widgets/TButtonEx.h"
 #include "Game/TClinicGame.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "Game/TInfirmary.h"
 
-#include "Framework/Widgets/TButton.h"
+#include "Widgets/TButton.h"
 #include "Game/TInfirmaryImpl.h"
 
 // A TInfirmary is always a TInfirmaryImpl: every public operation forwards.

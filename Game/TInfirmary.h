@@ -4,7 +4,7 @@
 // operation here forwards to it.
 #pragma once
 
-#include "Common/IGame.h"
+#include "Engine/IGame.h"
 #include "Game/IInfirmaryWard.h"
 
 #include <memory>

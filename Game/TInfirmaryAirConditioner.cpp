@@ -1,14 +1,14 @@
 #include "Game/TInfirmaryAirConditioner.h"
 
-#include "Common/IGame.h"
-#include "Common/TGameBase.h"
-#include "Framework/Log.h"
-#include "Framework/Random.h"
-#include "Framework/Scene/Clip.h"
-#include "Framework/Scene/ClipHelpers.h"
-#include "Framework/Scene/Rotator.h"
-#include "Framework/Scene/Scene.h"
-#include "Framework/Scene/Variable.h"
+#include "Engine/IGame.h"
+#include "Engine/TGameBase.h"
+#include "Base/Log.h"
+#include "Base/Math/Random.h"
+#include "Scene/Clip.h"
+#include "Scene/ClipHelpers.h"
+#include "Scene/Rotator.h"
+#include "Scene/Scene.h"
+#include "Scene/Variable.h"
 
 #include <cmath>
 

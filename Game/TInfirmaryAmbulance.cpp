@@ -1,6 +1,6 @@
 #include "Game/TInfirmaryAmbulance.h"
 
-#include "Framework/Log.h"
+#include "Base/Log.h"
 #include "Game/TInfirmaryAmbulanceCar.h"
 #include "Game/VehicleDelivery.h"
 #include "Game/WardSound.h"

@@ -1,8 +1,8 @@
 #include "Game/TInfirmaryCart.h"
 
-#include "Common/World/TItem.h"
-#include "Framework/Log.h"
-#include "Framework/Scene/Clip.h"
+#include "World/TItem.h"
+#include "Base/Log.h"
+#include "Scene/Clip.h"
 #include "Game/TInfirmaryItem.h"
 
 #include <algorithm>

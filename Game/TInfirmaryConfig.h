@@ -5,7 +5,7 @@
 // schedule finds them by name).
 #pragma once
 
-#include "Common/TConfig.h"
+#include "Engine/Config/TConfig.h"
 
 class TInfirmaryConfig : public TConfig {
 public:

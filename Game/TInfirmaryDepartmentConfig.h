@@ -3,7 +3,7 @@
 // room, and every entry of "Rooms" must be a number.
 #pragma once
 
-#include "Common/TBaseConfig.h"
+#include "Engine/Config/TBaseConfig.h"
 
 #include <vector>
 

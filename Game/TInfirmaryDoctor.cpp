@@ -1,7 +1,7 @@
 #include "Game/TInfirmaryDoctor.h"
 
-#include "Common/TRoomConfig.h"
-#include "Common/World/CharacterAnimation.h"
+#include "Engine/Config/TRoomConfig.h"
+#include "World/CharacterAnimation.h"
 #include "Game/IInfirmaryWard.h"
 #include "Game/StaffRecord.h"
 #include "Game/TInfirmarySurgeryRoom.h"

@@ -3,7 +3,7 @@
 // bought upgrade only (every doctor gives the same time).
 #pragma once
 
-#include "Common/World/TCharacter.h"
+#include "World/TCharacter.h"
 #include "Game/IWardDoctor.h"
 
 #include <memory>

@@ -7,7 +7,7 @@
 // main menu: the screen never stays up without a world.
 #pragma once
 
-#include "Common/TGameBase.h"
+#include "Engine/TGameBase.h"
 
 #include <cstdint>
 #include <memory>

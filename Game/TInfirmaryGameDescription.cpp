@@ -1,6 +1,6 @@
 #include "Game/TInfirmaryGameDescription.h"
 
-#include "Common/TGameDescription.h"
+#include "Engine/TGameDescription.h"
 #include "Game/TClinicGame.h"
 #include "Game/TInfirmaryGame.h"
 #include "Game/TInfirmaryProfile.h"

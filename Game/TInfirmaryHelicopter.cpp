@@ -1,11 +1,11 @@
 #include "Game/TInfirmaryHelicopter.h"
 
-#include "Common/IGame.h"
-#include "Common/TGameBase.h"
-#include "Common/World/TSlidingDoor.h"
-#include "Framework/Log.h"
-#include "Framework/Scene/Clip.h"
-#include "Framework/Scene/Scene.h"
+#include "Engine/IGame.h"
+#include "Engine/TGameBase.h"
+#include "World/TSlidingDoor.h"
+#include "Base/Log.h"
+#include "Scene/Clip.h"
+#include "Scene/Scene.h"
 #include "Game/VehicleDelivery.h"
 #include "Game/WardSound.h"
 

@@ -20,7 +20,7 @@
 // by piece, reach it without a wall of accessors.
 #pragma once
 
-#include "Framework/VelaVector2.h"
+#include "Base/Math/VelaVector2.h"
 #include "Game/TInfirmary.h"
 
 #include <deque>

@@ -4,16 +4,16 @@
 // patience meter). Everything missing makes its step do nothing.
 #include "Game/TInfirmaryImpl.h"
 
-#include "Common/TApplication.h"
-#include "Common/TGameBase.h"
-#include "Common/TGameProfile.h"
-#include "Common/TProfileManager.h"
-#include "Common/World/TPatience.h"
-#include "Framework/Scene/Clip.h"
-#include "Framework/Scene/ClipHelpers.h"
-#include "Framework/Scene/CommandManager.h"
-#include "Framework/Scene/Scene.h"
-#include "Framework/Widgets/TButton.h"
+#include "Engine/TApplication.h"
+#include "Engine/TGameBase.h"
+#include "Engine/Profiles/TGameProfile.h"
+#include "Engine/Profiles/TProfileManager.h"
+#include "World/TPatience.h"
+#include "Scene/Clip.h"
+#include "Scene/ClipHelpers.h"
+#include "Scene/CommandManager.h"
+#include "Scene/Scene.h"
+#include "Widgets/TButton.h"
 #include "Game/TInfirmaryPatient.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
 #include "Game/TInfirmaryIntruder.h"
 
-#include "Common/World/CharacterAnimation.h"
-#include "Common/World/GameScene.h"
-#include "Framework/Random.h"
-#include "Framework/Scene/Graph.h"
-#include "Framework/Scene/Scene.h"
+#include "World/CharacterAnimation.h"
+#include "World/GameScene.h"
+#include "Base/Math/Random.h"
+#include "Scene/Graph.h"
+#include "Scene/Scene.h"
 #include "Game/StaffRecord.h"
 #include "Game/WardRandom.h"
 

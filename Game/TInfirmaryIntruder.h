@@ -5,7 +5,7 @@
 // walks at 100 pixels a second whatever its record says.
 #pragma once
 
-#include "Common/World/TCharacter.h"
+#include "World/TCharacter.h"
 
 #include <memory>
 #include <string>

@@ -1,9 +1,9 @@
 #include "Game/TInfirmaryItem.h"
 
-#include "Common/World/GameScene.h"
-#include "Common/World/TRequest.h"
-#include "Framework/Scene/Scene.h"
-#include "Framework/Scene/Variable.h"
+#include "World/GameScene.h"
+#include "World/TRequest.h"
+#include "Scene/Scene.h"
+#include "Scene/Variable.h"
 #include "Game/TInfirmaryItemType.h"
 
 #include <climits>

@@ -4,7 +4,7 @@
 // the library clips "_library.Items.<name>.Item" and ".Request".
 #pragma once
 
-#include "Common/World/TItem.h"
+#include "World/TItem.h"
 
 #include <memory>
 

@@ -7,7 +7,7 @@
 // next node she reaches, without running the action she was walking to.
 #pragma once
 
-#include "Common/World/TPlayerCharacter.h"
+#include "World/TPlayerCharacter.h"
 
 #include <memory>
 #include <vector>

@@ -7,7 +7,7 @@
 // unit is broken, switching at once even in the middle of an animation.
 #pragma once
 
-#include "Common/World/TCharacter.h"
+#include "World/TCharacter.h"
 #include "Game/IWardParamedic.h"
 
 #include <memory>

@@ -14,8 +14,8 @@
 // continuation last and call it when their work is done.
 #pragma once
 
-#include "Common/TRequestConfig.h"
-#include "Common/World/TCustomer.h"
+#include "Engine/Config/TRequestConfig.h"
+#include "World/TCustomer.h"
 
 #include <deque>
 #include <functional>

@@ -1,8 +1,8 @@
 #include "Game/TInfirmaryPatientConfig.h"
 
-#include "Common/ConfigText.h"
-#include "Framework/Log.h"
-#include "Framework/Scene/Variable.h"
+#include "Engine/Config/ConfigText.h"
+#include "Base/Log.h"
+#include "Scene/Variable.h"
 #include "Game/TInfirmaryItemType.h"
 
 bool TInfirmaryPatientConfig::GetRequestId(const std::string& requestName, int& id) const

@@ -4,7 +4,7 @@
 // Request names are the names of the item-type table.
 #pragma once
 
-#include "Common/TCustomerConfig.h"
+#include "Engine/Config/TCustomerConfig.h"
 
 #include <string>
 

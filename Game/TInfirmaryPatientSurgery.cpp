@@ -3,13 +3,13 @@
 // the patient waiting on the way until the laundry left on its bed has been
 // taken. Two joins wait for both branches: before the operation, and before
 // the patient counts as back in bed.
-#include "Common/IGame.h"
-#include "Common/World/GameScene.h"
-#include "Common/World/TPatience.h"
-#include "Framework/Random.h"
-#include "Framework/Scene/Clip.h"
-#include "Framework/Scene/Graph.h"
-#include "Framework/Scene/Scene.h"
+#include "Engine/IGame.h"
+#include "World/GameScene.h"
+#include "World/TPatience.h"
+#include "Base/Math/Random.h"
+#include "Scene/Clip.h"
+#include "Scene/Graph.h"
+#include "Scene/Scene.h"
 #include "Game/IInfirmaryWard.h"
 #include "Game/IWardDoctor.h"
 #include "Game/IWardParamedic.h"

@@ -8,7 +8,7 @@
 // pixels a second and is made with the "Intruder" character record.
 #pragma once
 
-#include "Common/World/TCharacter.h"
+#include "World/TCharacter.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 #include "Game/TInfirmaryPointEffect.h"
 
-#include "Framework/Scene/ClipHelpers.h"
+#include "Scene/ClipHelpers.h"
 #include "Game/TInfirmaryImpl.h"
 
 namespace {

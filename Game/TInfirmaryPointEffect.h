@@ -4,7 +4,7 @@
 // count before the points (" x3   +300"), used by the laundry hand-in.
 #pragma once
 
-#include "Common/TPointEffect.h"
+#include "Engine/TPointEffect.h"
 
 #include <memory>
 #include <string>

@@ -3,7 +3,7 @@
 // special points), and the clinic writes its upgrade keys through it.
 #pragma once
 
-#include "Common/TGameProfile.h"
+#include "Engine/Profiles/TGameProfile.h"
 
 #include <memory>
 #include <string>

@@ -1,8 +1,8 @@
 #include "Game/TInfirmaryProgressBar.h"
 
-#include "Framework/Scene/Clip.h"
-#include "Framework/Scene/ClipHelpers.h"
-#include "Framework/Scene/ImageExRenderable.h"
+#include "Scene/Clip.h"
+#include "Scene/ClipHelpers.h"
+#include "Scene/ImageExRenderable.h"
 
 #include <algorithm>
 

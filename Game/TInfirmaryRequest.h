@@ -2,7 +2,7 @@
 // The request's type is the type id of the item it carries.
 #pragma once
 
-#include "Common/World/TVisualRequest.h"
+#include "World/TVisualRequest.h"
 
 #include <memory>
 

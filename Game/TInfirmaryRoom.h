@@ -8,7 +8,7 @@
 // room each frame and tells it whether the pointer lights or highlights it.
 #pragma once
 
-#include "Common/World/TRoomBase.h"
+#include "World/TRoomBase.h"
 #include "Game/IInfirmaryPetRoom.h"
 
 #include <memory>

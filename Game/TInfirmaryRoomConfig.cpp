@@ -1,8 +1,8 @@
 #include "Game/TInfirmaryRoomConfig.h"
 
-#include "Common/ConfigText.h"
-#include "Framework/Log.h"
-#include "Framework/Scene/Variable.h"
+#include "Engine/Config/ConfigText.h"
+#include "Base/Log.h"
+#include "Scene/Variable.h"
 
 const char* const TInfirmaryRoomConfig::kTypeNames[9] = {
     "Front",           "FrontLeft",          "FrontRight",        "SkewLeft",           "SkewRight",

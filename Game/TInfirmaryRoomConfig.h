@@ -3,7 +3,7 @@
 // pose type, the name of its clip and the size of its click area.
 #pragma once
 
-#include "Common/TRoomConfig.h"
+#include "Engine/Config/TRoomConfig.h"
 
 #include <string>
 

@@ -6,7 +6,7 @@
 // once per change of direction, and only with a patient inside.
 #pragma once
 
-#include "Common/World/TRoomBase.h"
+#include "World/TRoomBase.h"
 #include "Game/IWardSurgeryRoom.h"
 
 #include <memory>

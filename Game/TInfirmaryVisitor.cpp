@@ -1,6 +1,6 @@
 #include "Game/TInfirmaryVisitor.h"
 
-#include "Common/World/CharacterAnimation.h"
+#include "World/CharacterAnimation.h"
 #include "Game/StaffRecord.h"
 
 std::shared_ptr<TInfirmaryVisitor> TInfirmaryVisitor::Create(const std::shared_ptr<IGame>& game,

@@ -2,7 +2,7 @@
 // a visit, stays, and walks out again, as the patient's visit errand directs.
 #pragma once
 
-#include "Common/World/TCharacter.h"
+#include "World/TCharacter.h"
 
 #include <memory>
 

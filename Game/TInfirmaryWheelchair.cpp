@@ -1,9 +1,9 @@
 #include "Game/TInfirmaryWheelchair.h"
 
-#include "Framework/Log.h"
-#include "Framework/Scene/Clip.h"
-#include "Framework/Scene/ClipHelpers.h"
-#include "Framework/Scene/ImageExRenderable.h"
+#include "Base/Log.h"
+#include "Scene/Clip.h"
+#include "Scene/ClipHelpers.h"
+#include "Scene/ImageExRenderable.h"
 
 namespace {
 

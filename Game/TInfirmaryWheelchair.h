@@ -3,7 +3,7 @@
 // it rolls. The patient sits on the visible side's "Patient" child.
 #pragma once
 
-#include "Framework/VelaVector2.h"
+#include "Base/Math/VelaVector2.h"
 
 #include <memory>
 

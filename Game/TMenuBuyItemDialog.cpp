@@ -1,11 +1,11 @@
 #include "Game/TMenuBuyItemDialog.h"
 
-#include "Common/TApplication.h"
-#include "Common/TGameProfile.h"
-#include "Common/TProfileManager.h"
-#include "Framework/Scene/ClipHelpers.h"
-#include "Framework/Scene/Scene.h"
-#include "Framework/Widgets/TButton.h"
+#include "Engine/TApplication.h"
+#include "Engine/Profiles/TGameProfile.h"
+#include "Engine/Profiles/TProfileManager.h"
+#include "Scene/ClipHelpers.h"
+#include "Scene/Scene.h"
+#include "Widgets/TButton.h"
 #include "Game/TClinicGame.h"
 
 #include <array>

@@ -5,7 +5,7 @@
 // clinic. It closes itself through its layout's buttons ("dialog" = back).
 #pragma once
 
-#include "Common/TMenuBase.h"
+#include "Engine/TMenuBase.h"
 
 class TClinicGame;
 

@@ -1,8 +1,8 @@
 #include "Game/VehicleDelivery.h"
 
-#include "Common/IGame.h"
-#include "Common/World/TDoorBase.h"
-#include "Framework/Scene/CommandManager.h"
+#include "Engine/IGame.h"
+#include "World/TDoorBase.h"
+#include "Scene/CommandManager.h"
 
 namespace {
 

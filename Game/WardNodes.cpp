@@ -1,9 +1,9 @@
 #include "Game/WardNodes.h"
 
-#include "Common/World/GameScene.h"
-#include "Framework/Scene/Clip.h"
-#include "Framework/Scene/Graph.h"
-#include "Framework/Scene/Scene.h"
+#include "World/GameScene.h"
+#include "Scene/Clip.h"
+#include "Scene/Graph.h"
+#include "Scene/Scene.h"
 
 #include <cctype>
 

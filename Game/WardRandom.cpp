@@ -1,6 +1,6 @@
 #include "Game/WardRandom.h"
 
-#include "Framework/Random.h"
+#include "Base/Math/Random.h"
 
 float WardRandomSeconds(float span, float least)
 {

@@ -1,7 +1,7 @@
 #include "Game/WardSound.h"
 
-#include "Common/IGame.h"
-#include "Common/TGameBase.h"
+#include "Engine/IGame.h"
+#include "Engine/TGameBase.h"
 
 void PlayWardSound(const std::shared_ptr<IGame>& game, const std::string& soundId)
 {

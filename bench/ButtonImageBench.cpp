@@ -6,13 +6,13 @@
 // resource manager. Both sides run in one process, interleaved (the order
 // swaps every iteration), after a warm-up of each; every answer is checked
 // against the other side's.
-#include "Framework/Pak.h"
-#include "Framework/ResourceManager.h"
-#include "Framework/Scene/SceneImageCache.h"
-#include "Framework/Scene/SceneServices.h"
-#include "Framework/StringTable.h"
-#include "Renderer/Renderer/NullRenderer.h"
-#include "Renderer/Renderer/RendererAccess.h"
+#include "Base/Files/Pak.h"
+#include "Scene/Resources/ResourceManager.h"
+#include "Scene/SceneImageCache.h"
+#include "Scene/SceneServices.h"
+#include "Base/Text/StringTable.h"
+#include "Renderer/NullRenderer.h"
+#include "Renderer/RendererAccess.h"
 #include "tests/Support/PackSceneServices.h"
 
 #include <benchmark/benchmark.h>

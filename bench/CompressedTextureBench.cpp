@@ -1,8 +1,8 @@
 // Software decoding speed of compressed textures: DXT5 read-back of a whole
 // 256 x 256 level, and PVRTC decompression at both rates.
-#include "Renderer/Renderer/DxtDecoder.h"
-#include "Renderer/Renderer/PvrtcDecoder.h"
-#include "Renderer/Renderer/TextureType.h"
+#include "Renderer/ImageFiles/DxtDecoder.h"
+#include "Renderer/ImageFiles/PvrtcDecoder.h"
+#include "Renderer/TextureType.h"
 
 #include <benchmark/benchmark.h>
 

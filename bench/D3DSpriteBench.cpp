@@ -5,15 +5,15 @@
 // Direct3D run reports "vs_gl" (above 1 means faster than OpenGL).
 //
 // Headless by default (SDL_VIDEODRIVER=offscreen unless set); vertical sync off.
-#include "Framework/Random.h"
+#include "Base/Math/Random.h"
 #include "Platform/Window.h"
-#include "Renderer/Renderer/DirectX/D3DRenderer.h"
-#include "Renderer/Renderer/DirectX/RendererModule.h"
-#include "Renderer/Renderer/Graphics.h"
-#include "Renderer/Renderer/Image.h"
-#include "Renderer/Renderer/OpenGl/GlWinRenderer.h"
-#include "Renderer/Renderer/OsData.h"
-#include "Renderer/Renderer/RendererAccess.h"
+#include "Renderer/DirectX/D3DRenderer.h"
+#include "Renderer/DirectX/RendererModule.h"
+#include "Renderer/Graphics.h"
+#include "Renderer/Image.h"
+#include "Renderer/OpenGl/GlWinRenderer.h"
+#include "Renderer/OsData.h"
+#include "Renderer/RendererAccess.h"
 
 #include <benchmark/benchmark.h>
 

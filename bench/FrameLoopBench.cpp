@@ -1,9 +1,9 @@
 // One pass of the main loop (message pump, deferred window messages, update,
 // cursor, draw) with a small application on the null renderer, headless and on
 // the virtual clock so that frame pacing costs no real time.
-#include "Framework/System.h"
-#include "Framework/VelaAppBase.h"
-#include "Framework/Widgets/Widget.h"
+#include "App/System.h"
+#include "App/VelaAppBase.h"
+#include "Widgets/Widget.h"
 #include "Platform/Clock.h"
 #include "Platform/Window.h"
 

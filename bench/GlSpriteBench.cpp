@@ -23,15 +23,15 @@
 // of the second over the first).
 //
 // Headless by default (SDL_VIDEODRIVER=offscreen unless set); vertical sync off.
-#include "Framework/Random.h"
+#include "Base/Math/Random.h"
 #include "Platform/Window.h"
-#include "Renderer/Renderer/FrameScope.h"
-#include "Renderer/Renderer/Graphics.h"
-#include "Renderer/Renderer/Matrix3.h"
-#include "Renderer/Renderer/OpenGl/GlImage.h"
-#include "Renderer/Renderer/OpenGl/GlWinRenderer.h"
-#include "Renderer/Renderer/OsData.h"
-#include "Renderer/Renderer/RendererAccess.h"
+#include "Renderer/FrameScope.h"
+#include "Renderer/Graphics.h"
+#include "Renderer/Matrix3.h"
+#include "Renderer/OpenGl/GlImage.h"
+#include "Renderer/OpenGl/GlWinRenderer.h"
+#include "Renderer/OsData.h"
+#include "Renderer/RendererAccess.h"
 
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>

@@ -9,10 +9,10 @@
 #include "../tests/Support/RecordingRenderer.cpp"
 #include "../tests/Support/TestImage.cpp"
 
-#include "Framework/Pak.h"
-#include "Renderer/Renderer/Graphics.h"
-#include "Renderer/Renderer/RendererAccess.h"
-#include "Renderer/Renderer/SimpleFont.h"
+#include "Base/Files/Pak.h"
+#include "Renderer/Graphics.h"
+#include "Renderer/RendererAccess.h"
+#include "Renderer/SimpleFont.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,8 +2,8 @@
 // beside a plain libpng / libjpeg decode of the same bytes for comparison.
 // The picture is a generated 1024 x 1024 one: gradients with a little
 // deterministic grain, so that neither format compresses it to nothing.
-#include "Renderer/Renderer/JpegReader.h"
-#include "Renderer/Renderer/PngReader.h"
+#include "Renderer/ImageFiles/JpegReader.h"
+#include "Renderer/ImageFiles/PngReader.h"
 #include "tests/Support/ImageEncoders.h"
 
 #include <benchmark/benchmark.h>

@@ -2,12 +2,12 @@
 // through the input manager, the widget listener's mapping through the zoom
 // manager (full screen, letterboxed) and the widget manager's hover and hit
 // search, over a tree of 500 widgets (50 panels of 9 buttons each).
-#include "Framework/System.h"
-#include "Framework/Widgets/WidgManInputListener.h"
-#include "Framework/Widgets/Win32InputManager.h"
-#include "Framework/Widgets/WinZoomManager.h"
-#include "Framework/Widgets/Widget.h"
-#include "Framework/Widgets/WidgetManager.h"
+#include "App/System.h"
+#include "Widgets/WidgManInputListener.h"
+#include "Widgets/Win32InputManager.h"
+#include "Widgets/WinZoomManager.h"
+#include "Widgets/Widget.h"
+#include "Widgets/WidgetManager.h"
 #include "Platform/Messages.h"
 
 #include <benchmark/benchmark.h>

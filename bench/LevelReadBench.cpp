@@ -11,9 +11,9 @@
 // (the machine may be shared); "growth" is large over small (1.0 is linear;
 // the old split gave about eight times more per arrival). Freed memory stays
 // in the process, so that neither side pays page faults for fresh mappings.
-#include "Common/TLevelConfig.h"
-#include "Framework/Scene/Scene.h"
-#include "Framework/Scene/Variable.h"
+#include "Engine/Config/TLevelConfig.h"
+#include "Scene/Scene.h"
+#include "Scene/Variable.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>

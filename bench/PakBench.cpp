@@ -1,7 +1,7 @@
 // Cost of a name look-up in a folder of 2000 files: a name found in its
 // portable form, one found only by the case-blind match, and a missing one
 // (readers probe for alternative files, so misses are common).
-#include "Framework/Pak.h"
+#include "Base/Files/Pak.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // Saving and loading a player profile of 200 keys, in memory and through the
 // store's files (temporary file, flush to disk, rename).
-#include "Framework/PlayerProfile.h"
-#include "Framework/ProfileFile.h"
-#include "Framework/ProfileManager.h"
+#include "Base/Profiles/PlayerProfile.h"
+#include "Base/Profiles/ProfileFile.h"
+#include "Base/Profiles/ProfileManager.h"
 #include <benchmark/benchmark.h>
 
 #include <filesystem>

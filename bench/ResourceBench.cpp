@@ -6,17 +6,17 @@
 // cores the background side kept busy and the machine's load average: on a
 // shared machine the ratio cannot exceed what the process was given.
 #include "Platform/AllocatorTuning.h"
-#include "Framework/CriticalSection.h"
-#include "Framework/Pak.h"
-#include "Framework/ResourceManager.h"
-#include "Framework/cResGroup.h"
-#include "Framework/cResInstance.h"
-#include "Renderer/Renderer/Image.h"
-#include "Renderer/Renderer/ImageFileGlue.h"
-#include "Renderer/Renderer/NullRenderer.h"
-#include "Renderer/Renderer/RendererAccess.h"
-#include "Renderer/Renderer/RendererLock.h"
-#include "Renderer/Renderer/SimpleFont.h"
+#include "Base/Threads/CriticalSection.h"
+#include "Base/Files/Pak.h"
+#include "Scene/Resources/ResourceManager.h"
+#include "Scene/Resources/cResGroup.h"
+#include "Scene/Resources/cResInstance.h"
+#include "Renderer/Image.h"
+#include "Renderer/ImageFiles/ImageFileGlue.h"
+#include "Renderer/NullRenderer.h"
+#include "Renderer/RendererAccess.h"
+#include "Renderer/RendererLock.h"
+#include "Renderer/SimpleFont.h"
 
 #include "../tests/Support/ImageEncoders.h"
 

@@ -5,12 +5,12 @@
 // the time per item is the cost per character per frame. Run both in one
 // process, interleaved:
 //   WardWalkBench --benchmark_enable_random_interleaving=true --benchmark_repetitions=5
-#include "Common/TCharacterConfig.h"
-#include "Common/World/CharacterAnimation.h"
-#include "Common/World/TCharacter.h"
-#include "Framework/Scene/Clip.h"
-#include "Framework/Scene/Graph.h"
-#include "Framework/Scene/Scene.h"
+#include "Engine/Config/TCharacterConfig.h"
+#include "World/CharacterAnimation.h"
+#include "World/TCharacter.h"
+#include "Scene/Clip.h"
+#include "Scene/Graph.h"
+#include "Scene/Scene.h"
 #include "tests/Support/WorldTestSupport.h"
 
 #include <benchmark/benchmark.h>

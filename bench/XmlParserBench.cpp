@@ -21,8 +21,8 @@
 // is parsed several times in a row per timing (about 64 KB of input), and the
 // pack's timings are the thread's CPU time, so that neither the clock's cost
 // nor another process's turn on the core falls on one side more than the other.
-#include "Framework/Pak.h"
-#include "Framework/XMLParser.h"
+#include "Base/Files/Pak.h"
+#include "Base/Xml/XMLParser.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>

@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the 1-bit BMP hit-mask reader: a mask within the
 // size limit whose bit vector covers every pixel, or none with a reason.
-#include "Renderer/Renderer/ImageLib.h"
-#include "Renderer/Renderer/MonochromeBmpMask.h"
+#include "Renderer/ImageFiles/ImageLib.h"
+#include "Renderer/ImageFiles/MonochromeBmpMask.h"
 
 #include <cstdlib>
 

@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the ".dds" reader and decodes what it accepts,
 // reading back a rectangle chosen by the header's reserved bytes.
-#include "Renderer/Renderer/DdsFile.h"
-#include "Renderer/Renderer/DxtDecoder.h"
-#include "Renderer/Renderer/TextureType.h"
+#include "Renderer/ImageFiles/DdsFile.h"
+#include "Renderer/ImageFiles/DxtDecoder.h"
+#include "Renderer/TextureType.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Throws arbitrary bytes at the bitmap-font descriptor reader, then measures
 // with whatever glyphs came out: no crash, no overflow, no endless loop.
-#include "Renderer/Renderer/SimpleFont.h"
+#include "Renderer/SimpleFont.h"
 #include "FuzzLargeFile.h"
 #include "FuzzQuietRun.h"
 

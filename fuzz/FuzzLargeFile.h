@@ -12,7 +12,7 @@
 // process, removed at exit).
 #pragma once
 
-#include "Framework/Pak.h"
+#include "Base/Files/Pak.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -4,7 +4,7 @@
 // own work, and filled the fuzzer's output with them.
 #pragma once
 
-#include "Framework/Log.h"
+#include "Base/Log.h"
 
 namespace FuzzQuietRun {
 

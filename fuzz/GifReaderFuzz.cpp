@@ -1,4 +1,4 @@
-#include "Renderer/Renderer/GifReader.h"
+#include "Renderer/ImageFiles/GifReader.h"
 #include "fuzz/ImageDecoderCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)

@@ -3,7 +3,7 @@
 // and never read or write out of bounds (the sanitizers watch that).
 #pragma once
 
-#include "Renderer/Renderer/ImageLib.h"
+#include "Renderer/ImageFiles/ImageLib.h"
 
 #include <cstdlib>
 

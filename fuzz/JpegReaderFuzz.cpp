@@ -1,4 +1,4 @@
-#include "Renderer/Renderer/JpegReader.h"
+#include "Renderer/ImageFiles/JpegReader.h"
 #include "fuzz/ImageDecoderCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)

@@ -1,10 +1,10 @@
 // Feeds arbitrary bytes to the particle-file reader. Whatever it accepts must
 // run as a system (emitting, moving and drawing its particles without a fault)
 // and must write out and read back to the same parameters.
-#include "Framework/Scene/Particles/kpeParticleFile.h"
-#include "Framework/Scene/Particles/kpeParticleSystem.h"
-#include "Renderer/Renderer/Graphics.h"
-#include "Renderer/Renderer/NullImage.h"
+#include "Scene/Particles/kpeParticleFile.h"
+#include "Scene/Particles/kpeParticleSystem.h"
+#include "Renderer/Graphics.h"
+#include "Renderer/NullImage.h"
 #include "FuzzLargeFile.h"
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "Renderer/Renderer/PngReader.h"
+#include "Renderer/ImageFiles/PngReader.h"
 #include "fuzz/ImageDecoderCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)

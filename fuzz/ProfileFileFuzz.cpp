@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the profile-file reader. Whatever it accepts must
 // write out again and read back to the same file: a profile that loads is one
 // that can be saved without change.
-#include "Framework/PlayerProfile.h"
-#include "Framework/ProfileFile.h"
+#include "Base/Profiles/PlayerProfile.h"
+#include "Base/Profiles/ProfileFile.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the ".pvr" reader, keeping PVRTC data compressed
 // and decoding it in software.
-#include "Renderer/Renderer/PvrFile.h"
+#include "Renderer/ImageFiles/PvrFile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Throws arbitrary bytes at the resource-manifest reader: it must answer
 // without crashing or hanging, keep the definitions it read, and report a
 // failure with an error text.
-#include "Framework/ResourceManager.h"
+#include "Scene/Resources/ResourceManager.h"
 #include "FuzzLargeFile.h"
 #include "FuzzQuietRun.h"
 

@@ -3,15 +3,15 @@
 // starting with "IMG") and the default font always exist, so that image and
 // text elements are built too. Include and merge paths reach an empty file
 // layer and find nothing.
-#include "Framework/Scene/ClipHelpers.h"
-#include "Framework/Scene/Graph.h"
-#include "Framework/Scene/Scene.h"
-#include "Framework/Scene/SceneServices.h"
-#include "Renderer/Renderer/Font.h"
-#include "Renderer/Renderer/Graphics.h"
-#include "Renderer/Renderer/NullImage.h"
-#include "Renderer/Renderer/NullRenderer.h"
-#include "Renderer/Renderer/RendererAccess.h"
+#include "Scene/ClipHelpers.h"
+#include "Scene/Graph.h"
+#include "Scene/Scene.h"
+#include "Scene/SceneServices.h"
+#include "Renderer/Font.h"
+#include "Renderer/Graphics.h"
+#include "Renderer/NullImage.h"
+#include "Renderer/NullRenderer.h"
+#include "Renderer/RendererAccess.h"
 #include "FuzzLargeFile.h"
 #include "FuzzQuietRun.h"
 

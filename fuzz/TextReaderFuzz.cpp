@@ -2,7 +2,7 @@
 // operations: byte 0 picks the encoding, byte 1 the script length, the script
 // bytes follow and the rest is the text. Positions must stay inside the
 // buffer and every scan must end.
-#include "Framework/UTFReader.h"
+#include "Base/Xml/UTFReader.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,7 +1,7 @@
 // Software clipping of arbitrary triangle lists: never crashes, always writes
 // whole triangles, never more than four halving passes can make, and keeps
 // every vertex inside the clip rectangle.
-#include "Renderer/Renderer/TriangleClipper.h"
+#include "Renderer/TriangleClipper.h"
 
 #include <cstddef>
 #include <cstdint>

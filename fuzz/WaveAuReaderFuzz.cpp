@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the WAVE and Sun audio readers; a sound they accept
 // is played through a mixer without output for a few frames, at its own rate
 // and at a changed pitch, so odd formats and lengths reach the mixing code.
-#include "Framework/SoundFileReader.h"
+#include "Base/Sound/SoundFileReader.h"
 #include "Platform/AudioDevice.h"
 
 #include <cstddef>

@@ -4,16 +4,16 @@
 // stay inside its text and whose text keeps its length limit.
 //
 // Input: records of 5 bytes: an operation, then four bytes of arguments.
-#include "Framework/System.h"
-#include "Framework/TextEncoding.h"
-#include "Framework/WinServices.h"
-#include "Framework/Widgets/EditWidget.h"
-#include "Framework/Widgets/WidgManInputListener.h"
-#include "Framework/Widgets/Win32InputManager.h"
-#include "Framework/Widgets/WinZoomManager.h"
-#include "Framework/Widgets/WidgetManager.h"
+#include "App/System.h"
+#include "Base/Text/TextEncoding.h"
+#include "Base/WinServices.h"
+#include "Widgets/EditWidget.h"
+#include "Widgets/WidgManInputListener.h"
+#include "Widgets/Win32InputManager.h"
+#include "Widgets/WinZoomManager.h"
+#include "Widgets/WidgetManager.h"
 #include "Platform/Messages.h"
-#include "Renderer/Renderer/Font.h"
+#include "Renderer/Font.h"
 
 #include <cstdint>
 #include <cstdlib>

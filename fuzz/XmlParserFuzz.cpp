@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the XML pull parser and to the string-table reader
 // on top of it. The first byte picks the encoding, whether it is forced,
 // whether attributes are ignored and which reader runs; the rest is the file.
-#include "Framework/PropertiesParser.h"
-#include "Framework/XMLParser.h"
+#include "Base/Xml/PropertiesParser.h"
+#include "Base/Xml/XMLParser.h"
 #include "FuzzLargeFile.h"
 
 #include <cstddef>

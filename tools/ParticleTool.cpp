@@ -8,8 +8,8 @@
 // kpeParticleDescription.h); assignments on the command line come after the
 // description's. Values are checked as the engine checks a file it loads: a
 // value the engine would bound is refused here, so that files say what they do.
-#include "Framework/Scene/Particles/kpeParticleDescription.h"
-#include "Framework/Scene/Particles/kpeParticleFile.h"
+#include "Scene/Particles/kpeParticleDescription.h"
+#include "Scene/Particles/kpeParticleFile.h"
 #include "tools/ToolOutput.h"
 
 #include <cstdio>

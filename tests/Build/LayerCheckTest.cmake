@@ -33,15 +33,15 @@ endfunction()
 
 # The lower layers below, included from above and beside: all allowed.
 set(clean_tree
-    "Platform/Window.h"                 "#pragma once\n"
-    "Framework/Log.h"                   "#pragma once\n#include \"Platform/Window.h\"\n"
-    "Renderer/Renderer/Image.h"         "#pragma once\n#include \"Framework/Log.h\"\n"
-    "Framework/Widgets/Widget.h"        "#pragma once\n#include \"Renderer/Renderer/Image.h\"\n#include \"Framework/ServiceRegistry.h\"\n"
-    "Framework/ServiceRegistry.h"       "#pragma once\n"
-    "Framework/VelaAppBase.h"           "#pragma once\n#include \"Framework/Widgets/Widget.h\"\n"
-    "Common/TApplication.h"             "#pragma once\n#include \"Framework/VelaAppBase.h\"\n#include \"Common/Menus/TMenuMain.h\"\n"
-    "Common/Menus/TMenuMain.h"          "#pragma once\n#include \"Common/TApplication.h\"\n"
-    "Game/TWard.cpp"                    "// #include \"tests/Support/Fake.h\" in a comment is no include\n#include \"Common/TApplication.h\"\n")
+    "Platform/Window.h"          "#pragma once\n"
+    "Base/Log.h"                 "#pragma once\n#include \"Platform/Window.h\"\n"
+    "Renderer/Image.h"           "#pragma once\n#include \"Base/Log.h\"\n"
+    "Widgets/Widget.h"           "#pragma once\n#include \"Renderer/Image.h\"\n#include \"Base/ServiceRegistry.h\"\n"
+    "Base/ServiceRegistry.h"     "#pragma once\n"
+    "App/VelaAppBase.h"          "#pragma once\n#include \"Widgets/Widget.h\"\n"
+    "Engine/TApplication.h"      "#pragma once\n#include \"App/VelaAppBase.h\"\n#include \"Engine/Menus/TMenuMain.h\"\n"
+    "Engine/Menus/TMenuMain.h"   "#pragma once\n#include \"Engine/TApplication.h\"\n"
+    "Game/TWard.cpp"             "// #include \"tests/Support/Fake.h\" in a comment is no include\n#include \"Engine/TApplication.h\"\n")
 write_tree("${WORK}/clean" ${clean_tree})
 run_check("${WORK}/clean" result output)
 if(NOT result EQUAL 0 OR NOT EXISTS "${WORK}/clean/stamp")
@@ -50,14 +50,18 @@ endif()
 
 # Each case: the file that breaks the rule, its text, and the message expected.
 set(violation_cases
-    "Renderer/Renderer/Image.cpp" "#include \"Renderer/Renderer/Image.h\"\n\n  #  include \"Framework/ImageRes.h\"\n"
-    "Renderer/Renderer/Image.cpp:3: #include \"Framework/ImageRes.h\" reaches up from layer 'renderer' (the renderers) to layer 'scene'"
-    "Framework/Log.cpp" "#include \"Framework/Log.h\"\n#include \"Renderer/Renderer/Image.h\"\n"
-    "Framework/Log.cpp:2: #include \"Renderer/Renderer/Image.h\" reaches up from layer 'base'"
-    "Framework/Widgets/Widget.cpp" "#include \"Framework/Widgets/Widget.h\"\n#include \"Framework/VelaAppBase.h\"\n"
-    "Framework/Widgets/Widget.cpp:2: #include \"Framework/VelaAppBase.h\" reaches up from layer 'scene'"
-    "Common/Menus/TMenuMain.cpp" "#include \"Game/TWard.h\"\n"
-    "Common/Menus/TMenuMain.cpp:1: #include \"Game/TWard.h\" reaches up from layer 'engine' (the engine core and menus) to layer 'game' (the game)"
+    "Renderer/Image.cpp" "#include \"Renderer/Image.h\"\n\n  #  include \"Scene/Resources/ImageRes.h\"\n"
+    "Renderer/Image.cpp:3: #include \"Scene/Resources/ImageRes.h\" reaches up from layer 'renderer' (the renderers) to layer 'scene'"
+    "Base/Log.cpp" "#include \"Base/Log.h\"\n#include \"Renderer/Image.h\"\n"
+    "Base/Log.cpp:2: #include \"Renderer/Image.h\" reaches up from layer 'base'"
+    "Widgets/Widget.cpp" "#include \"Widgets/Widget.h\"\n#include \"App/VelaAppBase.h\"\n"
+    "Widgets/Widget.cpp:2: #include \"App/VelaAppBase.h\" reaches up from layer 'widgets'"
+    "Scene/Clip.cpp" "#include \"Scene/Clip.h\"\n#include \"Widgets/Widget.h\"\n"
+    "Scene/Clip.cpp:2: #include \"Widgets/Widget.h\" reaches up from layer 'scene' (scenes and particles, with the resources and music they load) to layer 'widgets'"
+    "Engine/TMenuBase.cpp" "#include \"World/TCharacter.h\"\n"
+    "Engine/TMenuBase.cpp:1: #include \"World/TCharacter.h\" reaches up from layer 'engine' (the engine core and menus) to layer 'world'"
+    "Engine/Menus/TMenuMain.cpp" "#include \"Game/TWard.h\"\n"
+    "Engine/Menus/TMenuMain.cpp:1: #include \"Game/TWard.h\" reaches up from layer 'engine' (the engine core and menus) to layer 'game' (the game)"
     "Platform/Window.cpp" "#include \"Platform/Window.h\"\n#include \"tests/Support/Fake.h\"\n"
     "Platform/Window.cpp:2: #include \"tests/Support/Fake.h\" reaches up from layer 'platform'")
 list(LENGTH violation_cases count)

@@ -1,8 +1,8 @@
 // The air conditioner: what a level needs for one, the breakdown cycle with
 // its sound and clips, repairs, and the stage bits of its "group".
-#include "Framework/Random.h"
-#include "Framework/Scene/ImageExRenderable.h"
-#include "Framework/Scene/Rotator.h"
+#include "Base/Math/Random.h"
+#include "Scene/ImageExRenderable.h"
+#include "Scene/Rotator.h"
 #include "Game/TInfirmaryAirConditioner.h"
 #include "Support/WardTestSupport.h"
 

@@ -1,9 +1,9 @@
 // The nurse's cart: slots read from the cart clip and filled in number order,
 // item queries and removals, and the facings that show the cart and the item
 // pictures under each slot's anchor.
-#include "Common/World/TItem.h"
-#include "Framework/Scene/Clip.h"
-#include "Framework/Scene/Scene.h"
+#include "World/TItem.h"
+#include "Scene/Clip.h"
+#include "Scene/Scene.h"
 #include "Game/TInfirmaryCart.h"
 #include "Support/WardStaffSupport.h"
 

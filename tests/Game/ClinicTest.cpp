@@ -1,8 +1,8 @@
 // The clinic screen: hearts from and to the profile, its answers as the
 // running game, where leaving leads, the first-visit flag, a missing clinic
 // file, and the upgrade buttons' looks with the profile summary they leave.
-#include "Common/TTutorial.h"
-#include "Framework/Widgets/TButtonEx.h"
+#include "Engine/TTutorial.h"
+#include "Widgets/TButtonEx.h"
 #include "tests/Support/ClinicSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // through the buy dialog, the reset, and what the profile remembers. A
 // purchase is never completed without its price: not when the hearts are
 // short, not by cancelling after a reset, not from grades a profile claims.
-#include "Framework/Scene/ClipHelpers.h"
-#include "Framework/Scene/ImageExRenderable.h"
+#include "Scene/ClipHelpers.h"
+#include "Scene/ImageExRenderable.h"
 #include "tests/Support/ClinicSupport.h"
 
 #include <gtest/gtest.h>

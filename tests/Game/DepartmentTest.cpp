@@ -1,11 +1,11 @@
 // Departments and their combos: which rooms get a slot, icons of healed
 // patients, grey slots of lost ones, the combo backgrounds and callback, and
 // the departments that cannot be made.
-#include "Common/World/CharacterAnimation.h"
-#include "Common/World/TCharacter.h"
-#include "Framework/Scene/Clip.h"
-#include "Framework/Scene/ImageExRenderable.h"
-#include "Framework/Scene/Scene.h"
+#include "World/CharacterAnimation.h"
+#include "World/TCharacter.h"
+#include "Scene/Clip.h"
+#include "Scene/ImageExRenderable.h"
+#include "Scene/Scene.h"
 #include "Game/TInfirmaryDepartment.h"
 #include "Game/TInfirmaryPatientConfig.h"
 #include "Support/WardStaffSupport.h"

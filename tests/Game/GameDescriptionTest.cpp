@@ -1,4 +1,4 @@
-#include "Common/TGameDescription.h"
+#include "Engine/TGameDescription.h"
 #include "Game/TInfirmaryGameDescription.h"
 
 #include <gtest/gtest.h>

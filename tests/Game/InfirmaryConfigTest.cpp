@@ -1,7 +1,7 @@
 // The ward's records of a level file: which sections become departments,
 // rooms, the surgery room and patient kinds, the fields with their defaults,
 // and every field that leaves a section out.
-#include "Common/TConfig.h"
+#include "Engine/Config/TConfig.h"
 #include "Game/TInfirmaryConfig.h"
 #include "Game/TInfirmaryDepartmentConfig.h"
 #include "Game/TInfirmaryPatientConfig.h"

@@ -1,14 +1,14 @@
 // Patients: states with their poses and entry effects, mood and pose clips,
 // requests with their service times, the patience step, the request
 // sequencer, heal and restless episodes, pets, and the ways of leaving.
-#include "Common/World/CharacterAnimation.h"
-#include "Common/World/GameScene.h"
-#include "Common/World/TPatience.h"
-#include "Common/World/TReceptionSlot.h"
-#include "Framework/Log.h"
-#include "Framework/Random.h"
-#include "Framework/Scene/ImageExRenderable.h"
-#include "Framework/Scene/Graph.h"
+#include "World/CharacterAnimation.h"
+#include "World/GameScene.h"
+#include "World/TPatience.h"
+#include "World/TReceptionSlot.h"
+#include "Base/Log.h"
+#include "Base/Math/Random.h"
+#include "Scene/ImageExRenderable.h"
+#include "Scene/Graph.h"
 #include "Game/TInfirmaryConfig.h"
 #include "Game/TInfirmaryDoctor.h"
 #include "Game/TInfirmaryParamedic.h"

@@ -1,8 +1,8 @@
 // Patient rooms: loading from the level scene, room numbers, masks and the
 // over object, hit tests of single and double rooms, request bubbles with
 // their sounds and bars, flowers and the water splash, visiting pets.
-#include "Common/World/TRequestSource.h"
-#include "Framework/Scene/Graph.h"
+#include "World/TRequestSource.h"
+#include "Scene/Graph.h"
 #include "Game/TInfirmaryProgressBar.h"
 #include "Game/TInfirmaryRequest.h"
 #include "Game/TInfirmaryRoom.h"

@@ -1,11 +1,11 @@
 // Intruders on a small graph with a seeded generator: their first entrance,
 // spot choices, the freeze when clicked, being sent out and coming back, and
 // wards without spots or entrances.
-#include "Common/World/CharacterAnimation.h"
-#include "Framework/Random.h"
-#include "Framework/Scene/Clip.h"
-#include "Framework/Scene/Graph.h"
-#include "Framework/Scene/Scene.h"
+#include "World/CharacterAnimation.h"
+#include "Base/Math/Random.h"
+#include "Scene/Clip.h"
+#include "Scene/Graph.h"
+#include "Scene/Scene.h"
 #include "Game/TInfirmaryIntruder.h"
 #include "Game/WardRandom.h"
 #include "Support/WardStaffSupport.h"

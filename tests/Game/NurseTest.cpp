@@ -2,14 +2,14 @@
 // cart chosen by the "Cart" upgrade and turned with her, items picked up and
 // handed over with their sounds, the stop when the player clears her queue,
 // and the air-conditioner variants of her animations.
-#include "Common/TConfig.h"
-#include "Common/TItemConfig.h"
-#include "Common/World/CharacterAnimation.h"
-#include "Common/World/TElevator.h"
-#include "Framework/Scene/Clip.h"
-#include "Framework/Scene/ImageExRenderable.h"
-#include "Framework/Scene/Scene.h"
-#include "Framework/Scene/Graph.h"
+#include "Engine/Config/TConfig.h"
+#include "Engine/Config/TItemConfig.h"
+#include "World/CharacterAnimation.h"
+#include "World/TElevator.h"
+#include "Scene/Clip.h"
+#include "Scene/ImageExRenderable.h"
+#include "Scene/Scene.h"
+#include "Scene/Graph.h"
 #include "Game/TInfirmaryCart.h"
 #include "Game/TInfirmaryNurse.h"
 #include "Support/WardStaffSupport.h"

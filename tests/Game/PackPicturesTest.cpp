@@ -6,10 +6,10 @@
 // rendered by the build, and every drawing there is one of the pack's pictures.
 // On every ward, an item shows the same picture on its counter, in the cart
 // and in a patient's request bubble, and no two counters show the same one.
-#include "Framework/Pak.h"
-#include "Framework/UTFReader.h"
-#include "Framework/XMLElement.h"
-#include "Framework/XMLParser.h"
+#include "Base/Files/Pak.h"
+#include "Base/Xml/UTFReader.h"
+#include "Base/Xml/XMLElement.h"
+#include "Base/Xml/XMLParser.h"
 #include "tools/ClinicArt.h"
 #include "tools/PackAssets.h"
 #include "tools/UpgradeArt.h"

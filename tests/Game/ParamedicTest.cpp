@@ -1,14 +1,14 @@
 // Paramedics and wheelchairs: the set-off delay, the wheelchair's modes from
 // the paramedic's state and facing, the carried patient on the seat, and the
 // air-conditioner speed and variants.
-#include "Common/TConfig.h"
-#include "Common/TItemConfig.h"
-#include "Common/World/CharacterAnimation.h"
-#include "Common/World/TElevator.h"
-#include "Framework/Scene/Clip.h"
-#include "Framework/Scene/Graph.h"
-#include "Framework/Scene/ImageExRenderable.h"
-#include "Framework/Scene/Scene.h"
+#include "Engine/Config/TConfig.h"
+#include "Engine/Config/TItemConfig.h"
+#include "World/CharacterAnimation.h"
+#include "World/TElevator.h"
+#include "Scene/Clip.h"
+#include "Scene/Graph.h"
+#include "Scene/ImageExRenderable.h"
+#include "Scene/Scene.h"
 #include "Game/TInfirmaryParamedic.h"
 #include "Game/TInfirmaryWheelchair.h"
 #include "Support/WardStaffSupport.h"

@@ -1,11 +1,11 @@
 // Pets on a small ward of three rooms: which spots count as room spots, when
 // a room can be visited, wandering from home, turning back at closed doors,
 // settling with a patient, and being sent home.
-#include "Common/World/CharacterAnimation.h"
-#include "Framework/Random.h"
-#include "Framework/Scene/Clip.h"
-#include "Framework/Scene/Graph.h"
-#include "Framework/Scene/Scene.h"
+#include "World/CharacterAnimation.h"
+#include "Base/Math/Random.h"
+#include "Scene/Clip.h"
+#include "Scene/Graph.h"
+#include "Scene/Scene.h"
 #include "Game/IInfirmaryPetRoom.h"
 #include "Game/TInfirmaryPet.h"
 #include "Support/WardStaffSupport.h"

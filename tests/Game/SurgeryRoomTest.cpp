@@ -1,12 +1,12 @@
 // The surgery room and its staff: doctors and visitors made from their
 // records, the surgery time from the room's upgrade, the curtain that moves
 // and sounds only with a patient inside, the sign, and the timed bar.
-#include "Common/TConfig.h"
-#include "Common/TRoomConfig.h"
-#include "Common/World/TDoorBase.h"
-#include "Framework/Scene/Clip.h"
-#include "Framework/Scene/ImageExRenderable.h"
-#include "Framework/Scene/Scene.h"
+#include "Engine/Config/TConfig.h"
+#include "Engine/Config/TRoomConfig.h"
+#include "World/TDoorBase.h"
+#include "Scene/Clip.h"
+#include "Scene/ImageExRenderable.h"
+#include "Scene/Scene.h"
 #include "Game/TInfirmaryDoctor.h"
 #include "Game/TInfirmaryProgressBar.h"
 #include "Game/TInfirmarySurgeryRoom.h"

@@ -2,10 +2,10 @@
 // arrives, when the patient is brought in, when the vehicle leaves and where
 // the car waits again, for marker layouts in either direction, and vehicles
 // that cannot move.
-#include "Common/World/TSlidingDoor.h"
-#include "Framework/Scene/Clip.h"
-#include "Framework/Scene/CommandManager.h"
-#include "Framework/Scene/Scene.h"
+#include "World/TSlidingDoor.h"
+#include "Scene/Clip.h"
+#include "Scene/CommandManager.h"
+#include "Scene/Scene.h"
 #include "Game/TInfirmaryAmbulance.h"
 #include "Game/TInfirmaryAmbulanceCar.h"
 #include "Game/TInfirmaryHelicopter.h"

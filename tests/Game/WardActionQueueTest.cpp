@@ -1,7 +1,7 @@
 // The nurse's action queue: its limit, numbered markers and their layout,
 // cancelling by a click on a marker, popping, clearing and flushing, and
 // the first aid given at a waiting patient.
-#include "Framework/Widgets/TButton.h"
+#include "Widgets/TButton.h"
 #include "tests/Support/WardActionsSupport.h"
 
 #include <gtest/gtest.h>

@@ -3,10 +3,10 @@
 // back to the main menu, the application without a current game and the
 // profile exactly as it was; the screen then takes updates and input without
 // effect. The intact file is the control: it builds a ward.
-#include "Common/TGameProfile.h"
-#include "Framework/CurrentPlayerProfile.h"
-#include "Framework/PlayerProfile.h"
-#include "Common/TMenuRegistry.h"
+#include "Engine/Profiles/TGameProfile.h"
+#include "Base/Profiles/CurrentPlayerProfile.h"
+#include "Base/Profiles/PlayerProfile.h"
+#include "Engine/TMenuRegistry.h"
 #include "Game/TInfirmaryGame.h"
 #include "Game/TInfirmaryGameDescription.h"
 #include "Game/TInfirmaryImpl.h"

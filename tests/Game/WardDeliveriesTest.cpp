@@ -5,13 +5,13 @@
 // in combo adds its bonus, the laundry machine scores the collected laundry,
 // the trash and the air conditioner; whatever cannot be done clears the
 // player's queue. Also the request register and the rooms of a definition spot.
-#include "Common/TTutorial.h"
-#include "Common/World/CharacterAnimation.h"
-#include "Common/World/TItem.h"
-#include "Framework/Paths.h"
-#include "Framework/Scene/ImageExRenderable.h"
-#include "Framework/TextEncoding.h"
-#include "Framework/Widgets/TButtonController.h"
+#include "Engine/TTutorial.h"
+#include "World/CharacterAnimation.h"
+#include "World/TItem.h"
+#include "Base/Files/Paths.h"
+#include "Scene/ImageExRenderable.h"
+#include "Base/Text/TextEncoding.h"
+#include "Widgets/TButtonController.h"
 #include "Game/TInfirmaryAirConditioner.h"
 #include "Game/TInfirmaryCart.h"
 #include "tests/Support/WardScoringSupport.h"

@@ -1,8 +1,8 @@
 // The ward's HUD: the time format, the point, time and heart texts, the shop
 // button of endless shifts, the victory bursts and the flying effect copies.
-#include "Framework/Scene/ClipHelpers.h"
-#include "Framework/Scene/RenderableString2.h"
-#include "Framework/Widgets/TButton.h"
+#include "Scene/ClipHelpers.h"
+#include "Scene/RenderableString2.h"
+#include "Widgets/TButton.h"
 #include "Game/TInfirmaryPatient.h"
 #include "Game/TInfirmaryPatientConfig.h"
 #include "tests/Support/WardPanelsSupport.h"

@@ -3,10 +3,10 @@
 // desks, the spot buttons (one entry per spot), the schedule in "Customers"
 // order, the level event, and the levels that are refused because a shift
 // cannot run on them.
-#include "Framework/MusicInterface.h"
-#include "Framework/Scene/Clip.h"
-#include "Framework/Scene/Graph.h"
-#include "Framework/Scene/Scene.h"
+#include "Scene/Music/MusicInterface.h"
+#include "Scene/Clip.h"
+#include "Scene/Graph.h"
+#include "Scene/Scene.h"
 #include "Game/TInfirmaryConfig.h"
 #include "Game/TInfirmaryImpl.h"
 #include "Game/TInfirmaryNurse.h"

@@ -1,9 +1,9 @@
 // Ending a level lets go of every actor of the shift: nothing a patient was
 // doing when the shift ended may keep it, and with it the world, alive.
-#include "Framework/ImageAnimation.h"
-#include "Framework/Scene/Clip.h"
-#include "Framework/Scene/ImageExRenderable.h"
-#include "Framework/Scene/Scene.h"
+#include "Base/ImageAnimation.h"
+#include "Scene/Clip.h"
+#include "Scene/ImageExRenderable.h"
+#include "Scene/Scene.h"
 #include "Game/TInfirmaryImpl.h"
 #include "Game/TInfirmaryPatient.h"
 #include "Game/TInfirmaryPatientConfig.h"

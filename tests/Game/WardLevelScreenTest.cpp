@@ -2,10 +2,10 @@
 // time and goal bars' values and boxes, its factory in the game description,
 // a level file that builds a ward, and a missing or unplayable level that
 // sends the player back to the main menu instead of leaving a dead screen.
-#include "Common/TGameDescription.h"
-#include "Framework/Scene/Clip.h"
-#include "Framework/Scene/RenderableString2.h"
-#include "Framework/Scene/Scene.h"
+#include "Engine/TGameDescription.h"
+#include "Scene/Clip.h"
+#include "Scene/RenderableString2.h"
+#include "Scene/Scene.h"
 #include "Game/TInfirmaryGame.h"
 #include "Game/TInfirmaryImpl.h"
 #include "tests/Support/MountedScratchFolder.h"

@@ -1,6 +1,6 @@
 // The mouse on the ward: hovering and dragging waiting patients into rooms,
 // a click on a waiting patient, and presses that belong to action markers.
-#include "Common/TTutorial.h"
+#include "Engine/TTutorial.h"
 #include "Game/TInfirmaryIntruder.h"
 #include "tests/Support/WardActionsSupport.h"
 

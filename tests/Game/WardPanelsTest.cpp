@@ -2,13 +2,13 @@
 // what the dialogs show once they are attached, what a won or failed shift
 // writes into the player's profile (once per world), and where continuing,
 // with or without the expert-mode offer, leads the application.
-#include "Framework/IMainLoop.h"
-#include "Framework/Scene/ClipHelpers.h"
-#include "Framework/Scene/ImageExRenderable.h"
-#include "Framework/Scene/RenderableString2.h"
-#include "Framework/Widgets/TButton.h"
-#include "Framework/Widgets/TButtonEx.h"
-#include "Framework/Widgets/WidgetManager.h"
+#include "App/IMainLoop.h"
+#include "Scene/ClipHelpers.h"
+#include "Scene/ImageExRenderable.h"
+#include "Scene/RenderableString2.h"
+#include "Widgets/TButton.h"
+#include "Widgets/TButtonEx.h"
+#include "Widgets/WidgetManager.h"
 #include "tests/Support/WardPanelsSupport.h"
 
 #include <gtest/gtest.h>

@@ -2,11 +2,11 @@
 // the schedule back, deliveries by ambulance, entries that can never arrive,
 // the career time limit and the endless cycle, tutorial spawns, pairing in
 // double rooms, and calling a visitor.
-#include "Common/TTutorial.h"
-#include "Common/World/CharacterAnimation.h"
-#include "Common/World/TPatience.h"
-#include "Framework/Random.h"
-#include "Framework/Scene/CommandManager.h"
+#include "Engine/TTutorial.h"
+#include "World/CharacterAnimation.h"
+#include "World/TPatience.h"
+#include "Base/Math/Random.h"
+#include "Scene/CommandManager.h"
 #include "Game/TInfirmaryAmbulance.h"
 #include "Game/TInfirmaryRequest.h"
 #include "Game/TInfirmaryRoom.h"

@@ -4,7 +4,7 @@
 // filled by healed patients and their combo multiplier, lost patients, the
 // flowers bonus, request points read from the level, and whether the upgrade
 // break has anything the player can afford.
-#include "Common/TItemConfig.h"
+#include "Engine/Config/TItemConfig.h"
 #include "tests/Support/WardPanelsSupport.h"
 #include "tests/Support/WardScoringSupport.h"
 

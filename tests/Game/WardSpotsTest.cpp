@@ -1,8 +1,8 @@
 // Spots of the ward: which names queue an action and where the nurse walks
 // for them, paired rooms, actions at characters, the two node look-ups and
 // timed clip moves.
-#include "Common/TTutorial.h"
-#include "Framework/Scene/CommandManager.h"
+#include "Engine/TTutorial.h"
+#include "Scene/CommandManager.h"
 #include "tests/Support/WardActionsSupport.h"
 
 #include <gtest/gtest.h>

@@ -3,11 +3,11 @@
 // once, and never over an open upgrade break), the upgrade break that banks
 // the nurse's points and hides and shows the buttons and HUD, the restart,
 // and the world's bounded look-ups.
-#include "Common/World/TRequest.h"
-#include "Framework/Scene/CommandManager.h"
-#include "Framework/Scene/ParticleControler.h"
-#include "Framework/Scene/Particles/kpeParticleSystem.h"
-#include "Framework/Widgets/TButton.h"
+#include "World/TRequest.h"
+#include "Scene/CommandManager.h"
+#include "Scene/ParticleControler.h"
+#include "Scene/Particles/kpeParticleSystem.h"
+#include "Widgets/TButton.h"
 #include "Game/TInfirmaryNurse.h"
 #include "tests/Support/WardLevelSupport.h"
 #include "tests/Support/WardWorldTestSupport.h"

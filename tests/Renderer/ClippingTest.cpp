@@ -1,8 +1,8 @@
 // Software clipping of triangle lists against the clip rectangle, and the
 // texture-coordinate quad arithmetic.
-#include "Renderer/Renderer/Quad.h"
-#include "Renderer/Renderer/RendererCommon.h"
-#include "Renderer/Renderer/TriangleClipper.h"
+#include "Renderer/Quad.h"
+#include "Renderer/RendererCommon.h"
+#include "Renderer/TriangleClipper.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Color: construction, packing and modulation.
-#include "Renderer/Renderer/Color.h"
+#include "Renderer/Color.h"
 
 #include <gtest/gtest.h>
 

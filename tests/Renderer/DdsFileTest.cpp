@@ -1,8 +1,8 @@
 // ".dds" containers built by the test: DXT and ARGB formats, mipmap chains,
 // and damaged or lying headers.
-#include "Renderer/Renderer/DdsFile.h"
-#include "Renderer/Renderer/DxtDecoder.h"
-#include "Renderer/Renderer/TextureType.h"
+#include "Renderer/ImageFiles/DdsFile.h"
+#include "Renderer/ImageFiles/DxtDecoder.h"
+#include "Renderer/TextureType.h"
 #include "Support/MountedScratchFolder.h"
 #include "Support/TextureFileBytes.h"
 

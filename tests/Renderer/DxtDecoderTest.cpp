@@ -1,7 +1,7 @@
 // DXT block decoding checked against colours and alphas the test derives from
 // the S3TC definitions, plus the read-back rectangle arithmetic.
-#include "Renderer/Renderer/DxtDecoder.h"
-#include "Renderer/Renderer/TextureType.h"
+#include "Renderer/ImageFiles/DxtDecoder.h"
+#include "Renderer/TextureType.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Renderer/Renderer/GifReader.h"
+#include "Renderer/ImageFiles/GifReader.h"
 
 #include <gtest/gtest.h>
 

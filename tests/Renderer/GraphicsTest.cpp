@@ -5,7 +5,7 @@
 #include "Support/RecordingRenderer.h"
 #include "Support/TestImage.h"
 
-#include "Renderer/Renderer/Graphics.h"
+#include "Renderer/Graphics.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "Support/RecordingRenderer.h"
 #include "Support/TestImage.h"
 
-#include "Renderer/Renderer/GuiGraphics.h"
+#include "Renderer/GuiGraphics.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Icon files: the largest entry of the directory is decoded from its PNG
 // data; damaged directories and bitmap entries are refused with a reason.
-#include "Renderer/Renderer/IcoReader.h"
+#include "Renderer/ImageFiles/IcoReader.h"
 
 #include "Support/ImageEncoders.h"
 

@@ -1,7 +1,7 @@
-#include "Renderer/Renderer/ImageLib.h"
+#include "Renderer/ImageFiles/ImageLib.h"
 
-#include "Framework/Pak.h"
-#include "Renderer/Renderer/MonochromeBmpMask.h"
+#include "Base/Files/Pak.h"
+#include "Renderer/ImageFiles/MonochromeBmpMask.h"
 #include "Support/ImageEncoders.h"
 #include "Support/ScratchFolder.h"
 

@@ -5,9 +5,9 @@
 #include "Support/ScratchFolder.h"
 #include "Support/TestImage.h"
 
-#include "Framework/ImageRes.h"
-#include "Framework/Pak.h"
-#include "Renderer/Renderer/ImageFileGlue.h"
+#include "Scene/Resources/ImageRes.h"
+#include "Base/Files/Pak.h"
+#include "Renderer/ImageFiles/ImageFileGlue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Renderer/Renderer/JpegReader.h"
+#include "Renderer/ImageFiles/JpegReader.h"
 
 #include "Support/ImageEncoders.h"
 

@@ -1,5 +1,5 @@
 // The 2-D transform Matrix3 with its scale and rotation bookkeeping.
-#include "Renderer/Renderer/Matrix3.h"
+#include "Renderer/Matrix3.h"
 
 #include <gtest/gtest.h>
 

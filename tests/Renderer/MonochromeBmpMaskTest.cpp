@@ -1,4 +1,4 @@
-#include "Renderer/Renderer/MonochromeBmpMask.h"
+#include "Renderer/ImageFiles/MonochromeBmpMask.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 #include "Support/InstalledRenderer.h"
 #include "Support/RecordingFont.h"
 
-#include "Renderer/Renderer/Combiner.h"
-#include "Renderer/Renderer/GuiGraphics.h"
-#include "Renderer/Renderer/Image.h"
-#include "Renderer/Renderer/NullRenderer.h"
+#include "Renderer/Combiner.h"
+#include "Renderer/GuiGraphics.h"
+#include "Renderer/Image.h"
+#include "Renderer/NullRenderer.h"
 
 #include <gtest/gtest.h>
 

@@ -2,15 +2,15 @@
 // that lack what the renderer needs, vertical sync, frames, the device's
 // state cache, texture limits, uploads and deletions across threads, and the
 // same frame in a real X window under Xvfb.
-#include "Framework/Log.h"
-#include "Framework/Matrix4x4.h"
+#include "Base/Log.h"
+#include "Base/Math/Matrix4x4.h"
 #include "Platform/PlatformLog.h"
 #include "Platform/Window.h"
-#include "Renderer/Renderer/OpenGl/GlImage.h"
-#include "Renderer/Renderer/OpenGl/GlTexture.h"
-#include "Renderer/Renderer/NullRenderer.h"
-#include "Renderer/Renderer/OsData.h"
-#include "Renderer/Renderer/RendererSelection.h"
+#include "Renderer/OpenGl/GlImage.h"
+#include "Renderer/OpenGl/GlTexture.h"
+#include "Renderer/NullRenderer.h"
+#include "Renderer/OsData.h"
+#include "Renderer/RendererSelection.h"
 #include "Support/GlTestWindow.h"
 #include "Support/ImageEncoders.h"
 #include "Support/MountedScratchFolder.h"

@@ -1,11 +1,11 @@
 // The OpenGL renderer drawing for real on Mesa: every case draws one frame and
 // reads the window's pixels back. Rasterisation of axis-aligned rectangles on
 // whole pixels is exact; filtered and blended colours allow one step of 255.
-#include "Renderer/Renderer/Graphics.h"
-#include "Renderer/Renderer/Matrix3.h"
-#include "Renderer/Renderer/OpenGl/GlCombiner.h"
-#include "Renderer/Renderer/OpenGl/GlImage.h"
-#include "Renderer/Renderer/OpenGl/GlTexture.h"
+#include "Renderer/Graphics.h"
+#include "Renderer/Matrix3.h"
+#include "Renderer/OpenGl/GlCombiner.h"
+#include "Renderer/OpenGl/GlImage.h"
+#include "Renderer/OpenGl/GlTexture.h"
 #include "Support/GlTestWindow.h"
 
 #include <gtest/gtest.h>

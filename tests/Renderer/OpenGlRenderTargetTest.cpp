@@ -1,9 +1,9 @@
 // Render targets of the OpenGL renderer: drawing a frame into an image,
 // scaling it into the window, reading it back and writing it as a screenshot.
-#include "Renderer/Renderer/ImageFileGlue.h"
-#include "Renderer/Renderer/OpenGl/GlFramebuffer.h"
-#include "Renderer/Renderer/OpenGl/GlImage.h"
-#include "Renderer/Renderer/OpenGl/GlTexture.h"
+#include "Renderer/ImageFiles/ImageFileGlue.h"
+#include "Renderer/OpenGl/GlFramebuffer.h"
+#include "Renderer/OpenGl/GlImage.h"
+#include "Renderer/OpenGl/GlTexture.h"
 #include "Support/GlTestWindow.h"
 #include "Support/ScratchFolder.h"
 

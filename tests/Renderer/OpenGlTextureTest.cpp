@@ -1,11 +1,11 @@
 // Textures and images of the OpenGL renderer seen through drawn pixels:
 // PVR files, atlas pieces (also stored rotated), reloading an uploaded image,
 // frame statistics, forced linear filtering, orientation and pixel snapping.
-#include "Renderer/Renderer/Graphics.h"
-#include "Renderer/Renderer/OpenGl/GlCombiner.h"
-#include "Renderer/Renderer/OpenGl/GlImage.h"
-#include "Renderer/Renderer/OpenGl/GlTexture.h"
-#include "Renderer/Renderer/SimpleFont.h"
+#include "Renderer/Graphics.h"
+#include "Renderer/OpenGl/GlCombiner.h"
+#include "Renderer/OpenGl/GlImage.h"
+#include "Renderer/OpenGl/GlTexture.h"
+#include "Renderer/SimpleFont.h"
 #include "Support/GlTestWindow.h"
 #include "Support/ImageEncoders.h"
 #include "Support/MountedScratchFolder.h"

@@ -1,4 +1,4 @@
-#include "Renderer/Renderer/PngReader.h"
+#include "Renderer/ImageFiles/PngReader.h"
 
 #include "Support/ImageEncoders.h"
 

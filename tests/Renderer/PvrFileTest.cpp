@@ -1,8 +1,8 @@
 // ".pvr" files built by the test: every pixel format, both header sizes,
 // surfaces and cube maps, software PVRTC decoding, and damaged headers.
-#include "Renderer/Renderer/PvrFile.h"
-#include "Renderer/Renderer/PvrtcDecoder.h"
-#include "Renderer/Renderer/TextureType.h"
+#include "Renderer/ImageFiles/PvrFile.h"
+#include "Renderer/ImageFiles/PvrtcDecoder.h"
+#include "Renderer/TextureType.h"
 #include "Support/MountedScratchFolder.h"
 #include "Support/TextureFileBytes.h"
 

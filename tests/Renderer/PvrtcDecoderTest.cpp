@@ -2,7 +2,7 @@
 // for simple textures, and a per-pixel reference written here from the
 // format's definition (two bilinearly upscaled colour images blended by a
 // per-pixel modulation weight) for textures of assorted blocks.
-#include "Renderer/Renderer/PvrtcDecoder.h"
+#include "Renderer/ImageFiles/PvrtcDecoder.h"
 
 #include <gtest/gtest.h>
 

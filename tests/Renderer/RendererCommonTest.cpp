@@ -4,8 +4,8 @@
 #include "Support/RecordingRenderer.h"
 #include "Support/TestImage.h"
 
-#include "Renderer/Renderer/NullCombiner.h"
-#include "Renderer/Renderer/RendererAccess.h"
+#include "Renderer/NullCombiner.h"
+#include "Renderer/RendererAccess.h"
 
 #include <gtest/gtest.h>
 

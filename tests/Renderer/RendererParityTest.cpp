@@ -9,15 +9,15 @@
 // fractions) at the fractions of a pixel the menus give them: a glyph on a
 // half pixel has its edges on pixel centres and its samples on texel edges,
 // where the least difference in the arithmetic changes the pixels.
-#include "Framework/Pak.h"
-#include "Renderer/Renderer/Color.h"
-#include "Renderer/Renderer/Combiner.h"
-#include "Renderer/Renderer/Graphics.h"
-#include "Renderer/Renderer/Image.h"
-#include "Renderer/Renderer/Matrix3.h"
-#include "Renderer/Renderer/SimpleFont.h"
-#include "Renderer/Renderer/OpenGl/GlCombiner.h"
-#include "Renderer/Renderer/DirectX/D3DCombiner.h"
+#include "Base/Files/Pak.h"
+#include "Renderer/Color.h"
+#include "Renderer/Combiner.h"
+#include "Renderer/Graphics.h"
+#include "Renderer/Image.h"
+#include "Renderer/Matrix3.h"
+#include "Renderer/SimpleFont.h"
+#include "Renderer/OpenGl/GlCombiner.h"
+#include "Renderer/DirectX/D3DCombiner.h"
 #include "Support/D3DTestWindow.h"
 #include "Support/GlTestWindow.h"
 

@@ -2,10 +2,10 @@
 // when a device is absent or fails to start, and the renderer lock.
 #include "Support/InstalledRenderer.h"
 
-#include "Renderer/Renderer/FrameScope.h"
-#include "Renderer/Renderer/NullRenderer.h"
-#include "Renderer/Renderer/RendererLock.h"
-#include "Renderer/Renderer/RendererSelection.h"
+#include "Renderer/FrameScope.h"
+#include "Renderer/NullRenderer.h"
+#include "Renderer/RendererLock.h"
+#include "Renderer/RendererSelection.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 #include "Support/ResourceFiles.h"
 #include "Support/TestImage.h"
 
-#include "Framework/Paths.h"
-#include "Renderer/Renderer/Graphics.h"
-#include "Renderer/Renderer/SimpleFont.h"
+#include "Base/Files/Paths.h"
+#include "Renderer/Graphics.h"
+#include "Renderer/SimpleFont.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "Renderer/Renderer/TgaReader.h"
+#include "Renderer/ImageFiles/TgaReader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "Support/ButtonTestSupport.h"
 
-#include "Framework/Scene/SceneServices.h"
-#include "Framework/Widgets/WidgManInputListener.h"
-#include "Framework/Widgets/Win32InputManager.h"
+#include "Scene/SceneServices.h"
+#include "Widgets/WidgManInputListener.h"
+#include "Widgets/Win32InputManager.h"
 #include "Platform/TestInput.h"
 
 namespace TestSupport {

@@ -5,9 +5,9 @@
 // by the test, and a log of the controller's nine signals.
 #pragma once
 
-#include "Framework/VelaVector2.h"
-#include "Framework/Widgets/TButtonController.h"
-#include "Framework/Widgets/WidgetManager.h"
+#include "Base/Math/VelaVector2.h"
+#include "Widgets/TButtonController.h"
+#include "Widgets/WidgetManager.h"
 #include "Support/MountedScratchFolder.h"
 #include "Support/SceneTestSupport.h"
 #include "Support/TestApplication.h"

@@ -6,9 +6,9 @@
 
 #include "Game/TClinicGame.h"
 #include "Game/TMenuBuyItemDialog.h"
-#include "Common/TUpgradeConfig.h"
-#include "Common/TConfig.h"
-#include "Framework/Widgets/TButton.h"
+#include "Engine/Config/TUpgradeConfig.h"
+#include "Engine/Config/TConfig.h"
+#include "Widgets/TButton.h"
 #include "tests/Support/WardPanelsSupport.h"
 
 #include <string>

@@ -1,9 +1,9 @@
 #include "Support/D3DTestWindow.h"
 
 #include "Platform/Window.h"
-#include "Renderer/Renderer/DirectX/RendererModule.h"
-#include "Renderer/Renderer/OsData.h"
-#include "Renderer/Renderer/RendererAccess.h"
+#include "Renderer/DirectX/RendererModule.h"
+#include "Renderer/OsData.h"
+#include "Renderer/RendererAccess.h"
 
 namespace TestSupport {
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "Platform/Messages.h"
-#include "Renderer/Renderer/DirectX/D3DRenderer.h"
+#include "Renderer/DirectX/D3DRenderer.h"
 #include "Support/InstalledRenderer.h"
 
 #include <cstdint>

@@ -3,8 +3,8 @@
 // request does nothing.
 #pragma once
 
-#include "Common/IGame.h"
-#include "Framework/Scene/CommandManager.h"
+#include "Engine/IGame.h"
+#include "Scene/CommandManager.h"
 
 #include <memory>
 

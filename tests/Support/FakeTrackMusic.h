@@ -3,8 +3,8 @@
 // second, and every source records what the interface sent it.
 #pragma once
 
-#include "Framework/MusicInterface.h"
-#include "Framework/ResourceManagerException.h"
+#include "Scene/Music/MusicInterface.h"
+#include "Scene/Resources/ResourceManagerException.h"
 
 #include <map>
 #include <memory>

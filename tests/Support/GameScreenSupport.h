@@ -3,10 +3,10 @@
 // buttons are built from a scene the test loads.
 #pragma once
 
-#include "Common/TMenuBase.h"
-#include "Common/TMenuHost.h"
-#include "Framework/Scene/Scene.h"
-#include "Framework/Widgets/TButtonController.h"
+#include "Engine/TMenuBase.h"
+#include "Engine/TMenuHost.h"
+#include "Scene/Scene.h"
+#include "Widgets/TButtonController.h"
 
 #include <memory>
 #include <string>

@@ -2,8 +2,8 @@
 
 #include "Platform/MessageBox.h"
 #include "Platform/Window.h"
-#include "Renderer/Renderer/OsData.h"
-#include "Renderer/Renderer/RendererAccess.h"
+#include "Renderer/OsData.h"
+#include "Renderer/RendererAccess.h"
 
 #include <algorithm>
 #include <cstdlib>

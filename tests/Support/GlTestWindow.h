@@ -5,7 +5,7 @@
 #pragma once
 
 #include "Platform/Messages.h"
-#include "Renderer/Renderer/OpenGl/GlWinRenderer.h"
+#include "Renderer/OpenGl/GlWinRenderer.h"
 #include "Support/InstalledRenderer.h"
 
 #include <cstdint>

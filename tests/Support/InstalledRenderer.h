@@ -2,7 +2,7 @@
 // life of the object, and restores "no renderer" afterwards.
 #pragma once
 
-#include "Renderer/Renderer/RendererAccess.h"
+#include "Renderer/RendererAccess.h"
 
 #include <memory>
 

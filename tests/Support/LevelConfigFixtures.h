@@ -3,11 +3,11 @@
 // its own customer kind ("Patient" keys) and game records ("Department" keys).
 #pragma once
 
-#include "Common/TConfig.h"
-#include "Common/TCustomerConfig.h"
-#include "Common/TRoomConfig.h"
-#include "Framework/Scene/Scene.h"
-#include "Framework/Scene/Variable.h"
+#include "Engine/Config/TConfig.h"
+#include "Engine/Config/TCustomerConfig.h"
+#include "Engine/Config/TRoomConfig.h"
+#include "Scene/Scene.h"
+#include "Scene/Variable.h"
 
 #include <map>
 #include <memory>

@@ -5,9 +5,9 @@
 // context linked to the menu host, and click helpers.
 #pragma once
 
-#include "Common/Menus/TMenuScreens.h"
-#include "Framework/Widgets/TButton.h"
-#include "Framework/Widgets/TButtonController.h"
+#include "Engine/Menus/TMenuScreens.h"
+#include "Widgets/TButton.h"
+#include "Widgets/TButtonController.h"
 #include "Support/MenuTestHost.h"
 #include "Support/MountedScratchFolder.h"
 #include "Support/ProfileStoreFixture.h"

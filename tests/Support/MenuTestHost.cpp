@@ -1,8 +1,8 @@
 #include "Support/MenuTestHost.h"
 
-#include "Framework/System.h"
-#include "Framework/Widgets/TButton.h"
-#include "Framework/Widgets/Widget.h"
+#include "App/System.h"
+#include "Widgets/TButton.h"
+#include "Widgets/Widget.h"
 
 #include <gtest/gtest.h>
 

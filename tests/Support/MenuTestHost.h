@@ -4,10 +4,10 @@
 // menus in a registry of its own and opens them through a TMenuManager.
 #pragma once
 
-#include "Common/TCutscenePlayer.h"
-#include "Common/TMenuBase.h"
-#include "Common/TMenuHost.h"
-#include "Common/TMenuManager.h"
+#include "Engine/TCutscenePlayer.h"
+#include "Engine/TMenuBase.h"
+#include "Engine/TMenuHost.h"
+#include "Engine/TMenuManager.h"
 #include "Support/TestApplication.h"
 
 #include <memory>

@@ -3,7 +3,7 @@
 // is stopped again when the object goes away.
 #pragma once
 
-#include "Framework/Pak.h"
+#include "Base/Files/Pak.h"
 #include "Support/ScratchFolder.h"
 
 #include <cstdint>

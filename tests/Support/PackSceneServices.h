@@ -5,11 +5,11 @@
 // test decodes every one).
 #pragma once
 
-#include "Framework/ResourceManager.h"
-#include "Framework/ResourceSoundLoader.h"
-#include "Framework/Scene/Particles/kpeParticleSystem.h"
-#include "Framework/Scene/SceneServices.h"
-#include "Framework/StringTable.h"
+#include "Scene/Resources/ResourceManager.h"
+#include "Base/ResourceSoundLoader.h"
+#include "Scene/Particles/kpeParticleSystem.h"
+#include "Scene/SceneServices.h"
+#include "Base/Text/StringTable.h"
 
 #include <memory>
 #include <string>

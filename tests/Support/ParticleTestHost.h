@@ -3,9 +3,9 @@
 // happens to them. Installed for the life of the object.
 #pragma once
 
-#include "Framework/Scene/Particles/TKpeParticleSystemInfo.h"
-#include "Framework/Scene/Particles/kpeParticleDescription.h"
-#include "Framework/Scene/Particles/kpeParticleHost.h"
+#include "Scene/Particles/TKpeParticleSystemInfo.h"
+#include "Scene/Particles/kpeParticleDescription.h"
+#include "Scene/Particles/kpeParticleHost.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // from its update.
 #pragma once
 
-#include "Framework/Widgets/Widget.h"
+#include "Widgets/Widget.h"
 
 #include <functional>
 #include <memory>

@@ -1,11 +1,11 @@
 #include "Support/ProfileStoreFixture.h"
 
-#include "Common/TApplication.h"
-#include "Common/TGameProfile.h"
-#include "Common/TProfileManager.h"
-#include "Framework/CurrentPlayerProfile.h"
-#include "Framework/ProfileFile.h"
-#include "Framework/ProfileManager.h"
+#include "Engine/TApplication.h"
+#include "Engine/Profiles/TGameProfile.h"
+#include "Engine/Profiles/TProfileManager.h"
+#include "Base/Profiles/CurrentPlayerProfile.h"
+#include "Base/Profiles/ProfileFile.h"
+#include "Base/Profiles/ProfileManager.h"
 
 namespace TestSupport {
 

@@ -4,8 +4,8 @@
 // files on disk.
 #pragma once
 
-#include "Framework/IProfileHost.h"
-#include "Framework/PlayerProfile.h"
+#include "Base/Profiles/IProfileHost.h"
+#include "Base/Profiles/PlayerProfile.h"
 #include "Support/ScratchFolder.h"
 #include "Support/TestApplication.h"
 

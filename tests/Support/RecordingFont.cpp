@@ -1,6 +1,6 @@
 #include "RecordingFont.h"
 
-#include "Renderer/Renderer/Graphics.h"
+#include "Renderer/Graphics.h"
 
 namespace TestSupport {
 

@@ -2,7 +2,7 @@
 // ascent, and DrawString records its arguments instead of drawing.
 #pragma once
 
-#include "Renderer/Renderer/Font.h"
+#include "Renderer/Font.h"
 
 #include <string>
 #include <vector>

@@ -5,11 +5,11 @@
 // the menu host the test links.
 #pragma once
 
-#include "Common/IGame.h"
-#include "Common/Menus/TMenuContext.h"
-#include "Common/TGameProfile.h"
-#include "Common/TMenuHost.h"
-#include "Common/TProfileManager.h"
+#include "Engine/IGame.h"
+#include "Engine/Menus/TMenuContext.h"
+#include "Engine/Profiles/TGameProfile.h"
+#include "Engine/TMenuHost.h"
+#include "Engine/Profiles/TProfileManager.h"
 
 #include <functional>
 #include <map>

@@ -2,7 +2,7 @@
 
 #include "TestImage.h"
 
-#include "Renderer/Renderer/NullCombiner.h"
+#include "Renderer/NullCombiner.h"
 
 namespace TestSupport {
 

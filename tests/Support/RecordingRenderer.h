@@ -5,7 +5,7 @@
 // a log of state changes in call order.
 #pragma once
 
-#include "Renderer/Renderer/RendererCommon.h"
+#include "Renderer/RendererCommon.h"
 
 #include <string>
 #include <vector>

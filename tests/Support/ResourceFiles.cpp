@@ -3,7 +3,7 @@
 #include "Support/ImageEncoders.h"
 #include "Support/TestImage.h"
 
-#include "Framework/Pak.h"
+#include "Base/Files/Pak.h"
 
 #include <fstream>
 #include <sstream>

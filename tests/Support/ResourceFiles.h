@@ -8,7 +8,7 @@
 #include "Support/RecordingRenderer.h"
 #include "Support/MountedScratchFolder.h"
 
-#include "Framework/ResourceSoundLoader.h"
+#include "Base/ResourceSoundLoader.h"
 
 #include <atomic>
 #include <cstdint>

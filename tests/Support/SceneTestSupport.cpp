@@ -1,6 +1,6 @@
 #include "Support/SceneTestSupport.h"
 
-#include "Framework/Scene/Particles/kpeParticleSystem.h"
+#include "Scene/Particles/kpeParticleSystem.h"
 #include "Support/ParticleTestHost.h"
 
 

@@ -3,10 +3,10 @@
 // particle systems installed as the scene services.
 #pragma once
 
-#include "Framework/ImageRes.h"
-#include "Framework/Scene/SceneServices.h"
-#include "Renderer/Renderer/Font.h"
-#include "Renderer/Renderer/NullImage.h"
+#include "Scene/Resources/ImageRes.h"
+#include "Scene/SceneServices.h"
+#include "Renderer/Font.h"
+#include "Renderer/NullImage.h"
 #include "Support/MountedScratchFolder.h"
 #include "Support/RecordingFont.h"
 

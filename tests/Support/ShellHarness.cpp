@@ -1,9 +1,9 @@
 #include "ShellHarness.h"
 
-#include "Framework/OSServices.h"
-#include "Framework/Paths.h"
-#include "Framework/ProfileManager.h"
-#include "Framework/System.h"
+#include "Base/OSServices.h"
+#include "Base/Files/Paths.h"
+#include "Base/Profiles/ProfileManager.h"
+#include "App/System.h"
 #include "Platform/Clock.h"
 #include "Platform/Cursor.h"
 #include "Platform/MessageQueue.h"

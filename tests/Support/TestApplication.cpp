@@ -1,6 +1,6 @@
 #include "TestApplication.h"
 
-#include "Framework/System.h"
+#include "App/System.h"
 
 #include <algorithm>
 

@@ -4,17 +4,17 @@
 // registry whose service slots a test may fill directly.
 #pragma once
 
-#include "Framework/IResourceManager.h"
-#include "Framework/MusicInterface.h"
-#include "Framework/SoundInstance.h"
-#include "Framework/SoundManager.h"
+#include "Base/IResourceManager.h"
+#include "Scene/Music/MusicInterface.h"
+#include "Base/Sound/SoundInstance.h"
+#include "Base/Sound/SoundManager.h"
 #include "Support/NullSound.h"
-#include "Framework/VelaAppBase.h"
-#include "Framework/WinMainLoop.h"
-#include "Framework/WinServices.h"
-#include "Framework/WinSystem.h"
-#include "Framework/cResInstance.h"
-#include "Framework/Widgets/Widget.h"
+#include "App/VelaAppBase.h"
+#include "App/WinMainLoop.h"
+#include "Base/WinServices.h"
+#include "App/WinSystem.h"
+#include "Scene/Resources/cResInstance.h"
+#include "Widgets/Widget.h"
 
 #include <functional>
 #include <map>

@@ -1,6 +1,6 @@
 #include "Support/TestDataFiles.h"
 
-#include "Framework/Pak.h"
+#include "Base/Files/Pak.h"
 
 namespace TestSupport {
 

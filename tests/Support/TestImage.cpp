@@ -1,6 +1,6 @@
 #include "TestImage.h"
 
-#include "Renderer/Renderer/ImageFileGlue.h"
+#include "Renderer/ImageFiles/ImageFileGlue.h"
 
 namespace TestSupport {
 

@@ -3,8 +3,8 @@
 // answers texture read-backs from its pixels.
 #pragma once
 
-#include "Renderer/Renderer/Image.h"
-#include "Renderer/Renderer/ImageTexture.h"
+#include "Renderer/Image.h"
+#include "Renderer/ImageTexture.h"
 
 #include <cstdint>
 #include <memory>

@@ -5,10 +5,10 @@
 // and screens on.
 #pragma once
 
-#include "Common/TApplication.h"
-#include "Common/TMenuInfo.h"
-#include "Common/TMenuManager.h"
-#include "Framework/Widgets/TButtonController.h"
+#include "Engine/TApplication.h"
+#include "Engine/TMenuInfo.h"
+#include "Engine/TMenuManager.h"
+#include "Widgets/TButtonController.h"
 #include "Game/TInfirmaryGameDescription.h"
 #include "tests/Support/MenuTestHost.h"
 #include "tests/Support/WardTestSupport.h"

@@ -5,11 +5,11 @@
 // the fixture ends, as the world does at the end of a level.
 #pragma once
 
-#include "Common/TTutorial.h"
-#include "Common/World/TPatience.h"
-#include "Common/World/TReception.h"
-#include "Framework/Scene/Clip.h"
-#include "Framework/Scene/Scene.h"
+#include "Engine/TTutorial.h"
+#include "World/TPatience.h"
+#include "World/TReception.h"
+#include "Scene/Clip.h"
+#include "Scene/Scene.h"
 #include "Game/TInfirmaryPatient.h"
 #include "Game/TInfirmaryPatientConfig.h"
 #include "Game/TInfirmaryRoom.h"

@@ -8,12 +8,12 @@
 // with the world under the patient's clip name, as patients register theirs.
 #pragma once
 
-#include "Common/World/TPatience.h"
-#include "Framework/Scene/Clip.h"
-#include "Framework/Scene/ClipHelpers.h"
-#include "Framework/Scene/ImageExRenderable.h"
-#include "Framework/Scene/RenderableString2.h"
-#include "Framework/Scene/Scene.h"
+#include "World/TPatience.h"
+#include "Scene/Clip.h"
+#include "Scene/ClipHelpers.h"
+#include "Scene/ImageExRenderable.h"
+#include "Scene/RenderableString2.h"
+#include "Scene/Scene.h"
 #include "Game/TInfirmaryDepartment.h"
 #include "Game/TInfirmaryNurse.h"
 #include "Game/TInfirmaryPatient.h"

@@ -2,7 +2,7 @@
 // between two floors. The ward they run in is the FakeWard.
 #pragma once
 
-#include "Common/World/TElevator.h"
+#include "World/TElevator.h"
 #include "Game/TInfirmaryDoctor.h"
 #include "Game/TInfirmarySurgeryRoom.h"
 #include "tests/Support/WardTestSupport.h"

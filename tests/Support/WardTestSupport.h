@@ -5,11 +5,11 @@
 // surgery room that record how the patient uses them.
 #pragma once
 
-#include "Common/TGameBase.h"
-#include "Common/World/TCharacter.h"
-#include "Framework/Scene/Clip.h"
-#include "Framework/Scene/Scene.h"
-#include "Framework/Widgets/TButton.h"
+#include "Engine/TGameBase.h"
+#include "World/TCharacter.h"
+#include "Scene/Clip.h"
+#include "Scene/Scene.h"
+#include "Widgets/TButton.h"
 #include "Game/IInfirmaryWard.h"
 #include "Game/IWardDoctor.h"
 #include "Game/IWardSurgeryRoom.h"

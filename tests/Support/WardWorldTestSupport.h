@@ -5,7 +5,7 @@
 // their part reads.
 #pragma once
 
-#include "Framework/Scene/CommandManager.h"
+#include "Scene/CommandManager.h"
 #include "Game/TInfirmaryConfig.h"
 #include "Game/TInfirmaryImpl.h"
 #include "Game/TInfirmaryRoom.h"

@@ -1,16 +1,16 @@
 #include "Support/WidgetServices.h"
 
-#include "Framework/IApplication.h"
-#include "Framework/TextEncoding.h"
-#include "Framework/Widgets/Win32InputManager.h"
-#include "Framework/Widgets/WinCursorManager.h"
-#include "Framework/Widgets/WinZoomManager.h"
+#include "Base/IApplication.h"
+#include "Base/Text/TextEncoding.h"
+#include "Widgets/Win32InputManager.h"
+#include "Widgets/WinCursorManager.h"
+#include "Widgets/WinZoomManager.h"
 #include "Platform/Clock.h"
 #include "Platform/Cursor.h"
 #include "Platform/EventTranslator.h"
 #include "Platform/MessageQueue.h"
 #include "Platform/Window.h"
-#include "Renderer/Renderer/Renderer.h"
+#include "Renderer/Renderer.h"
 
 namespace TestSupport {
 

@@ -5,8 +5,8 @@
 // runs through the window procedure into the input manager as in the game.
 #pragma once
 
-#include "Framework/System.h"
-#include "Framework/WinServices.h"
+#include "App/System.h"
+#include "Base/WinServices.h"
 #include "Platform/Messages.h"
 
 #include <memory>

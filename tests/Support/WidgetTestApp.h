@@ -2,7 +2,7 @@
 // input code asks of the application (activity, display-mode requests).
 #pragma once
 
-#include "Framework/VelaAppBase.h"
+#include "App/VelaAppBase.h"
 
 namespace TestSupport {
 

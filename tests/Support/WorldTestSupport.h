@@ -4,8 +4,8 @@
 // screen, a configuration and elevators by index.
 #pragma once
 
-#include "Common/TGameBase.h"
-#include "Framework/Scene/Scene.h"
+#include "Engine/TGameBase.h"
+#include "Scene/Scene.h"
 #include "tests/Support/FakeGame.h"
 
 #include <memory>

@@ -1,9 +1,9 @@
 #include "DrawnFigure.h"
 
-#include "Common/World/TCharacter.h"
-#include "Framework/Scene/Clip.h"
-#include "Framework/Scene/ClipHelpers.h"
-#include "Framework/Widgets/cImageHitMap.h"
+#include "World/TCharacter.h"
+#include "Scene/Clip.h"
+#include "Scene/ClipHelpers.h"
+#include "Scene/cImageHitMap.h"
 
 #include <cmath>
 #include <limits>

@@ -6,14 +6,14 @@
 #include "TProgramDriver.h"
 #include "TShiftPlayer.h"
 
-#include "Common/Menus/TMenuCreateProfileDialog.h"
-#include "Common/Menus/TMenuCutscene.h"
-#include "Common/TGameProfile.h"
-#include "Common/World/TRequest.h"
-#include "Common/TProfileManager.h"
-#include "Framework/MusicInterface.h"
-#include "Framework/System.h"
-#include "Framework/Widgets/TButton.h"
+#include "Engine/Menus/TMenuCreateProfileDialog.h"
+#include "Engine/Menus/TMenuCutscene.h"
+#include "Engine/Profiles/TGameProfile.h"
+#include "World/TRequest.h"
+#include "Engine/Profiles/TProfileManager.h"
+#include "Scene/Music/MusicInterface.h"
+#include "App/System.h"
+#include "Widgets/TButton.h"
 #include "Game/TInfirmaryGame.h"
 #include "Game/TInfirmaryImpl.h"
 #include "Game/TInfirmaryPatient.h"
@@ -21,7 +21,7 @@
 #include "Game/TInfirmaryRoom.h"
 #include "Game/TInfirmaryNurse.h"
 #include "Game/TInfirmaryParamedic.h"
-#include "Framework/Scene/Clip.h"
+#include "Scene/Clip.h"
 
 
 #include <chrono>

@@ -1,6 +1,6 @@
 #include "TDriverApplication.h"
 
-#include "Common/TMenuManager.h"
+#include "Engine/TMenuManager.h"
 
 std::shared_ptr<TDriverApplication> TDriverApplication::Create(FrameObserver frames, MenuObserver menus)
 {

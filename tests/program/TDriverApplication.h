@@ -7,7 +7,7 @@
 // is the program's behaviour.
 #pragma once
 
-#include "Common/TApplication.h"
+#include "Engine/TApplication.h"
 
 #include <functional>
 #include <memory>

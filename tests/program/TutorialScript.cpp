@@ -17,9 +17,9 @@
 #include "TProgramDriver.h"
 #include "TShiftPlayer.h"
 
-#include "Common/TTutorial.h"
-#include "Common/World/TRequest.h"
-#include "Framework/Scene/Clip.h"
+#include "Engine/TTutorial.h"
+#include "World/TRequest.h"
+#include "Scene/Clip.h"
 #include "Game/TInfirmaryGame.h"
 #include "Game/TInfirmaryImpl.h"
 #include "Game/TInfirmaryPatient.h"

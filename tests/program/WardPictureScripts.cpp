@@ -10,11 +10,11 @@
 
 #include "TDriverApplication.h"
 
-#include "Common/TProfileManager.h"
-#include "Common/TGameProfile.h"
+#include "Engine/Profiles/TProfileManager.h"
+#include "Engine/Profiles/TGameProfile.h"
 #include "Game/TInfirmaryGame.h"
 #include "Game/TInfirmaryImpl.h"
-#include "Renderer/Renderer/OpenGl/GlRenderer.h"
+#include "Renderer/OpenGl/GlRenderer.h"
 
 #include <cstdio>
 #include <memory>

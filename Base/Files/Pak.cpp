@@ -1,0 +1,595 @@
+#include "Base/Files/Pak.h"
+
+#include "Base/Log.h"
+#include "Base/Text/StringUtils.h"
+#include "Base/Text/TextEncoding.h"
+#include "Base/Files/ZipDirectory.h"
+
+#include <physfs.h>
+#include <zlib.h>
+
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <unordered_map>
+#include <vector>
+
+namespace Vela {
+
+namespace {
+
+const char* LastPhysfsError()
+{
+    return PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode());
+}
+
+std::string AsciiLower(std::string text)
+{
+    for (char& c : text)
+        c = AsciiToLower(c);
+    return text;
+}
+
+// The name in its own letter case with "/" separators, the only separator of
+// the virtual file system on every platform.
+std::string PlatformForm(std::string path)
+{
+    for (char& c : path) {
+        if (c == '\\')
+            c = '/';
+    }
+    return path;
+}
+
+std::string PortableForm(const std::string& path)
+{
+    return AsciiLower(PlatformForm(path));
+}
+
+std::vector<std::string> SplitPath(const std::string& path)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        const std::size_t end = path.find('/', start);
+        const std::size_t stop = end == std::string::npos ? path.size() : end;
+        if (stop > start)
+            parts.push_back(path.substr(start, stop - start));
+        start = stop + 1;
+    }
+    return parts;
+}
+
+// Stored names of each folder of the virtual file system by their lower-case
+// form, filled the first time a folder is searched case-blind. Listing a large
+// folder takes milliseconds, and readers probe for files that do not exist
+// (".dds" before ".png"), so each folder is listed once. Emptied whenever the
+// mounts change. Data files do not change while the game runs; a file added
+// later is still found by its portable or its own form.
+class FolderIndex {
+public:
+    // The stored name in `folder` equal to `name` in ASCII letter case; empty when none.
+    std::string Find(const std::string& folder, const std::string& name)
+    {
+        std::lock_guard<std::mutex> hold(mMutex);
+        auto listed = mFolders.find(folder);
+        if (listed == mFolders.end())
+            listed = mFolders.emplace(folder, List(folder)).first;
+        const auto stored = listed->second.find(AsciiLower(name));
+        return stored == listed->second.end() ? std::string() : stored->second;
+    }
+
+    void Clear()
+    {
+        std::lock_guard<std::mutex> hold(mMutex);
+        mFolders.clear();
+    }
+
+private:
+    using Names = std::unordered_map<std::string, std::string>;
+
+    static Names List(const std::string& folder)
+    {
+        Names names;
+        std::unique_ptr<char*, void (*)(void*)> list(PHYSFS_enumerateFiles(folder.c_str()), PHYSFS_freeList);
+        if (!list)
+            return names;
+        for (char** name = list.get(); *name != nullptr; ++name)
+            names.emplace(AsciiLower(*name), *name);
+        return names;
+    }
+
+    std::mutex mMutex;
+    std::unordered_map<std::string, Names> mFolders;
+};
+
+FolderIndex& Index()
+{
+    static FolderIndex index;
+    return index;
+}
+
+// The directories of the mounted zip archives, by the path they were mounted
+// from, and what is known of each open archive entry. PhysicsFS inflates any
+// packed entry as deflate and trusts the stated sizes: an entry packed with
+// another method, or damaged, would read short, empty or garbled as though
+// all were well. Entries are refused or checked here instead.
+class ArchiveChecks {
+public:
+    struct Mounted {
+        std::string mMountPoint; // without leading or trailing '/'
+        ZipDirectory mDirectory;
+    };
+
+    // What a read of an open entry has seen: the checksum of the bytes from
+    // its start as far as they were read in order.
+    struct OpenEntry {
+        std::string mName;
+        ZipEntry mEntry;
+        uLong mCrc = 0;
+        uint64_t mChecked = 0;
+    };
+
+    void AddArchive(const std::string& path, const std::string& mountPoint, ZipDirectory directory)
+    {
+        std::lock_guard<std::mutex> hold(mMutex);
+        mArchives[path] = Mounted{mountPoint, std::move(directory)};
+    }
+
+    // The entry behind a name of the virtual file system, when that name is
+    // answered by a mounted zip archive; false otherwise.
+    bool FindEntry(const std::string& name, ZipEntry& entry, std::string& archive)
+    {
+        const char* realDir = PHYSFS_getRealDir(name.c_str());
+        if (realDir == nullptr)
+            return false;
+        std::lock_guard<std::mutex> hold(mMutex);
+        const auto mounted = mArchives.find(realDir);
+        if (mounted == mArchives.end())
+            return false;
+        const std::string& point = mounted->second.mMountPoint;
+        std::string inside = name;
+        if (!point.empty()) {
+            if (inside.compare(0, point.size() + 1, point + "/") != 0)
+                return false;
+            inside.erase(0, point.size() + 1);
+        }
+        const ZipEntry* found = mounted->second.mDirectory.Find(inside);
+        if (found == nullptr)
+            return false;
+        entry = *found;
+        archive = realDir;
+        return true;
+    }
+
+    void Track(PakFile* file, OpenEntry open)
+    {
+        std::lock_guard<std::mutex> hold(mMutex);
+        mOpen[file] = std::move(open);
+    }
+
+    // Elements of the map stay where they are while others come and go; a
+    // file is used by one thread at a time, so its entry needs no lock.
+    OpenEntry* Tracked(PakFile* file)
+    {
+        std::lock_guard<std::mutex> hold(mMutex);
+        const auto found = mOpen.find(file);
+        return found == mOpen.end() ? nullptr : &found->second;
+    }
+
+    void Forget(PakFile* file)
+    {
+        std::lock_guard<std::mutex> hold(mMutex);
+        mOpen.erase(file);
+    }
+
+    void Clear()
+    {
+        std::lock_guard<std::mutex> hold(mMutex);
+        mArchives.clear();
+        mOpen.clear();
+    }
+
+private:
+    std::mutex mMutex;
+    std::unordered_map<std::string, Mounted> mArchives;
+    std::unordered_map<PakFile*, OpenEntry> mOpen;
+};
+
+ArchiveChecks& Checks()
+{
+    static ArchiveChecks checks;
+    return checks;
+}
+
+std::string TrimSlashes(const char* mountPoint)
+{
+    std::string point = mountPoint == nullptr ? std::string() : PlatformForm(mountPoint);
+    const auto first = point.find_first_not_of('/');
+    if (first == std::string::npos)
+        return std::string();
+    return point.substr(first, point.find_last_not_of('/') - first + 1);
+}
+
+// Opens the name, refusing an archive entry that would read wrong: packed
+// with a method other than stored or deflate, or stored with a packed size
+// other than its size.
+PakFile* OpenChecked(const std::string& name)
+{
+    ZipEntry entry;
+    std::string archive;
+    const bool inArchive = Checks().FindEntry(name, entry, archive);
+    if (inArchive && entry.mMethod != ZipEntry::kStored && entry.mMethod != ZipEntry::kDeflated) {
+        LOG_ERROR("'%s' in '%s' is packed with %s, which the game cannot unpack; not read", name.c_str(),
+                  archive.c_str(), ZipDirectory::MethodName(entry.mMethod).c_str());
+        return nullptr;
+    }
+    if (inArchive && entry.mMethod == ZipEntry::kStored && entry.mPackedSize != entry.mSize) {
+        LOG_ERROR("'%s' in '%s' is stored as %llu bytes for a size of %llu; not read", name.c_str(), archive.c_str(),
+                  static_cast<unsigned long long>(entry.mPackedSize), static_cast<unsigned long long>(entry.mSize));
+        return nullptr;
+    }
+    PakFile* file = PHYSFS_openRead(name.c_str());
+    if (file == nullptr) {
+        LOG_ERROR("Could not open '%s': %s", name.c_str(), LastPhysfsError());
+        return nullptr;
+    }
+    if (inArchive)
+        Checks().Track(file, ArchiveChecks::OpenEntry{name + "' in '" + archive, entry});
+    return file;
+}
+
+// Reads through PhysicsFS and, for an archive entry, holds the bytes to its
+// headers: an entry that ends before its stated size is a failed read, and so
+// is one whose bytes, once read from the start to the end, do not give the
+// stated checksum.
+int64_t ReadChecked(PakFile* file, void* destination, uint64_t length, std::string& error)
+{
+    const PHYSFS_sint64 position = PHYSFS_tell(file);
+    const PHYSFS_sint64 got = PHYSFS_readBytes(file, destination, length);
+    if (got < 0) {
+        error = LastPhysfsError();
+        return -1;
+    }
+    ArchiveChecks::OpenEntry* open = Checks().Tracked(file);
+    if (open == nullptr || position < 0)
+        return got;
+    const auto start = static_cast<uint64_t>(position);
+    const auto read = static_cast<uint64_t>(got);
+    if (start == 0) {
+        open->mCrc = crc32_z(0, Z_NULL, 0);
+        open->mChecked = 0;
+    }
+    if (start == open->mChecked) {
+        open->mCrc = crc32_z(open->mCrc, static_cast<const Bytef*>(destination), static_cast<z_size_t>(read));
+        open->mChecked += read;
+    }
+    const uint64_t size = open->mEntry.mSize;
+    if (read < length && start + read < size) {
+        error = StrFormat("'%s' ends after %llu of the %llu bytes its headers give", open->mName.c_str(),
+                          static_cast<unsigned long long>(start + read), static_cast<unsigned long long>(size));
+        return -1;
+    }
+    if (read > 0 && open->mChecked == size && open->mCrc != open->mEntry.mCrc) {
+        error = StrFormat("'%s' is damaged: its bytes do not give the checksum its headers give", open->mName.c_str());
+        return -1;
+    }
+    return got;
+}
+
+// Walks the path one element at a time, taking the stored name that matches
+// each element without regard to ASCII letter case. Empty when some element
+// has no match.
+std::string ResolveIgnoringCase(const std::string& path)
+{
+    std::string resolved;
+    for (const std::string& part : SplitPath(path)) {
+        const std::string match = Index().Find(resolved, part);
+        if (match.empty())
+            return std::string();
+        resolved = resolved.empty() ? match : resolved + "/" + match;
+    }
+    return resolved;
+}
+
+// Folders answer to PHYSFS_exists and even open in some archives, but are not
+// files. Nor is a FIFO or a device in a mounted folder: opening one would
+// block the reader for ever.
+bool IsFile(const std::string& name)
+{
+    PHYSFS_Stat stat;
+    if (!PHYSFS_stat(name.c_str(), &stat) || stat.filetype == PHYSFS_FILETYPE_DIRECTORY)
+        return false;
+    if (stat.filetype == PHYSFS_FILETYPE_REGULAR)
+        return true;
+    LOG_ERROR("'%s' is not a regular file; not read", name.c_str());
+    return false;
+}
+
+// PhysicsFS must not be called while stopped: its locks are gone then.
+bool Running()
+{
+    if (PHYSFS_isInit())
+        return true;
+    LOG_ERROR("The file system is not running");
+    return false;
+}
+
+bool AcceptablePath(const char* path)
+{
+    if (!Running())
+        return false;
+    if (path == nullptr) {
+        LOG_ERROR("No file name given");
+        return false;
+    }
+    if (std::char_traits<char>::length(path) > kPakMaxPath) {
+        LOG_ERROR("File name longer than %zu bytes refused: %.60s...", kPakMaxPath, path);
+        return false;
+    }
+    return true;
+}
+
+// Tries the portable form, the name's own form and then the case-blind match;
+// answers the first form for which the probe succeeds.
+template <typename Probe>
+auto LookUp(const char* path, Probe probe) -> decltype(probe(std::string()))
+{
+    const std::string portable = PortableForm(path);
+    if (auto found = probe(portable))
+        return found;
+    const std::string platform = PlatformForm(path);
+    if (platform != portable) {
+        if (auto found = probe(platform))
+            return found;
+    }
+    const std::string resolved = ResolveIgnoringCase(portable);
+    if (resolved.empty() || resolved == portable || resolved == platform)
+        return decltype(probe(std::string()))();
+    return probe(resolved);
+}
+
+std::string AbsoluteFolder(const char* path)
+{
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? std::string(path) : absolute.lexically_normal().string();
+}
+
+} // namespace
+
+bool PakInit(const char* programPath)
+{
+    if (PHYSFS_isInit())
+        return true;
+    if (!PHYSFS_init(programPath)) {
+        LOG_ERROR("The file system could not start: %s", LastPhysfsError());
+        return false;
+    }
+    return PakMount(".", nullptr, false);
+}
+
+void PakDeinit()
+{
+    Index().Clear();
+    Checks().Clear();
+    if (PHYSFS_isInit() && !PHYSFS_deinit())
+        LOG_ERROR("The file system did not stop cleanly: %s", LastPhysfsError());
+}
+
+bool PakMount(const char* path, const char* mountPoint, bool append)
+{
+    if (!Running())
+        return false;
+    if (path == nullptr || *path == '\0') {
+        LOG_ERROR("No folder or archive given to mount");
+        return false;
+    }
+    const std::string absolute = AbsoluteFolder(path);
+    if (!PHYSFS_mount(absolute.c_str(), mountPoint, append ? 1 : 0)) {
+        LOG_ERROR("Could not mount '%s': %s", absolute.c_str(), LastPhysfsError());
+        return false;
+    }
+    Index().Clear();
+    std::error_code error;
+    if (std::filesystem::is_directory(absolute, error))
+        return true;
+    ZipDirectory directory;
+    std::string reason;
+    if (directory.Read(absolute, reason))
+        Checks().AddArchive(absolute, TrimSlashes(mountPoint), std::move(directory));
+    else
+        LOG_WARNING("'%s' is read without checks of its entries: it is no zip archive this layer reads (%s)",
+                    absolute.c_str(), reason.c_str());
+    return true;
+}
+
+PakFile* PakOpen(const char* path)
+{
+    if (!AcceptablePath(path))
+        return nullptr;
+    // A missing name is an ordinary answer (readers probe for alternatives); a
+    // file that exists and does not open is a failure worth a line.
+    return LookUp(path, [](const std::string& name) -> PakFile* { return IsFile(name) ? OpenChecked(name) : nullptr; });
+}
+
+PakFile* PakOpenW(const wchar_t* path, const wchar_t* /*mode*/)
+{
+    if (path == nullptr) {
+        LOG_ERROR("No file name given");
+        return nullptr;
+    }
+    // Characters without a UTF-8 form become U+FFFD, which no stored name holds.
+    const std::string narrow = WideToUtf8(path);
+    return PakOpen(narrow.c_str());
+}
+
+int64_t PakRead(void* destination, uint64_t itemSize, uint64_t itemCount, PakFile* file)
+{
+    if (file == nullptr || destination == nullptr) {
+        LOG_ERROR("Read without a file or a destination");
+        return -1;
+    }
+    if (itemSize == 0 || itemCount == 0)
+        return 0;
+    if (itemCount > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()) / itemSize) {
+        LOG_ERROR("Read of %llu items of %llu bytes is too large",
+                  static_cast<unsigned long long>(itemCount), static_cast<unsigned long long>(itemSize));
+        return -1;
+    }
+    std::string error;
+    const int64_t bytes = ReadChecked(file, destination, itemSize * itemCount, error);
+    if (bytes < 0) {
+        LOG_ERROR("Read failed: %s", error.c_str());
+        return -1;
+    }
+    return static_cast<int64_t>(static_cast<uint64_t>(bytes) / itemSize);
+}
+
+int PakSeek(PakFile* file, int64_t offset, int origin)
+{
+    if (origin < 0 || origin > 2)
+        return -1;
+    if (file == nullptr) {
+        LOG_ERROR("Seek without a file");
+        return 0;
+    }
+    const int64_t length = PHYSFS_fileLength(file);
+    const int64_t base = origin == 0 ? 0 : origin == 1 ? PHYSFS_tell(file) : length;
+    if (base < 0 || length < 0) {
+        LOG_ERROR("Seek failed, position or length unknown: %s", LastPhysfsError());
+        return 0;
+    }
+    // Folders would let a seek pass the end and archives would not; the layer only
+    // reads, so a position beyond the end is refused everywhere. base >= 0, so the
+    // sum can only overflow upwards.
+    if (offset > length - base || offset < -base)
+        return 0;
+    return PHYSFS_seek(file, static_cast<PHYSFS_uint64>(base + offset)) ? 1 : 0;
+}
+
+int64_t PakTell(PakFile* file)
+{
+    return file == nullptr ? -1 : PHYSFS_tell(file);
+}
+
+int64_t PakLength(PakFile* file)
+{
+    return file == nullptr ? -1 : PHYSFS_fileLength(file);
+}
+
+int PakEof(PakFile* file)
+{
+    return file == nullptr || PHYSFS_eof(file) ? -1 : 0;
+}
+
+int PakClose(PakFile* file)
+{
+    if (file == nullptr)
+        return -1;
+    Checks().Forget(file);
+    if (!PHYSFS_close(file)) {
+        LOG_ERROR("Close failed: %s", LastPhysfsError());
+        return -1;
+    }
+    return 0;
+}
+
+int PakExists(const char* path)
+{
+    if (!AcceptablePath(path))
+        return 0;
+    return LookUp(path, IsFile) ? 1 : 0;
+}
+
+bool PakIsListed(const char* path)
+{
+    return AcceptablePath(path) && !ResolveIgnoringCase(PortableForm(path)).empty();
+}
+
+void PakRefreshListing()
+{
+    Index().Clear();
+}
+
+bool PakReadAll(PakFile* file, uint64_t maxBytes, std::vector<uint8_t>& bytes, std::string& error)
+{
+    bytes.clear();
+    if (file == nullptr) {
+        error = "no file";
+        return false;
+    }
+    const PHYSFS_sint64 length = PHYSFS_fileLength(file);
+    if (length < 0) {
+        error = std::string("size unknown: ") + LastPhysfsError();
+        return false;
+    }
+    if (static_cast<uint64_t>(length) > maxBytes) {
+        error = StrFormat("%lld bytes, more than the %llu a file of its kind may hold", static_cast<long long>(length),
+                          static_cast<unsigned long long>(maxBytes));
+        return false;
+    }
+    if (PHYSFS_tell(file) != 0 && !PHYSFS_seek(file, 0)) {
+        error = std::string("cannot go back to its start: ") + LastPhysfsError();
+        return false;
+    }
+    // The declared size only sizes the buffer; the reading itself is bounded
+    // too, so an entry that inflates beyond its declaration is refused as well.
+    // One byte more holds the terminating zero a text reader appends, which
+    // then costs no second buffer and copy. The declared bytes are read
+    // straight into the buffer, so a large file is not copied a second time;
+    // past the declared size, reads go through a chunk: usually only the one
+    // that finds the end.
+    bytes.reserve(static_cast<std::size_t>(length) + 1);
+    bytes.resize(static_cast<std::size_t>(length));
+    std::size_t filled = 0;
+    uint8_t chunk[16384];
+    for (;;) {
+        const bool declared = filled < bytes.size();
+        uint8_t* const target = declared ? bytes.data() + filled : chunk;
+        const std::size_t room = declared ? bytes.size() - filled : sizeof chunk;
+        std::string reason;
+        const int64_t got = ReadChecked(file, target, room, reason);
+        if (got < 0) {
+            error = "read failed: " + reason;
+            bytes.clear();
+            return false;
+        }
+        if (got == 0) {
+            bytes.resize(filled);
+            return true;
+        }
+        if (!declared)
+            bytes.insert(bytes.end(), chunk, chunk + got);
+        filled += static_cast<std::size_t>(got);
+        if (filled > maxBytes) {
+            error = StrFormat("more than the %llu bytes a file of its kind may hold",
+                              static_cast<unsigned long long>(maxBytes));
+            bytes.clear();
+            bytes.shrink_to_fit();
+            return false;
+        }
+    }
+}
+
+PakLoadResult PakLoadFile(const std::string& path, uint64_t maxBytes, std::vector<uint8_t>& bytes)
+{
+    bytes.clear();
+    if (!PakExists(path.c_str()))
+        return PakLoadResult::Missing;
+    PakFile* file = PakOpen(path.c_str());
+    if (file == nullptr)
+        return PakLoadResult::Refused;
+    std::string error;
+    const bool read = PakReadAll(file, maxBytes, bytes, error);
+    PakClose(file);
+    if (read)
+        return PakLoadResult::Loaded;
+    LOG_ERROR("'%s' refused: %s", path.c_str(), error.c_str());
+    return PakLoadResult::Refused;
+}
+
+} // namespace Vela

@@ -1,0 +1,234 @@
+#include "Base/Files/ZipDirectory.h"
+
+#include "Base/Files/ByteOrder.h"
+#include "Base/Text/StringUtils.h"
+
+#include <algorithm>
+#include <fstream>
+#include <vector>
+
+namespace Vela {
+
+namespace {
+
+constexpr uint32_t kEndSignature = 0x06054b50;
+constexpr uint32_t kZip64EndSignature = 0x06064b50;
+constexpr uint32_t kZip64LocatorSignature = 0x07064b50;
+constexpr uint32_t kEntrySignature = 0x02014b50;
+constexpr uint16_t kZip64ExtraId = 0x0001;
+constexpr std::size_t kEndSize = 22;
+constexpr std::size_t kZip64LocatorSize = 20;
+constexpr std::size_t kZip64EndSize = 56;
+constexpr std::size_t kEntrySize = 46;
+constexpr std::size_t kMaxComment = 0xFFFF;
+// No archive of the game comes near this; a larger directory is damage.
+constexpr uint64_t kMaxDirectoryBytes = 64u << 20;
+// The host system "MS-DOS" in "version made by": such names may use '\'.
+constexpr uint8_t kDosHost = 0;
+
+class ArchiveFile {
+public:
+    explicit ArchiveFile(const std::string& path) : mStream(path, std::ios::binary)
+    {
+        if (mStream && mStream.seekg(0, std::ios::end))
+            mSize = static_cast<uint64_t>(mStream.tellg());
+    }
+
+    bool IsOpen() const { return mStream.is_open() && mSize > 0; }
+    uint64_t Size() const { return mSize; }
+
+    bool ReadAt(uint64_t offset, std::size_t count, std::vector<uint8_t>& bytes)
+    {
+        if (offset > mSize || count > mSize - offset)
+            return false;
+        bytes.resize(count);
+        mStream.clear();
+        mStream.seekg(static_cast<std::streamoff>(offset));
+        mStream.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(count));
+        return static_cast<bool>(mStream);
+    }
+
+private:
+    std::ifstream mStream;
+    uint64_t mSize = 0;
+};
+
+struct DirectoryPlace {
+    uint64_t mOffset = 0;
+    uint64_t mBytes = 0;
+    uint64_t mEntries = 0;
+};
+
+// The end record is the last signature of its kind in the final 64 kB (its
+// comment may hold anything, so the search runs backwards from the end).
+bool FindEnd(ArchiveFile& file, uint64_t& endOffset, std::vector<uint8_t>& end)
+{
+    const uint64_t tail = std::min<uint64_t>(file.Size(), kEndSize + kMaxComment);
+    std::vector<uint8_t> bytes;
+    if (tail < kEndSize || !file.ReadAt(file.Size() - tail, static_cast<std::size_t>(tail), bytes))
+        return false;
+    for (std::size_t at = bytes.size() - kEndSize + 1; at-- > 0;) {
+        if (ReadLittleEndian(&bytes[at], 4) == kEndSignature) {
+            endOffset = file.Size() - tail + at;
+            end.assign(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at + kEndSize));
+            return true;
+        }
+    }
+    return false;
+}
+
+bool FindDirectory(ArchiveFile& file, DirectoryPlace& place, std::string& error)
+{
+    uint64_t endOffset = 0;
+    std::vector<uint8_t> end;
+    if (!FindEnd(file, endOffset, end)) {
+        error = "no end of central directory record";
+        return false;
+    }
+    place.mEntries = ReadLittleEndian(&end[10], 2);
+    place.mBytes = ReadLittleEndian(&end[12], 4);
+    place.mOffset = ReadLittleEndian(&end[16], 4);
+    const bool zip64 = place.mEntries == 0xFFFF || place.mBytes == 0xFFFFFFFF || place.mOffset == 0xFFFFFFFF;
+    if (!zip64)
+        return true;
+    std::vector<uint8_t> locator;
+    std::vector<uint8_t> end64;
+    if (endOffset < kZip64LocatorSize || !file.ReadAt(endOffset - kZip64LocatorSize, kZip64LocatorSize, locator) ||
+        ReadLittleEndian(&locator[0], 4) != kZip64LocatorSignature ||
+        !file.ReadAt(ReadLittleEndian(&locator[8], 8), kZip64EndSize, end64) || ReadLittleEndian(&end64[0], 4) != kZip64EndSignature) {
+        error = "zip64 end record missing or damaged";
+        return false;
+    }
+    place.mEntries = ReadLittleEndian(&end64[32], 8);
+    place.mBytes = ReadLittleEndian(&end64[40], 8);
+    place.mOffset = ReadLittleEndian(&end64[48], 8);
+    return true;
+}
+
+// Sizes that do not fit the 32-bit fields are given in the zip64 extra field,
+// in a fixed order and only for the fields marked 0xFFFFFFFF.
+bool ReadZip64Sizes(const uint8_t* extra, std::size_t length, ZipEntry& entry)
+{
+    const bool size64 = entry.mSize == 0xFFFFFFFF;
+    const bool packed64 = entry.mPackedSize == 0xFFFFFFFF;
+    if (!size64 && !packed64)
+        return true;
+    for (std::size_t at = 0; at + 4 <= length;) {
+        const uint16_t id = static_cast<uint16_t>(ReadLittleEndian(extra + at, 2));
+        const std::size_t dataLength = static_cast<std::size_t>(ReadLittleEndian(extra + at + 2, 2));
+        const std::size_t data = at + 4;
+        if (data + dataLength > length)
+            return false;
+        if (id == kZip64ExtraId) {
+            std::size_t field = data;
+            if (size64) {
+                if (field + 8 > data + dataLength)
+                    return false;
+                entry.mSize = ReadLittleEndian(extra + field, 8);
+                field += 8;
+            }
+            if (packed64) {
+                if (field + 8 > data + dataLength)
+                    return false;
+                entry.mPackedSize = ReadLittleEndian(extra + field, 8);
+            }
+            return true;
+        }
+        at = data + dataLength;
+    }
+    return false;
+}
+
+} // namespace
+
+bool ZipDirectory::Read(const std::string& path, std::string& error)
+{
+    mEntries.clear();
+    ArchiveFile file(path);
+    if (!file.IsOpen()) {
+        error = "cannot be read";
+        return false;
+    }
+    DirectoryPlace place;
+    if (!FindDirectory(file, place, error))
+        return false;
+    std::vector<uint8_t> bytes;
+    if (place.mBytes > kMaxDirectoryBytes ||
+        !file.ReadAt(place.mOffset, static_cast<std::size_t>(place.mBytes), bytes)) {
+        error = StrFormat("central directory of %llu bytes at %llu lies outside the file",
+                          static_cast<unsigned long long>(place.mBytes),
+                          static_cast<unsigned long long>(place.mOffset));
+        return false;
+    }
+    std::size_t at = 0;
+    for (uint64_t index = 0; index < place.mEntries; ++index) {
+        if (at + kEntrySize > bytes.size() || ReadLittleEndian(&bytes[at], 4) != kEntrySignature) {
+            error = StrFormat("central directory entry %llu damaged", static_cast<unsigned long long>(index));
+            return false;
+        }
+        const uint8_t* record = &bytes[at];
+        const std::size_t nameLength = static_cast<std::size_t>(ReadLittleEndian(record + 28, 2));
+        const std::size_t extraLength = static_cast<std::size_t>(ReadLittleEndian(record + 30, 2));
+        const std::size_t commentLength = static_cast<std::size_t>(ReadLittleEndian(record + 32, 2));
+        const std::size_t next = at + kEntrySize + nameLength + extraLength + commentLength;
+        if (next > bytes.size()) {
+            error = StrFormat("central directory entry %llu runs past the directory",
+                              static_cast<unsigned long long>(index));
+            return false;
+        }
+        ZipEntry entry;
+        entry.mMethod = static_cast<uint16_t>(ReadLittleEndian(record + 10, 2));
+        entry.mCrc = static_cast<uint32_t>(ReadLittleEndian(record + 16, 4));
+        entry.mPackedSize = ReadLittleEndian(record + 20, 4);
+        entry.mSize = ReadLittleEndian(record + 24, 4);
+        std::string name(reinterpret_cast<const char*>(record + kEntrySize), nameLength);
+        if (!ReadZip64Sizes(record + kEntrySize + nameLength, extraLength, entry)) {
+            error = "zip64 sizes of '" + name + "' missing";
+            return false;
+        }
+        if (record[5] == kDosHost)
+            std::replace(name.begin(), name.end(), '\\', '/');
+        if (!name.empty() && name.back() != '/')
+            mEntries[name] = entry;
+        at = next;
+    }
+    return true;
+}
+
+const ZipEntry* ZipDirectory::Find(const std::string& name) const
+{
+    const auto found = mEntries.find(name);
+    return found == mEntries.end() ? nullptr : &found->second;
+}
+
+std::string ZipDirectory::MethodName(uint16_t method)
+{
+    switch (method) {
+    case ZipEntry::kStored:
+        return "stored";
+    case ZipEntry::kDeflated:
+        return "deflate";
+    case 1:
+        return "Shrink";
+    case 6:
+        return "Implode";
+    case 9:
+        return "Deflate64";
+    case 12:
+        return "BZip2";
+    case 14:
+        return "LZMA";
+    case 93:
+        return "Zstandard";
+    case 95:
+        return "XZ";
+    case 98:
+        return "PPMd";
+    case 99:
+        return "AES encryption";
+    default:
+        return "method " + std::to_string(method);
+    }
+}
+
+} // namespace Vela

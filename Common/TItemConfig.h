@@ -1,6 +1,0 @@
-// An item of the level: it exists to carry upgrade levels and their texts.
-#pragma once
-
-#include "Common/TUpgradeConfig.h"
-
-struct TItemConfig : TUpgradeConfig {};

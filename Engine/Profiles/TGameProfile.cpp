@@ -1,0 +1,321 @@
+#include "Engine/Profiles/TGameProfile.h"
+
+#include "Engine/TApplication.h"
+#include "Engine/TTrophyManager.h"
+#include "Base/Log.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+const char kExpertModeKey[] = "ExpertMode";
+const char kAllTutorialsKey[] = "Tutorial.All";
+const char kDifficultySelectedKey[] = "DifficultySelected";
+const char kRateMyAppStageKey[] = "RateMyAppStage";
+const char kSpecialStageMinimumPointsKey[] = "SpecialStageMinimumPoints";
+const char kSpecialStageVisitedKey[] = "SpecialStageVisited";
+const char kExpertInRowAskedKey[] = "ExpertInRowAsked";
+const char kExpertInRowKey[] = "ExpertInRow";
+// Level keys checked for counts out of range when a profile is loaded.
+const int kLastCheckedLevel = 99;
+
+int ClampCount(long long count)
+{
+    return static_cast<int>(std::clamp<long long>(count, -TGameProfile::kMaxCount, TGameProfile::kMaxCount));
+}
+
+std::string TutorialKey(const std::string& id)
+{
+    return "Tutorial.Id." + id;
+}
+
+// Both tutorial answers are written in the same order: skip first, then asked.
+void WriteTutorialFlags(TProfile& profile, const std::string& base, bool skip, bool asked)
+{
+    profile.SetBool(base + ".Skip", skip);
+    profile.SetBool(base + ".Asked", asked);
+}
+
+} // namespace
+
+std::string TGameProfile::StageKey(int level)
+{
+    return kLevelKey + std::to_string(level) + "Stage";
+}
+
+std::string TGameProfile::LevelPointsKey(int level, bool endless)
+{
+    return FormatLevelKey(level) + (endless ? ".Endless" : "") + ".PointCount";
+}
+
+std::string TGameProfile::SpecialPointsKey(bool endless)
+{
+    return std::string(endless ? "Endless." : "") + "SpecialPointCount";
+}
+
+void TGameProfile::StartSession()
+{
+    TProfile::StartSession();
+    NotifySessionStarted();
+}
+
+void TGameProfile::EndSession()
+{
+    NotifyProgressSaved();
+    TProfile::EndSession();
+}
+
+void TGameProfile::InitNew()
+{
+    TProfile::InitNew();
+    SetCurrentLevelPoints(0);
+    SetSpecialPointCount(0);
+    SetProgress(0.0f);
+}
+
+void TGameProfile::OnDelete()
+{
+    TProfile::OnDelete();
+}
+
+int TGameProfile::AddCounts(int count, int added)
+{
+    return ClampCount(static_cast<long long>(count) + added);
+}
+
+// A stored count no player reaches (a damaged or edited file) is brought into
+// range at once and said so; the getters clamp as well, for keys not checked here.
+void TGameProfile::OnLoaded()
+{
+    TProfile::OnLoaded();
+    std::vector<std::string> keys = {SpecialPointsKey(false), SpecialPointsKey(true)};
+    for (int level = 0; level <= kLastCheckedLevel; ++level) {
+        keys.push_back(LevelPointsKey(level, false));
+        keys.push_back(LevelPointsKey(level, true));
+    }
+    for (const std::string& key : keys) {
+        if (!HasKey(key))
+            continue;
+        const int stored = GetInt(key, 0);
+        const int count = ClampCount(stored);
+        if (count == stored)
+            continue;
+        LOG_WARNING("Profile count '%s' of %d is beyond any a player reaches; it is taken as %d", key.c_str(), stored,
+                    count);
+        SetInt(key, count);
+    }
+}
+
+int TGameProfile::ReadCount(const std::string& key) const
+{
+    return ClampCount(GetInt(key, 0));
+}
+
+void TGameProfile::OnSave()
+{
+    NotifyProgressSaved();
+    TProfile::OnSave();
+}
+
+void TGameProfile::SetLevel(int level)
+{
+    SetInt(kLevelKey, level);
+}
+
+int TGameProfile::GetLevel() const
+{
+    return GetInt(kLevelKey, 0);
+}
+
+void TGameProfile::SetStage(int level, int stage)
+{
+    SetInt(StageKey(level), stage);
+}
+
+int TGameProfile::GetStage(int level) const
+{
+    return GetInt(StageKey(level), 0);
+}
+
+void TGameProfile::SetCurrentLevelPoints(int points)
+{
+    SetLevelPoints(points, GetApplicationLevel());
+}
+
+int TGameProfile::GetCurrentLevelPoints() const
+{
+    return GetLevelPoints(GetApplicationLevel());
+}
+
+void TGameProfile::SetLevelPoints(int points, int level)
+{
+    SetInt(LevelPointsKey(level, IsEndless()), ClampCount(points));
+}
+
+int TGameProfile::GetLevelPoints(int level) const
+{
+    return ReadCount(LevelPointsKey(level, IsEndless()));
+}
+
+void TGameProfile::SetSpecialPointCount(int points)
+{
+    SetInt(SpecialPointsKey(IsEndless()), ClampCount(points));
+}
+
+int TGameProfile::GetSpecialPointCount() const
+{
+    return ReadCount(SpecialPointsKey(IsEndless()));
+}
+
+void TGameProfile::SetProgress(float progress)
+{
+    SetFloat(kProgressKey, progress);
+}
+
+float TGameProfile::GetProgress() const
+{
+    return GetFloat(kProgressKey, 0.0f);
+}
+
+void TGameProfile::SetExpertModeFlag(bool expert)
+{
+    SetInt(kExpertModeKey, expert ? 1 : 0);
+}
+
+bool TGameProfile::GetExpertModeFlag() const
+{
+    return GetBool(kExpertModeKey, false);
+}
+
+bool TGameProfile::IsTutorialSkipped(const std::string& id) const
+{
+    return GetBool(TutorialKey(id) + ".Skip", false);
+}
+
+void TGameProfile::SetTutorialFlags(const std::string& id, bool skip, bool asked)
+{
+    WriteTutorialFlags(*this, TutorialKey(id), skip, asked);
+}
+
+bool TGameProfile::IsTutorialAsked(const std::string& id) const
+{
+    return GetBool(TutorialKey(id) + ".Asked", false);
+}
+
+bool TGameProfile::IsAllTutorialsSkipped() const
+{
+    return GetBool(std::string(kAllTutorialsKey) + ".Skip", false);
+}
+
+void TGameProfile::SetAllTutorialFlags(bool skip, bool asked)
+{
+    WriteTutorialFlags(*this, kAllTutorialsKey, skip, asked);
+}
+
+bool TGameProfile::IsAllTutorialsAsked() const
+{
+    return GetBool(std::string(kAllTutorialsKey) + ".Asked", false);
+}
+
+bool TGameProfile::IsDifficultySelected() const
+{
+    return GetBool(kDifficultySelectedKey, false);
+}
+
+void TGameProfile::SetDifficultySelected(bool selected)
+{
+    SetBool(kDifficultySelectedKey, selected);
+}
+
+void TGameProfile::SetStageExpert(int level, int stage, bool expert)
+{
+    SetBool(FormatLevelKey(level) + ".Stage" + std::to_string(stage) + ".Expert", expert);
+}
+
+bool TGameProfile::IsStageExpert(int level, int stage) const
+{
+    return GetBool(FormatLevelKey(level) + ".Stage" + std::to_string(stage) + ".Expert", false);
+}
+
+void TGameProfile::SetStageComplete(int level, int stage, bool complete)
+{
+    SetBool(StageKey(level) + std::to_string(stage) + "Complete", complete);
+}
+
+void TGameProfile::SetRateMyAppStage(int stage)
+{
+    SetInt(kRateMyAppStageKey, stage);
+}
+
+void TGameProfile::SetSpecialStageMinimumPoints(int points)
+{
+    SetInt(kSpecialStageMinimumPointsKey, points);
+}
+
+int TGameProfile::GetSpecialStageMinimumPoints() const
+{
+    return GetInt(kSpecialStageMinimumPointsKey, 0);
+}
+
+void TGameProfile::SetSpecialStageVisited(bool visited)
+{
+    SetBool(kSpecialStageVisitedKey, visited);
+}
+
+bool TGameProfile::IsSpecialStageVisited() const
+{
+    return GetBool(kSpecialStageVisitedKey, false);
+}
+
+void TGameProfile::SetExpertInRowAsked(bool asked)
+{
+    SetBool(kExpertInRowAskedKey, asked);
+}
+
+bool TGameProfile::IsExpertInRowAsked() const
+{
+    return GetBool(kExpertInRowAskedKey, false);
+}
+
+void TGameProfile::SetExpertInRow(int count)
+{
+    SetInt(kExpertInRowKey, count);
+}
+
+int TGameProfile::GetExpertInRow() const
+{
+    return GetInt(kExpertInRowKey, 0);
+}
+
+// --- What the profile needs of the application ------------------------------
+// Without an application (a profile read outside a running game) the career
+// keys of level 0 are used and no trophy hub is told.
+
+bool TGameProfile::IsEndless() const
+{
+    const auto application = GetApplication();
+    return application && application->IsEndlessMode();
+}
+
+int TGameProfile::GetApplicationLevel() const
+{
+    const auto application = GetApplication();
+    return application ? application->GetCurrentLevel() : 0;
+}
+
+void TGameProfile::NotifySessionStarted() const
+{
+    const auto application = GetApplication();
+    const auto trophies = application ? application->GetTrophyManager() : nullptr;
+    if (trophies)
+        trophies->NotifySessionStarted();
+}
+
+void TGameProfile::NotifyProgressSaved() const
+{
+    const auto application = GetApplication();
+    const auto trophies = application ? application->GetTrophyManager() : nullptr;
+    if (trophies)
+        trophies->NotifyProgressSaved();
+}

@@ -1,0 +1,145 @@
+#include "Engine/Profiles/TProfileInfo.h"
+
+#include "Engine/Profiles/TGameProfile.h"
+#include "Engine/Profiles/TProfile.h"
+#include "Base/Profiles/CurrentPlayerProfile.h"
+#include "Base/Profiles/PlayerProfile.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+const char kCurrentLevelKey[] = "CurrentLevel";
+const char kCurrentStageKey[] = "CurrentStage";
+const char kPointCountKey[] = "PointCount";
+
+// Level keys have two digits; a larger stored level adds no more point keys.
+const int kLastSummedLevel = 99;
+
+} // namespace
+
+std::shared_ptr<TProfileInfo> TProfileInfo::Create(const std::weak_ptr<TApplication>& application,
+                                                   const std::shared_ptr<TProfile>& profile)
+{
+    auto info = std::make_shared<TProfileInfo>();
+    info->Init(info, application, profile);
+    return info;
+}
+
+void TProfileInfo::Init(const std::shared_ptr<TProfileInfo>& self, const std::weak_ptr<TApplication>& application,
+                        const std::shared_ptr<TProfile>& profile)
+{
+    mSelf = self;
+    mApplication = application;
+    SetProfile(profile);
+}
+
+void TProfileInfo::SetProfile(const std::shared_ptr<TProfile>& profile)
+{
+    mProfile = profile;
+    GetProfileId();
+    GetName();
+    GetCreationTime();
+    GetLastSaveTime();
+    GetPlayingTime();
+    GetCurrentLevel();
+    GetCurrentStage();
+    GetPointCount();
+    GetProgress();
+}
+
+// A profile object that outlives its turn as the current profile would read
+// another profile's values, so it is asked only while its file is the current one.
+std::shared_ptr<TProfile> TProfileInfo::LiveProfile() const
+{
+    auto profile = mProfile.lock();
+    const auto stored = Vela::GetCurrentPlayerProfile();
+    if (!profile || !stored || stored->GetName() != profile->GetId())
+        return nullptr;
+    return profile;
+}
+
+std::wstring TProfileInfo::GetProfileId()
+{
+    if (const auto profile = mProfile.lock())
+        mId = profile->GetId();
+    return mId;
+}
+
+std::wstring TProfileInfo::GetName()
+{
+    if (const auto profile = LiveProfile())
+        mName = profile->GetName();
+    return mName;
+}
+
+std::int64_t TProfileInfo::GetCreationTime()
+{
+    if (const auto profile = LiveProfile())
+        mCreationTime = profile->GetInt64(TProfile::kCreationTimeKey, 0);
+    return mCreationTime;
+}
+
+std::int64_t TProfileInfo::GetLastSaveTime()
+{
+    if (const auto profile = LiveProfile())
+        mLastSaveTime = profile->GetInt64(TProfile::kLastSaveTimeKey, 0);
+    return mLastSaveTime;
+}
+
+std::int64_t TProfileInfo::GetPlayingTime()
+{
+    if (const auto profile = LiveProfile())
+        mPlayingTime = profile->GetInt64(TProfile::kPlayingTimeKey, 0);
+    return mPlayingTime;
+}
+
+int TProfileInfo::GetCurrentLevel()
+{
+    const auto profile = LiveProfile();
+    if (!profile)
+        return mCurrentLevel;
+    const char* key = profile->HasKey(kCurrentLevelKey) ? kCurrentLevelKey : TGameProfile::kLevelKey;
+    mCurrentLevel = profile->GetInt(key, -1);
+    return mCurrentLevel;
+}
+
+int TProfileInfo::GetCurrentStage()
+{
+    const auto profile = LiveProfile();
+    if (!profile)
+        return mCurrentStage;
+    if (profile->HasKey(kCurrentStageKey)) {
+        mCurrentStage = profile->GetInt(kCurrentStageKey, -1);
+        return mCurrentStage;
+    }
+    const int level = GetCurrentLevel();
+    mCurrentStage = level < 0 ? -1 : profile->GetInt(TGameProfile::StageKey(level), 0);
+    return mCurrentStage;
+}
+
+int TProfileInfo::GetPointCount()
+{
+    const auto profile = LiveProfile();
+    if (!profile)
+        return mPointCount;
+    if (profile->HasKey(kPointCountKey)) {
+        mPointCount = profile->GetInt(kPointCountKey, 0);
+        return mPointCount;
+    }
+    // Career points only: the endless keys hold a separate, restartable count.
+    const int lastLevel = std::min(GetCurrentLevel(), kLastSummedLevel);
+    long long total = 0;
+    for (int level = 0; level <= lastLevel; ++level)
+        total += profile->GetInt(TGameProfile::LevelPointsKey(level, false), 0);
+    mPointCount = static_cast<int>(std::clamp<long long>(total, INT_MIN, INT_MAX));
+    return mPointCount;
+}
+
+float TProfileInfo::GetProgress()
+{
+    if (const auto profile = LiveProfile())
+        mProgress = profile->GetFloat(TGameProfile::kProgressKey, 0.0f);
+    return mProgress;
+}

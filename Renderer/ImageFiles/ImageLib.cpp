@@ -1,0 +1,145 @@
+#include "Renderer/ImageFiles/ImageLib.h"
+
+#include "Base/Log.h"
+#include "Base/Files/Pak.h"
+#include "Renderer/ImageFiles/GifReader.h"
+#include "Renderer/ImageFiles/IcoReader.h"
+#include "Renderer/ImageFiles/JpegReader.h"
+#include "Renderer/ImageFiles/PngReader.h"
+#include "Renderer/ImageFiles/TgaReader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <new>
+
+namespace Vela::ImageLib {
+
+namespace {
+
+// An uncompressed TGA of the largest size with room for its headers; no
+// image file of an accepted size is larger.
+constexpr int64_t kMaxFileBytes = int64_t(kMaxImageSide) * kMaxImageSide * 4 + 1024 * 1024;
+
+struct ReaderEntry
+{
+    const char* extension;
+    std::unique_ptr<Image> (*read)(const std::string& path);
+};
+
+// The order in which a name without extension is tried.
+const ReaderEntry kReaders[] = {
+    {".tga", ReadTgaImage},
+    {".jpg", ReadJpegImage},
+    {".png", ReadPngImage},
+    {".gif", ReadGifImage},
+    {".ico", ReadIcoImage},
+};
+
+bool SameIgnoringCase(const std::string& a, const char* b)
+{
+    std::size_t i = 0;
+    for (; i < a.size() && b[i] != '\0'; ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return i == a.size() && b[i] == '\0';
+}
+
+} // namespace
+
+bool Image::SizeAllowed(int width, int height, std::string& message)
+{
+    if (width >= 1 && width <= kMaxImageSide && height >= 1 && height <= kMaxImageSide)
+        return true;
+    message = "image size " + std::to_string(width) + " x " + std::to_string(height) + " is outside 1.." +
+              std::to_string(kMaxImageSide);
+    return false;
+}
+
+std::unique_ptr<Image> Image::Create(int width, int height, std::string& message)
+{
+    std::unique_ptr<Image> image = CreateUnset(width, height, message);
+    if (image)
+        std::fill_n(image->mPixels.get(), std::size_t(width) * std::size_t(height), 0u);
+    return image;
+}
+
+std::unique_ptr<Image> Image::CreateUnset(int width, int height, std::string& message)
+{
+    if (!SizeAllowed(width, height, message))
+        return nullptr;
+    auto image = std::make_unique<Image>();
+    try {
+        image->mPixels.reset(new uint32_t[std::size_t(width) * std::size_t(height)]);
+    } catch (const std::bad_alloc&) {
+        message = "no memory for an image of " + std::to_string(width) + " x " + std::to_string(height);
+        return nullptr;
+    }
+    image->mWidth = width;
+    image->mHeight = height;
+    return image;
+}
+
+bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes)
+{
+    PakFile* file = PakOpen(path.c_str());
+    if (!file) {
+        LOG_DEBUG("'%s' not found", path.c_str());
+        return false;
+    }
+    // A file just opened is at its start: its size alone is asked (each call
+    // into the file system is a system call on a folder).
+    const int64_t length = PakLength(file);
+    bool read = false;
+    if (length < 0 || length > kMaxFileBytes) {
+        LOG_ERROR("'%s': size %lld unreadable or beyond %lld bytes", path.c_str(), static_cast<long long>(length),
+                  static_cast<long long>(kMaxFileBytes));
+    } else {
+        bytes.resize(std::size_t(length));
+        read = length == 0 || PakRead(bytes.data(), 1, uint64_t(length), file) == length;
+        if (!read)
+            LOG_ERROR("'%s': could not read its %lld bytes", path.c_str(), static_cast<long long>(length));
+    }
+    PakClose(file);
+    return read;
+}
+
+std::unique_ptr<Image> ReadImageFile(const std::string& path, Decoder decoder)
+{
+    std::vector<uint8_t> bytes;
+    if (!ReadFileBytes(path, bytes))
+        return nullptr;
+    std::string message;
+    std::unique_ptr<Image> image = decoder(bytes.data(), bytes.size(), message);
+    if (!image)
+        LOG_WARNING("image '%s' not decoded: %s", path.c_str(), message.c_str());
+    else if (!message.empty())
+        LOG_WARNING("image '%s' decoded with damage: %s", path.c_str(), message.c_str());
+    return image;
+}
+
+std::unique_ptr<Image> GetImage(const std::string& path)
+{
+    const std::size_t dot = path.rfind('.');
+    const std::size_t slash = path.find_last_of("/\\");
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    const std::string base = hasExtension ? path.substr(0, dot) : path;
+    const std::string extension = hasExtension ? path.substr(dot) : std::string();
+    bool readerFound = false;
+    for (const ReaderEntry& reader : kReaders) {
+        if (hasExtension && !SameIgnoringCase(extension, reader.extension))
+            continue;
+        readerFound = true;
+        const std::string name = base + reader.extension;
+        if (!PakIsListed(name.c_str()))
+            continue;
+        if (std::unique_ptr<Image> image = reader.read(name))
+            return image;
+    }
+    // A file that is missing or does not decode is reported by the caller
+    // and the reader respectively.
+    if (!readerFound)
+        LOG_WARNING("image '%s': no reader for the extension '%s'", path.c_str(), extension.c_str());
+    return nullptr;
+}
+
+} // namespace Vela::ImageLib

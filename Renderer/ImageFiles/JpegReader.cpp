@@ -1,0 +1,181 @@
+// libjpeg reports fatal errors through error_exit, which here jumps back to the
+// setjmp in RunDecode; all state sits in the JpegDecode record owned by the
+// caller, so no destructor is skipped. The memory source answers a read past
+// the end with the library's premature-end warning and an end-of-image
+// marker, so a truncated file still decodes (the rest as the library fills
+// it); an empty buffer is an error.
+//
+// Colour, RGB and greyscale files are decoded straight into blue, green, red,
+// alpha rows. CMYK and YCCK files come out as CMYK and are turned into RGB
+// here (Adobe files store the inks inverted).
+#include "Renderer/ImageFiles/JpegReader.h"
+
+#include <cstdio>
+#include <jpeglib.h>
+
+#include <csetjmp>
+#include <string>
+
+namespace Vela::ImageLib {
+
+namespace {
+
+// A progressive file may hold very many scans of little data each; past this
+// count it is treated as damaged rather than decoded for minutes.
+constexpr int kMaxScans = 1000;
+// Working memory the library may take for coefficient buffers.
+constexpr long kMaxWorkingMemory = 768L * 1024 * 1024;
+
+struct JpegDecode
+{
+    jpeg_decompress_struct info{};
+    jpeg_error_mgr errors{};
+    jpeg_progress_mgr progress{};
+    std::jmp_buf jump{};
+    const uint8_t* data = nullptr;
+    std::size_t size = 0;
+    bool created = false;
+    std::unique_ptr<Image> image;
+    std::string message;
+};
+
+JpegDecode& DecodeOf(j_common_ptr info)
+{
+    return *static_cast<JpegDecode*>(info->client_data);
+}
+
+std::string LibraryMessage(j_common_ptr info)
+{
+    char text[JMSG_LENGTH_MAX] = {};
+    info->err->format_message(info, text);
+    return std::string("JPEG: ") + text;
+}
+
+void OnErrorExit(j_common_ptr info)
+{
+    DecodeOf(info).message = LibraryMessage(info);
+    std::longjmp(DecodeOf(info).jump, 1);
+}
+
+// Warnings (a premature end, corrupt data) are kept as a notice; the first
+// one says the most.
+void OnOutputMessage(j_common_ptr info)
+{
+    JpegDecode& decode = DecodeOf(info);
+    if (decode.message.empty())
+        decode.message = LibraryMessage(info);
+}
+
+void OnProgress(j_common_ptr info)
+{
+    auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
+    if (decompress->input_scan_number <= kMaxScans)
+        return;
+    DecodeOf(info).message = "JPEG: more than " + std::to_string(kMaxScans) + " scans";
+    std::longjmp(DecodeOf(info).jump, 1);
+}
+
+void CmykRowToPixels(const JSAMPLE* cmyk, uint32_t* out, int width, bool inverted)
+{
+    for (int x = 0; x < width; ++x, cmyk += 4) {
+        const int c = inverted ? cmyk[0] : 255 - cmyk[0];
+        const int m = inverted ? cmyk[1] : 255 - cmyk[1];
+        const int y = inverted ? cmyk[2] : 255 - cmyk[2];
+        const int k = inverted ? cmyk[3] : 255 - cmyk[3];
+        out[x] = 0xFF000000u | uint32_t(c * k / 255) << 16 | uint32_t(m * k / 255) << 8 | uint32_t(y * k / 255);
+    }
+}
+
+// The first scan codes every 8 x 8 block of each of its components with at
+// least one bit (a Huffman code for the block's DC value); a file whose scan
+// data is shorter than that for its header's size would be filled out by the
+// library's end-of-data padding, so it is refused before the pixels are made.
+// Arithmetic coding can go below one bit for flat blocks; such files are held
+// to the same measure.
+bool ScanDataCanFill(JpegDecode& d)
+{
+    unsigned long long blocks = 0;
+    for (int i = 0; i < d.info.comps_in_scan; ++i) {
+        const jpeg_component_info* component = d.info.cur_comp_info[i];
+        blocks += static_cast<unsigned long long>(component->width_in_blocks) * component->height_in_blocks;
+    }
+    const unsigned long long left = d.info.src->bytes_in_buffer;
+    if (left * 8 >= blocks)
+        return true;
+    d.message = "JPEG image of " + std::to_string(d.info.image_width) + " x " + std::to_string(d.info.image_height) +
+                " cannot come from the " + std::to_string(left) + " bytes left in the file";
+    return false;
+}
+
+bool RunDecode(JpegDecode& d)
+{
+    if (setjmp(d.jump))
+        return false;
+    jpeg_create_decompress(&d.info);
+    d.created = true;
+    d.info.progress = &d.progress;
+    d.info.mem->max_memory_to_use = kMaxWorkingMemory;
+    jpeg_mem_src(&d.info, d.data, static_cast<unsigned long>(d.size));
+    jpeg_read_header(&d.info, TRUE);
+
+    const bool inks = d.info.jpeg_color_space == JCS_CMYK || d.info.jpeg_color_space == JCS_YCCK;
+    d.info.out_color_space = inks ? JCS_CMYK : JCS_EXT_BGRA;
+    if (d.info.image_width > JDIMENSION(kMaxImageSide) || d.info.image_height > JDIMENSION(kMaxImageSide)) {
+        d.message = "JPEG image of " + std::to_string(d.info.image_width) + " x " +
+                    std::to_string(d.info.image_height) + " exceeds the size limit";
+        return false;
+    }
+    if (!ScanDataCanFill(d))
+        return false;
+    d.image = Image::Create(int(d.info.image_width), int(d.info.image_height), d.message);
+    if (!d.image)
+        return false;
+    jpeg_start_decompress(&d.info);
+    if (int(d.info.output_width) != d.image->mWidth || int(d.info.output_height) != d.image->mHeight) {
+        d.message = "JPEG output size differs from the header";
+        return false;
+    }
+    JSAMPARRAY inkRow = inks ? (*d.info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&d.info), JPOOL_IMAGE,
+                                                          d.info.output_width * 4, 1)
+                             : nullptr;
+    while (d.info.output_scanline < d.info.output_height) {
+        uint32_t* row = d.image->Row(int(d.info.output_scanline));
+        if (!inks) {
+            JSAMPROW target = reinterpret_cast<JSAMPROW>(row);
+            jpeg_read_scanlines(&d.info, &target, 1);
+            continue;
+        }
+        jpeg_read_scanlines(&d.info, inkRow, 1);
+        CmykRowToPixels(inkRow[0], row, d.image->mWidth, d.info.saw_Adobe_marker);
+    }
+    jpeg_finish_decompress(&d.info);
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<Image> DecodeJpegImage(const uint8_t* data, std::size_t size, std::string& message)
+{
+    JpegDecode d;
+    d.data = data;
+    d.size = size;
+    d.info.err = jpeg_std_error(&d.errors);
+    d.errors.error_exit = OnErrorExit;
+    d.errors.output_message = OnOutputMessage;
+    d.progress.progress_monitor = OnProgress;
+    d.info.client_data = &d;
+    const bool decoded = RunDecode(d);
+    if (d.created)
+        jpeg_destroy_decompress(&d.info);
+    message = d.message;
+    if (!decoded)
+        return nullptr;
+    return std::move(d.image);
+}
+
+std::unique_ptr<Image> ReadJpegImage(const std::string& path)
+{
+    return ReadImageFile(path, DecodeJpegImage);
+}
+
+} // namespace Vela::ImageLib

@@ -1,0 +1,12 @@
+// JPEG files through libjpeg: colour and greyscale files give opaque pixels;
+// a file cut short still gives an image, completed as the library fills it.
+#pragma once
+
+#include "Renderer/ImageFiles/ImageLib.h"
+
+namespace Vela::ImageLib {
+
+std::unique_ptr<Image> DecodeJpegImage(const uint8_t* data, std::size_t size, std::string& message);
+std::unique_ptr<Image> ReadJpegImage(const std::string& path);
+
+} // namespace Vela::ImageLib

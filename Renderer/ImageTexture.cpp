@@ -1,0 +1,35 @@
+#include "Renderer/ImageTexture.h"
+
+#include "Renderer/RendererLock.h"
+
+namespace Vela {
+
+bool ImageTexture::Load(const std::string& path, int w, int h, int tag)
+{
+    mGeneration = mRequiredGeneration;
+    mTag = tag;
+    if (LoadPvr(path, w, h) || LoadFromFile(path, w, h))
+        return true;
+    mGeneration = 0;
+    return false;
+}
+
+bool ImageTexture::LoadFromFile(const std::string& path, int w, int h)
+{
+    if (w > 0 && h > 0 && !SizeAllowed(w, h))
+        return false;
+    // Read and decoded before the renderer's lock is taken; the lock only
+    // covers dropping the old content and taking the new.
+    PixelArray pixels;
+    int width = 0;
+    int height = 0;
+    const bool decoded = LoadImagePixels(path.c_str(), pixels, width, height, StoresRgbaBytes()) && pixels;
+    RendererLock lock;
+    DropContent();
+    if (!decoded || !AdoptPixels(pixels, width, height))
+        return false;
+    mType = TextureRgba8888;
+    return OnFileLoaded();
+}
+
+} // namespace Vela

@@ -1,0 +1,32 @@
+// The record of one image of the manifests: the loaded image, its atlas
+// placement while one names it, and how it is shown (cel grid, animation,
+// display size, the scale of images made for small screens, hot spot), which
+// the image reads through the record's ImageDisplayInfo.
+#pragma once
+
+#include "Scene/Resources/AtlasInfo.h"
+#include "Scene/Resources/BaseRes.h"
+#include "Renderer/ImageDisplayInfo.h"
+
+#include <memory>
+
+namespace Vela {
+
+class Image;
+
+class ImageRes : public BaseRes, public ImageDisplayInfo {
+public:
+    ImageRes() { mType = kImage; }
+    void Unload() override
+    {
+        mImage.reset();
+        mAtlasInfo.reset();
+    }
+
+    std::shared_ptr<Image> mImage;
+    std::shared_ptr<AtlasInfo> mAtlasInfo; // set while an atlas names the image
+    bool mPCOnly = false;
+    bool mHighQuality = false;
+};
+
+} // namespace Vela

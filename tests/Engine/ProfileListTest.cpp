@@ -1,0 +1,376 @@
+// The profile list against the real store in a scratch folder: loading at start,
+// creating, selecting, deleting and saving profiles, the profile kinds, damaged
+// and foreign files, the full store, and the summaries shown in the list.
+#include "Engine/TApplication.h"
+#include "Engine/Profiles/TGameProfile.h"
+#include "Engine/Profiles/TProfileInfo.h"
+#include "Engine/Profiles/TProfileManager.h"
+#include "Base/Profiles/CurrentPlayerProfile.h"
+#include "Base/Profiles/PlayerProfile.h"
+#include "Base/Profiles/ProfileManager.h"
+#include "Base/Text/TextEncoding.h"
+#include "Widgets/Win32InputManager.h"
+#include "Support/ProfileStoreFixture.h"
+
+#include <regex>
+
+using TestSupport::ProfileStoreFixture;
+
+namespace {
+
+class ProfileList : public ProfileStoreFixture {
+protected:
+    void SetUp() override
+    {
+        ProfileStoreFixture::SetUp();
+        mManager = MakeManager();
+    }
+    static std::vector<std::wstring> ListedIdsOf(const TProfileManager& manager)
+    {
+        std::vector<std::wstring> ids;
+        for (int index = 0; index < manager.GetProfileCount(); ++index)
+            ids.push_back(manager.GetProfileInfo(index)->GetProfileId());
+        return ids;
+    }
+    std::vector<std::wstring> ListedIds() const { return ListedIdsOf(*mManager); }
+    std::wstring CurrentId() const
+    {
+        const auto current = mManager->GetCurrentProfile();
+        return current ? current->GetId() : L"<none>";
+    }
+    // The slot on disk whose profile has this id.
+    std::optional<Vela::PlayerProfile> Stored(const std::wstring& id) const
+    {
+        const auto entry = mStore->FindProfile(id);
+        if (!entry)
+            return std::nullopt;
+        return ReadSlot(entry->mSlot);
+    }
+    std::wstring StoredValue(const std::wstring& id, const std::string& key) const
+    {
+        const auto profile = Stored(id);
+        const auto value = profile ? Value(*profile, key) : std::nullopt;
+        return value ? *value : L"<missing>";
+    }
+    void UseTouchInput()
+    {
+        auto input = std::make_shared<Vela::Win32InputManager>(false, true);
+        input->SetTouchMode(1);
+        mSystem->mInputManager = input;
+    }
+
+    std::shared_ptr<TProfileManager> mManager;
+};
+
+TEST_F(ProfileList, FirstStartHasNoProfiles)
+{
+    mManager->LoadProfiles();
+    EXPECT_EQ(mManager->GetProfileCount(), 0);
+    EXPECT_EQ(mManager->GetCurrentProfile(), nullptr);
+    EXPECT_EQ(mManager->GetProfileInfo(0), nullptr);
+    EXPECT_TRUE(mManager->GetDamagedProfileIds().empty());
+    EXPECT_EQ(Vela::GetCurrentPlayerProfile(), nullptr);
+}
+
+TEST_F(ProfileList, CreatedProfilesGetFreshBracedIdsAndNewProfileValues)
+{
+    const struct {
+        bool touch;
+        std::wstring kind;
+    } cases[] = {{false, L"0"}, {true, L"1"}};
+    for (const auto& c : cases) {
+        if (c.touch)
+            UseTouchInput();
+        const auto profile = mManager->CreateNamedProfile(L"Ann");
+        ASSERT_TRUE(profile);
+        const std::string id = Vela::WideToUtf8(profile->GetId());
+        EXPECT_TRUE(std::regex_match(id, std::regex(R"(\{[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}\})"))) << id;
+        EXPECT_EQ(mManager->GetCurrentProfile(), profile);
+        EXPECT_EQ(Vela::GetCurrentPlayerProfile()->GetName(), profile->GetId());
+        EXPECT_EQ(profile->GetName(), L"Ann");
+        EXPECT_EQ(profile->GetSessionStart(), mNow);
+        // On disk at once, with the kind of the input in use and the new-profile times.
+        EXPECT_EQ(StoredValue(profile->GetId(), "ProfileKind"), c.kind);
+        EXPECT_EQ(StoredValue(profile->GetId(), "CreationTime"), std::to_wstring(mNow));
+        EXPECT_EQ(StoredValue(profile->GetId(), "LastSaveTime"), std::to_wstring(mNow));
+        EXPECT_EQ(StoredValue(profile->GetId(), "PlayingTime"), L"0");
+        ++mNow;
+    }
+    const auto ids = ListedIds();
+    ASSERT_EQ(ids.size(), 2u);
+    EXPECT_NE(ids[0], ids[1]);
+}
+
+TEST_F(ProfileList, CreatingEndsThePreviousSessionAndSavesIt)
+{
+    const auto first = mManager->CreateNamedProfile(L"Ann");
+    ASSERT_TRUE(first);
+    first->SetLevel(2);
+    mNow += 90;
+    const auto second = mManager->CreateNamedProfile(L"Bob");
+    ASSERT_TRUE(second);
+    EXPECT_EQ(StoredValue(first->GetId(), "PlayingTime"), L"90");
+    EXPECT_EQ(StoredValue(first->GetId(), "Level"), L"2");
+    EXPECT_EQ(StoredValue(first->GetId(), "Name"), L"Ann");
+    EXPECT_EQ(CurrentId(), second->GetId());
+    EXPECT_EQ(second->GetInt64("PlayingTime", -1), 0);
+    EXPECT_EQ(second->GetInt64("CreationTime", -1), mNow);
+}
+
+TEST_F(ProfileList, SelectingSwitchesSessionsAndRemembersTheProfile)
+{
+    const auto ann = mManager->CreateNamedProfile(L"Ann");
+    const auto bob = mManager->CreateNamedProfile(L"Bob");
+    ASSERT_TRUE(ann && bob);
+    const std::int64_t bobStart = bob->GetSessionStart();
+    mNow += 15;
+    // Selecting the current one changes nothing: no new session, no save.
+    EXPECT_EQ(mManager->SelectProfile(bob->GetId()), bob);
+    EXPECT_EQ(bob->GetSessionStart(), bobStart);
+    EXPECT_EQ(StoredValue(bob->GetId(), "PlayingTime"), L"0");
+
+    const auto selected = mManager->SelectProfile(ann->GetId());
+    ASSERT_TRUE(selected);
+    EXPECT_NE(selected, ann);  // a fresh object over the freshly loaded file
+    EXPECT_EQ(selected->GetId(), ann->GetId());
+    EXPECT_EQ(selected->GetName(), L"Ann");
+    EXPECT_EQ(StoredValue(bob->GetId(), "PlayingTime"), L"15");
+    EXPECT_EQ(Vela::GetCurrentPlayerProfile()->GetName(), ann->GetId());
+
+    // The next start picks the remembered profile again.
+    auto restarted = MakeManager();
+    Vela::SetCurrentPlayerProfile(nullptr);
+    restarted->LoadProfiles();
+    EXPECT_EQ(ListedIds().size(), 2u);
+    ASSERT_TRUE(restarted->GetCurrentProfile());
+    EXPECT_EQ(restarted->GetCurrentProfile()->GetId(), ann->GetId());
+}
+
+TEST_F(ProfileList, LoadingSelectsTheRememberedProfileElseTheFirst)
+{
+    WriteStoredProfile(0, L"{a}", {{"Name", L"Ann"}, {"ProfileKind", L"0"}, {"CreationTime", L"5"}});
+    WriteStoredProfile(1, L"{b}", {{"Name", L"Bob"}, {"ProfileKind", L"0"}, {"CreationTime", L"6"}});
+    const struct {
+        std::string remembered;
+        std::wstring selected;
+    } cases[] = {{"Profile_02", L"{b}"}, {"Profile_05", L"{a}"}, {"", L"{a}"}, {"../globalcfg", L"{a}"}};
+    for (const auto& c : cases) {
+        mStore->SetString("CurrentProfilePath", c.remembered);
+        auto manager = MakeManager();
+        manager->LoadProfiles();
+        ASSERT_TRUE(manager->GetCurrentProfile()) << c.remembered;
+        EXPECT_EQ(manager->GetCurrentProfile()->GetId(), c.selected) << c.remembered;
+        EXPECT_EQ(manager->GetProfileCount(), 2);
+        manager->Shutdown();
+    }
+}
+
+TEST_F(ProfileList, SelectingAnUnlistedOrUnreadableProfileLeavesNoneCurrent)
+{
+    const auto ann = mManager->CreateNamedProfile(L"Ann");
+    ASSERT_TRUE(ann);
+    EXPECT_EQ(mManager->SelectProfile(L"{not listed}"), nullptr);
+    EXPECT_EQ(mManager->GetCurrentProfile(), nullptr);
+    EXPECT_EQ(Vela::GetCurrentPlayerProfile(), nullptr);
+    EXPECT_EQ(StoredValue(ann->GetId(), "Name"), L"Ann");
+
+    // A listed profile whose file was damaged since: refused, the file is left alone.
+    const auto entry = mStore->FindProfile(ann->GetId());
+    ASSERT_TRUE(entry);
+    const std::string damaged = "<?xml version=\"1.0\"?>\nbroken";
+    mFolder.Write(Vela::ProfileManager::GetSlotFileName(entry->mSlot), damaged);
+    EXPECT_EQ(mManager->SelectProfile(ann->GetId()), nullptr);
+    EXPECT_EQ(mManager->GetCurrentProfile(), nullptr);
+    EXPECT_EQ(mFolder.Read(Vela::ProfileManager::GetSlotFileName(entry->mSlot)), damaged);
+}
+
+TEST_F(ProfileList, DeletingTheCurrentProfileRemovesOnlyIt)
+{
+    const auto ann = mManager->CreateNamedProfile(L"Ann");
+    const auto bob = mManager->CreateNamedProfile(L"Bob");
+    ASSERT_TRUE(ann && bob);
+    mManager->DeleteCurrentProfile();
+    EXPECT_EQ(mManager->GetCurrentProfile(), nullptr);
+    EXPECT_EQ(Vela::GetCurrentPlayerProfile(), nullptr);
+    EXPECT_EQ(ListedIds(), std::vector<std::wstring>{ann->GetId()});
+    EXPECT_FALSE(Stored(bob->GetId()));
+    EXPECT_EQ(StoredValue(ann->GetId(), "Name"), L"Ann");
+    EXPECT_EQ(mFolder.List(), (std::vector<std::string>{"Profile_01.xml", "globalcfg.xml"}));
+    mManager->DeleteCurrentProfile();  // nothing current: nothing happens
+    EXPECT_EQ(mManager->GetProfileCount(), 1);
+}
+
+TEST_F(ProfileList, AFullStoreRefusesTheEleventhAndKeepsTheCurrentProfile)
+{
+    std::vector<std::wstring> ids;
+    for (int n = 0; n < Vela::ProfileManager::kSlotCount; ++n) {
+        const auto profile = mManager->CreateNamedProfile(L"P" + std::to_wstring(n));
+        ASSERT_TRUE(profile) << n;
+        ids.push_back(profile->GetId());
+    }
+    mManager->GetCurrentProfile()->SetLevel(6);
+    EXPECT_EQ(mManager->CreateNamedProfile(L"Eleventh"), nullptr);
+    EXPECT_EQ(mManager->GetProfileCount(), Vela::ProfileManager::kSlotCount);
+    EXPECT_EQ(CurrentId(), ids.back());
+    EXPECT_EQ(mManager->GetCurrentProfile()->GetLevel(), 6);  // saved before the attempt, read back
+    for (int n = 0; n < Vela::ProfileManager::kSlotCount; ++n)
+        EXPECT_EQ(StoredValue(ids[n], "Name"), L"P" + std::to_wstring(n));
+}
+
+TEST_F(ProfileList, CreatingUnderATakenOrEmptyIdIsRefused)
+{
+    const auto ann = mManager->CreateNamedProfile(L"Ann");
+    ASSERT_TRUE(ann);
+    for (const std::wstring& id : {ann->GetId(), std::wstring()}) {
+        EXPECT_EQ(mManager->CreateProfile(id), nullptr);
+        EXPECT_EQ(mManager->GetCurrentProfile(), ann);
+        EXPECT_EQ(mManager->GetProfileCount(), 1);
+    }
+}
+
+TEST_F(ProfileList, DamagedProfilesAreReportedAndKeptOnDisk)
+{
+    const struct {
+        int slot;
+        std::string bytes;
+    } damaged[] = {
+        {1, "not a profile at all"},
+        {3, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE boost_serialization>\n"},
+    };
+    WriteStoredProfile(0, L"{a}", {{"Name", L"Ann"}, {"ProfileKind", L"0"}, {"CreationTime", L"5"}});
+    for (const auto& d : damaged)
+        WriteSlotBytes(d.slot, d.bytes);
+    WriteStoredProfile(2, L"{c}", {{"Name", L"Cid"}, {"ProfileKind", L"0"}, {"CreationTime", L"7"}});
+    const std::string cid = mFolder.Read(Vela::ProfileManager::GetSlotFileName(2));
+    // A good header with a damaged body: the name is readable, the profile is not.
+    WriteStoredProfile(4, L"{e}", {{"Name", L"Eve"}});
+    const std::string eve = mFolder.Read(Vela::ProfileManager::GetSlotFileName(4));
+    WriteSlotBytes(4, eve.substr(0, eve.size() - 40));
+
+    mManager->LoadProfiles();
+    EXPECT_EQ(ListedIds(), (std::vector<std::wstring>{L"{a}", L"{c}"}));
+    EXPECT_EQ(mManager->GetDamagedProfileIds().size(), 3u);
+    EXPECT_EQ(CurrentId(), L"{a}");
+    for (const auto& d : damaged)
+        EXPECT_EQ(mFolder.Read(Vela::ProfileManager::GetSlotFileName(d.slot)), d.bytes);
+    EXPECT_EQ(mFolder.Read(Vela::ProfileManager::GetSlotFileName(4)), eve.substr(0, eve.size() - 40));
+    EXPECT_EQ(mFolder.Read(Vela::ProfileManager::GetSlotFileName(2)), cid);
+}
+
+TEST_F(ProfileList, ProfileKindsDecideWhatIsListedAndNothingIsDeleted)
+{
+    const Values oldProfile = {{"SpecialPointCount", L"7"}, {"Level", L"2"}};
+    const Values touchProfile = {{"Name", L"Tia"}, {"ProfileKind", L"1"}, {"CreationTime", L"3"}};
+    const Values mouseProfile = {{"Name", L"Max"}, {"ProfileKind", L"0"}, {"CreationTime", L"3"}};
+    const struct {
+        bool touch;
+        std::vector<std::wstring> listed;
+    } cases[] = {
+        {false, {L"Old Ann", L"{m}"}},
+        {true, {L"{t}"}},
+    };
+    WriteStoredProfile(0, L"Old Ann", oldProfile);
+    WriteStoredProfile(1, L"{t}", touchProfile);
+    WriteStoredProfile(2, L"{m}", mouseProfile);
+    const std::vector<std::string> files = mFolder.List();
+    for (const auto& c : cases) {
+        if (c.touch)
+            UseTouchInput();
+        auto manager = MakeManager();
+        manager->RefreshProfileList();
+        EXPECT_EQ(ListedIdsOf(*manager), c.listed) << c.touch;
+        EXPECT_TRUE(manager->GetDamagedProfileIds().empty());
+        EXPECT_EQ(mFolder.List(), files);
+    }
+}
+
+TEST_F(ProfileList, OldProfilesAreAdoptedKeepingTheirProgress)
+{
+    WriteStoredProfile(0, L"Old Ann", {{"SpecialPointCount", L"7"}, {"Level", L"2"}, {"Progress", L"0.5"}});
+    mManager->LoadProfiles();
+    const auto profile = mManager->GetCurrentProfile();
+    ASSERT_TRUE(profile);
+    EXPECT_EQ(profile->GetName(), L"Old Ann");
+    EXPECT_EQ(profile->GetInt("ProfileKind", -1), 0);
+    EXPECT_EQ(profile->GetSpecialPointCount(), 7);
+    EXPECT_EQ(profile->GetLevel(), 2);
+    EXPECT_EQ(profile->GetProgress(), 0.5f);
+    EXPECT_EQ(profile->GetInt64("CreationTime", -1), mNow);
+    mManager->Save();
+    EXPECT_EQ(StoredValue(L"Old Ann", "SpecialPointCount"), L"7");
+    EXPECT_EQ(StoredValue(L"Old Ann", "ProfileKind"), L"0");
+}
+
+TEST_F(ProfileList, SummariesShowTheProgressReached)
+{
+    const struct {
+        Values values;
+        int level;
+        int stage;
+        int points;
+    } cases[] = {
+        {{}, -1, -1, 0},
+        {{{"Level", L"2"}, {"Level2Stage", L"1"}, {"Level_00.PointCount", L"100"}, {"Level_02.PointCount", L"50"},
+          {"Level_03.PointCount", L"999"}, {"Level_01.Endless.PointCount", L"999"}},
+         2, 1, 150},
+        {{{"Level", L"0"}}, 0, 0, 0},
+        {{{"CurrentLevel", L"4"}, {"CurrentStage", L"2"}, {"PointCount", L"321"}, {"Level", L"1"}}, 4, 2, 321},
+        // A level's count beyond any a player reaches is held at the bound of a count.
+        {{{"Level", L"2000000000"}, {"Level_99.PointCount", L"2147483647"}, {"Level_00.PointCount", L"5"}},
+         2000000000, 0, TGameProfile::kMaxCount + 5},
+        {{{"Level", L"x"}, {"Level_00.PointCount", L"5"}}, -1, -1, 0},
+    };
+    for (int slot = 0; slot < static_cast<int>(std::size(cases)); ++slot) {
+        Values values = cases[slot].values;
+        values["ProfileKind"] = L"0";
+        values["CreationTime"] = L"42";
+        values["Name"] = L"N" + std::to_wstring(slot);
+        WriteStoredProfile(slot, L"{" + std::to_wstring(slot) + L"}", values);
+    }
+    mManager->RefreshProfileList();
+    ASSERT_EQ(mManager->GetProfileCount(), static_cast<int>(std::size(cases)));
+    for (int index = 0; index < mManager->GetProfileCount(); ++index) {
+        const auto info = mManager->GetProfileInfo(index);
+        const auto& c = cases[index];
+        EXPECT_EQ(info->GetName(), L"N" + std::to_wstring(index));
+        EXPECT_EQ(info->GetCreationTime(), 42);
+        EXPECT_EQ(info->GetCurrentLevel(), c.level) << index;
+        EXPECT_EQ(info->GetCurrentStage(), c.stage) << index;
+        EXPECT_EQ(info->GetPointCount(), c.points) << index;
+    }
+}
+
+TEST_F(ProfileList, OnlyTheCurrentProfilesSummaryFollowsLiveValues)
+{
+    const auto ann = mManager->CreateNamedProfile(L"Ann");
+    const auto bob = mManager->CreateNamedProfile(L"Bob");
+    ASSERT_TRUE(ann && bob);
+    const auto annInfo = mManager->FindProfileInfo(ann->GetId());
+    const auto bobInfo = mManager->FindProfileInfo(bob->GetId());
+    bob->SetName(L"Robert");
+    bob->SetLevel(3);
+    EXPECT_EQ(bobInfo->GetName(), L"Robert");
+    EXPECT_EQ(bobInfo->GetCurrentLevel(), 3);
+    // Ann's object is still alive here but not current: her summary keeps her values.
+    EXPECT_EQ(annInfo->GetName(), L"Ann");
+    EXPECT_EQ(annInfo->GetCurrentLevel(), -1);
+    EXPECT_EQ(mManager->FindProfileInfo(L"{nobody}"), nullptr);
+    EXPECT_EQ(mManager->GetProfileInfo(-1), nullptr);
+    EXPECT_EQ(mManager->GetProfileInfo(2), nullptr);
+}
+
+TEST_F(ProfileList, ShutdownSavesThePlayingTimeAndClosesTheProfile)
+{
+    const auto ann = mManager->CreateNamedProfile(L"Ann");
+    ASSERT_TRUE(ann);
+    ann->SetExpertModeFlag(true);
+    mNow += 125;
+    mManager->Shutdown();
+    EXPECT_EQ(mManager->GetCurrentProfile(), nullptr);
+    EXPECT_EQ(Vela::GetCurrentPlayerProfile(), nullptr);
+    EXPECT_EQ(StoredValue(ann->GetId(), "PlayingTime"), L"125");
+    EXPECT_EQ(StoredValue(ann->GetId(), "ExpertMode"), L"1");
+    EXPECT_FALSE(mManager->SignIn([](bool, const std::shared_ptr<TProfile>&) { FAIL(); }));
+}
+
+} // namespace
