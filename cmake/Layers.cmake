@@ -8,6 +8,13 @@
 # (corvelle_layer_check below), so that no build compiles past an include
 # against the order of cmake/LayerRules.cmake.
 #
+# The call-direction check: each layer library is also linked whole into a
+# small program (corvelle_<name>_links, from cmake/LayerLinkCheck.cpp) with
+# only the layers below it, so that a call from the layer to a function that
+# only a higher layer defines fails the build with an undefined reference.
+# Linking the program alone would not show it: a static library's object is
+# left out when nothing needs it, and the whole game links every layer.
+#
 # Libraries are unity builds (see CMAKE_UNITY_BUILD in the top file): names in
 # an anonymous namespace must differ between the sources of one folder.
 function(corvelle_layer name)
@@ -26,6 +33,10 @@ function(corvelle_layer name)
         add_library(${target} STATIC ${sources})
         target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
         target_link_libraries(${target} PUBLIC ${L_LIBS})
+        add_executable(${target}_links ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/LayerLinkCheck.cpp)
+        target_link_libraries(${target}_links PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${target}>")
+        set_target_properties(${target}_links PROPERTIES
+            UNITY_BUILD OFF RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/layer_links)
     else()
         add_library(${target} INTERFACE)
         target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR})
