@@ -1,10 +1,10 @@
 #include "App/AppAudio.h"
 
-#include "Scene/Music/MusicInterface.h"
+#include "App/System.h"
 #include "Base/Profiles/ProfileManager.h"
 #include "Base/Sound/SoundInstance.h"
 #include "Base/Sound/SoundManager.h"
-#include "App/System.h"
+#include "Scene/Music/MusicInterface.h"
 
 #include <cmath>
 

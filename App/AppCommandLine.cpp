@@ -1,8 +1,8 @@
 #include "App/AppCommandLine.h"
 
+#include "App/System.h"
 #include "Base/Log.h"
 #include "Base/Text/StringUtils.h"
-#include "App/System.h"
 
 #include <cstring>
 

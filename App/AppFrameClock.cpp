@@ -1,7 +1,7 @@
 #include "App/AppFrameClock.h"
 
-#include "Base/OSServices.h"
 #include "App/System.h"
+#include "Base/OSServices.h"
 #include "Platform/Clock.h"
 
 namespace Vela {

@@ -1,15 +1,9 @@
 #include "App/AppFrameComposer.h"
 
-#include "Base/Log.h"
-#include "Base/OSServices.h"
 #include "App/System.h"
 #include "App/VelaAppBase.h"
-#include "Widgets/ICursorManager.h"
-#include "Widgets/IZoomManager.h"
-#include "Widgets/InputManager.h"
-#include "Widgets/TapEffect.h"
-#include "Widgets/Widget.h"
-#include "Widgets/WidgetManager.h"
+#include "Base/Log.h"
+#include "Base/OSServices.h"
 #include "Renderer/FrameScope.h"
 #include "Renderer/Graphics.h"
 #include "Renderer/GuiGraphics.h"
@@ -17,6 +11,12 @@
 #include "Renderer/Matrix3.h"
 #include "Renderer/Renderer.h"
 #include "Renderer/SimpleFont.h"
+#include "Widgets/ICursorManager.h"
+#include "Widgets/IZoomManager.h"
+#include "Widgets/InputManager.h"
+#include "Widgets/TapEffect.h"
+#include "Widgets/Widget.h"
+#include "Widgets/WidgetManager.h"
 
 namespace Vela {
 

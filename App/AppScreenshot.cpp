@@ -1,8 +1,8 @@
 #include "App/AppScreenshot.h"
 
 #include "App/AppFrameComposer.h"
-#include "Base/Log.h"
 #include "Base/Files/Paths.h"
+#include "Base/Log.h"
 #include "Base/Text/TextEncoding.h"
 #include "Renderer/Image.h"
 #include "Renderer/ImageFiles/ImageFileGlue.h"

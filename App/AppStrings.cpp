@@ -1,8 +1,8 @@
 #include "App/AppStrings.h"
 
 #include "App/IMainLoop.h"
-#include "Base/Log.h"
 #include "App/System.h"
+#include "Base/Log.h"
 #include "Base/Text/TextEncoding.h"
 #include "Base/Text/VariableExpansion.h"
 

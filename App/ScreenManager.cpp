@@ -1,8 +1,8 @@
 #include "App/ScreenManager.h"
 
+#include "App/System.h"
 #include "Base/IResourceManager.h"
 #include "Base/Log.h"
-#include "App/System.h"
 #include "Widgets/IZoomManager.h"
 #include "Widgets/Widget.h"
 #include "Widgets/WidgetManager.h"

@@ -1,10 +1,10 @@
 #include "App/SystemSceneServices.h"
 
-#include "Scene/Resources/ResourceManager.h"
-#include "Scene/Resources/ResourceManagerService.h"
-#include "Base/Sound/SoundManager.h"
 #include "App/System.h"
 #include "App/VelaAppBase.h"
+#include "Base/Sound/SoundManager.h"
+#include "Scene/Resources/ResourceManager.h"
+#include "Scene/Resources/ResourceManagerService.h"
 
 namespace Vela {
 

@@ -28,9 +28,9 @@
 #include "App/AppLoadingProgress.h"
 #include "App/AppScreenshot.h"
 #include "App/AppStrings.h"
+#include "App/ScreenManager.h"
 #include "Base/Profiles/IProfileHost.h"
 #include "Base/ResourceLoadHost.h"
-#include "App/ScreenManager.h"
 #include "Widgets/IWidgetHost.h"
 
 #include <atomic>

@@ -1,8 +1,8 @@
 #include "App/VelaAppInputListener.h"
 
 #include "App/VelaAppBase.h"
-#include "Widgets/InputManager.h"
 #include "Platform/VirtualKeys.h"
+#include "Widgets/InputManager.h"
 
 namespace Vela {
 

@@ -1,7 +1,7 @@
 #include "Base/OSServices.h"
 
-#include "Base/Log.h"
 #include "Base/Files/Paths.h"
+#include "Base/Log.h"
 #include "Base/Text/StringUtils.h"
 #include "Base/Text/TextEncoding.h"
 #include "Base/Text/VariableExpansion.h"

@@ -13,8 +13,8 @@
 // it itself and reports the end of every wait (OnResourcesLoaded).
 #pragma once
 
-#include "Engine/TMenuHost.h"
 #include "App/VelaAppBase.h"
+#include "Engine/TMenuHost.h"
 
 #include <memory>
 #include <string>

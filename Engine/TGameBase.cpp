@@ -1,16 +1,16 @@
 #include "Engine/TGameBase.h"
 
+#include "App/System.h"
+#include "Base/Log.h"
+#include "Engine/Profiles/TProfileManager.h"
 #include "Engine/TApplication.h"
 #include "Engine/TMenuInfo.h"
 #include "Engine/TMenuManager.h"
-#include "Engine/Profiles/TProfileManager.h"
-#include "Base/Log.h"
-#include "Scene/Resources/ResourceManager.h"
-#include "Scene/Resources/ResourceManagerService.h"
 #include "Scene/ParticleControler.h"
 #include "Scene/Particles/kpeParticleManager.h"
+#include "Scene/Resources/ResourceManager.h"
+#include "Scene/Resources/ResourceManagerService.h"
 #include "Scene/Scene.h"
-#include "App/System.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 // screen goes away.
 #pragma once
 
-#include "Engine/TMenuGame.h"
 #include "Base/Math/VelaVector2.h"
+#include "Engine/TMenuGame.h"
 
 #include <memory>
 #include <string>

@@ -1,13 +1,13 @@
 #include "Engine/TMenuBase.h"
 
 #include "Base/Log.h"
-#include "Scene/Scene.h"
-#include "Scene/SceneServices.h"
 #include "Base/Text/TextEncoding.h"
-#include "Widgets/TButtonController.h"
-#include "Widgets/WidgetManager.h"
 #include "Renderer/Font.h"
 #include "Renderer/Graphics.h"
+#include "Scene/Scene.h"
+#include "Scene/SceneServices.h"
+#include "Widgets/TButtonController.h"
+#include "Widgets/WidgetManager.h"
 
 #include <algorithm>
 

@@ -13,8 +13,8 @@
 #pragma once
 
 #include "Engine/TMenuManager.h"
-#include "Widgets/Widget.h"
 #include "Renderer/Color.h"
+#include "Widgets/Widget.h"
 
 #include <functional>
 #include <memory>

@@ -1,12 +1,12 @@
 #include "Engine/TMenuManager.h"
 
+#include "Base/Log.h"
+#include "Base/Text/ParameterList.h"
 #include "Engine/TApplication.h"
 #include "Engine/TCutscenePlayer.h"
 #include "Engine/TGameDescription.h"
 #include "Engine/TMenuBase.h"
 #include "Engine/TMenuHost.h"
-#include "Base/Log.h"
-#include "Base/Text/ParameterList.h"
 
 #include <algorithm>
 

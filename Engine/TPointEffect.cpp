@@ -1,8 +1,8 @@
 #include "Engine/TPointEffect.h"
 
+#include "Base/Log.h"
 #include "Engine/IGame.h"
 #include "Engine/TGameBase.h"
-#include "Base/Log.h"
 #include "Scene/ClipHelpers.h"
 #include "Scene/RenderableString2.h"
 #include "Scene/Scene.h"

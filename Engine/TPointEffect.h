@@ -11,8 +11,8 @@
 // those no longer active. Subclasses map reason codes to string-table keys.
 #pragma once
 
-#include "Scene/Clip.h"
 #include "Renderer/Color.h"
+#include "Scene/Clip.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 // The program: select the game named by "game.ini" and run it.
-#include "Engine/ProgramEntry.h"
 #include "App/System.h"
+#include "Engine/ProgramEntry.h"
 #include "Game/TInfirmaryGameDescription.h"
 
 int main(int argc, char** argv)

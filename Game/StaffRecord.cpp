@@ -1,9 +1,9 @@
 #include "Game/StaffRecord.h"
 
-#include "Engine/IGame.h"
+#include "Base/Log.h"
 #include "Engine/Config/TCharacterConfig.h"
 #include "Engine/Config/TConfig.h"
-#include "Base/Log.h"
+#include "Engine/IGame.h"
 #include "Scene/Clip.h"
 
 std::shared_ptr<TCharacterConfig> FindStaffRecord(const std::shared_ptr<IGame>& game, const std::string& key,

@@ -1,17 +1,17 @@
 // The clinic's purchases: prices, the selection of an upgrade button, buying
 // a grade, cancelling the buy dialog, the reset, and the check of the grades
 // a profile brings along.
-#include "Engine/GameplayLog.h"
+#include "Base/Log.h"
 #include "Engine/Config/TConfig.h"
+#include "Engine/Config/TUpgradeConfig.h"
+#include "Engine/GameplayLog.h"
 #include "Engine/Profiles/TGameProfile.h"
 #include "Engine/TTutorial.h"
-#include "Engine/Config/TUpgradeConfig.h"
-#include "Base/Log.h"
+#include "Game/TClinicGame.h"
+#include "Game/TInfirmaryGameDescription.h"
 #include "Scene/ClipHelpers.h"
 #include "Scene/Scene.h"
 #include "Widgets/TButton.h"
-#include "Game/TClinicGame.h"
-#include "Game/TInfirmaryGameDescription.h"
 
 #include <algorithm>
 #include <charconv>

@@ -3,12 +3,13 @@
 // in their stored grade; items not bought as faint previews, in full colour
 // while their button is under the pointer; and the tooltip beside the
 // hovered button.
-#include "Engine/Menus/MenuHelpers.h"
-#include "Engine/TApplication.h"
 #include "Engine/Config/TConfig.h"
-#include "Engine/Profiles/TGameProfile.h"
-#include "Engine/TTutorial.h"
 #include "Engine/Config/TUpgradeConfig.h"
+#include "Engine/Menus/MenuHelpers.h"
+#include "Engine/Profiles/TGameProfile.h"
+#include "Engine/TApplication.h"
+#include "Engine/TTutorial.h"
+#include "Game/TClinicGame.h"
 #include "Scene/ClipHelpers.h"
 #include "Scene/ImageExRenderable.h"
 #include "Scene/Scene.h"
@@ -16,7 +17,6 @@
 #include "Widgets/TButton.h"
 #include "Widgets/TButtonController.h"
 #include "Widgets/TButtonEx.h"
-#include "Game/TClinicGame.h"
 
 #include <algorithm>
 

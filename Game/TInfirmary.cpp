@@ -1,7 +1,7 @@
 #include "Game/TInfirmary.h"
 
-#include "Widgets/TButton.h"
 #include "Game/TInfirmaryImpl.h"
+#include "Widgets/TButton.h"
 
 // A TInfirmary is always a TInfirmaryImpl: every public operation forwards.
 namespace {

@@ -1,9 +1,9 @@
 #include "Game/TInfirmaryAirConditioner.h"
 
-#include "Engine/IGame.h"
-#include "Engine/TGameBase.h"
 #include "Base/Log.h"
 #include "Base/Math/Random.h"
+#include "Engine/IGame.h"
+#include "Engine/TGameBase.h"
 #include "Scene/Clip.h"
 #include "Scene/ClipHelpers.h"
 #include "Scene/Rotator.h"

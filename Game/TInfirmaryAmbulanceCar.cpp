@@ -1,7 +1,7 @@
 #include "Game/TInfirmaryAmbulanceCar.h"
 
-#include "World/TSlidingDoor.h"
 #include "Scene/Clip.h"
+#include "World/TSlidingDoor.h"
 
 std::shared_ptr<TInfirmaryAmbulanceCar> TInfirmaryAmbulanceCar::Create(const std::shared_ptr<Vela::Clip>& clip,
                                                                        const std::shared_ptr<IGame>& game, int state)

@@ -6,8 +6,8 @@
 // 1 waiting at the start, 2 driving in, 3 driving out.
 #pragma once
 
-#include "World/TDoorBase.h"
 #include "Base/Math/VelaVector2.h"
+#include "World/TDoorBase.h"
 
 #include <memory>
 

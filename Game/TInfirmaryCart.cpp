@@ -1,9 +1,9 @@
 #include "Game/TInfirmaryCart.h"
 
-#include "World/TItem.h"
 #include "Base/Log.h"
-#include "Scene/Clip.h"
 #include "Game/TInfirmaryItem.h"
+#include "Scene/Clip.h"
+#include "World/TItem.h"
 
 #include <algorithm>
 

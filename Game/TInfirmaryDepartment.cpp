@@ -1,15 +1,15 @@
 #include "Game/TInfirmaryDepartment.h"
 
-#include "Engine/IGame.h"
-#include "Engine/Config/TConfig.h"
-#include "Engine/TGameBase.h"
-#include "World/TCharacter.h"
 #include "Base/Log.h"
-#include "Scene/Clip.h"
-#include "Scene/ClipHelpers.h"
+#include "Engine/Config/TConfig.h"
+#include "Engine/IGame.h"
+#include "Engine/TGameBase.h"
 #include "Game/IInfirmaryWard.h"
 #include "Game/TInfirmaryDepartmentConfig.h"
 #include "Game/TInfirmaryPatientConfig.h"
+#include "Scene/Clip.h"
+#include "Scene/ClipHelpers.h"
+#include "World/TCharacter.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #include "Game/TInfirmaryDepartmentConfig.h"
 
-#include "Engine/Config/ConfigText.h"
 #include "Base/Log.h"
-#include "Scene/Variable.h"
 #include "Base/Text/StringUtils.h"
+#include "Engine/Config/ConfigText.h"
+#include "Scene/Variable.h"
 
 bool TInfirmaryDepartmentConfig::Load(const std::shared_ptr<Vela::Variable>& section)
 {

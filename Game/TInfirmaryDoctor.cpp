@@ -1,10 +1,10 @@
 #include "Game/TInfirmaryDoctor.h"
 
 #include "Engine/Config/TRoomConfig.h"
-#include "World/CharacterAnimation.h"
 #include "Game/IInfirmaryWard.h"
 #include "Game/StaffRecord.h"
 #include "Game/TInfirmarySurgeryRoom.h"
+#include "World/CharacterAnimation.h"
 
 std::shared_ptr<TInfirmaryDoctor> TInfirmaryDoctor::Create(const std::shared_ptr<IGame>& game, const ClipPtr& clip)
 {

@@ -3,8 +3,8 @@
 // bought upgrade only (every doctor gives the same time).
 #pragma once
 
-#include "World/TCharacter.h"
 #include "Game/IWardDoctor.h"
+#include "World/TCharacter.h"
 
 #include <memory>
 

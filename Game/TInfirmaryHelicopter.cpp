@@ -1,13 +1,13 @@
 #include "Game/TInfirmaryHelicopter.h"
 
+#include "Base/Log.h"
 #include "Engine/IGame.h"
 #include "Engine/TGameBase.h"
-#include "World/TSlidingDoor.h"
-#include "Base/Log.h"
-#include "Scene/Clip.h"
-#include "Scene/Scene.h"
 #include "Game/VehicleDelivery.h"
 #include "Game/WardSound.h"
+#include "Scene/Clip.h"
+#include "Scene/Scene.h"
+#include "World/TSlidingDoor.h"
 
 namespace {
 

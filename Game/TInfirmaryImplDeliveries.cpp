@@ -6,17 +6,10 @@
 // cannot be done clears the player's action queue.
 #include "Game/TInfirmaryImpl.h"
 
+#include "Base/Log.h"
 #include "Engine/GameplayLog.h"
 #include "Engine/TGameBase.h"
 #include "Engine/TTutorial.h"
-#include "World/CharacterAnimation.h"
-#include "World/TItem.h"
-#include "World/TPatience.h"
-#include "World/TRequest.h"
-#include "World/TVisualRequest.h"
-#include "Base/Log.h"
-#include "Scene/Clip.h"
-#include "Scene/Scene.h"
 #include "Game/TInfirmaryAirConditioner.h"
 #include "Game/TInfirmaryDepartment.h"
 #include "Game/TInfirmaryNurse.h"
@@ -25,6 +18,13 @@
 #include "Game/TInfirmaryPointEffect.h"
 #include "Game/TInfirmaryRequest.h"
 #include "Game/TInfirmaryRoom.h"
+#include "Scene/Clip.h"
+#include "Scene/Scene.h"
+#include "World/CharacterAnimation.h"
+#include "World/TItem.h"
+#include "World/TPatience.h"
+#include "World/TRequest.h"
+#include "World/TVisualRequest.h"
 
 #include <algorithm>
 

@@ -4,17 +4,17 @@
 // patience meter). Everything missing makes its step do nothing.
 #include "Game/TInfirmaryImpl.h"
 
-#include "Engine/TApplication.h"
-#include "Engine/TGameBase.h"
 #include "Engine/Profiles/TGameProfile.h"
 #include "Engine/Profiles/TProfileManager.h"
-#include "World/TPatience.h"
+#include "Engine/TApplication.h"
+#include "Engine/TGameBase.h"
+#include "Game/TInfirmaryPatient.h"
 #include "Scene/Clip.h"
 #include "Scene/ClipHelpers.h"
 #include "Scene/CommandManager.h"
 #include "Scene/Scene.h"
 #include "Widgets/TButton.h"
-#include "Game/TInfirmaryPatient.h"
+#include "World/TPatience.h"
 
 #include <algorithm>
 #include <cmath>

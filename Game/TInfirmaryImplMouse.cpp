@@ -14,14 +14,14 @@
 #include "Engine/TApplication.h"
 #include "Engine/TGameBase.h"
 #include "Engine/TTutorial.h"
-#include "World/TReceptionSlot.h"
-#include "Scene/Clip.h"
-#include "Widgets/Widget.h"
-#include "Widgets/WidgetManager.h"
 #include "Game/TInfirmaryDepartment.h"
 #include "Game/TInfirmaryIntruder.h"
 #include "Game/TInfirmaryPatient.h"
 #include "Game/TInfirmaryRoom.h"
+#include "Scene/Clip.h"
+#include "Widgets/Widget.h"
+#include "Widgets/WidgetManager.h"
+#include "World/TReceptionSlot.h"
 
 #include <utility>
 

@@ -8,15 +8,10 @@
 // the schedule.
 #include "Game/TInfirmaryImpl.h"
 
-#include "Engine/TGameBase.h"
-#include "Engine/TTutorial.h"
-#include "World/TPatience.h"
-#include "World/TReception.h"
 #include "Base/Log.h"
 #include "Base/Math/Random.h"
-#include "Scene/Clip.h"
-#include "Scene/CommandManager.h"
-#include "Scene/Scene.h"
+#include "Engine/TGameBase.h"
+#include "Engine/TTutorial.h"
 #include "Game/TInfirmaryAmbulance.h"
 #include "Game/TInfirmaryConfig.h"
 #include "Game/TInfirmaryHelicopter.h"
@@ -25,6 +20,11 @@
 #include "Game/TInfirmaryRequest.h"
 #include "Game/TInfirmaryRoom.h"
 #include "Game/TInfirmaryVisitor.h"
+#include "Scene/Clip.h"
+#include "Scene/CommandManager.h"
+#include "Scene/Scene.h"
+#include "World/TPatience.h"
+#include "World/TReception.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -4,24 +4,24 @@
 // bonus, department combos and whether the upgrade break has anything to sell.
 #include "Game/TInfirmaryImpl.h"
 
+#include "Base/Log.h"
 #include "Engine/Config/ConfigText.h"
+#include "Engine/Config/TLevelConfig.h"
+#include "Engine/Config/TUpgradeConfig.h"
+#include "Engine/Profiles/TGameProfile.h"
+#include "Engine/Profiles/TProfileManager.h"
 #include "Engine/TApplication.h"
 #include "Engine/TGameBase.h"
-#include "Engine/Profiles/TGameProfile.h"
-#include "Engine/Config/TLevelConfig.h"
-#include "Engine/Profiles/TProfileManager.h"
-#include "Engine/Config/TUpgradeConfig.h"
-#include "World/TPatience.h"
-#include "Base/Log.h"
-#include "Scene/Clip.h"
-#include "Scene/Scene.h"
-#include "Scene/Variable.h"
 #include "Game/TInfirmaryConfig.h"
 #include "Game/TInfirmaryDepartment.h"
 #include "Game/TInfirmaryNurse.h"
 #include "Game/TInfirmaryPatient.h"
 #include "Game/TInfirmaryPointEffect.h"
 #include "Game/TInfirmaryRoom.h"
+#include "Scene/Clip.h"
+#include "Scene/Scene.h"
+#include "Scene/Variable.h"
+#include "World/TPatience.h"
 
 namespace {
 

@@ -6,16 +6,16 @@
 
 #include "Engine/TGameBase.h"
 #include "Engine/TTutorial.h"
-#include "World/GameScene.h"
-#include "Scene/Clip.h"
-#include "Scene/CommandManager.h"
-#include "Scene/Graph.h"
-#include "Scene/Scene.h"
 #include "Game/TInfirmaryIntruder.h"
 #include "Game/TInfirmaryNurse.h"
 #include "Game/TInfirmaryPatient.h"
 #include "Game/TInfirmaryRoom.h"
 #include "Game/WardNodes.h"
+#include "Scene/Clip.h"
+#include "Scene/CommandManager.h"
+#include "Scene/Graph.h"
+#include "Scene/Scene.h"
+#include "World/GameScene.h"
 
 #include <utility>
 

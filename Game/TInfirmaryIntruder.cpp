@@ -1,12 +1,12 @@
 #include "Game/TInfirmaryIntruder.h"
 
-#include "World/CharacterAnimation.h"
-#include "World/GameScene.h"
 #include "Base/Math/Random.h"
-#include "Scene/Graph.h"
-#include "Scene/Scene.h"
 #include "Game/StaffRecord.h"
 #include "Game/WardRandom.h"
+#include "Scene/Graph.h"
+#include "Scene/Scene.h"
+#include "World/CharacterAnimation.h"
+#include "World/GameScene.h"
 
 std::shared_ptr<TInfirmaryIntruder> TInfirmaryIntruder::Create(const std::shared_ptr<IGame>& game,
                                                                const ClipPtr& clip)

@@ -1,10 +1,10 @@
 #include "Game/TInfirmaryItem.h"
 
-#include "World/GameScene.h"
-#include "World/TRequest.h"
+#include "Game/TInfirmaryItemType.h"
 #include "Scene/Scene.h"
 #include "Scene/Variable.h"
-#include "Game/TInfirmaryItemType.h"
+#include "World/GameScene.h"
+#include "World/TRequest.h"
 
 #include <climits>
 #include <cstdlib>

@@ -1,19 +1,19 @@
 #include "Game/TInfirmaryNurse.h"
 
-#include "Engine/IGame.h"
+#include "Base/Log.h"
 #include "Engine/Config/TCharacterConfig.h"
 #include "Engine/Config/TConfig.h"
 #include "Engine/Config/TItemConfig.h"
-#include "World/CharacterAnimation.h"
-#include "Base/Log.h"
-#include "Scene/Clip.h"
-#include "Scene/ClipHelpers.h"
-#include "Scene/ImageExRenderable.h"
+#include "Engine/IGame.h"
 #include "Game/AirConditionerMode.h"
 #include "Game/IInfirmaryWard.h"
 #include "Game/StaffRecord.h"
 #include "Game/TInfirmaryCart.h"
 #include "Game/WardSound.h"
+#include "Scene/Clip.h"
+#include "Scene/ClipHelpers.h"
+#include "Scene/ImageExRenderable.h"
+#include "World/CharacterAnimation.h"
 
 namespace {
 

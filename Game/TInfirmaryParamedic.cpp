@@ -1,14 +1,14 @@
 #include "Game/TInfirmaryParamedic.h"
 
-#include "Engine/IGame.h"
 #include "Engine/Config/TCharacterConfig.h"
 #include "Engine/Config/TConfig.h"
 #include "Engine/Config/TItemConfig.h"
-#include "World/CharacterAnimation.h"
-#include "Scene/Clip.h"
+#include "Engine/IGame.h"
 #include "Game/AirConditionerMode.h"
 #include "Game/StaffRecord.h"
 #include "Game/TInfirmaryWheelchair.h"
+#include "Scene/Clip.h"
+#include "World/CharacterAnimation.h"
 
 std::shared_ptr<TInfirmaryParamedic> TInfirmaryParamedic::Create(const std::shared_ptr<IGame>& game,
                                                                  const ClipPtr& clip)

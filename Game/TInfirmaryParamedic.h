@@ -7,8 +7,8 @@
 // unit is broken, switching at once even in the middle of an animation.
 #pragma once
 
-#include "World/TCharacter.h"
 #include "Game/IWardParamedic.h"
+#include "World/TCharacter.h"
 
 #include <memory>
 

@@ -1,16 +1,9 @@
 #include "Game/TInfirmaryPatient.h"
 
+#include "Base/Math/Random.h"
 #include "Engine/IGame.h"
 #include "Engine/TGameBase.h"
 #include "Engine/TTutorial.h"
-#include "World/CharacterAnimation.h"
-#include "World/GameScene.h"
-#include "World/TPatience.h"
-#include "World/TReceptionSlot.h"
-#include "Base/Math/Random.h"
-#include "Scene/Clip.h"
-#include "Scene/ClipHelpers.h"
-#include "Scene/Scene.h"
 #include "Game/IInfirmaryWard.h"
 #include "Game/IWardParamedic.h"
 #include "Game/TInfirmaryPatientConfig.h"
@@ -18,6 +11,13 @@
 #include "Game/TInfirmaryRequest.h"
 #include "Game/TInfirmaryRoom.h"
 #include "Game/TInfirmaryRoomConfig.h"
+#include "Scene/Clip.h"
+#include "Scene/ClipHelpers.h"
+#include "Scene/Scene.h"
+#include "World/CharacterAnimation.h"
+#include "World/GameScene.h"
+#include "World/TPatience.h"
+#include "World/TReceptionSlot.h"
 
 #include <algorithm>
 #include <cstdio>

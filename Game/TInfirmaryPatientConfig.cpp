@@ -1,9 +1,9 @@
 #include "Game/TInfirmaryPatientConfig.h"
 
-#include "Engine/Config/ConfigText.h"
 #include "Base/Log.h"
-#include "Scene/Variable.h"
+#include "Engine/Config/ConfigText.h"
 #include "Game/TInfirmaryItemType.h"
+#include "Scene/Variable.h"
 
 bool TInfirmaryPatientConfig::GetRequestId(const std::string& requestName, int& id) const
 {

@@ -1,19 +1,19 @@
 // The patient's errands with staff: the transport from the reception desk
 // into its room, the visit, and a pair's new request list.
-#include "Engine/IGame.h"
+#include "Base/Math/Random.h"
 #include "Engine/Config/TConfig.h"
 #include "Engine/Config/TCustomerConfig.h"
-#include "World/GameScene.h"
-#include "World/TReceptionSlot.h"
-#include "Base/Math/Random.h"
-#include "Scene/Clip.h"
-#include "Scene/Graph.h"
-#include "Scene/Scene.h"
+#include "Engine/IGame.h"
 #include "Game/IInfirmaryWard.h"
 #include "Game/IWardParamedic.h"
 #include "Game/TInfirmaryPatient.h"
 #include "Game/TInfirmaryRequest.h"
 #include "Game/TInfirmaryRoom.h"
+#include "Scene/Clip.h"
+#include "Scene/Graph.h"
+#include "Scene/Scene.h"
+#include "World/GameScene.h"
+#include "World/TReceptionSlot.h"
 
 #include <algorithm>
 

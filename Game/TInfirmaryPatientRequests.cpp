@@ -1,17 +1,10 @@
 // The patient's requests: creation and callbacks, the patience step driven by
 // each request's service countdown, neighbours' patience, the request
 // sequencer, roaming, and leaving the ward.
+#include "Base/Math/Random.h"
 #include "Engine/IGame.h"
 #include "Engine/TGameBase.h"
 #include "Engine/TTutorial.h"
-#include "World/CharacterAnimation.h"
-#include "World/GameScene.h"
-#include "World/TPatience.h"
-#include "World/TReceptionSlot.h"
-#include "Base/Math/Random.h"
-#include "Scene/Clip.h"
-#include "Scene/Graph.h"
-#include "Scene/Scene.h"
 #include "Game/IInfirmaryWard.h"
 #include "Game/IWardParamedic.h"
 #include "Game/TInfirmaryPatient.h"
@@ -19,6 +12,13 @@
 #include "Game/TInfirmaryPet.h"
 #include "Game/TInfirmaryRequest.h"
 #include "Game/TInfirmaryRoom.h"
+#include "Scene/Clip.h"
+#include "Scene/Graph.h"
+#include "Scene/Scene.h"
+#include "World/CharacterAnimation.h"
+#include "World/GameScene.h"
+#include "World/TPatience.h"
+#include "World/TReceptionSlot.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -3,13 +3,8 @@
 // the patient waiting on the way until the laundry left on its bed has been
 // taken. Two joins wait for both branches: before the operation, and before
 // the patient counts as back in bed.
-#include "Engine/IGame.h"
-#include "World/GameScene.h"
-#include "World/TPatience.h"
 #include "Base/Math/Random.h"
-#include "Scene/Clip.h"
-#include "Scene/Graph.h"
-#include "Scene/Scene.h"
+#include "Engine/IGame.h"
 #include "Game/IInfirmaryWard.h"
 #include "Game/IWardDoctor.h"
 #include "Game/IWardParamedic.h"
@@ -19,6 +14,11 @@
 #include "Game/TInfirmaryRequest.h"
 #include "Game/TInfirmaryRoom.h"
 #include "Game/WardNodes.h"
+#include "Scene/Clip.h"
+#include "Scene/Graph.h"
+#include "Scene/Scene.h"
+#include "World/GameScene.h"
+#include "World/TPatience.h"
 
 namespace {
 

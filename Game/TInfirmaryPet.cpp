@@ -1,15 +1,15 @@
 #include "Game/TInfirmaryPet.h"
 
-#include "World/CharacterAnimation.h"
-#include "World/GameScene.h"
 #include "Base/Log.h"
-#include "Scene/Clip.h"
-#include "Scene/Graph.h"
-#include "Scene/Scene.h"
 #include "Game/IInfirmaryPetRoom.h"
 #include "Game/IInfirmaryWard.h"
 #include "Game/StaffRecord.h"
 #include "Game/WardRandom.h"
+#include "Scene/Clip.h"
+#include "Scene/Graph.h"
+#include "Scene/Scene.h"
+#include "World/CharacterAnimation.h"
+#include "World/GameScene.h"
 
 namespace {
 

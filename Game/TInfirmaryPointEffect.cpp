@@ -1,7 +1,7 @@
 #include "Game/TInfirmaryPointEffect.h"
 
-#include "Scene/ClipHelpers.h"
 #include "Game/TInfirmaryImpl.h"
+#include "Scene/ClipHelpers.h"
 
 namespace {
 

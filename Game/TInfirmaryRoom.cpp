@@ -1,20 +1,20 @@
 #include "Game/TInfirmaryRoom.h"
 
+#include "Base/Log.h"
 #include "Engine/IGame.h"
 #include "Engine/TGameBase.h"
-#include "World/GameScene.h"
-#include "World/TItem.h"
-#include "World/TSlidingDoor.h"
-#include "Base/Log.h"
-#include "Scene/Clip.h"
-#include "Scene/Graph.h"
-#include "Scene/Scene.h"
 #include "Game/TInfirmaryPatient.h"
 #include "Game/TInfirmaryPet.h"
 #include "Game/TInfirmaryProgressBar.h"
 #include "Game/TInfirmaryRequest.h"
 #include "Game/TInfirmaryRoomConfig.h"
 #include "Game/WardNodes.h"
+#include "Scene/Clip.h"
+#include "Scene/Graph.h"
+#include "Scene/Scene.h"
+#include "World/GameScene.h"
+#include "World/TItem.h"
+#include "World/TSlidingDoor.h"
 
 #include <cmath>
 #include <cstdio>

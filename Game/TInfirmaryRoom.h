@@ -8,8 +8,8 @@
 // room each frame and tells it whether the pointer lights or highlights it.
 #pragma once
 
-#include "World/TRoomBase.h"
 #include "Game/IInfirmaryPetRoom.h"
+#include "World/TRoomBase.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 #include "Game/TInfirmaryRoomConfig.h"
 
-#include "Engine/Config/ConfigText.h"
 #include "Base/Log.h"
+#include "Engine/Config/ConfigText.h"
 #include "Scene/Variable.h"
 
 const char* const TInfirmaryRoomConfig::kTypeNames[9] = {

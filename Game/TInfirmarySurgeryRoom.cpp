@@ -1,15 +1,15 @@
 #include "Game/TInfirmarySurgeryRoom.h"
 
-#include "Engine/IGame.h"
+#include "Base/Log.h"
 #include "Engine/Config/TConfig.h"
 #include "Engine/Config/TRoomConfig.h"
-#include "World/TSlidingDoor.h"
-#include "Base/Log.h"
-#include "Scene/Clip.h"
+#include "Engine/IGame.h"
 #include "Game/IInfirmaryWard.h"
 #include "Game/TInfirmaryDoctor.h"
 #include "Game/TInfirmaryProgressBar.h"
 #include "Game/WardSound.h"
+#include "Scene/Clip.h"
+#include "World/TSlidingDoor.h"
 
 #include <algorithm>
 

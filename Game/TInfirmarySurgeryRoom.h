@@ -6,8 +6,8 @@
 // once per change of direction, and only with a patient inside.
 #pragma once
 
-#include "World/TRoomBase.h"
 #include "Game/IWardSurgeryRoom.h"
+#include "World/TRoomBase.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "Game/TInfirmaryVisitor.h"
 
-#include "World/CharacterAnimation.h"
 #include "Game/StaffRecord.h"
+#include "World/CharacterAnimation.h"
 
 std::shared_ptr<TInfirmaryVisitor> TInfirmaryVisitor::Create(const std::shared_ptr<IGame>& game,
                                                              const ClipPtr& clip)

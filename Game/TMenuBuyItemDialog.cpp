@@ -1,12 +1,12 @@
 #include "Game/TMenuBuyItemDialog.h"
 
-#include "Engine/TApplication.h"
 #include "Engine/Profiles/TGameProfile.h"
 #include "Engine/Profiles/TProfileManager.h"
+#include "Engine/TApplication.h"
+#include "Game/TClinicGame.h"
 #include "Scene/ClipHelpers.h"
 #include "Scene/Scene.h"
 #include "Widgets/TButton.h"
-#include "Game/TClinicGame.h"
 
 #include <array>
 

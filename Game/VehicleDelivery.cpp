@@ -1,8 +1,8 @@
 #include "Game/VehicleDelivery.h"
 
 #include "Engine/IGame.h"
-#include "World/TDoorBase.h"
 #include "Scene/CommandManager.h"
+#include "World/TDoorBase.h"
 
 namespace {
 

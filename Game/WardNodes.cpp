@@ -1,9 +1,9 @@
 #include "Game/WardNodes.h"
 
-#include "World/GameScene.h"
 #include "Scene/Clip.h"
 #include "Scene/Graph.h"
 #include "Scene/Scene.h"
+#include "World/GameScene.h"
 
 #include <cctype>
 

@@ -3,8 +3,8 @@
 #include "Base/Files/Pak.h"
 #include "Renderer/ImageDisplayInfo.h"
 #include "Renderer/ImageFiles/ImageFileGlue.h"
-#include "Renderer/ImageTexture.h"
 #include "Renderer/ImageFiles/MonochromeBmpMask.h"
+#include "Renderer/ImageTexture.h"
 
 namespace Vela {
 

@@ -1,8 +1,8 @@
 #include "Renderer/SimpleFont.h"
 
-#include "Base/Log.h"
 #include "Base/Files/Pak.h"
 #include "Base/Files/Paths.h"
+#include "Base/Log.h"
 #include "Base/Text/StringUtils.h"
 #include "Base/Text/TextEncoding.h"
 #include "Base/Xml/UTFReader.h"

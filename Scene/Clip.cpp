@@ -1,12 +1,12 @@
 #include "Scene/Clip.h"
 
 #include "Base/Log.h"
+#include "Renderer/GuiGraphics.h"
 #include "Scene/ImageExRenderable.h"
 #include "Scene/RenderModifier.h"
 #include "Scene/Scene.h"
 #include "Scene/SceneServices.h"
 #include "Scene/TransModifier.h"
-#include "Renderer/GuiGraphics.h"
 
 #include <algorithm>
 

@@ -28,8 +28,8 @@
 // operation that attaches a child refuses that.
 #pragma once
 
-#include "Scene/Transform.h"
 #include "Renderer/Color.h"
+#include "Scene/Transform.h"
 
 #include <cstdint>
 #include <memory>

@@ -15,8 +15,8 @@
 // a cycle runs.
 #pragma once
 
-#include "Scene/Clip.h"
 #include "Base/Math/VelaVector2.h"
+#include "Scene/Clip.h"
 
 #include <functional>
 #include <memory>

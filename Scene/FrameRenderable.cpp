@@ -1,8 +1,8 @@
 #include "Scene/FrameRenderable.h"
 
-#include "Scene/SceneServices.h"
 #include "Renderer/Graphics.h"
 #include "Renderer/Image.h"
+#include "Scene/SceneServices.h"
 
 namespace Vela {
 

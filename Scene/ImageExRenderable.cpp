@@ -2,9 +2,9 @@
 
 #include "Base/ImageAnimation.h"
 #include "Base/Math/Rect.h"
-#include "Scene/SceneServices.h"
 #include "Renderer/Graphics.h"
 #include "Renderer/Image.h"
+#include "Scene/SceneServices.h"
 
 #include <algorithm>
 #include <climits>

@@ -8,9 +8,9 @@
 // drawn keeps its time running without changing its frame.
 #pragma once
 
-#include "Scene/ClipContent.h"
 #include "Renderer/Color.h"
 #include "Renderer/Matrix3.h"
+#include "Scene/ClipContent.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,8 +1,8 @@
 #include "Scene/ParticleControler.h"
 
-#include "Scene/Particles/kpeParticleSystem.h"
 #include "Renderer/Color.h"
 #include "Renderer/Matrix3.h"
+#include "Scene/Particles/kpeParticleSystem.h"
 
 namespace Vela {
 

@@ -2,8 +2,8 @@
 // tinted by the clip's colour.
 #pragma once
 
-#include "Scene/ClipContent.h"
 #include "Renderer/Color.h"
+#include "Scene/ClipContent.h"
 
 namespace Vela {
 

@@ -1,10 +1,10 @@
 #include "Scene/RenderableString2.h"
 
-#include "Scene/SceneServices.h"
 #include "Base/Text/StringUtils.h"
 #include "Base/Text/TextWrap.h"
 #include "Renderer/Font.h"
 #include "Renderer/Graphics.h"
+#include "Scene/SceneServices.h"
 
 #include <algorithm>
 

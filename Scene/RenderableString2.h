@@ -3,8 +3,8 @@
 // are laid out again only when the text, font or wrap width changes.
 #pragma once
 
-#include "Scene/ClipContent.h"
 #include "Renderer/Color.h"
+#include "Scene/ClipContent.h"
 
 #include <string>
 #include <vector>

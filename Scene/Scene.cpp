@@ -1,10 +1,10 @@
 #include "Scene/Scene.h"
 
+#include "Base/Xml/XMLParser.h"
 #include "Scene/Graph.h"
 #include "Scene/ImageExRenderable.h"
 #include "Scene/ParticleControler.h"
 #include "Scene/Variable.h"
-#include "Base/Xml/XMLParser.h"
 
 namespace Vela {
 

@@ -1,9 +1,9 @@
 #include "Scene/SceneAttributes.h"
 
-#include "Scene/Transform.h"
 #include "Base/Text/StringUtils.h"
 #include "Base/Xml/XMLElement.h"
 #include "Renderer/RendererAccess.h"
+#include "Scene/Transform.h"
 
 #include <cstring>
 #include <vector>

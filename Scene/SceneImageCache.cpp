@@ -1,7 +1,7 @@
 #include "Scene/SceneImageCache.h"
 
-#include "Scene/SceneServices.h"
 #include "Renderer/Image.h"
+#include "Scene/SceneServices.h"
 
 namespace Vela {
 

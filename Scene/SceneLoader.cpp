@@ -6,9 +6,13 @@
 // to another container.
 #include "Scene/Scene.h"
 
-#include "Base/Log.h"
 #include "Base/Files/Pak.h"
 #include "Base/Files/Paths.h"
+#include "Base/Log.h"
+#include "Base/Text/StringUtils.h"
+#include "Base/Xml/UTFReader.h"
+#include "Base/Xml/XMLParser.h"
+#include "Renderer/Image.h"
 #include "Scene/ClipVar.h"
 #include "Scene/FrameRenderable.h"
 #include "Scene/Graph.h"
@@ -24,10 +28,6 @@
 #include "Scene/TimeAnimation.h"
 #include "Scene/Variable.h"
 #include "Scene/Waver.h"
-#include "Base/Text/StringUtils.h"
-#include "Base/Xml/UTFReader.h"
-#include "Base/Xml/XMLParser.h"
-#include "Renderer/Image.h"
 
 #include <cctype>
 #include <cstdarg>

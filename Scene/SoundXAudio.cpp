@@ -1,7 +1,7 @@
 #include "Scene/SoundXAudio.h"
 
-#include "Scene/SceneServices.h"
 #include "Base/Sound/SoundInstance.h"
+#include "Scene/SceneServices.h"
 
 namespace Vela {
 

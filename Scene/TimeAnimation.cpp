@@ -2,13 +2,13 @@
 
 #include "Base/Log.h"
 #include "Base/Math/Random.h"
+#include "Base/Sound/SoundInstance.h"
+#include "Base/Text/TextEncoding.h"
 #include "Scene/Clip.h"
 #include "Scene/ImageExRenderable.h"
 #include "Scene/RenderableString2.h"
 #include "Scene/SceneServices.h"
 #include "Scene/SoundXAudio.h"
-#include "Base/Sound/SoundInstance.h"
-#include "Base/Text/TextEncoding.h"
 
 #include <cmath>
 #include <cstdlib>

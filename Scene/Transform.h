@@ -7,9 +7,9 @@
 // that drawing asks for it without multiplying.
 #pragma once
 
-#include "Scene/ClipContent.h"
 #include "Base/Math/VelaVector2.h"
 #include "Renderer/Matrix3.h"
+#include "Scene/ClipContent.h"
 
 namespace Vela {
 

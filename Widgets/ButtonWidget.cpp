@@ -2,13 +2,13 @@
 
 #include "Base/Log.h"
 #include "Base/ServiceRegistry.h"
-#include "Widgets/ButtonListener.h"
-#include "Widgets/InputManager.h"
-#include "Widgets/WidgetManager.h"
-#include "Scene/cImageHitMap.h"
 #include "Renderer/Font.h"
 #include "Renderer/Graphics.h"
 #include "Renderer/Image.h"
+#include "Scene/cImageHitMap.h"
+#include "Widgets/ButtonListener.h"
+#include "Widgets/InputManager.h"
+#include "Widgets/WidgetManager.h"
 
 #include <algorithm>
 

@@ -4,12 +4,12 @@
 #include "Base/OSServices.h"
 #include "Base/ServiceRegistry.h"
 #include "Base/Text/TextEncoding.h"
-#include "Widgets/EditListener.h"
-#include "Widgets/ICursorManager.h"
-#include "Widgets/InputManager.h"
 #include "Platform/VirtualKeys.h"
 #include "Renderer/Font.h"
 #include "Renderer/Graphics.h"
+#include "Widgets/EditListener.h"
+#include "Widgets/ICursorManager.h"
+#include "Widgets/InputManager.h"
 
 #include <algorithm>
 #include <clocale>

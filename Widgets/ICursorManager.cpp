@@ -3,12 +3,12 @@
 #include "Base/IApplication.h"
 #include "Base/Log.h"
 #include "Base/ServiceRegistry.h"
-#include "Widgets/IZoomManager.h"
-#include "Widgets/InputManager.h"
 #include "Renderer/Graphics.h"
 #include "Renderer/Image.h"
 #include "Renderer/Renderer.h"
 #include "Renderer/RendererAccess.h"
+#include "Widgets/IZoomManager.h"
+#include "Widgets/InputManager.h"
 
 #include <algorithm>
 

@@ -13,8 +13,8 @@
 #pragma once
 
 #include "Base/Math/VelaVector2.h"
-#include "Widgets/ZoomViewRects.h"
 #include "Renderer/Matrix3.h"
+#include "Widgets/ZoomViewRects.h"
 
 namespace Vela {
 

@@ -6,8 +6,8 @@
 // does nothing (or answers the stated empty value) once it is gone.
 #pragma once
 
-#include "Scene/Clip.h"
 #include "Base/Math/VelaVector2.h"
+#include "Scene/Clip.h"
 
 #include <cstdint>
 #include <memory>

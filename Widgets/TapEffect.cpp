@@ -1,10 +1,10 @@
 #include "Widgets/TapEffect.h"
 
 #include "Base/Log.h"
+#include "Base/ServiceRegistry.h"
+#include "Scene/Particles/kpeParticleSystem.h"
 #include "Scene/Resources/ResourceManager.h"
 #include "Scene/Resources/ResourceManagerService.h"
-#include "Scene/Particles/kpeParticleSystem.h"
-#include "Base/ServiceRegistry.h"
 
 namespace Vela {
 

@@ -4,13 +4,13 @@
 #include "Base/Log.h"
 #include "Base/OSServices.h"
 #include "Base/ServiceRegistry.h"
+#include "Renderer/Graphics.h"
+#include "Renderer/Image.h"
 #include "Widgets/ICursorManager.h"
 #include "Widgets/IWidgetHost.h"
 #include "Widgets/IZoomManager.h"
 #include "Widgets/InputManager.h"
 #include "Widgets/WidgetManager.h"
-#include "Renderer/Graphics.h"
-#include "Renderer/Image.h"
 
 #include <cstdlib>
 

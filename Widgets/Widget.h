@@ -14,9 +14,9 @@
 // parent first; its children are unlinked, not destroyed.
 #pragma once
 
+#include "Renderer/Color.h"
 #include "Widgets/WidgetContainer.h"
 #include "Widgets/ZoomViewRects.h"
-#include "Renderer/Color.h"
 
 #include <functional>
 #include <map>

@@ -1,8 +1,8 @@
 #include "Widgets/WidgetContainer.h"
 
+#include "Renderer/Graphics.h"
 #include "Widgets/Widget.h"
 #include "Widgets/WidgetManager.h"
-#include "Renderer/Graphics.h"
 
 #include <algorithm>
 #include <iterator>

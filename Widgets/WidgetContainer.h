@@ -17,8 +17,8 @@
 //   neither updated nor hit.
 #pragma once
 
-#include "Widgets/WidgetRect.h"
 #include "Renderer/Matrix3.h"
+#include "Widgets/WidgetRect.h"
 
 #include <cstdint>
 #include <list>

@@ -1,9 +1,9 @@
 #include "Widgets/WidgetManager.h"
 
 #include "Base/ServiceRegistry.h"
+#include "Renderer/Graphics.h"
 #include "Widgets/InputManager.h"
 #include "Widgets/Widget.h"
-#include "Renderer/Graphics.h"
 
 #include <algorithm>
 

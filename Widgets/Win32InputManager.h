@@ -8,8 +8,8 @@
 // above the window gives negative positions, not values near 65535.
 #pragma once
 
-#include "Widgets/InputManager.h"
 #include "Platform/Messages.h"
+#include "Widgets/InputManager.h"
 
 #include <memory>
 

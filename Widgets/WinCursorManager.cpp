@@ -2,9 +2,9 @@
 
 #include "Base/Log.h"
 #include "Base/ServiceRegistry.h"
-#include "Widgets/InputManager.h"
 #include "Platform/Display.h"
 #include "Renderer/Image.h"
+#include "Widgets/InputManager.h"
 
 #include <algorithm>
 

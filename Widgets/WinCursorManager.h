@@ -8,8 +8,8 @@
 // showing and hiding repeat until the count crosses that line.
 #pragma once
 
-#include "Widgets/ICursorManager.h"
 #include "Platform/Cursor.h"
+#include "Widgets/ICursorManager.h"
 
 #include <array>
 #include <cstdint>

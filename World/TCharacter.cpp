@@ -2,13 +2,13 @@
 // TCharacterMovement.cpp.
 #include "World/TCharacter.h"
 
-#include "Engine/Config/TCharacterConfig.h"
-#include "World/CharacterAnimation.h"
-#include "World/THitMap.h"
 #include "Base/Log.h"
+#include "Engine/Config/TCharacterConfig.h"
 #include "Scene/Clip.h"
 #include "Scene/ClipHelpers.h"
 #include "Scene/cImageHitMap.h"
+#include "World/CharacterAnimation.h"
+#include "World/THitMap.h"
 
 #include <cfloat>
 #include <cmath>

@@ -18,8 +18,8 @@
 // ignores them.
 #pragma once
 
-#include "World/TRequestSource.h"
 #include "Base/Math/VelaVector2.h"
+#include "World/TRequestSource.h"
 
 #include <deque>
 #include <functional>

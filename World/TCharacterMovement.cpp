@@ -4,15 +4,15 @@
 // current segment, element 1 its end. The distance walked is measured anew
 // every update as the clip's distance from the segment start, so code that
 // moves the clip between updates is corrected on the next step.
+#include "Base/Log.h"
 #include "Engine/IGame.h"
+#include "Scene/Clip.h"
+#include "Scene/Graph.h"
+#include "Scene/Scene.h"
 #include "World/CharacterAnimation.h"
 #include "World/GameScene.h"
 #include "World/TCharacter.h"
 #include "World/TElevator.h"
-#include "Base/Log.h"
-#include "Scene/Clip.h"
-#include "Scene/Graph.h"
-#include "Scene/Scene.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,10 +1,10 @@
 #include "World/TCustomer.h"
 
-#include "World/TPatience.h"
-#include "World/TReceptionSlot.h"
 #include "Base/Log.h"
 #include "Scene/Clip.h"
 #include "Scene/Graph.h"
+#include "World/TPatience.h"
+#include "World/TReceptionSlot.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,14 +1,14 @@
 #include "World/TElevator.h"
 
-#include "Engine/IGame.h"
+#include "Base/Log.h"
 #include "Engine/Config/TConfig.h"
 #include "Engine/Config/TElevatorConfig.h"
-#include "World/GameScene.h"
-#include "World/TSlidingDoor.h"
-#include "Base/Log.h"
+#include "Engine/IGame.h"
 #include "Scene/Clip.h"
 #include "Scene/Scene.h"
 #include "Scene/Variable.h"
+#include "World/GameScene.h"
+#include "World/TSlidingDoor.h"
 
 #include <algorithm>
 #include <cctype>

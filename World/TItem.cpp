@@ -1,8 +1,8 @@
 #include "World/TItem.h"
 
-#include "World/GameScene.h"
 #include "Scene/Clip.h"
 #include "Scene/Scene.h"
+#include "World/GameScene.h"
 
 namespace {
 

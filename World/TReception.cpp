@@ -1,10 +1,10 @@
 #include "World/TReception.h"
 
-#include "World/GameScene.h"
 #include "Base/Log.h"
+#include "Base/Text/StringUtils.h"
 #include "Scene/Graph.h"
 #include "Scene/Scene.h"
-#include "Base/Text/StringUtils.h"
+#include "World/GameScene.h"
 
 #include <algorithm>
 #include <cctype>

@@ -5,8 +5,8 @@
 // its speed times the frame's seconds per update.
 #pragma once
 
-#include "World/TDoorBase.h"
 #include "Base/Math/VelaVector2.h"
+#include "World/TDoorBase.h"
 
 class TSlidingDoor : public TDoorBase {
 public:

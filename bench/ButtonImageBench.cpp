@@ -7,12 +7,12 @@
 // swaps every iteration), after a warm-up of each; every answer is checked
 // against the other side's.
 #include "Base/Files/Pak.h"
-#include "Scene/Resources/ResourceManager.h"
-#include "Scene/SceneImageCache.h"
-#include "Scene/SceneServices.h"
 #include "Base/Text/StringTable.h"
 #include "Renderer/NullRenderer.h"
 #include "Renderer/RendererAccess.h"
+#include "Scene/Resources/ResourceManager.h"
+#include "Scene/SceneImageCache.h"
+#include "Scene/SceneServices.h"
 #include "tests/Support/PackSceneServices.h"
 
 #include <benchmark/benchmark.h>

@@ -3,9 +3,9 @@
 // the virtual clock so that frame pacing costs no real time.
 #include "App/System.h"
 #include "App/VelaAppBase.h"
-#include "Widgets/Widget.h"
 #include "Platform/Clock.h"
 #include "Platform/Window.h"
+#include "Widgets/Widget.h"
 
 #include <benchmark/benchmark.h>
 

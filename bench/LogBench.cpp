@@ -1,7 +1,7 @@
 // Cost of one log line written to log.txt and log.html in a scratch per-user
 // folder (lines per second), as the loader writes a debug line per file.
-#include "Base/Log.h"
 #include "Base/Files/Paths.h"
+#include "Base/Log.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,12 +2,12 @@
 // particles each, stepped once (1/30 s) and drawn as one batch each. Drawing
 // goes to the null renderer, so the figures are the engine's own work: the
 // fixed steps and the building of every particle's batch entry.
-#include "Scene/Particles/kpeParticleDescription.h"
-#include "Scene/Particles/kpeParticleManager.h"
 #include "Renderer/Graphics.h"
 #include "Renderer/NullImage.h"
 #include "Renderer/NullRenderer.h"
 #include "Renderer/RendererAccess.h"
+#include "Scene/Particles/kpeParticleDescription.h"
+#include "Scene/Particles/kpeParticleManager.h"
 
 #include <benchmark/benchmark.h>
 

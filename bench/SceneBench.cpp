@@ -1,14 +1,14 @@
 // Scene costs: loading a generated scene of 5,000 clips (groups of images,
 // rectangles, texts and modifiers), one update plus draw of it through
 // Graphics to the null renderer, and path search on a 500-node grid graph.
-#include "Scene/Graph.h"
-#include "Scene/Scene.h"
-#include "Scene/SceneServices.h"
 #include "Renderer/Font.h"
 #include "Renderer/Graphics.h"
 #include "Renderer/NullImage.h"
 #include "Renderer/NullRenderer.h"
 #include "Renderer/RendererAccess.h"
+#include "Scene/Graph.h"
+#include "Scene/Scene.h"
+#include "Scene/SceneServices.h"
 
 #include <benchmark/benchmark.h>
 

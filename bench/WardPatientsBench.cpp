@@ -8,13 +8,13 @@
 // Items are patient-frames, so the time per item is the cost per patient per
 // frame. Run both interleaved:
 //   WardPatientsBench --benchmark_enable_random_interleaving=true --benchmark_repetitions=5
-#include "World/TPatience.h"
 #include "Base/Math/Random.h"
 #include "Game/TInfirmaryPatient.h"
 #include "Game/TInfirmaryPatientConfig.h"
 #include "Game/TInfirmaryRequest.h"
 #include "Game/TInfirmaryRoom.h"
 #include "Game/TInfirmaryRoomConfig.h"
+#include "World/TPatience.h"
 #include "tests/Support/WardTestSupport.h"
 
 #include <benchmark/benchmark.h>

@@ -6,11 +6,11 @@
 // process, interleaved:
 //   WardWalkBench --benchmark_enable_random_interleaving=true --benchmark_repetitions=5
 #include "Engine/Config/TCharacterConfig.h"
-#include "World/CharacterAnimation.h"
-#include "World/TCharacter.h"
 #include "Scene/Clip.h"
 #include "Scene/Graph.h"
 #include "Scene/Scene.h"
+#include "World/CharacterAnimation.h"
+#include "World/TCharacter.h"
 #include "tests/Support/WorldTestSupport.h"
 
 #include <benchmark/benchmark.h>

@@ -1,9 +1,9 @@
 // Throws arbitrary bytes at the resource-manifest reader: it must answer
 // without crashing or hanging, keep the definitions it read, and report a
 // failure with an error text.
-#include "Scene/Resources/ResourceManager.h"
 #include "FuzzLargeFile.h"
 #include "FuzzQuietRun.h"
+#include "Scene/Resources/ResourceManager.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -3,16 +3,16 @@
 // then every button is hovered, pressed, dragged and released, toggled,
 // disabled and slid, with updates and draws in between. Image ids starting
 // with "IMG" and the default font exist; everything else is missing.
-#include "Scene/Scene.h"
-#include "Scene/SceneServices.h"
-#include "Widgets/TButtonController.h"
-#include "Widgets/TButtonEx.h"
-#include "Widgets/WidgetManager.h"
 #include "Renderer/Font.h"
 #include "Renderer/Graphics.h"
 #include "Renderer/NullImage.h"
 #include "Renderer/NullRenderer.h"
 #include "Renderer/RendererAccess.h"
+#include "Scene/Scene.h"
+#include "Scene/SceneServices.h"
+#include "Widgets/TButtonController.h"
+#include "Widgets/TButtonEx.h"
+#include "Widgets/WidgetManager.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // Throws arbitrary bytes at the text helpers that read outside data (string
 // tables, layouts, paths in data files) and checks what they promise: no crash,
 // valid UTF-8 out of every encoder, bounded formatting, wrapping that ends.
-#include "Base/Text/ParameterList.h"
 #include "Base/Files/Paths.h"
+#include "Base/Text/ParameterList.h"
 #include "Base/Text/StringUtils.h"
 #include "Base/Text/TextEncoding.h"
 #include "Base/Text/TextWrap.h"

@@ -1,9 +1,9 @@
 #include "Base/Files/Pak.h"
 
+#include "Base/Files/ZipDirectory.h"
 #include "Base/Log.h"
 #include "Base/Text/StringUtils.h"
 #include "Base/Text/TextEncoding.h"
-#include "Base/Files/ZipDirectory.h"
 
 #include <physfs.h>
 #include <zlib.h>

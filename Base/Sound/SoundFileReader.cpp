@@ -1,8 +1,8 @@
 #include "Base/Sound/SoundFileReader.h"
 
 #include "Base/Files/ByteOrder.h"
-#include "Base/Text/StringUtils.h"
 #include "Base/Sound/TAudiereFile.h"
+#include "Base/Text/StringUtils.h"
 #include "Platform/AudioDecoder.h"
 #include "Platform/SoundMixer.h"
 

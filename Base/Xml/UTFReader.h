@@ -12,8 +12,8 @@
 // the input is still terminated.
 #pragma once
 
-#include "Base/Text/ByteSet.h"
 #include "Base/Files/Pak.h"
+#include "Base/Text/ByteSet.h"
 
 #include <algorithm>
 #include <cstddef>

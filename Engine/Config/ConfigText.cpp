@@ -1,8 +1,8 @@
 #include "Engine/Config/ConfigText.h"
 
 #include "Base/Log.h"
-#include "Scene/Variable.h"
 #include "Base/Text/StringUtils.h"
+#include "Scene/Variable.h"
 
 #include <charconv>
 #include <climits>

@@ -1,7 +1,7 @@
 #include "Engine/Config/TCustomerConfig.h"
 
-#include "Engine/Config/ConfigText.h"
 #include "Base/Log.h"
+#include "Engine/Config/ConfigText.h"
 #include "Scene/Variable.h"
 
 bool TCustomerConfig::Load(const std::shared_ptr<Vela::Variable>& section)

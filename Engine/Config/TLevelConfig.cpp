@@ -1,8 +1,8 @@
 #include "Engine/Config/TLevelConfig.h"
 
+#include "Base/Log.h"
 #include "Engine/Config/ConfigText.h"
 #include "Engine/TApplication.h"
-#include "Base/Log.h"
 #include "Scene/Variable.h"
 
 bool TLevelConfig::Load(const std::shared_ptr<Vela::Variable>& section)

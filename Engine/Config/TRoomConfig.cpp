@@ -1,7 +1,7 @@
 #include "Engine/Config/TRoomConfig.h"
 
-#include "Engine/Config/ConfigText.h"
 #include "Base/Log.h"
+#include "Engine/Config/ConfigText.h"
 
 bool TRoomConfig::Load(const std::shared_ptr<Vela::Variable>& section)
 {

@@ -1,13 +1,13 @@
 #include "Engine/Config/TUpgradeConfig.h"
 
-#include "Engine/Config/ConfigText.h"
-#include "Engine/IGame.h"
-#include "Engine/Config/TConfig.h"
-#include "Engine/TGameBase.h"
 #include "Base/Log.h"
+#include "Base/Text/StringUtils.h"
+#include "Engine/Config/ConfigText.h"
+#include "Engine/Config/TConfig.h"
+#include "Engine/IGame.h"
+#include "Engine/TGameBase.h"
 #include "Scene/Scene.h"
 #include "Scene/Variable.h"
-#include "Base/Text/StringUtils.h"
 
 #include <set>
 

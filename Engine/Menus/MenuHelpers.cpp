@@ -1,12 +1,12 @@
 #include "Engine/Menus/MenuHelpers.h"
 
+#include "Base/Log.h"
+#include "Base/Text/TextEncoding.h"
+#include "Engine/Config/TUpgradeConfig.h"
 #include "Engine/Menus/TMenuContext.h"
 #include "Engine/Profiles/TGameProfile.h"
 #include "Engine/Profiles/TProfileManager.h"
-#include "Engine/Config/TUpgradeConfig.h"
-#include "Base/Log.h"
 #include "Scene/Scene.h"
-#include "Base/Text/TextEncoding.h"
 #include "Widgets/TButton.h"
 
 void CloseTopMenu(const TMenuBase& menu)

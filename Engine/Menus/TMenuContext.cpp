@@ -1,7 +1,7 @@
 #include "Engine/Menus/TMenuContext.h"
 
-#include "Engine/TMenuBase.h"
 #include "Base/Log.h"
+#include "Engine/TMenuBase.h"
 
 namespace {
 

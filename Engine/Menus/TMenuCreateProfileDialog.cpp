@@ -1,17 +1,17 @@
 #include "Engine/Menus/TMenuCreateProfileDialog.h"
 
+#include "Base/Log.h"
+#include "Base/Text/StringUtils.h"
 #include "Engine/Menus/MenuHelpers.h"
 #include "Engine/Menus/TMenuContext.h"
 #include "Engine/Profiles/TGameProfile.h"
 #include "Engine/Profiles/TProfileInfo.h"
 #include "Engine/Profiles/TProfileManager.h"
-#include "Base/Log.h"
-#include "Base/Text/StringUtils.h"
+#include "Renderer/Font.h"
 #include "Widgets/EditWidget.h"
 #include "Widgets/TButton.h"
 #include "Widgets/TButtonEx.h"
 #include "Widgets/WidgetManager.h"
-#include "Renderer/Font.h"
 
 #include <cwctype>
 

@@ -1,8 +1,8 @@
 #include "Engine/Menus/TMenuCutscene.h"
 
+#include "Base/Log.h"
 #include "Engine/Menus/MenuHelpers.h"
 #include "Engine/Menus/TMenuContext.h"
-#include "Base/Log.h"
 #include "Scene/Scene.h"
 #include "Scene/SoundXAudio.h"
 #include "Scene/TimeAnimation.h"

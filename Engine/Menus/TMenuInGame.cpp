@@ -1,9 +1,9 @@
 #include "Engine/Menus/TMenuInGame.h"
 
+#include "Base/Log.h"
 #include "Engine/IGame.h"
 #include "Engine/Menus/MenuHelpers.h"
 #include "Engine/Menus/TMenuContext.h"
-#include "Base/Log.h"
 #include "Widgets/TButton.h"
 
 namespace {

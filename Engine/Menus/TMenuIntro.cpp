@@ -1,14 +1,14 @@
 #include "Engine/Menus/TMenuIntro.h"
 
+#include "Base/Text/StringUtils.h"
 #include "Engine/Menus/MenuHelpers.h"
+#include "Renderer/Graphics.h"
 #include "Scene/ClipHelpers.h"
 #include "Scene/ImageExRenderable.h"
 #include "Scene/Scene.h"
 #include "Scene/SceneServices.h"
 #include "Scene/Transform.h"
 #include "Scene/Variable.h"
-#include "Base/Text/StringUtils.h"
-#include "Renderer/Graphics.h"
 
 #include <algorithm>
 #include <cctype>

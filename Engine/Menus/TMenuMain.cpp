@@ -1,18 +1,18 @@
 #include "Engine/Menus/TMenuMain.h"
 
+#include "App/IMainLoop.h"
+#include "App/System.h"
+#include "Base/OSServices.h"
+#include "Base/Text/TextEncoding.h"
 #include "Engine/Menus/MenuHelpers.h"
 #include "Engine/Menus/TMenuContext.h"
 #include "Engine/Menus/TMenuCreateProfileDialog.h"
 #include "Engine/Menus/TMenuSignInDialog.h"
 #include "Engine/Profiles/TGameProfile.h"
 #include "Engine/Profiles/TProfileManager.h"
-#include "App/IMainLoop.h"
-#include "Base/OSServices.h"
 #include "Scene/ClipHelpers.h"
 #include "Scene/Particles/kpeParticleManager.h"
 #include "Scene/Scene.h"
-#include "App/System.h"
-#include "Base/Text/TextEncoding.h"
 #include "Widgets/TButton.h"
 
 namespace {

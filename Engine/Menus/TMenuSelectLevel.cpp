@@ -1,9 +1,9 @@
 #include "Engine/Menus/TMenuSelectLevel.h"
 
+#include "Base/Log.h"
 #include "Engine/Menus/MenuHelpers.h"
 #include "Engine/Menus/TMenuContext.h"
 #include "Engine/Profiles/TGameProfile.h"
-#include "Base/Log.h"
 #include "Scene/Clip.h"
 #include "Scene/TimeAnimation.h"
 #include "Widgets/TButton.h"

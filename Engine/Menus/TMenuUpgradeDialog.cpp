@@ -1,17 +1,18 @@
 #include "Engine/Menus/TMenuUpgradeDialog.h"
 
+#include "Base/Log.h"
+#include "Engine/Config/TConfig.h"
+#include "Engine/Config/TUpgradeConfig.h"
 #include "Engine/GameplayLog.h"
 #include "Engine/IGame.h"
 #include "Engine/Menus/MenuHelpers.h"
 #include "Engine/Menus/TMenuContext.h"
-#include "Engine/Config/TConfig.h"
-#include "Engine/TGameBase.h"
 #include "Engine/Profiles/TGameProfile.h"
 #include "Engine/Profiles/TProfileManager.h"
+#include "Engine/TGameBase.h"
 #include "Engine/TTutorial.h"
 #include "Engine/TUpgrade.h"
-#include "Engine/Config/TUpgradeConfig.h"
-#include "Base/Log.h"
+#include "Renderer/Image.h"
 #include "Scene/ClipHelpers.h"
 #include "Scene/ImageExRenderable.h"
 #include "Scene/Scene.h"
@@ -20,7 +21,6 @@
 #include "Widgets/TButtonController.h"
 #include "Widgets/TButtonEx.h"
 #include "Widgets/WidgetManager.h"
-#include "Renderer/Image.h"
 
 #include <algorithm>
 

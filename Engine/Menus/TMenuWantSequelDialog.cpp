@@ -1,8 +1,8 @@
 #include "Engine/Menus/TMenuWantSequelDialog.h"
 
-#include "Engine/Menus/MenuHelpers.h"
 #include "App/IMainLoop.h"
 #include "App/System.h"
+#include "Engine/Menus/MenuHelpers.h"
 #include "Widgets/TButton.h"
 
 std::shared_ptr<TMenuBase> TMenuWantSequelDialog::Create(const std::shared_ptr<TApplication>& application,

@@ -1,8 +1,8 @@
 #include "Engine/Profiles/TGameProfile.h"
 
+#include "Base/Log.h"
 #include "Engine/TApplication.h"
 #include "Engine/TTrophyManager.h"
-#include "Base/Log.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "Engine/Profiles/TProfile.h"
 
-#include "Base/Profiles/CurrentPlayerProfile.h"
 #include "Base/Log.h"
+#include "Base/Profiles/CurrentPlayerProfile.h"
 #include "Base/Profiles/PlayerProfile.h"
 
 #include <boost/lexical_cast.hpp>

@@ -1,9 +1,9 @@
 #include "Engine/Profiles/TProfileInfo.h"
 
-#include "Engine/Profiles/TGameProfile.h"
-#include "Engine/Profiles/TProfile.h"
 #include "Base/Profiles/CurrentPlayerProfile.h"
 #include "Base/Profiles/PlayerProfile.h"
+#include "Engine/Profiles/TGameProfile.h"
+#include "Engine/Profiles/TProfile.h"
 
 #include <algorithm>
 #include <climits>

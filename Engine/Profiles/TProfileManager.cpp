@@ -1,14 +1,14 @@
 #include "Engine/Profiles/TProfileManager.h"
 
-#include "Engine/Profiles/TGameProfile.h"
-#include "Engine/Profiles/TProfileInfo.h"
-#include "Base/Profiles/CurrentPlayerProfile.h"
+#include "App/System.h"
 #include "Base/Guid.h"
 #include "Base/Log.h"
+#include "Base/Profiles/CurrentPlayerProfile.h"
 #include "Base/Profiles/PlayerProfile.h"
 #include "Base/Profiles/ProfileManager.h"
-#include "App/System.h"
 #include "Base/Text/TextEncoding.h"
+#include "Engine/Profiles/TGameProfile.h"
+#include "Engine/Profiles/TProfileInfo.h"
 #include "Widgets/InputManager.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "Renderer/DirectX/D3DTexture.h"
 
 #include "Base/Log.h"
-#include "Renderer/ImageFiles/DdsFile.h"
 #include "Renderer/DirectX/D3DRenderer.h"
+#include "Renderer/ImageFiles/DdsFile.h"
 #include "Renderer/ImageFiles/DxtDecoder.h"
 #include "Renderer/ImageFiles/ImageFileGlue.h"
 #include "Renderer/RendererLock.h"

@@ -1,7 +1,7 @@
 #include "Renderer/ImageFiles/ImageFileGlue.h"
 
-#include "Base/Log.h"
 #include "Base/Files/Pak.h"
+#include "Base/Log.h"
 #include "Renderer/ImageFiles/ImageLib.h"
 #include "Renderer/RendererTypes.h"
 

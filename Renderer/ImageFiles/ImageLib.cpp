@@ -1,7 +1,7 @@
 #include "Renderer/ImageFiles/ImageLib.h"
 
-#include "Base/Log.h"
 #include "Base/Files/Pak.h"
+#include "Base/Log.h"
 #include "Renderer/ImageFiles/GifReader.h"
 #include "Renderer/ImageFiles/IcoReader.h"
 #include "Renderer/ImageFiles/JpegReader.h"

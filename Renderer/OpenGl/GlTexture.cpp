@@ -3,8 +3,8 @@
 #include "Base/Log.h"
 #include "Renderer/ImageFiles/DxtDecoder.h"
 #include "Renderer/ImageFiles/ImageFileGlue.h"
-#include "Renderer/OpenGl/GlRenderer.h"
 #include "Renderer/ImageFiles/PvrFile.h"
+#include "Renderer/OpenGl/GlRenderer.h"
 #include "Renderer/RendererLock.h"
 
 #include <GL/glext.h>

@@ -1,7 +1,7 @@
 #include "Scene/Music/AudiereMusicInterface.h"
 
-#include "Base/Sound/AudiereMusicSource.h"
 #include "Base/Log.h"
+#include "Base/Sound/AudiereMusicSource.h"
 #include "Base/Sound/TAudiereFile.h"
 #include "Platform/AudioDevice.h"
 

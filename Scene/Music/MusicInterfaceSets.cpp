@@ -4,9 +4,9 @@
 
 #include "Base/Log.h"
 #include "Base/Math/Random.h"
+#include "Base/Text/StringUtils.h"
 #include "Scene/Clip.h"
 #include "Scene/Scene.h"
-#include "Base/Text/StringUtils.h"
 
 #include <algorithm>
 

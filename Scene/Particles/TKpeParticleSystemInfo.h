@@ -3,9 +3,9 @@
 // kpeParticleSerialization.h for the order and the versions).
 #pragma once
 
+#include "Base/Math/TPoint.h"
 #include "Scene/Particles/kpeColor.h"
 #include "Scene/Particles/kpeVector.h"
-#include "Base/Math/TPoint.h"
 
 #include <list>
 #include <string>

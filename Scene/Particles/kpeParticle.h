@@ -1,9 +1,9 @@
 // One live particle of a kpeParticleSystem.
 #pragma once
 
+#include "Renderer/Matrix3.h"
 #include "Scene/Particles/kpeColor.h"
 #include "Scene/Particles/kpeVector.h"
-#include "Renderer/Matrix3.h"
 
 namespace KPE {
 

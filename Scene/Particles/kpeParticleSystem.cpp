@@ -1,15 +1,15 @@
 #include "Scene/Particles/kpeParticleSystem.h"
 
-#include "Base/Log.h"
 #include "Base/Files/Pak.h"
 #include "Base/Files/Paths.h"
+#include "Base/Log.h"
 #include "Base/Math/Random.h"
-#include "Scene/Particles/kpeParticleFile.h"
-#include "Scene/Particles/kpeParticleHost.h"
 #include "Base/Text/TextEncoding.h"
 #include "Renderer/Graphics.h"
 #include "Renderer/Image.h"
 #include "Renderer/RendererTypes.h"
+#include "Scene/Particles/kpeParticleFile.h"
+#include "Scene/Particles/kpeParticleHost.h"
 
 #include <algorithm>
 #include <cmath>

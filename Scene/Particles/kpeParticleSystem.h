@@ -17,10 +17,10 @@
 // generator (the ellipse and rectangle emitters use the global one).
 #pragma once
 
+#include "Renderer/Matrix3.h"
 #include "Scene/Particles/TKpeParticleSystemInfo.h"
 #include "Scene/Particles/kpeParticle.h"
 #include "Scene/Particles/kpeSound.h"
-#include "Renderer/Matrix3.h"
 
 #include <memory>
 #include <string>

@@ -4,9 +4,9 @@
 // the image reads through the record's ImageDisplayInfo.
 #pragma once
 
+#include "Renderer/ImageDisplayInfo.h"
 #include "Scene/Resources/AtlasInfo.h"
 #include "Scene/Resources/BaseRes.h"
-#include "Renderer/ImageDisplayInfo.h"
 
 #include <memory>
 

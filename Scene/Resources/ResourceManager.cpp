@@ -1,12 +1,11 @@
 #include "Scene/Resources/ResourceManager.h"
 
-#include "Base/Log.h"
 #include "Base/Files/Pak.h"
-#include "Base/ParticleFactory.h"
 #include "Base/Files/Paths.h"
+#include "Base/Log.h"
+#include "Base/ParticleFactory.h"
 #include "Base/ResourceLoadHost.h"
 #include "Base/ResourceSoundLoader.h"
-#include "Scene/SceneServices.h"
 #include "Base/Text/StringUtils.h"
 #include "Base/Xml/XMLParser.h"
 #include "Renderer/Image.h"
@@ -15,6 +14,7 @@
 #include "Renderer/RendererAccess.h"
 #include "Renderer/RendererLock.h"
 #include "Renderer/SimpleFont.h"
+#include "Scene/SceneServices.h"
 
 #include <algorithm>
 #include <mutex>

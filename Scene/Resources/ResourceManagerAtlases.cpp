@@ -5,9 +5,8 @@
 // back to its own file.
 #include "Scene/Resources/ResourceManager.h"
 
-#include "Base/Log.h"
 #include "Base/Files/Paths.h"
-#include "Scene/SceneServices.h"
+#include "Base/Log.h"
 #include "Base/Text/StringUtils.h"
 #include "Base/Xml/UTFReader.h"
 #include "Base/Xml/XMLParser.h"
@@ -17,6 +16,7 @@
 #include "Renderer/Renderer.h"
 #include "Renderer/RendererAccess.h"
 #include "Renderer/RendererLock.h"
+#include "Scene/SceneServices.h"
 
 #include <cstdlib>
 #include <mutex>

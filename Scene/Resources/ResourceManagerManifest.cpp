@@ -4,16 +4,16 @@
 // ends the manifest (what was read stays); a bad single definition is skipped.
 #include "Scene/Resources/ResourceManager.h"
 
-#include "Base/Log.h"
 #include "Base/Files/Pak.h"
-#include "Base/ParticleFactory.h"
 #include "Base/Files/Paths.h"
+#include "Base/Log.h"
+#include "Base/ParticleFactory.h"
 #include "Base/ResourceSoundLoader.h"
-#include "Scene/SceneServices.h"
 #include "Base/Text/StringUtils.h"
 #include "Base/Xml/UTFReader.h"
 #include "Base/Xml/XMLParser.h"
 #include "Renderer/Image.h"
+#include "Scene/SceneServices.h"
 
 #include <algorithm>
 #include <cstdlib>

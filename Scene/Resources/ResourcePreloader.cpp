@@ -1,8 +1,8 @@
 #include "Scene/Resources/ResourcePreloader.h"
 
-#include "Base/Threads/Atomic.h"
 #include "Base/Log.h"
 #include "Base/ResourceLoadHost.h"
+#include "Base/Threads/Atomic.h"
 #include "Scene/Resources/ResourceManager.h"
 #include "Scene/Resources/cResGroup.h"
 

@@ -1,10 +1,10 @@
 // The scene services of the running program: texts from the application in
 // the services registry, images and fonts from its resource manager, and
 // "nothing" while the registry lacks them.
+#include "App/SystemSceneServices.h"
+#include "Scene/RenderableString2.h"
 #include "Scene/Resources/ResourceManager.h"
 #include "Scene/Resources/ResourceManagerService.h"
-#include "Scene/RenderableString2.h"
-#include "App/SystemSceneServices.h"
 #include "Support/TestApplication.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "App/System.h"
-#include "Widgets/WidgetManager.h"
 #include "Support/TestApplication.h"
+#include "Widgets/WidgetManager.h"
 
 #include <gtest/gtest.h>
 

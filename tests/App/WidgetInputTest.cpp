@@ -3,15 +3,15 @@
 // coordinates, and the widget manager delivers them; the application's own
 // keys switch the display mode.
 #include "App/VelaAppInputListener.h"
-#include "Widgets/WidgManInputListener.h"
-#include "Widgets/WidgetManager.h"
-#include "Widgets/Win32InputManager.h"
-#include "Widgets/WinZoomManager.h"
 #include "Platform/TestInput.h"
 #include "Platform/VirtualKeys.h"
 #include "Support/ProbeWidget.h"
 #include "Support/WidgetServices.h"
 #include "Support/WidgetTestApp.h"
+#include "Widgets/WidgManInputListener.h"
+#include "Widgets/WidgetManager.h"
+#include "Widgets/Win32InputManager.h"
+#include "Widgets/WinZoomManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Base/Console.h"
-#include "Base/Log.h"
 #include "Base/Files/Paths.h"
+#include "Base/Log.h"
 #include "Base/Threads/Thread.h"
 
 #include "Support/ScratchFolder.h"

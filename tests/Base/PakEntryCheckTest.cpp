@@ -3,8 +3,8 @@
 // damaged. Each is refused with a line that says why; good entries of every
 // method the layer unpacks read as they were written. The archives are made
 // by Python's zipfile (tests/data/zip/MakeArchives.py).
-#include "Base/Log.h"
 #include "Base/Files/Pak.h"
+#include "Base/Log.h"
 
 #include "Support/ScratchFolder.h"
 

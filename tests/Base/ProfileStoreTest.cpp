@@ -1,8 +1,8 @@
 // The settings and profile store: typed keys, the global profile, the ten player
 // slots, the remembered current profile and the current-profile operations.
+#include "Base/Files/Paths.h"
 #include "Base/Profiles/CurrentPlayerProfile.h"
 #include "Base/Profiles/IProfileHost.h"
-#include "Base/Files/Paths.h"
 #include "Base/Profiles/PlayerProfile.h"
 #include "Base/Profiles/ProfileFile.h"
 #include "Base/Profiles/ProfileManager.h"

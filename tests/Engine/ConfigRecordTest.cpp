@@ -1,9 +1,9 @@
 // Actor, place and stage records read from their sections: field defaults,
 // customer schedules and request lists, room numbers from section keys, and
 // the expert-mode thresholds of a stage.
-#include "Engine/TApplication.h"
 #include "Engine/Config/TElevatorConfig.h"
 #include "Engine/Config/TLevelConfig.h"
+#include "Engine/TApplication.h"
 #include "Support/LevelConfigFixtures.h"
 
 #include <gtest/gtest.h>

@@ -2,11 +2,11 @@
 // player profile: read when the configuration loads, written back when it is
 // destroyed, global and per-level keys, the endless mode, no profile, and a
 // profile that changed while the level was open.
-#include "Engine/Config/TItemConfig.h"
-#include "Engine/Profiles/TProfileManager.h"
-#include "Engine/Config/TUpgradeConfig.h"
 #include "Base/Profiles/CurrentPlayerProfile.h"
 #include "Base/Profiles/PlayerProfile.h"
+#include "Engine/Config/TItemConfig.h"
+#include "Engine/Config/TUpgradeConfig.h"
+#include "Engine/Profiles/TProfileManager.h"
 #include "Support/LevelConfigFixtures.h"
 #include "Support/ProfileStoreFixture.h"
 

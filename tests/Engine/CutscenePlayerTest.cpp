@@ -9,8 +9,8 @@
 #include "Scene/Clip.h"
 #include "Scene/Scene.h"
 #include "Scene/TimeAnimation.h"
-#include "Widgets/TButton.h"
 #include "Support/MenuScreenBed.h"
+#include "Widgets/TButton.h"
 
 #include <gtest/gtest.h>
 

@@ -10,11 +10,11 @@
 #include "Scene/Particles/kpeParticleManager.h"
 #include "Scene/Particles/kpeParticleSystem.h"
 #include "Scene/Scene.h"
-#include "Widgets/WidgetManager.h"
 #include "Support/GameScreenSupport.h"
 #include "Support/ProbeWidget.h"
 #include "Support/SceneTestSupport.h"
 #include "Support/WidgetServices.h"
+#include "Widgets/WidgetManager.h"
 
 #include <gtest/gtest.h>
 

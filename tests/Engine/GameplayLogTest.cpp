@@ -1,6 +1,6 @@
-#include "Engine/GameplayLog.h"
 #include "Base/Files/Paths.h"
 #include "Base/Text/TextEncoding.h"
+#include "Engine/GameplayLog.h"
 #include "Platform/Clock.h"
 #include "Support/ScratchFolder.h"
 

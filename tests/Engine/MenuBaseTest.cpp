@@ -1,15 +1,15 @@
-#include "Engine/TMenuBase.h"
 #include "Base/Files/Paths.h"
-#include "Scene/Scene.h"
-#include "Widgets/TButtonController.h"
-#include "Widgets/TButtonEx.h"
-#include "Widgets/WidgetManager.h"
+#include "Engine/TMenuBase.h"
 #include "Renderer/Graphics.h"
+#include "Scene/Scene.h"
 #include "Support/InstalledRenderer.h"
 #include "Support/MenuTestHost.h"
 #include "Support/RecordingRenderer.h"
 #include "Support/SceneTestSupport.h"
 #include "Support/ScratchFolder.h"
+#include "Widgets/TButtonController.h"
+#include "Widgets/TButtonEx.h"
+#include "Widgets/WidgetManager.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // menu, retry is offered only by a level and restarts it, resume and the
 // layout's other buttons are navigation, Escape acts only behind the switch.
 #include "Engine/Menus/TMenuInGame.h"
-#include "Widgets/TButton.h"
 #include "Support/FakeGame.h"
 #include "Support/MenuScreenBed.h"
+#include "Widgets/TButton.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Point effects: templates copied from a scene library, their text lines,
 // keeping the effect on screen, rising and growing, and removal.
 #include "Engine/TPointEffect.h"
+#include "Renderer/NullRenderer.h"
 #include "Scene/ClipHelpers.h"
 #include "Scene/RenderableString2.h"
 #include "Scene/Scene.h"
-#include "Renderer/NullRenderer.h"
 #include "Support/FakeGame.h"
 #include "Support/InstalledRenderer.h"
 #include "Support/SceneTestSupport.h"

@@ -1,16 +1,16 @@
 // The profile list against the real store in a scratch folder: loading at start,
 // creating, selecting, deleting and saving profiles, the profile kinds, damaged
 // and foreign files, the full store, and the summaries shown in the list.
-#include "Engine/TApplication.h"
-#include "Engine/Profiles/TGameProfile.h"
-#include "Engine/Profiles/TProfileInfo.h"
-#include "Engine/Profiles/TProfileManager.h"
 #include "Base/Profiles/CurrentPlayerProfile.h"
 #include "Base/Profiles/PlayerProfile.h"
 #include "Base/Profiles/ProfileManager.h"
 #include "Base/Text/TextEncoding.h"
-#include "Widgets/Win32InputManager.h"
+#include "Engine/Profiles/TGameProfile.h"
+#include "Engine/Profiles/TProfileInfo.h"
+#include "Engine/Profiles/TProfileManager.h"
+#include "Engine/TApplication.h"
 #include "Support/ProfileStoreFixture.h"
+#include "Widgets/Win32InputManager.h"
 
 #include <regex>
 

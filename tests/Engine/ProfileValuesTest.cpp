@@ -1,10 +1,10 @@
 // Typed profile values and the game's progress keys, read and written through the
 // store's current player profile; sessions, new-profile values and reset.
-#include "Engine/TApplication.h"
-#include "Engine/Profiles/TGameProfile.h"
 #include "Base/Profiles/CurrentPlayerProfile.h"
 #include "Base/Profiles/PlayerProfile.h"
 #include "Base/Text/TextEncoding.h"
+#include "Engine/Profiles/TGameProfile.h"
+#include "Engine/TApplication.h"
 #include "Support/ProfileStoreFixture.h"
 
 #include <climits>

@@ -1,15 +1,15 @@
 // The tutorial and the player's profile: the question asked once through the
 // skip-tutorial dialog, and stored answers that play or skip the tutorial.
+#include "Base/Files/Paths.h"
+#include "Base/Text/TextEncoding.h"
 #include "Engine/ITutorialQuestion.h"
 #include "Engine/Profiles/TGameProfile.h"
 #include "Engine/TMenuInfo.h"
 #include "Engine/TMenuManager.h"
 #include "Engine/TMenuRegistry.h"
 #include "Engine/TTutorial.h"
-#include "Base/Files/Paths.h"
-#include "Scene/Scene.h"
-#include "Base/Text/TextEncoding.h"
 #include "Renderer/NullRenderer.h"
+#include "Scene/Scene.h"
 #include "Support/FakeGame.h"
 #include "Support/GameScreenSupport.h"
 #include "Support/InstalledRenderer.h"

@@ -1,19 +1,19 @@
 // The tutorial controller: steps read from a screen's "Tutorial" clip, Next
 // and Skip buttons, automatic advances, actions, callbacks and the gameplay
 // log line of a skip.
+#include "Base/Files/Paths.h"
+#include "Base/Text/TextEncoding.h"
 #include "Engine/TMenuBase.h"
 #include "Engine/TTutorial.h"
-#include "Base/Files/Paths.h"
-#include "Scene/Scene.h"
-#include "Base/Text/TextEncoding.h"
-#include "Widgets/TButton.h"
-#include "Widgets/TButtonEx.h"
 #include "Renderer/NullRenderer.h"
+#include "Scene/Scene.h"
 #include "Support/FakeGame.h"
 #include "Support/GameScreenSupport.h"
 #include "Support/InstalledRenderer.h"
 #include "Support/SceneTestSupport.h"
 #include "Support/ScratchFolder.h"
+#include "Widgets/TButton.h"
+#include "Widgets/TButtonEx.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The air conditioner: what a level needs for one, the breakdown cycle with
 // its sound and clips, repairs, and the stage bits of its "group".
 #include "Base/Math/Random.h"
+#include "Game/TInfirmaryAirConditioner.h"
 #include "Scene/ImageExRenderable.h"
 #include "Scene/Rotator.h"
-#include "Game/TInfirmaryAirConditioner.h"
 #include "Support/WardTestSupport.h"
 
 #include <gtest/gtest.h>

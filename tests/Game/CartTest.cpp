@@ -1,11 +1,11 @@
 // The nurse's cart: slots read from the cart clip and filled in number order,
 // item queries and removals, and the facings that show the cart and the item
 // pictures under each slot's anchor.
-#include "World/TItem.h"
+#include "Game/TInfirmaryCart.h"
 #include "Scene/Clip.h"
 #include "Scene/Scene.h"
-#include "Game/TInfirmaryCart.h"
 #include "Support/WardStaffSupport.h"
+#include "World/TItem.h"
 
 #include <gtest/gtest.h>
 

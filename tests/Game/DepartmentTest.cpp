@@ -1,14 +1,14 @@
 // Departments and their combos: which rooms get a slot, icons of healed
 // patients, grey slots of lost ones, the combo backgrounds and callback, and
 // the departments that cannot be made.
-#include "World/CharacterAnimation.h"
-#include "World/TCharacter.h"
+#include "Game/TInfirmaryDepartment.h"
+#include "Game/TInfirmaryPatientConfig.h"
 #include "Scene/Clip.h"
 #include "Scene/ImageExRenderable.h"
 #include "Scene/Scene.h"
-#include "Game/TInfirmaryDepartment.h"
-#include "Game/TInfirmaryPatientConfig.h"
 #include "Support/WardStaffSupport.h"
+#include "World/CharacterAnimation.h"
+#include "World/TCharacter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The ward game's profile class as the profile list makes it: every profile
 // created or opened is one, bound to its id and the application.
-#include "Engine/TApplication.h"
 #include "Engine/Profiles/TProfileManager.h"
+#include "Engine/TApplication.h"
 #include "Game/TInfirmaryProfile.h"
 #include "Support/ProfileStoreFixture.h"
 

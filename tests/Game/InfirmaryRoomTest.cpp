@@ -1,13 +1,13 @@
 // Patient rooms: loading from the level scene, room numbers, masks and the
 // over object, hit tests of single and double rooms, request bubbles with
 // their sounds and bars, flowers and the water splash, visiting pets.
-#include "World/TRequestSource.h"
-#include "Scene/Graph.h"
 #include "Game/TInfirmaryProgressBar.h"
 #include "Game/TInfirmaryRequest.h"
 #include "Game/TInfirmaryRoom.h"
 #include "Game/TInfirmaryRoomConfig.h"
+#include "Scene/Graph.h"
 #include "Support/WardTestSupport.h"
+#include "World/TRequestSource.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // Intruders on a small graph with a seeded generator: their first entrance,
 // spot choices, the freeze when clicked, being sent out and coming back, and
 // wards without spots or entrances.
-#include "World/CharacterAnimation.h"
 #include "Base/Math/Random.h"
+#include "Game/TInfirmaryIntruder.h"
+#include "Game/WardRandom.h"
 #include "Scene/Clip.h"
 #include "Scene/Graph.h"
 #include "Scene/Scene.h"
-#include "Game/TInfirmaryIntruder.h"
-#include "Game/WardRandom.h"
 #include "Support/WardStaffSupport.h"
+#include "World/CharacterAnimation.h"
 
 #include <gtest/gtest.h>
 

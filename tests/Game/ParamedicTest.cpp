@@ -3,15 +3,15 @@
 // air-conditioner speed and variants.
 #include "Engine/Config/TConfig.h"
 #include "Engine/Config/TItemConfig.h"
-#include "World/CharacterAnimation.h"
-#include "World/TElevator.h"
+#include "Game/TInfirmaryParamedic.h"
+#include "Game/TInfirmaryWheelchair.h"
 #include "Scene/Clip.h"
 #include "Scene/Graph.h"
 #include "Scene/ImageExRenderable.h"
 #include "Scene/Scene.h"
-#include "Game/TInfirmaryParamedic.h"
-#include "Game/TInfirmaryWheelchair.h"
 #include "Support/WardStaffSupport.h"
+#include "World/CharacterAnimation.h"
+#include "World/TElevator.h"
 
 #include <gtest/gtest.h>
 

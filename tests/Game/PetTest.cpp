@@ -1,14 +1,14 @@
 // Pets on a small ward of three rooms: which spots count as room spots, when
 // a room can be visited, wandering from home, turning back at closed doors,
 // settling with a patient, and being sent home.
-#include "World/CharacterAnimation.h"
 #include "Base/Math/Random.h"
+#include "Game/IInfirmaryPetRoom.h"
+#include "Game/TInfirmaryPet.h"
 #include "Scene/Clip.h"
 #include "Scene/Graph.h"
 #include "Scene/Scene.h"
-#include "Game/IInfirmaryPetRoom.h"
-#include "Game/TInfirmaryPet.h"
 #include "Support/WardStaffSupport.h"
+#include "World/CharacterAnimation.h"
 
 #include <gtest/gtest.h>
 

@@ -3,15 +3,15 @@
 // and sounds only with a patient inside, the sign, and the timed bar.
 #include "Engine/Config/TConfig.h"
 #include "Engine/Config/TRoomConfig.h"
-#include "World/TDoorBase.h"
-#include "Scene/Clip.h"
-#include "Scene/ImageExRenderable.h"
-#include "Scene/Scene.h"
 #include "Game/TInfirmaryDoctor.h"
 #include "Game/TInfirmaryProgressBar.h"
 #include "Game/TInfirmarySurgeryRoom.h"
 #include "Game/TInfirmaryVisitor.h"
+#include "Scene/Clip.h"
+#include "Scene/ImageExRenderable.h"
+#include "Scene/Scene.h"
 #include "Support/WardStaffSupport.h"
+#include "World/TDoorBase.h"
 
 #include <gtest/gtest.h>
 

@@ -10,26 +10,26 @@
 #include "Support/ResourceFiles.h"
 
 #include "Engine/Config/TCharacterConfig.h"
-#include "Engine/TClipSet.h"
 #include "Engine/Config/TElevatorConfig.h"
 #include "Engine/Config/TItemConfig.h"
 #include "Engine/Config/TRoomConfig.h"
-#include "Engine/TUpgrade.h"
 #include "Engine/Config/TUpgradeConfig.h"
+#include "Engine/TClipSet.h"
+#include "Engine/TUpgrade.h"
 #include "Engine/TValueSet.h"
 #include "Game/TInfirmaryConfig.h"
 
 #include "Base/Files/Pak.h"
-#include "Scene/Resources/ResourceManager.h"
 #include "Base/ResourceSoundLoader.h"
+#include "Base/Text/StringTable.h"
+#include "Renderer/Image.h"
 #include "Scene/Clip.h"
 #include "Scene/Particles/kpeParticleManager.h"
 #include "Scene/Particles/kpeResourceParticleFactory.h"
+#include "Scene/Resources/ResourceManager.h"
 #include "Scene/Scene.h"
 #include "Scene/SceneServices.h"
 #include "Scene/Variable.h"
-#include "Base/Text/StringTable.h"
-#include "Renderer/Image.h"
 
 #include <gtest/gtest.h>
 

@@ -2,14 +2,14 @@
 // arrives, when the patient is brought in, when the vehicle leaves and where
 // the car waits again, for marker layouts in either direction, and vehicles
 // that cannot move.
-#include "World/TSlidingDoor.h"
-#include "Scene/Clip.h"
-#include "Scene/CommandManager.h"
-#include "Scene/Scene.h"
 #include "Game/TInfirmaryAmbulance.h"
 #include "Game/TInfirmaryAmbulanceCar.h"
 #include "Game/TInfirmaryHelicopter.h"
+#include "Scene/Clip.h"
+#include "Scene/CommandManager.h"
+#include "Scene/Scene.h"
 #include "Support/WardStaffSupport.h"
+#include "World/TSlidingDoor.h"
 
 #include <gtest/gtest.h>
 

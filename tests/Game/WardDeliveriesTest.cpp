@@ -5,15 +5,15 @@
 // in combo adds its bonus, the laundry machine scores the collected laundry,
 // the trash and the air conditioner; whatever cannot be done clears the
 // player's queue. Also the request register and the rooms of a definition spot.
-#include "Engine/TTutorial.h"
-#include "World/CharacterAnimation.h"
-#include "World/TItem.h"
 #include "Base/Files/Paths.h"
-#include "Scene/ImageExRenderable.h"
 #include "Base/Text/TextEncoding.h"
-#include "Widgets/TButtonController.h"
+#include "Engine/TTutorial.h"
 #include "Game/TInfirmaryAirConditioner.h"
 #include "Game/TInfirmaryCart.h"
+#include "Scene/ImageExRenderable.h"
+#include "Widgets/TButtonController.h"
+#include "World/CharacterAnimation.h"
+#include "World/TItem.h"
 #include "tests/Support/WardScoringSupport.h"
 
 #include <gtest/gtest.h>

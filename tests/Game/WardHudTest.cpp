@@ -1,10 +1,10 @@
 // The ward's HUD: the time format, the point, time and heart texts, the shop
 // button of endless shifts, the victory bursts and the flying effect copies.
+#include "Game/TInfirmaryPatient.h"
+#include "Game/TInfirmaryPatientConfig.h"
 #include "Scene/ClipHelpers.h"
 #include "Scene/RenderableString2.h"
 #include "Widgets/TButton.h"
-#include "Game/TInfirmaryPatient.h"
-#include "Game/TInfirmaryPatientConfig.h"
 #include "tests/Support/WardPanelsSupport.h"
 
 #include <gtest/gtest.h>

@@ -3,16 +3,16 @@
 // desks, the spot buttons (one entry per spot), the schedule in "Customers"
 // order, the level event, and the levels that are refused because a shift
 // cannot run on them.
-#include "Scene/Music/MusicInterface.h"
-#include "Scene/Clip.h"
-#include "Scene/Graph.h"
-#include "Scene/Scene.h"
 #include "Game/TInfirmaryConfig.h"
 #include "Game/TInfirmaryImpl.h"
 #include "Game/TInfirmaryNurse.h"
 #include "Game/TInfirmaryParamedic.h"
 #include "Game/TInfirmaryRoom.h"
 #include "Game/TInfirmaryRoomConfig.h"
+#include "Scene/Clip.h"
+#include "Scene/Graph.h"
+#include "Scene/Music/MusicInterface.h"
+#include "Scene/Scene.h"
 #include "tests/Support/TestApplication.h"
 #include "tests/Support/WardLevelSupport.h"
 

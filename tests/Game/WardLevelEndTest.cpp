@@ -1,13 +1,13 @@
 // Ending a level lets go of every actor of the shift: nothing a patient was
 // doing when the shift ended may keep it, and with it the world, alive.
 #include "Base/ImageAnimation.h"
-#include "Scene/Clip.h"
-#include "Scene/ImageExRenderable.h"
-#include "Scene/Scene.h"
 #include "Game/TInfirmaryImpl.h"
 #include "Game/TInfirmaryPatient.h"
 #include "Game/TInfirmaryPatientConfig.h"
 #include "Game/TInfirmaryRoom.h"
+#include "Scene/Clip.h"
+#include "Scene/ImageExRenderable.h"
+#include "Scene/Scene.h"
 #include "tests/Support/SceneTestSupport.h"
 #include "tests/Support/WardScheduleSupport.h"
 

@@ -3,11 +3,11 @@
 // a level file that builds a ward, and a missing or unplayable level that
 // sends the player back to the main menu instead of leaving a dead screen.
 #include "Engine/TGameDescription.h"
+#include "Game/TInfirmaryGame.h"
+#include "Game/TInfirmaryImpl.h"
 #include "Scene/Clip.h"
 #include "Scene/RenderableString2.h"
 #include "Scene/Scene.h"
-#include "Game/TInfirmaryGame.h"
-#include "Game/TInfirmaryImpl.h"
 #include "tests/Support/MountedScratchFolder.h"
 #include "tests/Support/WardLevelSupport.h"
 

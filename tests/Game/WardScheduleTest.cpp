@@ -2,16 +2,16 @@
 // the schedule back, deliveries by ambulance, entries that can never arrive,
 // the career time limit and the endless cycle, tutorial spawns, pairing in
 // double rooms, and calling a visitor.
-#include "Engine/TTutorial.h"
-#include "World/CharacterAnimation.h"
-#include "World/TPatience.h"
 #include "Base/Math/Random.h"
-#include "Scene/CommandManager.h"
+#include "Engine/TTutorial.h"
 #include "Game/TInfirmaryAmbulance.h"
 #include "Game/TInfirmaryRequest.h"
 #include "Game/TInfirmaryRoom.h"
 #include "Game/TInfirmaryRoomConfig.h"
 #include "Game/TInfirmaryVisitor.h"
+#include "Scene/CommandManager.h"
+#include "World/CharacterAnimation.h"
+#include "World/TPatience.h"
 #include "tests/Support/WardScheduleSupport.h"
 
 #include <gtest/gtest.h>

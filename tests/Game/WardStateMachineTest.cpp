@@ -3,12 +3,12 @@
 // once, and never over an open upgrade break), the upgrade break that banks
 // the nurse's points and hides and shows the buttons and HUD, the restart,
 // and the world's bounded look-ups.
-#include "World/TRequest.h"
+#include "Game/TInfirmaryNurse.h"
 #include "Scene/CommandManager.h"
 #include "Scene/ParticleControler.h"
 #include "Scene/Particles/kpeParticleSystem.h"
 #include "Widgets/TButton.h"
-#include "Game/TInfirmaryNurse.h"
+#include "World/TRequest.h"
 #include "tests/Support/WardLevelSupport.h"
 #include "tests/Support/WardWorldTestSupport.h"
 

@@ -2,13 +2,13 @@
 // loader: padding to powers of two, the checkerboard for a file that does not
 // decode or does not fit the largest texture, pictures made from pixels, and
 // atlas pieces; each device only differs in its textures' byte order.
-#include "Scene/cImageHitMap.h"
 #include "Platform/D3D/D3DDevice.h"
 #include "Renderer/DirectX/RendererModule.h"
 #include "Renderer/Image.h"
 #include "Renderer/ImageTexture.h"
 #include "Renderer/NullImage.h"
 #include "Renderer/Renderer.h"
+#include "Scene/cImageHitMap.h"
 #include "Support/D3DTestWindow.h"
 #include "Support/GlTestWindow.h"
 #include "Support/ImageEncoders.h"

@@ -5,9 +5,9 @@
 #include "Support/ScratchFolder.h"
 #include "Support/TestImage.h"
 
-#include "Scene/Resources/ImageRes.h"
 #include "Base/Files/Pak.h"
 #include "Renderer/ImageFiles/ImageFileGlue.h"
+#include "Scene/Resources/ImageRes.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "Support/RecordingRenderer.h"
 #include "Support/TestImage.h"
 
-#include "Scene/Particles/kpeParticleManager.h"
 #include "Renderer/Graphics.h"
+#include "Scene/Particles/kpeParticleManager.h"
 
 #include <gtest/gtest.h>
 

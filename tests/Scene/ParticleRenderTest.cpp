@@ -7,8 +7,8 @@
 #include "Support/TestImage.h"
 
 #include "Base/Math/Random.h"
-#include "Scene/Particles/kpeParticleSystem.h"
 #include "Renderer/Graphics.h"
+#include "Scene/Particles/kpeParticleSystem.h"
 
 #include <gtest/gtest.h>
 

@@ -3,13 +3,13 @@
 // and damaged or missing files leaving their ids defined without a system.
 #include "Support/ResourceFiles.h"
 
-#include "Scene/Resources/ResourceManager.h"
+#include "Renderer/Image.h"
 #include "Scene/Particles/kpeParticleDescription.h"
 #include "Scene/Particles/kpeParticleFile.h"
 #include "Scene/Particles/kpeParticleSystem.h"
 #include "Scene/Particles/kpeResourceParticleFactory.h"
 #include "Scene/Particles/kpeResourceParticleHost.h"
-#include "Renderer/Image.h"
+#include "Scene/Resources/ResourceManager.h"
 
 #include <gtest/gtest.h>
 

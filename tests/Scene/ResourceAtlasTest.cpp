@@ -5,9 +5,9 @@
 #include "Support/ResourceFiles.h"
 #include "Support/TestImage.h"
 
-#include "Scene/Resources/ResourceManager.h"
 #include "Renderer/Image.h"
 #include "Renderer/RendererLock.h"
+#include "Scene/Resources/ResourceManager.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // loading order and unloading.
 #include "Support/ResourceFiles.h"
 
-#include "Scene/Resources/ResourceManager.h"
 #include "Renderer/Image.h"
 #include "Renderer/SimpleFont.h"
+#include "Scene/Resources/ResourceManager.h"
 
 #include <gtest/gtest.h>
 

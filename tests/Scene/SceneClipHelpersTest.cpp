@@ -1,11 +1,11 @@
 // Clip helpers: texts with their shadow copies, tints and fades, image
 // animation control and the random idle cycle.
 #include "Base/Math/Random.h"
+#include "Renderer/Graphics.h"
+#include "Renderer/NullRenderer.h"
 #include "Scene/ClipHelpers.h"
 #include "Scene/ImageExRenderable.h"
 #include "Scene/RenderableString2.h"
-#include "Renderer/Graphics.h"
-#include "Renderer/NullRenderer.h"
 #include "Support/InstalledRenderer.h"
 #include "Support/SceneTestSupport.h"
 

@@ -1,13 +1,13 @@
 // The clip tree: child order and drawing order, paths, placement and its
 // propagation, colours, visibility, groups against the layer mask, copies,
 // re-parenting, and tree changes made by callbacks in the middle of a pass.
+#include "Renderer/Graphics.h"
+#include "Renderer/GuiGraphics.h"
 #include "Scene/Clip.h"
 #include "Scene/ImageExRenderable.h"
 #include "Scene/RectRenderable.h"
 #include "Scene/Rotator.h"
 #include "Scene/Scene.h"
-#include "Renderer/Graphics.h"
-#include "Renderer/GuiGraphics.h"
 #include "Support/InstalledRenderer.h"
 #include "Support/RecordingRenderer.h"
 #include "Support/SceneTestSupport.h"

@@ -1,13 +1,13 @@
 // What clip contents draw: filled and framed rectangles, images with
 // animation cells, reversed play, the finished callback and panning, texts
 // from the string table with their layout, and typed values.
+#include "Renderer/Graphics.h"
 #include "Scene/Clip.h"
 #include "Scene/ClipVar.h"
 #include "Scene/FrameRenderable.h"
 #include "Scene/ImageExRenderable.h"
 #include "Scene/RenderableString2.h"
 #include "Scene/WidgetControler.h"
-#include "Renderer/Graphics.h"
 #include "Support/InstalledRenderer.h"
 #include "Support/RecordingRenderer.h"
 #include "Support/SceneTestSupport.h"

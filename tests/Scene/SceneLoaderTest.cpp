@@ -1,6 +1,8 @@
 // Scene files: outer structure, error texts, failed loads, clip paths, the
 // element kinds with their attributes, the platform filter, includes, merges
 // and imports, and damaged or hostile files.
+#include "Renderer/Graphics.h"
+#include "Renderer/NullRenderer.h"
 #include "Scene/ClipVar.h"
 #include "Scene/FrameRenderable.h"
 #include "Scene/Graph.h"
@@ -11,8 +13,6 @@
 #include "Scene/Scene.h"
 #include "Scene/Variable.h"
 #include "Scene/Waver.h"
-#include "Renderer/Graphics.h"
-#include "Renderer/NullRenderer.h"
 #include "Support/InstalledRenderer.h"
 #include "Support/SceneTestSupport.h"
 

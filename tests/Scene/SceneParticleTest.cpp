@@ -1,12 +1,12 @@
 // Particle emitters in scenes: the "particle" element and its attributes, the
 // conditions under which it makes nothing, when its system fires, and the
 // clip content that updates, draws, colours, places and copies the system.
+#include "Renderer/Graphics.h"
 #include "Scene/ImageExRenderable.h"
 #include "Scene/ParticleControler.h"
 #include "Scene/Particles/kpeParticleManager.h"
 #include "Scene/Particles/kpeParticleSystem.h"
 #include "Scene/Scene.h"
-#include "Renderer/Graphics.h"
 #include "Support/InstalledRenderer.h"
 #include "Support/RecordingRenderer.h"
 #include "Support/SceneTestSupport.h"

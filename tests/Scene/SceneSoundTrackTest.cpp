@@ -1,11 +1,11 @@
 // Sound tracks of timelines: the TSoundXAudio content on its own (playing,
 // stopping, replacing the sound, copies sharing one instance) and driven by
 // timeline keys read from a scene file.
+#include "Base/Sound/SoundInstance.h"
 #include "Scene/Clip.h"
 #include "Scene/Scene.h"
 #include "Scene/SoundXAudio.h"
 #include "Scene/TimeAnimation.h"
-#include "Base/Sound/SoundInstance.h"
 #include "Support/SceneTestSupport.h"
 
 #include <gtest/gtest.h>

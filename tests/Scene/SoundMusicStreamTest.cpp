@@ -1,8 +1,8 @@
 // Music streamed from real files through the archive layer into the mixer:
 // Ogg Vorbis written by the test, MP3 made by the lame encoder, looping,
 // volumes, and the silent mode without a device.
-#include "Scene/Music/AudiereMusicInterface.h"
 #include "Platform/AudioDevice.h"
+#include "Scene/Music/AudiereMusicInterface.h"
 #include "Support/MountedScratchFolder.h"
 #include "Support/SoundFiles.h"
 

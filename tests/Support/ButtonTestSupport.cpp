@@ -1,9 +1,9 @@
 #include "Support/ButtonTestSupport.h"
 
+#include "Platform/TestInput.h"
 #include "Scene/SceneServices.h"
 #include "Widgets/WidgManInputListener.h"
 #include "Widgets/Win32InputManager.h"
-#include "Platform/TestInput.h"
 
 namespace TestSupport {
 

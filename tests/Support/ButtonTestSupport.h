@@ -6,13 +6,13 @@
 #pragma once
 
 #include "Base/Math/VelaVector2.h"
-#include "Widgets/TButtonController.h"
-#include "Widgets/WidgetManager.h"
 #include "Support/MountedScratchFolder.h"
 #include "Support/SceneTestSupport.h"
 #include "Support/TestApplication.h"
 #include "Support/TestImage.h"
 #include "Support/WidgetServices.h"
+#include "Widgets/TButtonController.h"
+#include "Widgets/WidgetManager.h"
 
 #include <cstdint>
 #include <functional>

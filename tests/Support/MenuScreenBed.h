@@ -6,13 +6,13 @@
 #pragma once
 
 #include "Engine/Menus/TMenuScreens.h"
-#include "Widgets/TButton.h"
-#include "Widgets/TButtonController.h"
 #include "Support/MenuTestHost.h"
 #include "Support/MountedScratchFolder.h"
 #include "Support/ProfileStoreFixture.h"
 #include "Support/RecordingMenuContext.h"
 #include "Support/SceneTestSupport.h"
+#include "Widgets/TButton.h"
+#include "Widgets/TButtonController.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // record only the calls a test looks at.
 #pragma once
 
-#include "Scene/Music/MusicInterface.h"
 #include "Base/Sound/SoundInstance.h"
 #include "Base/Sound/SoundManager.h"
+#include "Scene/Music/MusicInterface.h"
 
 #include <memory>
 #include <string>

@@ -5,11 +5,11 @@
 // test decodes every one).
 #pragma once
 
-#include "Scene/Resources/ResourceManager.h"
 #include "Base/ResourceSoundLoader.h"
-#include "Scene/Particles/kpeParticleSystem.h"
-#include "Scene/SceneServices.h"
 #include "Base/Text/StringTable.h"
+#include "Scene/Particles/kpeParticleSystem.h"
+#include "Scene/Resources/ResourceManager.h"
+#include "Scene/SceneServices.h"
 
 #include <memory>
 #include <string>

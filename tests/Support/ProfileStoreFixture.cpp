@@ -1,11 +1,11 @@
 #include "Support/ProfileStoreFixture.h"
 
-#include "Engine/TApplication.h"
-#include "Engine/Profiles/TGameProfile.h"
-#include "Engine/Profiles/TProfileManager.h"
 #include "Base/Profiles/CurrentPlayerProfile.h"
 #include "Base/Profiles/ProfileFile.h"
 #include "Base/Profiles/ProfileManager.h"
+#include "Engine/Profiles/TGameProfile.h"
+#include "Engine/Profiles/TProfileManager.h"
+#include "Engine/TApplication.h"
 
 namespace TestSupport {
 

@@ -8,8 +8,8 @@
 #include "Engine/IGame.h"
 #include "Engine/Menus/TMenuContext.h"
 #include "Engine/Profiles/TGameProfile.h"
-#include "Engine/TMenuHost.h"
 #include "Engine/Profiles/TProfileManager.h"
+#include "Engine/TMenuHost.h"
 
 #include <functional>
 #include <map>

@@ -3,10 +3,10 @@
 // particle systems installed as the scene services.
 #pragma once
 
-#include "Scene/Resources/ImageRes.h"
-#include "Scene/SceneServices.h"
 #include "Renderer/Font.h"
 #include "Renderer/NullImage.h"
+#include "Scene/Resources/ImageRes.h"
+#include "Scene/SceneServices.h"
 #include "Support/MountedScratchFolder.h"
 #include "Support/RecordingFont.h"
 

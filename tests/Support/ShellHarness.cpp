@@ -1,9 +1,9 @@
 #include "ShellHarness.h"
 
-#include "Base/OSServices.h"
-#include "Base/Files/Paths.h"
-#include "Base/Profiles/ProfileManager.h"
 #include "App/System.h"
+#include "Base/Files/Paths.h"
+#include "Base/OSServices.h"
+#include "Base/Profiles/ProfileManager.h"
 #include "Platform/Clock.h"
 #include "Platform/Cursor.h"
 #include "Platform/MessageQueue.h"

@@ -8,8 +8,8 @@
 #include "Engine/TApplication.h"
 #include "Engine/TMenuInfo.h"
 #include "Engine/TMenuManager.h"
-#include "Widgets/TButtonController.h"
 #include "Game/TInfirmaryGameDescription.h"
+#include "Widgets/TButtonController.h"
 #include "tests/Support/MenuTestHost.h"
 #include "tests/Support/WardTestSupport.h"
 

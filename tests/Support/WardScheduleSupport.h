@@ -6,14 +6,14 @@
 #pragma once
 
 #include "Engine/TTutorial.h"
-#include "World/TPatience.h"
-#include "World/TReception.h"
-#include "Scene/Clip.h"
-#include "Scene/Scene.h"
 #include "Game/TInfirmaryPatient.h"
 #include "Game/TInfirmaryPatientConfig.h"
 #include "Game/TInfirmaryRoom.h"
 #include "Game/TInfirmaryRoomConfig.h"
+#include "Scene/Clip.h"
+#include "Scene/Scene.h"
+#include "World/TPatience.h"
+#include "World/TReception.h"
 #include "tests/Support/GameScreenSupport.h"
 #include "tests/Support/WardWorldTestSupport.h"
 

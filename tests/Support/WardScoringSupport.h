@@ -8,12 +8,6 @@
 // with the world under the patient's clip name, as patients register theirs.
 #pragma once
 
-#include "World/TPatience.h"
-#include "Scene/Clip.h"
-#include "Scene/ClipHelpers.h"
-#include "Scene/ImageExRenderable.h"
-#include "Scene/RenderableString2.h"
-#include "Scene/Scene.h"
 #include "Game/TInfirmaryDepartment.h"
 #include "Game/TInfirmaryNurse.h"
 #include "Game/TInfirmaryPatient.h"
@@ -23,6 +17,12 @@
 #include "Game/TInfirmaryRequest.h"
 #include "Game/TInfirmaryRoom.h"
 #include "Game/TInfirmaryRoomConfig.h"
+#include "Scene/Clip.h"
+#include "Scene/ClipHelpers.h"
+#include "Scene/ImageExRenderable.h"
+#include "Scene/RenderableString2.h"
+#include "Scene/Scene.h"
+#include "World/TPatience.h"
 #include "tests/Support/SceneTestSupport.h"
 #include "tests/Support/WardWorldTestSupport.h"
 

@@ -2,9 +2,9 @@
 // between two floors. The ward they run in is the FakeWard.
 #pragma once
 
-#include "World/TElevator.h"
 #include "Game/TInfirmaryDoctor.h"
 #include "Game/TInfirmarySurgeryRoom.h"
+#include "World/TElevator.h"
 #include "tests/Support/WardTestSupport.h"
 
 #include <string>

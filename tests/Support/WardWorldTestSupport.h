@@ -5,11 +5,11 @@
 // their part reads.
 #pragma once
 
-#include "Scene/CommandManager.h"
 #include "Game/TInfirmaryConfig.h"
 #include "Game/TInfirmaryImpl.h"
 #include "Game/TInfirmaryRoom.h"
 #include "Game/TInfirmaryRoomConfig.h"
+#include "Scene/CommandManager.h"
 #include "tests/Support/LevelConfigFixtures.h"
 #include "tests/Support/WardTestSupport.h"
 #include "tests/Support/WorldTestSupport.h"

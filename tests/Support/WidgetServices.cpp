@@ -2,15 +2,15 @@
 
 #include "Base/IApplication.h"
 #include "Base/Text/TextEncoding.h"
-#include "Widgets/Win32InputManager.h"
-#include "Widgets/WinCursorManager.h"
-#include "Widgets/WinZoomManager.h"
 #include "Platform/Clock.h"
 #include "Platform/Cursor.h"
 #include "Platform/EventTranslator.h"
 #include "Platform/MessageQueue.h"
 #include "Platform/Window.h"
 #include "Renderer/Renderer.h"
+#include "Widgets/Win32InputManager.h"
+#include "Widgets/WinCursorManager.h"
+#include "Widgets/WinZoomManager.h"
 
 namespace TestSupport {
 

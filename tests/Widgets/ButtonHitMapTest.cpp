@@ -2,12 +2,12 @@
 // and top edges, strides), maps built from images and from a clip's image
 // (top-left cel of a sheet), and the button's own hit test that combines its
 // rectangle with the map.
-#include "Scene/Resources/ImageRes.h"
 #include "Scene/ClipHelpers.h"
 #include "Scene/ImageExRenderable.h"
-#include "Widgets/ButtonWidget.h"
+#include "Scene/Resources/ImageRes.h"
 #include "Scene/cImageHitMap.h"
 #include "Support/ButtonTestSupport.h"
+#include "Widgets/ButtonWidget.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include "Scene/RenderableString2.h"
 #include "Scene/Scene.h"
 #include "Scene/TimeAnimation.h"
+#include "Support/ButtonTestSupport.h"
 #include "Widgets/TButtonEx.h"
 #include "Widgets/Win32InputManager.h"
-#include "Support/ButtonTestSupport.h"
 
 #include <gtest/gtest.h>
 

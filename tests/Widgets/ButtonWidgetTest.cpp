@@ -2,12 +2,12 @@
 // listener for presses, releases, hover, moves and drags, the extra callbacks
 // of ButtonEx, the hover fade, and which image, bevel and label it draws in
 // each state.
-#include "Widgets/ButtonEx.h"
-#include "Widgets/ButtonListener.h"
-#include "Widgets/WidgetManager.h"
 #include "Renderer/Graphics.h"
 #include "Renderer/RendererTypes.h"
 #include "Support/ButtonTestSupport.h"
+#include "Widgets/ButtonEx.h"
+#include "Widgets/ButtonListener.h"
+#include "Widgets/WidgetManager.h"
 
 #include <gtest/gtest.h>
 

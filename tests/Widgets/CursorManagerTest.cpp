@@ -1,15 +1,15 @@
 // The cursor choice of each frame: the system arrow, system cursor kinds, the
 // built-in hands, icons made from cursor images and the game-drawn cursor.
-#include "Scene/Resources/ImageRes.h"
-#include "Widgets/Win32InputManager.h"
-#include "Widgets/WinCursorManager.h"
-#include "Widgets/WinZoomManager.h"
 #include "Platform/Cursor.h"
 #include "Renderer/Graphics.h"
+#include "Scene/Resources/ImageRes.h"
 #include "Support/RecordingRenderer.h"
 #include "Support/TestImage.h"
 #include "Support/WidgetServices.h"
 #include "Support/WidgetTestApp.h"
+#include "Widgets/Win32InputManager.h"
+#include "Widgets/WinCursorManager.h"
+#include "Widgets/WinZoomManager.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // The input manager fed through a real window procedure: injected keyboard,
 // mouse and touch input becomes key, pointer and touch events for the
 // listeners, as in the game.
-#include "Widgets/InputListenerInterface.h"
-#include "Widgets/Win32InputManager.h"
 #include "Platform/Cursor.h"
 #include "Platform/MessageQueue.h"
 #include "Platform/TestInput.h"
 #include "Platform/VirtualKeys.h"
 #include "Platform/Window.h"
 #include "Support/WidgetServices.h"
+#include "Widgets/InputListenerInterface.h"
+#include "Widgets/Win32InputManager.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 #include "Scene/ClipHelpers.h"
 #include "Scene/RenderableString2.h"
 #include "Scene/Scene.h"
+#include "Support/ButtonTestSupport.h"
 #include "Widgets/TButtonEx.h"
 #include "Widgets/Win32InputManager.h"
-#include "Support/ButtonTestSupport.h"
 
 #include <gtest/gtest.h>
 

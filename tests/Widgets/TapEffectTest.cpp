@@ -5,10 +5,10 @@
 #include "Support/RecordingRenderer.h"
 #include "Support/TestImage.h"
 
+#include "Renderer/Graphics.h"
 #include "Scene/Particles/kpeParticleSystem.h"
 #include "Widgets/TapEffect.h"
 #include "Widgets/Win32InputManager.h"
-#include "Renderer/Graphics.h"
 
 #include <gtest/gtest.h>
 

@@ -1,18 +1,18 @@
 // Characters bound to clips: the animation clip shown for each state and
 // direction with its fallbacks, state and direction changes, play-once
 // actions, tints, facing from a movement vector, and pixel and box hit tests.
+#include "Renderer/Graphics.h"
+#include "Renderer/NullRenderer.h"
+#include "Scene/Clip.h"
+#include "Scene/ClipHelpers.h"
+#include "Scene/ImageExRenderable.h"
+#include "Support/ButtonTestSupport.h"
+#include "Support/InstalledRenderer.h"
+#include "Support/SceneTestSupport.h"
 #include "World/CharacterAnimation.h"
 #include "World/TCharacter.h"
 #include "World/THitMap.h"
 #include "World/TPlayerCharacter.h"
-#include "Scene/Clip.h"
-#include "Scene/ClipHelpers.h"
-#include "Scene/ImageExRenderable.h"
-#include "Renderer/Graphics.h"
-#include "Renderer/NullRenderer.h"
-#include "Support/ButtonTestSupport.h"
-#include "Support/InstalledRenderer.h"
-#include "Support/SceneTestSupport.h"
 
 #include <gtest/gtest.h>
 

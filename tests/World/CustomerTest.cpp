@@ -1,15 +1,15 @@
 // Customers: the wait countdown, the held gate for continuations, the chained
 // steps, moving on from the desk, the trace line, and the patience meter with
 // its particles and its moves between parents.
-#include "World/TCustomer.h"
-#include "World/TPatience.h"
-#include "World/TReception.h"
-#include "Base/Log.h"
 #include "Base/Files/Paths.h"
+#include "Base/Log.h"
 #include "Scene/Clip.h"
 #include "Scene/Graph.h"
 #include "Support/ScratchFolder.h"
 #include "Support/WorldTestSupport.h"
+#include "World/TCustomer.h"
+#include "World/TPatience.h"
+#include "World/TReception.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 // fixed order with the doors opening and closing, boarding and leaving, and a
 // car that has nothing left to serve in its direction stopping to choose again.
 #include "Engine/Config/TConfig.h"
-#include "World/TElevator.h"
-#include "World/TSlidingDoor.h"
 #include "Scene/Clip.h"
 #include "Support/LevelConfigFixtures.h"
 #include "Support/WorldTestSupport.h"
+#include "World/TElevator.h"
+#include "World/TSlidingDoor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Items: their looks copied from the scene library, looks given by the caller,
 // and the two flag bits.
-#include "World/TItem.h"
 #include "Scene/Clip.h"
 #include "Support/WorldTestSupport.h"
+#include "World/TItem.h"
 
 #include <gtest/gtest.h>
 

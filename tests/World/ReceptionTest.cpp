@@ -1,11 +1,11 @@
 // Reception desks built from the graph's node ids: which nodes are places,
 // their wait nodes, the lowest free place, and places freed by departure or
 // by the customer's destruction.
-#include "World/TCustomer.h"
-#include "World/TReception.h"
 #include "Scene/Clip.h"
 #include "Scene/Graph.h"
 #include "Support/WorldTestSupport.h"
+#include "World/TCustomer.h"
+#include "World/TReception.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Sliding doors moving between their markers with queued requests, and rooms
 // opening and closing all their doors as one request.
-#include "World/TRoomBase.h"
-#include "World/TSlidingDoor.h"
 #include "Scene/Clip.h"
 #include "Support/WorldTestSupport.h"
+#include "World/TRoomBase.h"
+#include "World/TSlidingDoor.h"
 
 #include <gtest/gtest.h>
 

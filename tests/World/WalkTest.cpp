@@ -2,12 +2,12 @@
 // mask: one segment step per update, waypoint handlers, arrival functions,
 // redirects, placement, and rides in elevators between floors.
 #include "Engine/Config/TCharacterConfig.h"
-#include "World/CharacterAnimation.h"
-#include "World/TCharacter.h"
-#include "World/TElevator.h"
 #include "Scene/Clip.h"
 #include "Scene/Graph.h"
 #include "Support/WorldTestSupport.h"
+#include "World/CharacterAnimation.h"
+#include "World/TCharacter.h"
+#include "World/TElevator.h"
 
 #include <gtest/gtest.h>
 

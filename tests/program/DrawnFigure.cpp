@@ -1,9 +1,9 @@
 #include "DrawnFigure.h"
 
-#include "World/TCharacter.h"
 #include "Scene/Clip.h"
 #include "Scene/ClipHelpers.h"
 #include "Scene/cImageHitMap.h"
+#include "World/TCharacter.h"
 
 #include <cmath>
 #include <limits>

@@ -4,11 +4,11 @@
 #include "TDriverApplication.h"
 #include "TProgramDriver.h"
 
-#include "Scene/Clip.h"
 #include "Game/TInfirmaryGame.h"
 #include "Game/TInfirmaryImpl.h"
 #include "Game/TInfirmaryPatient.h"
 #include "Renderer/Image.h"
+#include "Scene/Clip.h"
 
 #include <cstdint>
 #include <algorithm>

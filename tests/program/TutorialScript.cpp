@@ -18,13 +18,13 @@
 #include "TShiftPlayer.h"
 
 #include "Engine/TTutorial.h"
-#include "World/TRequest.h"
-#include "Scene/Clip.h"
 #include "Game/TInfirmaryGame.h"
 #include "Game/TInfirmaryImpl.h"
 #include "Game/TInfirmaryPatient.h"
 #include "Game/TInfirmaryRequest.h"
 #include "Game/TInfirmaryRoom.h"
+#include "Scene/Clip.h"
+#include "World/TRequest.h"
 
 #include <cstdio>
 #include <memory>
