@@ -233,7 +233,16 @@ void Graphics::ClipRect(float x, float y, float w, float h)
 Matrix3x3 Graphics::Placed(const Matrix3& m, float dx, float dy) const
 {
     Matrix3x3 placed = m.ToMatrix3x3();
-    placed.MultiplyBy(Matrix3x3::MakeTranslation(mState.translateX + dx, mState.translateY + dy));
+    const float tx = mState.translateX + dx;
+    const float ty = mState.translateY + dy;
+    // A 2-D transform's last column is (0, 0, 1): the translation then only
+    // adds to the last row, as the full product would (short of a zero's sign).
+    if (placed.m[2] == 0.0f && placed.m[5] == 0.0f && placed.m[8] == 1.0f) {
+        placed.m[6] += tx;
+        placed.m[7] += ty;
+        return placed;
+    }
+    placed.MultiplyBy(Matrix3x3::MakeTranslation(tx, ty));
     return placed;
 }
 

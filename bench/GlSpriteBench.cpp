@@ -17,6 +17,11 @@
 // SDL_RenderCopyExF on SDL's, both filtered linearly (as a game scales and
 // turns its pictures).
 //
+// Also paired with SDL: the triangle floor, the same sprites written by hand
+// as two triangles each into one vertex array and drawn in one call, with no
+// engine around it ("cpu_vs_sdl" there bounds what drawing these sprites as
+// triangles can reach on this driver).
+//
 // Also, paired the same way: one frame of sprites drawn straight into the
 // window against the same frame drawn into a full-window back render target
 // that is then copied 1:1 into the window ("target_vs_direct" is the wall time
@@ -102,6 +107,36 @@ std::vector<std::uint32_t> SpritePixels(int width)
             pixels[static_cast<std::size_t>(r * width + c)] = ((r / 4 + c / 4) & 1) ? 0xFFE04020u : 0x8020A0E0u;
     return pixels;
 }
+
+// Where both sides of a comparison are read to check that they drew the same
+// picture: an opaque texel of the last sprite, on top of the others; for a
+// transformed sprite the texel in row 17, column width / 2 - 3, a texel and a
+// half from the edges of its 4 x 4 square of the pattern, whichever texel
+// next to it a turned pixel takes.
+struct SpriteProbe {
+    SpriteProbe(const SpriteKind& kind, const SpritePositions& positions)
+    {
+        x = static_cast<int>(positions.x.back()) + 5;
+        y = static_cast<int>(positions.y.back()) + 1;
+        std::size_t texelIndex = static_cast<std::size_t>(kind.width + 5);
+        if (kind.Transformed()) {
+            const VelaVector2 offset = kind.Transform().TransformPoint({-2.5f, 1.5f});
+            x = static_cast<int>(positions.x.back() + kind.DrawnWidth() * 0.5f + offset.x);
+            y = static_cast<int>(positions.y.back() + kind.DrawnHeight() * 0.5f + offset.y);
+            texelIndex = static_cast<std::size_t>((kSprite / 2 + 1) * kind.width + kind.width / 2 - 3);
+        }
+        texel = SpritePixels(kind.width)[texelIndex];
+    }
+    // Both pixels show the texel (colour only: the window's alpha is not the picture's).
+    bool SameTexel(std::uint32_t a, std::uint32_t b) const
+    {
+        return ((a ^ texel) & 0xFFFFFFu) == 0 && ((b ^ texel) & 0xFFFFFFu) == 0;
+    }
+
+    int x = 0;
+    int y = 0;
+    std::uint32_t texel = 0;
+};
 
 void UseHeadlessVideo() { setenv("SDL_VIDEODRIVER", "offscreen", 0); }
 
@@ -325,23 +360,10 @@ void RunSpritesAgainstSdl(benchmark::State& state, const SpriteKind& kind, DrawS
     const auto draw = [&] { drawSprites(graphics, *gl.sprite, positions); };
     RunPaired(
         state, sdlTimes, glTimes, [&] { sdl.DrawFrame(positions); }, [&] { gl.DrawFrame(draw); });
-    // Both drew the same picture: an opaque texel of the last sprite, on top
-    // of the others; for a transformed sprite the texel in row 17, column
-    // width / 2 - 3, a texel and a half from the edges of its 4 x 4 square of
-    // the pattern, whichever texel next to it a turned pixel takes.
-    int px = static_cast<int>(positions.x.back()) + 5;
-    int py = static_cast<int>(positions.y.back()) + 1;
-    std::size_t texelIndex = static_cast<std::size_t>(width + 5);
-    if (kind.Transformed()) {
-        const VelaVector2 offset = kind.Transform().TransformPoint({-2.5f, 1.5f});
-        px = static_cast<int>(positions.x.back() + kind.DrawnWidth() * 0.5f + offset.x);
-        py = static_cast<int>(positions.y.back() + kind.DrawnHeight() * 0.5f + offset.y);
-        texelIndex = static_cast<std::size_t>((kSprite / 2 + 1) * width + width / 2 - 3);
-    }
-    const std::uint32_t sdlPixel = sdl.Probe(positions, px, py);
-    const std::uint32_t glPixel = gl.Probe(draw, px, py);
-    const std::uint32_t texel = SpritePixels(width)[texelIndex];
-    if (((sdlPixel ^ glPixel) & 0xFFFFFFu) != 0 || ((glPixel ^ texel) & 0xFFFFFFu) != 0) {
+    const SpriteProbe probe(kind, positions);
+    const std::uint32_t sdlPixel = sdl.Probe(positions, probe.x, probe.y);
+    const std::uint32_t glPixel = gl.Probe(draw, probe.x, probe.y);
+    if (!probe.SameTexel(sdlPixel, glPixel)) {
         state.SkipWithError("the two sides drew different pictures");
         return;
     }
@@ -437,6 +459,147 @@ void BM_BackTargetVsDirect(benchmark::State& state)
     state.counters["target_vs_direct"] = direct.WallMs() > 0.0 ? throughTarget.WallMs() / direct.WallMs() : 0.0;
 }
 
+// The least any engine spends on these sprites when it draws each as two
+// triangles through OpenGL 1.x on this driver: all the state set once, and
+// each frame only the clear, one vertex array of the sprites' corners
+// (position and texture coordinates), one indexed draw and the present. What
+// this side reaches against SDL bounds what the drawing context can.
+struct TriangleFloorScene {
+    explicit TriangleFloorScene(const SpriteKind& spriteKind) : kind(spriteKind)
+    {
+        UseHeadlessVideo();
+        SDL_InitSubSystem(SDL_INIT_VIDEO);
+        window = SDL_CreateWindow("triangle floor", 0, 0, kSpriteBenchWidth, kSpriteBenchHeight,
+                                  SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        context = window ? SDL_GL_CreateContext(window) : nullptr;
+        if (!context)
+            return;
+        SDL_GL_MakeCurrent(window, context);
+        SDL_GL_SetSwapInterval(0);
+        glViewport(0, 0, kSpriteBenchWidth, kSpriteBenchHeight);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0.0, kSpriteBenchWidth, kSpriteBenchHeight, 0.0, -1.0, 1.0);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+        const std::vector<std::uint32_t> pixels = SpritePixels(kind.width);
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        const GLint filter = kind.Transformed() ? GL_LINEAR : GL_NEAREST;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kind.width, kSprite, 0, GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
+        glEnable(GL_TEXTURE_2D);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    }
+    ~TriangleFloorScene()
+    {
+        if (context) {
+            SDL_GL_MakeCurrent(window, context);
+            glDeleteTextures(1, &texture);
+            SDL_GL_DeleteContext(context);
+        }
+        if (window)
+            SDL_DestroyWindow(window);
+    }
+
+    void DrawFrame(const SpritePositions& positions)
+    {
+        DrawSprites(positions);
+        SDL_GL_SwapWindow(window);
+        glFinish();
+    }
+
+    std::uint32_t Probe(const SpritePositions& positions, int x, int y)
+    {
+        DrawSprites(positions);
+        std::uint32_t pixel = 0;
+        glReadPixels(x, kSpriteBenchHeight - 1 - y, 1, 1, GL_BGRA, GL_UNSIGNED_BYTE, &pixel);
+        SDL_GL_SwapWindow(window);
+        return pixel;
+    }
+
+    void DrawSprites(const SpritePositions& positions)
+    {
+        SDL_GL_MakeCurrent(window, context);
+        glClear(GL_COLOR_BUFFER_BIT);
+        const std::size_t count = positions.x.size();
+        const Matrix3 transform = kind.Transform();
+        const float hw = static_cast<float>(kind.width) * 0.5f;
+        const float hh = static_cast<float>(kSprite) * 0.5f;
+        const Corner corners[4] = {{-hw, -hh, 0.0f, 0.0f}, {hw, -hh, 1.0f, 0.0f}, {hw, hh, 1.0f, 1.0f}, {-hw, hh, 0.0f, 1.0f}};
+        vertices.resize(count * 4);
+        indices.resize(count * 6);
+        for (std::size_t i = 0; i < count; ++i) {
+            const float cx = positions.x[i] + kind.DrawnWidth() * 0.5f;
+            const float cy = positions.y[i] + kind.DrawnHeight() * 0.5f;
+            for (int c = 0; c < 4; ++c) {
+                const VelaVector2 p = kind.Transformed() ? transform.TransformPoint({corners[c].x, corners[c].y})
+                                                         : VelaVector2{corners[c].x, corners[c].y};
+                vertices[i * 4 + static_cast<std::size_t>(c)] = {cx + p.x, cy + p.y, corners[c].u, corners[c].v};
+            }
+            const auto base = static_cast<GLushort>(i * 4);
+            const GLushort quad[6] = {base, static_cast<GLushort>(base + 1), static_cast<GLushort>(base + 3),
+                                      static_cast<GLushort>(base + 1), static_cast<GLushort>(base + 2),
+                                      static_cast<GLushort>(base + 3)};
+            std::copy(std::begin(quad), std::end(quad), indices.begin() + static_cast<std::ptrdiff_t>(i * 6));
+        }
+        glVertexPointer(2, GL_FLOAT, sizeof(Corner), &vertices[0].x);
+        glTexCoordPointer(2, GL_FLOAT, sizeof(Corner), &vertices[0].u);
+        glDrawRangeElements(GL_TRIANGLES, 0, static_cast<GLuint>(vertices.size() - 1),
+                            static_cast<GLsizei>(indices.size()), GL_UNSIGNED_SHORT, indices.data());
+    }
+
+    struct Corner {
+        float x;
+        float y;
+        float u;
+        float v;
+    };
+    SpriteKind kind;
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    GLuint texture = 0;
+    std::vector<Corner> vertices;
+    std::vector<GLushort> indices;
+};
+
+// Range 0: the number of sprites; 1: their width; 2: the turn in degrees.
+void BM_TriangleFloorVsSdl(benchmark::State& state)
+{
+    SpriteKind kind;
+    kind.width = static_cast<int>(state.range(1));
+    kind.degrees = static_cast<int>(state.range(2));
+    SdlScene sdl(kind);
+    if (!sdl.renderer) {
+        state.SkipWithError(SDL_GetError());
+        return;
+    }
+    TriangleFloorScene floor(kind);
+    if (!floor.context) {
+        state.SkipWithError(SDL_GetError());
+        return;
+    }
+    const SpritePositions positions(static_cast<int>(state.range(0)), kind);
+    SideTimes sdlTimes;
+    SideTimes floorTimes;
+    RunPaired(
+        state, sdlTimes, floorTimes, [&] { sdl.DrawFrame(positions); }, [&] { floor.DrawFrame(positions); });
+    const SpriteProbe probe(kind, positions);
+    if (!probe.SameTexel(sdl.Probe(positions, probe.x, probe.y), floor.Probe(positions, probe.x, probe.y))) {
+        state.SkipWithError("the two sides drew different pictures");
+        return;
+    }
+    ReportPair(state, "sdl", sdlTimes, "floor", floorTimes);
+    state.counters["fps_vs_sdl"] = floorTimes.WallMs() > 0.0 ? sdlTimes.WallMs() / floorTimes.WallMs() : 0.0;
+    state.counters["cpu_vs_sdl"] = floorTimes.CpuMs() > 0.0 ? sdlTimes.CpuMs() / floorTimes.CpuMs() : 0.0;
+}
+
 } // namespace
 
 // Arguments: the number of sprites and their width; 48 x 32 sprites are not square.
@@ -453,4 +616,5 @@ BENCHMARK(BM_TransformedSpritesVsSdl)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(BM_SpritesOneBatchVsSdl)->Args({1000, kSprite})->Args({5000, kSprite})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TriangleFloorVsSdl)->Args({1000, 48, 0})->Args({1000, kSprite, 30})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_BackTargetVsDirect)->Arg(0)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();

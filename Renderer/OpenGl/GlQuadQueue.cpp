@@ -1,6 +1,7 @@
 #include "Renderer/OpenGl/GlQuadQueue.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace Vela {
 
@@ -89,18 +90,23 @@ void GlQuadQueue::AddPoint(GlQuadRun& run, const QuadVertex& centre)
 
 void GlQuadQueue::AddQuad(GlQuadRun& run, const QuadVertex* sixVertices)
 {
-    for (int i = 0; i < 6 && run.white; ++i)
-        run.white = sixVertices[i].glColor == kOpaqueWhite;
+    const QuadVertex corners[4] = {sixVertices[0], sixVertices[1], sixVertices[4], sixVertices[2]};
+    // Vertices 3 and 5 repeat corners 1 and 2.
+    run.white = run.white && corners[0].glColor == kOpaqueWhite && corners[1].glColor == kOpaqueWhite &&
+                corners[2].glColor == kOpaqueWhite && corners[3].glColor == kOpaqueWhite;
     // Each run keeps its own vertices: the driver copies the vertices a draw
     // indexes (from the lowest index to the highest), so runs that shared one
     // array would each have the span of the others copied again.
     const auto base = static_cast<GLushort>(run.vertices.size());
     mVertices += 4;
-    for (const int corner : {0, 1, 4, 2})
-        run.vertices.push_back(sixVertices[corner]);
-    const GLushort triangleCorners[6] = {0, 1, 3, 1, 2, 3};
-    for (const GLushort corner : triangleCorners)
-        run.indices.push_back(static_cast<GLushort>(base + corner));
+    run.vertices.insert(run.vertices.end(), std::begin(corners), std::end(corners));
+    const GLushort indices[6] = {base,
+                                 static_cast<GLushort>(base + 1),
+                                 static_cast<GLushort>(base + 3),
+                                 static_cast<GLushort>(base + 1),
+                                 static_cast<GLushort>(base + 2),
+                                 static_cast<GLushort>(base + 3)};
+    run.indices.insert(run.indices.end(), std::begin(indices), std::end(indices));
 }
 
 void GlQuadQueue::AddTriangles(GlQuadRun& run, const QuadVertex* vertices, int count)

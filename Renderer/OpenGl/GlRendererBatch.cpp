@@ -174,8 +174,10 @@ void GlRenderer::FlushBatch()
         if (points)
             glDrawArrays(GL_POINTS, 0, static_cast<GLsizei>(run.vertices.size()));
         else
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(run.indices.size()), GL_UNSIGNED_SHORT,
-                           run.indices.data());
+            // The run's indices cover its own vertices, all of them: told so,
+            // the driver need not scan the indices for their range.
+            glDrawRangeElements(GL_TRIANGLES, 0, static_cast<GLuint>(run.vertices.size() - 1),
+                                static_cast<GLsizei>(run.indices.size()), GL_UNSIGNED_SHORT, run.indices.data());
         if (unblended)
             glEnable(GL_BLEND);
         ++mBatchDrawCount;

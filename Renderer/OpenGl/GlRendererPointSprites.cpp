@@ -96,8 +96,11 @@ float GlRenderer::PointSpriteSide(const QuadCorners& c, bool exact) const
 
 bool GlRenderer::QueuePointSprite(float x, float y, float w, float h, std::uint32_t argb, const Quad& uvs)
 {
-    // The quad as given is the quad drawn: no display scale, pixel snapping or clipping moves it.
-    if (mSnap || mScaled || mClipActive || mStages[0].boundName == 0)
+    // The quad as given is the quad drawn: no display scale, pixel snapping or
+    // clipping moves it. Only a square can be a point (its sides as
+    // PointSpriteSide measures them): anything else is turned away before the
+    // pixel tests.
+    if (mSnap || mScaled || mClipActive || mStages[0].boundName == 0 || (x + w) - x != (y + h) - y)
         return false;
     QuadCorners c;
     c.aligned = uvs.c[3].x == uvs.c[0].x && uvs.c[2].x == uvs.c[1].x && uvs.c[1].y == uvs.c[0].y &&

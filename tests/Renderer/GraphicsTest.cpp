@@ -187,6 +187,16 @@ TEST_F(GraphicsTest, TranslationAndColourTravelWithEachDraw)
     EXPECT_EQ(renderer->draws[0].vertices[0].x, 11.0f);
     EXPECT_EQ(renderer->draws[0].vertices[0].y, 23.0f);
 
+    // A transform whose last column is not (0, 0, 1) takes the whole product with the translation.
+    renderer->Clear();
+    Matrix3 projective = Matrix3::MakeScale(2, 2);
+    projective.m[2] = 0.5f;
+    g.DrawImageTransformed(&image, projective, 5, 5);
+    ASSERT_EQ(renderer->prims.size(), 1u);
+    EXPECT_EQ(renderer->prims[0].matrix.m[0], 2.0f + 0.5f * 15.0f);
+    EXPECT_EQ(renderer->prims[0].matrix.m[1], 0.5f * 25.0f);
+    EXPECT_EQ(renderer->prims[0].matrix.GetTranslation(), VelaVector2(15, 25));
+
     renderer->Clear();
     g.DrawImageTransformedRect(&image, Matrix3(), Rect(2, 0, 2, 2), 0, 0);
     ASSERT_EQ(renderer->prims.size(), 1u);
