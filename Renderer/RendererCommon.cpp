@@ -22,24 +22,32 @@ LineVertex MakeLineVertex(float x, float y, float z, std::uint32_t argb)
 }
 
 // Corners in quad order (top-left, top-right, bottom-right, bottom-left).
-void BuildFromCorners(QuadVertex out[6], const VelaVector2 corners[4], std::uint32_t argb, const Quad& uvs)
+void FourFromCorners(QuadVertex out[4], const VelaVector2 corners[4], std::uint32_t argb, const Quad& uvs)
 {
-    // The colour is converted once; corners 1 and 3 are shared by both triangles.
+    // The colour is converted once.
     QuadVertex v;
     v.argb = argb;
     v.glColor = ArgbToGlColor(argb);
-    static const int kCornerOfVertex[4] = {0, 1, 3, 2};
-    static const int kSlotOfVertex[4] = {0, 1, 2, 4};
-    for (int i = 0; i < 4; ++i) {
-        const int corner = kCornerOfVertex[i];
+    for (int corner = 0; corner < 4; ++corner) {
         v.x = corners[corner].x;
         v.y = corners[corner].y;
         v.u = uvs.c[corner].x;
         v.v = uvs.c[corner].y;
-        out[kSlotOfVertex[i]] = v;
+        out[corner] = v;
     }
-    out[3] = out[1];
-    out[5] = out[2];
+}
+
+void BuildFromCorners(QuadVertex out[6], const VelaVector2 corners[4], std::uint32_t argb, const Quad& uvs)
+{
+    QuadVertex four[4];
+    FourFromCorners(four, corners, argb, uvs);
+    // Corners 1 and 3 are shared by both triangles.
+    out[0] = four[0];
+    out[1] = four[1];
+    out[2] = four[3];
+    out[3] = four[1];
+    out[4] = four[2];
+    out[5] = four[3];
 }
 
 void CenteredCorners(const Matrix3x3& m, float w, float h, VelaVector2 corners[4])
@@ -154,6 +162,21 @@ void RendererCommon::BuildQuadMatrix(QuadVertex out[6], const Matrix3x3& m, floa
     VelaVector2 corners[4];
     CenteredCorners(m, w, h, corners);
     BuildFromCorners(out, corners, argb, uvs);
+}
+
+void RendererCommon::BuildQuadCorners(QuadVertex out[4], float x, float y, float w, float h, std::uint32_t argb,
+                                      const Quad& uvs)
+{
+    const VelaVector2 corners[4] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+    FourFromCorners(out, corners, argb, uvs);
+}
+
+void RendererCommon::BuildQuadMatrixCorners(QuadVertex out[4], const Matrix3x3& m, float w, float h,
+                                            std::uint32_t argb, const Quad& uvs)
+{
+    VelaVector2 corners[4];
+    CenteredCorners(m, w, h, corners);
+    FourFromCorners(out, corners, argb, uvs);
 }
 
 void RendererCommon::BuildBatchQuad(QuadVertex out[6], const Quad& imageUVs, const ImageBatchEntry& entry)

@@ -74,6 +74,12 @@ public:
     static void BuildQuad(QuadVertex out[6], float x, float y, float w, float h, std::uint32_t argb, const Quad& uvs);
     static void BuildQuadMatrix(QuadVertex out[6], const Matrix3x3& m, float w, float h, std::uint32_t argb,
                                 const Quad& uvs);
+    // The same quad's four corners, in quad order (top-left, top-right,
+    // bottom-right, bottom-left), for a device that shares the repeated two.
+    static void BuildQuadCorners(QuadVertex out[4], float x, float y, float w, float h, std::uint32_t argb,
+                                 const Quad& uvs);
+    static void BuildQuadMatrixCorners(QuadVertex out[4], const Matrix3x3& m, float w, float h, std::uint32_t argb,
+                                       const Quad& uvs);
 
 protected:
     // The device primitives.

@@ -88,10 +88,8 @@ void GlQuadQueue::AddPoint(GlQuadRun& run, const QuadVertex& centre)
     run.vertices.push_back(centre);
 }
 
-void GlQuadQueue::AddQuad(GlQuadRun& run, const QuadVertex* sixVertices)
+void GlQuadQueue::AddQuad(GlQuadRun& run, const QuadVertex corners[4])
 {
-    const QuadVertex corners[4] = {sixVertices[0], sixVertices[1], sixVertices[4], sixVertices[2]};
-    // Vertices 3 and 5 repeat corners 1 and 2.
     run.white = run.white && corners[0].glColor == kOpaqueWhite && corners[1].glColor == kOpaqueWhite &&
                 corners[2].glColor == kOpaqueWhite && corners[3].glColor == kOpaqueWhite;
     // Each run keeps its own vertices: the driver copies the vertices a draw
@@ -99,7 +97,7 @@ void GlQuadQueue::AddQuad(GlQuadRun& run, const QuadVertex* sixVertices)
     // array would each have the span of the others copied again.
     const auto base = static_cast<GLushort>(run.vertices.size());
     mVertices += 4;
-    run.vertices.insert(run.vertices.end(), std::begin(corners), std::end(corners));
+    run.vertices.insert(run.vertices.end(), corners, corners + 4);
     const GLushort indices[6] = {base,
                                  static_cast<GLushort>(base + 1),
                                  static_cast<GLushort>(base + 3),

@@ -71,8 +71,10 @@ public:
                       bool exact);
     // A point sprite: one vertex at its centre.
     void AddPoint(GlQuadRun& run, const QuadVertex& centre);
-    // A quad whose six vertices repeat two corners: its four corners and the indices of its two triangles.
-    void AddQuad(GlQuadRun& run, const QuadVertex* sixVertices);
+    // A quad by its four corners in quad order (top-left, top-right,
+    // bottom-right, bottom-left), and the indices of its two triangles (0, 1,
+    // 3) and (1, 2, 3).
+    void AddQuad(GlQuadRun& run, const QuadVertex corners[4]);
     // Any other list of triangles, each vertex indexed once.
     void AddTriangles(GlQuadRun& run, const QuadVertex* vertices, int count);
     // Before drawing the queue: runs that can join a later run of their texture and sampler do.

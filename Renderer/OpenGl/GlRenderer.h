@@ -249,6 +249,13 @@ protected:
     std::unique_ptr<GlPointProgram> mPointProgram;
     int mStageCount = 1;
     Stage mStages[kMaxStages];
+    // One bit per stage with a texture name bound (bit 0: stage 0).
+    unsigned mBoundStages = 0;
+    void MarkStageBound(bool bound)
+    {
+        const unsigned bit = 1u << mActiveStage;
+        mBoundStages = bound ? (mBoundStages | bit) : (mBoundStages & ~bit);
+    }
     int mActiveStage = 0;
     // Polygons are filled (the desktop layer's fill mode): point sprites,
     // which no polygon mode reaches, may stand for quads only then.
@@ -286,7 +293,8 @@ private:
         bool aligned = false;
         bool oneColour = false;
     };
-    static QuadCorners CornersOfVertices(const QuadVertex* q);
+    // The corners in quad order (top-left, top-right, bottom-right, bottom-left).
+    static QuadCorners CornersOfQuad(const QuadVertex q[4]);
     // The quad runs along the axes with its corners on whole pixels.
     bool OnWholePixels(const QuadCorners& c) const;
     bool IsPixelExact(const QuadCorners& c) const;
@@ -303,6 +311,11 @@ private:
     // Stage 0's sampler as asked for, onto its bound texture (unit 0 active).
     void SendStage0Sampler();
     void DrawTriangles(const QuadVertex* vertices, int count);
+    // A quad by its four device corners in quad order: queued as a point
+    // sprite when one draws it exactly, else as two indexed triangles.
+    void QueueQuad(const QuadVertex corners[4]);
+    // A quad reaches the queue as built: no pixel snapping, display scale or clipping changes it.
+    bool QueuesAsBuilt() const { return !mSnap && !mScaled && !mClipActive; }
     void DrawCombinerTriangles(const QuadVertex* vertices, int stageCount);
     const QuadVertex* DevicePositions(const QuadVertex* vertices, int count, bool allowSnap);
     // Vertex positions, and the colours unless `colour` is false (the colour array is then off).

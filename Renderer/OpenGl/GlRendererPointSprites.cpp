@@ -21,22 +21,22 @@ bool IsWhole(float f)
 
 } // namespace
 
-GlRenderer::QuadCorners GlRenderer::CornersOfVertices(const QuadVertex* q)
+GlRenderer::QuadCorners GlRenderer::CornersOfQuad(const QuadVertex q[4])
 {
-    // Corners 0 (top left), 1 (top right), 2 (bottom left), 4 (bottom right).
+    // Corners 0 (top left), 1 (top right), 2 (bottom right), 3 (bottom left).
     QuadCorners c;
-    c.aligned = q[2].x == q[0].x && q[4].x == q[1].x && q[1].y == q[0].y && q[4].y == q[2].y && q[2].u == q[0].u &&
-                q[4].u == q[1].u && q[1].v == q[0].v && q[4].v == q[2].v;
+    c.aligned = q[3].x == q[0].x && q[2].x == q[1].x && q[1].y == q[0].y && q[2].y == q[3].y && q[3].u == q[0].u &&
+                q[2].u == q[1].u && q[1].v == q[0].v && q[2].v == q[3].v;
     c.x0 = q[0].x;
     c.y0 = q[0].y;
     c.x1 = q[1].x;
-    c.y1 = q[2].y;
+    c.y1 = q[3].y;
     c.u0 = q[0].u;
     c.v0 = q[0].v;
     c.u1 = q[1].u;
-    c.v1 = q[2].v;
+    c.v1 = q[3].v;
     c.glColor = q[0].glColor;
-    c.oneColour = q[1].glColor == c.glColor && q[2].glColor == c.glColor && q[4].glColor == c.glColor;
+    c.oneColour = q[1].glColor == c.glColor && q[3].glColor == c.glColor && q[2].glColor == c.glColor;
     return c;
 }
 

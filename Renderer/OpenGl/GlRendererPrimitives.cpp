@@ -28,9 +28,16 @@ void GlRenderer::FillRectMatrixPrim(const Matrix3x3* m, float w, float h, std::u
 void GlRenderer::DrawQuadPrim(Image* image, float x, float y, float w, float h, std::uint32_t argb, const Quad* uvs)
 {
     SnapQuad(image, x, y, w, h);
-    if (QueuePointSprite(x, y, w, h, argb, uvs ? *uvs : mUnitQuad))
+    const Quad& quadUVs = uvs ? *uvs : mUnitQuad;
+    if (QueuePointSprite(x, y, w, h, argb, quadUVs))
         return;
-    BuildQuad(mQuadScratch, x, y, w, h, argb, uvs ? *uvs : mUnitQuad);
+    if (QueuesAsBuilt()) {
+        QuadVertex corners[4];
+        BuildQuadCorners(corners, x, y, w, h, argb, quadUVs);
+        QueueQuad(corners);
+        return;
+    }
+    BuildQuad(mQuadScratch, x, y, w, h, argb, quadUVs);
     FlushTriangles(mQuadScratch, 6);
 }
 
@@ -38,7 +45,14 @@ void GlRenderer::DrawQuadMatrixPrim(Image* image, const Matrix3x3* m, float w, f
                                     const Quad* uvs)
 {
     SnapQuadMatrix(image, m, w, h);
-    BuildQuadMatrix(mQuadScratch, *m, w, h, argb, uvs ? *uvs : mUnitQuad);
+    const Quad& quadUVs = uvs ? *uvs : mUnitQuad;
+    if (QueuesAsBuilt()) {
+        QuadVertex corners[4];
+        BuildQuadMatrixCorners(corners, *m, w, h, argb, quadUVs);
+        QueueQuad(corners);
+        return;
+    }
+    BuildQuadMatrix(mQuadScratch, *m, w, h, argb, quadUVs);
     FlushTriangles(mQuadScratch, 6);
 }
 
@@ -166,13 +180,17 @@ void GlRenderer::DrawTriangles(const QuadVertex* vertices, int count)
     if (count <= 0)
         return;
     const QuadVertex* sent = DevicePositions(vertices, count, true);
-    if (!mQueue.Fits(static_cast<std::size_t>(count)))
-        FlushBatch();
     // A quad's six vertices repeat two corners; they are queued once and
     // indexed twice, so the driver transforms four vertices per quad. The
     // triangles are the same, in the same order.
-    const bool quad = count == 6 && std::memcmp(&sent[1], &sent[3], sizeof(QuadVertex)) == 0 &&
-                      std::memcmp(&sent[2], &sent[5], sizeof(QuadVertex)) == 0;
+    if (count == 6 && std::memcmp(&sent[1], &sent[3], sizeof(QuadVertex)) == 0 &&
+        std::memcmp(&sent[2], &sent[5], sizeof(QuadVertex)) == 0) {
+        const QuadVertex corners[4] = {sent[0], sent[1], sent[4], sent[2]};
+        QueueQuad(corners);
+        return;
+    }
+    if (!mQueue.Fits(static_cast<std::size_t>(count)))
+        FlushBatch();
     float left = sent[0].x;
     float right = sent[0].x;
     float top = sent[0].y;
@@ -185,19 +203,36 @@ void GlRenderer::DrawTriangles(const QuadVertex* vertices, int count)
     }
     if (OutsideDrawArea(left, top, right, bottom))
         return;
+    mQueue.AddTriangles(mQueue.RunFor(Stage0RunKey(), left, top, right, bottom, 0.0f, false), sent, count);
+}
+
+void GlRenderer::QueueQuad(const QuadVertex corners[4])
+{
+    // Room for the six vertices the quad's triangles have, as for any list of triangles.
+    if (!mQueue.Fits(6))
+        FlushBatch();
+    float left = corners[0].x;
+    float right = corners[0].x;
+    float top = corners[0].y;
+    float bottom = corners[0].y;
+    for (int i = 1; i < 4; ++i) {
+        left = std::min(left, corners[i].x);
+        right = std::max(right, corners[i].x);
+        top = std::min(top, corners[i].y);
+        bottom = std::max(bottom, corners[i].y);
+    }
+    if (OutsideDrawArea(left, top, right, bottom))
+        return;
     const bool textured = mStages[0].boundName != 0;
-    const QuadCorners corners = quad ? CornersOfVertices(sent) : QuadCorners();
-    const bool exact = textured && quad && IsPixelExact(corners);
-    const float pointSize = textured && quad ? PointSpriteSide(corners, exact) : 0.0f;
+    const QuadCorners c = CornersOfQuad(corners);
+    const bool exact = textured && IsPixelExact(c);
+    const float pointSize = textured ? PointSpriteSide(c, exact) : 0.0f;
     GlQuadRun& run = mQueue.RunFor(Stage0RunKey(), left, top, right, bottom, pointSize, exact);
     if (pointSize > 0.0f) {
-        QueuePoint(run, corners, pointSize);
+        QueuePoint(run, c, pointSize);
         return;
     }
-    if (quad)
-        mQueue.AddQuad(run, sent);
-    else
-        mQueue.AddTriangles(run, sent, count);
+    mQueue.AddQuad(run, corners);
 }
 
 GlRunKey GlRenderer::Stage0RunKey() const

@@ -47,6 +47,7 @@ bool GlRenderer::BindTextureName(GLuint name)
     mStages[mActiveStage].boundName = name;
     mStages[mActiveStage].textureWidth = 0;
     mStages[mActiveStage].textureHeight = 0;
+    MarkStageBound(name != 0);
     if (name != 0)
         glEnable(GL_TEXTURE_2D);
     else
@@ -63,6 +64,7 @@ bool GlRenderer::BindStageTexture(GLuint name)
     mStages[mActiveStage].boundName = name;
     mStages[mActiveStage].textureWidth = 0;
     mStages[mActiveStage].textureHeight = 0;
+    MarkStageBound(name != 0);
     if ((name != 0) == wasEnabled)
         return true;
     if (name != 0)
@@ -240,7 +242,8 @@ void GlRenderer::SetTexture(Material* material)
 
 void GlRenderer::DisableStagesFrom(int stage)
 {
-    if (stage < 0 || stage >= mStageCount)
+    // Every draw of an image asks for the stages above the first: mostly none is bound.
+    if (stage < 0 || stage >= mStageCount || (mBoundStages >> stage) == 0)
         return;
     const int remembered = mActiveStage;
     for (int s = stage; s < mStageCount; ++s) {

@@ -327,6 +327,25 @@ TEST_F(GlTextures, CombinerLeavesAlphaBlendingOnAndLaterDrawsUseOneStage)
     R().EndFrame();
 }
 
+TEST_F(GlTextures, AnImageDrawIsNotModulatedByATextureLeftOnALaterStage)
+{
+    const std::uint32_t grey = 0xFF808080;
+    // Not square: drawn as triangles, through the stages (a point sprite has a program of its own).
+    const std::uint32_t green[2] = {0xFF00FF00, 0xFF00FF00};
+    auto left = NewImage();
+    auto image = NewImage();
+    left->CreateFromPixels(&grey, 1, 1);
+    image->CreateFromPixels(green, 2, 1);
+    ASSERT_TRUE(R().BeginFrame());
+    ASSERT_TRUE(R().SetTextureStage(1));
+    R().SetTexture(left.get());
+    R().SetTextureStage(0);
+    // The image draw lets go of stage 1's texture before its quad is drawn.
+    R().DrawImage(image.get(), 10, 0, 0xFFFFFFFF);
+    EXPECT_EQ(mGl.Rgb(10, 0), kGreen);
+    R().EndFrame();
+}
+
 TEST_F(GlTextures, BitmapFontTextIsDrawnFromItsGlyphs)
 {
     // The sample font: 'A' is the 9 x 14 rectangle at (0, 0) of its image,
