@@ -251,11 +251,8 @@ protected:
     Stage mStages[kMaxStages];
     // One bit per stage with a texture name bound (bit 0: stage 0).
     unsigned mBoundStages = 0;
-    void MarkStageBound(bool bound)
-    {
-        const unsigned bit = 1u << mActiveStage;
-        mBoundStages = bound ? (mBoundStages | bit) : (mBoundStages & ~bit);
-    }
+    // The active stage's bound name (its size unknown until a texture gives it), and its bit.
+    void RecordBoundName(GLuint name);
     int mActiveStage = 0;
     // Polygons are filled (the desktop layer's fill mode): point sprites,
     // which no polygon mode reaches, may stand for quads only then.

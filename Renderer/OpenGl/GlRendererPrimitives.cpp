@@ -11,6 +11,30 @@
 
 namespace Vela {
 
+namespace {
+
+// The box of the vertices' positions.
+struct VertexBox {
+    float left;
+    float top;
+    float right;
+    float bottom;
+};
+
+VertexBox BoxOf(const QuadVertex* vertices, int count)
+{
+    VertexBox box{vertices[0].x, vertices[0].y, vertices[0].x, vertices[0].y};
+    for (int i = 1; i < count; ++i) {
+        box.left = std::min(box.left, vertices[i].x);
+        box.right = std::max(box.right, vertices[i].x);
+        box.top = std::min(box.top, vertices[i].y);
+        box.bottom = std::max(box.bottom, vertices[i].y);
+    }
+    return box;
+}
+
+} // namespace
+
 void GlRenderer::FillRectPrim(float x, float y, float w, float h, std::uint32_t argb)
 {
     mSnap = false;
@@ -191,19 +215,11 @@ void GlRenderer::DrawTriangles(const QuadVertex* vertices, int count)
     }
     if (!mQueue.Fits(static_cast<std::size_t>(count)))
         FlushBatch();
-    float left = sent[0].x;
-    float right = sent[0].x;
-    float top = sent[0].y;
-    float bottom = sent[0].y;
-    for (int i = 1; i < count; ++i) {
-        left = std::min(left, sent[i].x);
-        right = std::max(right, sent[i].x);
-        top = std::min(top, sent[i].y);
-        bottom = std::max(bottom, sent[i].y);
-    }
-    if (OutsideDrawArea(left, top, right, bottom))
+    const VertexBox box = BoxOf(sent, count);
+    if (OutsideDrawArea(box.left, box.top, box.right, box.bottom))
         return;
-    mQueue.AddTriangles(mQueue.RunFor(Stage0RunKey(), left, top, right, bottom, 0.0f, false), sent, count);
+    mQueue.AddTriangles(mQueue.RunFor(Stage0RunKey(), box.left, box.top, box.right, box.bottom, 0.0f, false), sent,
+                        count);
 }
 
 void GlRenderer::QueueQuad(const QuadVertex corners[4])
@@ -211,23 +227,14 @@ void GlRenderer::QueueQuad(const QuadVertex corners[4])
     // Room for the six vertices the quad's triangles have, as for any list of triangles.
     if (!mQueue.Fits(6))
         FlushBatch();
-    float left = corners[0].x;
-    float right = corners[0].x;
-    float top = corners[0].y;
-    float bottom = corners[0].y;
-    for (int i = 1; i < 4; ++i) {
-        left = std::min(left, corners[i].x);
-        right = std::max(right, corners[i].x);
-        top = std::min(top, corners[i].y);
-        bottom = std::max(bottom, corners[i].y);
-    }
-    if (OutsideDrawArea(left, top, right, bottom))
+    const VertexBox box = BoxOf(corners, 4);
+    if (OutsideDrawArea(box.left, box.top, box.right, box.bottom))
         return;
     const bool textured = mStages[0].boundName != 0;
     const QuadCorners c = CornersOfQuad(corners);
     const bool exact = textured && IsPixelExact(c);
     const float pointSize = textured ? PointSpriteSide(c, exact) : 0.0f;
-    GlQuadRun& run = mQueue.RunFor(Stage0RunKey(), left, top, right, bottom, pointSize, exact);
+    GlQuadRun& run = mQueue.RunFor(Stage0RunKey(), box.left, box.top, box.right, box.bottom, pointSize, exact);
     if (pointSize > 0.0f) {
         QueuePoint(run, c, pointSize);
         return;

@@ -38,16 +38,23 @@ void GlRenderer::SetWrapU(int mode) { RequestSampler(&Stage::requestedWrapS, mod
 
 void GlRenderer::SetWrapV(int mode) { RequestSampler(&Stage::requestedWrapT, mode, ValidWrap(mode)); }
 
+void GlRenderer::RecordBoundName(GLuint name)
+{
+    Stage& stage = mStages[mActiveStage];
+    stage.boundName = name;
+    stage.textureWidth = 0;
+    stage.textureHeight = 0;
+    const unsigned bit = 1u << mActiveStage;
+    mBoundStages = name != 0 ? (mBoundStages | bit) : (mBoundStages & ~bit);
+}
+
 bool GlRenderer::BindTextureName(GLuint name)
 {
     FlushBatch();
     glBindTexture(GL_TEXTURE_2D, name);
     if (!CHECK_GL_ERROR())
         return false;
-    mStages[mActiveStage].boundName = name;
-    mStages[mActiveStage].textureWidth = 0;
-    mStages[mActiveStage].textureHeight = 0;
-    MarkStageBound(name != 0);
+    RecordBoundName(name);
     if (name != 0)
         glEnable(GL_TEXTURE_2D);
     else
@@ -61,10 +68,7 @@ bool GlRenderer::BindStageTexture(GLuint name)
     if (!CHECK_GL_ERROR())
         return false;
     const bool wasEnabled = mStages[mActiveStage].boundName != 0;
-    mStages[mActiveStage].boundName = name;
-    mStages[mActiveStage].textureWidth = 0;
-    mStages[mActiveStage].textureHeight = 0;
-    MarkStageBound(name != 0);
+    RecordBoundName(name);
     if ((name != 0) == wasEnabled)
         return true;
     if (name != 0)
