@@ -249,9 +249,17 @@ void PanelsRecordProgress(TInfirmaryImpl& world, TGameProfile& profile, const Pa
     profile.SetExpertInRow(inRow);
 }
 
-// The shift's result goes into the profile once per world, however often the
-// summary is filled: a second fill must not count the points, the hearts or
-// the expert streak again.
+// Through the profile list's save, which writes the store's file safely
+// (a temporary file renamed over the old one).
+void PanelsSaveProfile(const std::shared_ptr<TApplication>& application)
+{
+    if (const auto profiles = application ? application->GetGameProfileManager() : nullptr)
+        profiles->Save();
+}
+
+// The shift's result goes into the profile, and the profile to its file,
+// once per world, however often the summary is filled: a second fill must not
+// count the points, the hearts or the expert streak again.
 void PanelsRecordShift(TInfirmaryImpl& world, const PanelsShift& shift, const std::shared_ptr<Vela::Scene>& panelScene)
 {
     world.mShiftRecorded = true;
@@ -276,6 +284,12 @@ void PanelsRecordShift(TInfirmaryImpl& world, const PanelsShift& shift, const st
         PanelsRecordProgress(world, *profile, shift);
     world.mRecordedHearts = world.mHeartsEarned;
     world.mHeartsEarned = 0;
+    // A player may close the game on the summary, or the program may be
+    // stopped there: the shift's result reaches the file now, not only when
+    // the level screen goes after Continue. A failed career shift changed
+    // nothing in the profile.
+    if (profile && (shift.won || shift.endless))
+        PanelsSaveProfile(shift.application);
 }
 
 // Without a panel only the shift's result is recorded: a summary that cannot

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
 using TestSupport::RecordingCutsceneMenu;
 using TestSupport::WardPanelsFixture;
 
@@ -271,6 +274,49 @@ TEST_F(WardPanels, TheShiftIsWrittenIntoTheProfileOnlyOnce)
     EXPECT_EQ(ward->GetTotalPoints(), 2500);
     EXPECT_EQ(PanelText("Stats.SpecialPointsCollected.Value"), L"3");
     EXPECT_EQ(PanelText("Stats.Score.Value"), L"2500");
+}
+
+// The summary writes the recorded shift to the profile's file at once, so a
+// game closed or stopped on the summary keeps it; a second fill of the same
+// summary writes nothing more, and a failed shift, which changed nothing in
+// the profile, writes nothing.
+TEST_F(WardPanels, TheRecordedShiftReachesTheProfileFileOnce)
+{
+    struct PanelsSaveCase {
+        const char* label;
+        int stage;
+        bool endless;
+        int points;
+        bool saved;
+        const char* savedKey;
+    };
+    const PanelsSaveCase cases[] = {
+        {"a won stage", 3, false, 1500, true, "<first>1.Level0Stage3Complete</first>"},
+        {"an endless shift", 10, true, 700, true, "<first>1.SpecialPointCount</first>"},
+        {"a failed stage", 3, false, 999, false, ""},
+    };
+    const std::string file = "Profile_01.xml";
+    for (const PanelsSaveCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        PlayStage(0, c.stage, c.endless);
+        ward->mBankedPoints = c.points;
+        ward->mHeartsEarned = 2;
+        std::filesystem::remove(userFolder.PathOf(file));
+        ward->ShowEndOfShiftPanel();
+        Frame();
+        ASSERT_EQ(userFolder.Exists(file), c.saved);
+        if (c.saved) {
+            EXPECT_NE(userFolder.Read(file).find(c.savedKey), std::string::npos) << userFolder.Read(file);
+        }
+
+        std::filesystem::remove(userFolder.PathOf(file));
+        ward->ShowEndOfShiftPanel();
+        Frame();
+        Frame();
+        EXPECT_FALSE(userFolder.Exists(file)) << "written again for the same shift";
+        manager->ShowDialog(TMenuManager::kIdBack);
+        Frame();
+    }
 }
 
 TEST_F(WardPanels, AnExpertShiftMarksTheStageCelebratesAndCountsTheStreak)

@@ -2,8 +2,8 @@
 // clock, through a script of steps (see TProgramDriver.h), and prints a
 // transcript, the start-up time and the peak memory.
 //
-//   corvelle_driver --pack <folder> --script <first|again|quick|start|shift|shift-returning|refused-shift|ward|
-//                   clinic|cutscene|endless|tutorial|shop|career|endless-shop|wardpicture-N|grab>
+//   corvelle_driver --pack <folder> --script <first|again|quick|start|shift|shift-killed|shift-returning|
+//                   refused-shift|ward|clinic|cutscene|endless|tutorial|shop|career|endless-shop|wardpicture-N|grab>
 //                   [--name <player>] [--screenshot <file.png>] [--intro-screenshot <file.png>]
 //                   [--desktop <W>x<H>] [--skip-intro yes] [--menu-frames <N>]
 //                   [-- <game arguments>]
@@ -20,6 +20,9 @@
 //           the scripted player to its summary, Continue to the stage's
 //           closing cutscene, skipped, the next stage's briefing, the pause
 //           menu to the main menu, the level map, exit
+//   shift-killed
+//           the same shift to its summary, and the program killed with
+//           SIGKILL on the first frame that shows it filled in
 //   shift-returning
 //           the same shift for a player whose profile is there already
 //           (a creation dialog fails the run); an upgrade break that its
@@ -122,6 +125,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -544,11 +548,46 @@ void LeaveUpgradeBreak(TProgramDriver& d)
     }
 }
 
+// The summary on top, as its numbers and pictures show it.
+void SaySummary(TProgramDriver& d)
+{
+    d.Say("summary: score " + d.ClipText("Panel.Stats.Score.Value") + " goal " + d.ClipText("Panel.Stats.Goal.Value") +
+          " expert " + d.ClipText("Panel.Stats.ExpertGoal.Value") + " healed " +
+          d.ClipText("Panel.Stats.PatientsHealed.Value") + " lost " + d.ClipText("Panel.Stats.PatientsMoved.Value") +
+          " won " +
+          (d.ClipShown("Panel.WinImage") && d.ClipShown("Panel.WinButtons") && !d.ClipShown("Panel.FailImage")
+               ? "yes"
+               : "no"));
+}
+
+// A career shift lasts a few minutes of game time, one frame every 16 ms.
+constexpr int kShiftFrameLimit = 60000;
+
+// The first stage played to its summary, and the program killed (SIGKILL,
+// which nothing can catch or clean up after) on the first frame that shows
+// the summary filled in: what the player won must already be on disk.
+void AddShiftKilledAtSummary(TProgramDriver& driver, const std::shared_ptr<TShiftPlayer>& player)
+{
+    AddShiftStart(driver);
+    driver.AddStep({"the shift played to its summary, filled in",
+                    [player](TProgramDriver& d) {
+                        LeaveUpgradeBreak(d);
+                        if (TInfirmaryImpl* world = WardOnTop(d))
+                            player->OnFrame(d, *world);
+                        return d.IsTopMenu("ID_SUMMARY") &&
+                               (d.ClipShown("Panel.WinImage") || d.ClipShown("Panel.FailImage"));
+                    },
+                    [](TProgramDriver& d) {
+                        SaySummary(d);
+                        d.Say("killed on the summary");
+                        std::raise(SIGKILL);
+                    },
+                    kShiftFrameLimit, false});
+}
+
 void AddShift(TProgramDriver& driver, const std::shared_ptr<TShiftPlayer>& player)
 {
     AddShiftStart(driver);
-    // A career shift lasts a few minutes of game time, one frame every 16 ms.
-    constexpr int kShiftFrameLimit = 60000;
     driver.AddStep({"the shift played to its summary",
                     [player](TProgramDriver& d) {
                         LeaveUpgradeBreak(d);
@@ -558,15 +597,7 @@ void AddShift(TProgramDriver& driver, const std::shared_ptr<TShiftPlayer>& playe
                     },
                     [player](TProgramDriver& d) {
                         d.Say("orders: " + std::to_string(player->Orders()));
-                        d.Say("summary: score " + d.ClipText("Panel.Stats.Score.Value") + " goal " +
-                              d.ClipText("Panel.Stats.Goal.Value") + " expert " +
-                              d.ClipText("Panel.Stats.ExpertGoal.Value") + " healed " +
-                              d.ClipText("Panel.Stats.PatientsHealed.Value") + " lost " +
-                              d.ClipText("Panel.Stats.PatientsMoved.Value") + " won " +
-                              (d.ClipShown("Panel.WinImage") && d.ClipShown("Panel.WinButtons") &&
-                                       !d.ClipShown("Panel.FailImage")
-                                   ? "yes"
-                                   : "no"));
+                        SaySummary(d);
                         // The won and the lost row each have their own Continue.
                         d.ClickButton(d.ClipShown("Panel.WinButtons") ? "ContinueButton" : "Continue2Button");
                     },
@@ -930,6 +961,14 @@ bool BuildScript(TProgramDriver& driver, const TOptions& options)
         AddShift(driver, std::make_shared<TShiftPlayer>());
         AddLevelMapVisit(driver);
         AddExit(driver);
+        return true;
+    }
+    if (options.mScript == "shift-killed") {
+        driver.AnswerTutorialQuestion("NoButton");
+        AddStartup(driver);
+        AddProfileCreation(driver, options.mName, TProgramDriver::kStepFrameLimit, "NormalButton");
+        AddGreeting(driver, options.mName, false);
+        AddShiftKilledAtSummary(driver, std::make_shared<TShiftPlayer>());
         return true;
     }
     // The same shift for a player whose profile is already there (the test

@@ -208,6 +208,27 @@ TEST_F(ProgramFlowTest, ScriptedShiftWinsTheFirstStageAndRepeatsItsSummary)
     EXPECT_EQ(summaries[0], summaries[1]);
 }
 
+// The program killed (SIGKILL) on the first frame of a won shift's summary,
+// before any Continue: the profile on disk holds the won stage, the next one
+// open and the banked points. The win lived only in memory until Continue
+// let the level screen go.
+TEST_F(ProgramFlowTest, AWonShiftIsOnDiskWhenTheProgramIsKilledAtItsSummary)
+{
+    const TProgramRunResult run = RunDriver("shift-killed", {"--desktop", kDesktop}, {"-null_renderer"});
+    EXPECT_EQ(run.mSignal, SIGKILL) << run.mOutput;
+    EXPECT_NE(run.mOutput.find("killed on the summary"), std::string::npos) << run.mOutput;
+    const std::string summary = TranscriptLine(run.mOutput, "summary: ");
+    std::smatch numbers;
+    ASSERT_TRUE(std::regex_match(summary, numbers, std::regex("score ([0-9]+) goal .* won (yes|no)"))) << run.mOutput;
+    ASSERT_EQ(numbers[2], "yes") << summary;
+
+    const std::string profile = UserText("Profile_01.xml");
+    EXPECT_EQ(StoredValue(profile, "1.Level0Stage0Complete"), 1) << profile;
+    EXPECT_EQ(StoredValue(profile, "1.Level0Stage"), 1) << profile;
+    EXPECT_EQ(StoredValue(profile, "1.Level_00.PointCount"), std::stoi(numbers[1])) << profile;
+    EXPECT_EQ(ErrorLines(UserText("log.txt")), "");
+}
+
 // The profile with the stored integer of a profile key replaced.
 std::string WithStoredValue(const std::string& profile, const std::string& key, const std::string& value)
 {
