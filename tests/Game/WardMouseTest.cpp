@@ -2,9 +2,14 @@
 // a click on a waiting patient, and presses that belong to action markers.
 #include "Engine/TTutorial.h"
 #include "Game/TInfirmaryIntruder.h"
+#include "Game/TInfirmaryRequest.h"
+#include "World/TRequest.h"
 #include "tests/Support/WardActionsSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -200,6 +205,88 @@ TEST(WardMouse, AnIntruderPressedAndReleasedOnIsSentOutByTheNurse)
     ASSERT_TRUE(ward.RunQueue());
     EXPECT_FALSE(intruder->GetTarget()) << "expelled";
     EXPECT_TRUE(intruder->IsWalking()) << "on its way out";
+}
+
+// Play ticks of the ward until the condition holds; false when it never did.
+template <typename Condition>
+bool PlayUntil(WardActionsWard& ward, Condition done, int frames = 400)
+{
+    for (int i = 0; i < frames; ++i) {
+        if (done())
+            return true;
+        ward.world->UpdatePlay(0.05f);
+    }
+    return done();
+}
+
+// A restless patient leaves her bed in room 3 and roams the ward's roaming
+// spots. A press while she walks catches nothing; once she stands, a press
+// and release on her drawn figure queue the catch at the spot she stands on,
+// the nurse walks there, and on her arrival the patient is sent back: she
+// walks into her room, lies in it again, and her restless request ends
+// cancelled, its bubble gone, with the heart a served request gives.
+TEST(WardMouse, ARoamingPatientCaughtWithTheMouseIsBroughtBackToHerRoomByTheNurse)
+{
+    WardActionsWard ward;
+    const auto room = ward.AddRoom(3);
+    const auto patient = ward.AddRestlessPatient(room);
+    const int heartsBefore = patient->GetPatience()->GetLevel();
+    patient->NewRequest(TInfirmaryPatient::kAdhd, 0.0f);
+    const auto restless = patient->GetCurrentRequest();
+    ASSERT_TRUE(restless);
+
+    // Her drawn body: 40 x 80 pixels standing on her clip's position.
+    const auto bodyPoint = [&patient] {
+        const Vela::VelaVector2 at = patient->GetClip()->GetWorldPosition();
+        return std::pair<int, int>{static_cast<int>(at.x), static_cast<int>(at.y) - 40};
+    };
+    ASSERT_TRUE(PlayUntil(ward, [&] { return patient->IsWalking(); }));
+    ASSERT_EQ(patient->GetPatientState(), EPatientState::Roaming);
+    EXPECT_EQ(room->GetShownRequest(), restless);
+    auto [x, y] = bodyPoint();
+    ward.world->OnMouseDown(x, y, kMouseLeft);
+    ward.world->OnMouseUp(x, y, kMouseLeft);
+    EXPECT_FALSE(patient->IsCaught()) << "a walking patient cannot be caught";
+    EXPECT_TRUE(ward.world->mActionQueue.empty());
+
+    ASSERT_TRUE(PlayUntil(ward, [&] { return !patient->IsWalking(); }));
+    const auto spot = patient->GetRoamTarget();
+    ASSERT_TRUE(spot);
+    ASSERT_EQ(spot->mId, "ADHD");
+    std::tie(x, y) = bodyPoint();
+    ward.world->OnMouseDown(x, y, kMouseLeft);
+    EXPECT_TRUE(patient->IsCaught());
+    EXPECT_EQ(ward.world->mCaughtRoamingPatient, patient);
+    ward.world->OnMouseUp(x, y, kMouseLeft);
+    EXPECT_FALSE(ward.world->mCaughtRoamingPatient);
+    ASSERT_EQ(ward.world->mActionQueue.size(), 1u);
+    EXPECT_EQ(ward.world->mActionQueue.front().mSpotName, "AdhdAt" + spot->mName);
+
+    // The nurse sets off; the caught patient waits on her spot, longer than she would stand there uncaught.
+    bool waited = true;
+    ASSERT_TRUE(PlayUntil(ward, [&] {
+        if (ward.world->mActionQueue.empty())
+            return true;
+        waited = waited && !patient->IsWalking() && patient->GetRoamTarget() == spot;
+        return false;
+    }));
+    EXPECT_TRUE(waited) << "the caught patient walked on";
+    EXPECT_EQ(ward.world->mNurse->GetClip()->GetWorldPosition(), (Vela::VelaVector2{spot->mX, spot->mY}))
+        << "the nurse went to the spot the patient stands on";
+    EXPECT_TRUE(patient->IsWalking()) << "sent back on the nurse's arrival";
+    EXPECT_FALSE(patient->IsCaught());
+    EXPECT_FALSE(patient->GetRoamTarget());
+
+    ASSERT_TRUE(PlayUntil(ward, [&] { return patient->GetPatientState() != EPatientState::Roaming; }));
+    EXPECT_EQ(patient->GetPatientState(), EPatientState::InRoom);
+    EXPECT_EQ(patient->GetRoom(), room);
+    EXPECT_EQ(room->GetPatient(), patient);
+    EXPECT_EQ(patient->GetClip()->GetParent(), room->GetPatientClip()) << "drawn in her bed";
+    EXPECT_EQ(patient->GetClip()->GetWorldPosition(), (Vela::VelaVector2{310.0f, 120.0f}));
+    EXPECT_EQ(restless->GetState(), TRequest::kCancelled);
+    EXPECT_NE(room->GetShownRequest(), restless) << "the restless bubble is gone";
+    EXPECT_EQ(patient->GetPatience()->GetLevel(), heartsBefore + 1);
+    EXPECT_TRUE(patient->GetPatience()->GetClip()->IsVisible());
 }
 
 TEST(WardMouse, APressOnAMarkerTogglesItEvenOverAPatient)

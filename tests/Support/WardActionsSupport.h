@@ -39,30 +39,39 @@ constexpr int kWardMarkerWidth = 20;
 constexpr int kWardMarkerHeight = 16;
 
 inline std::string WardActionsNode(const std::string& name, const std::string& id, int x,
-                                   const std::vector<std::string>& links)
+                                   const std::vector<std::string>& links, int y = 300)
 {
-    std::string xml = "<node name='" + name + "' id='" + id + "' transx='" + std::to_string(x) + "' transy='300'>";
+    std::string xml = "<node name='" + name + "' id='" + id + "' transx='" + std::to_string(x) + "' transy='" +
+                      std::to_string(y) + "'>";
     for (const std::string& link : links)
         xml += "<neighbour name='" + link + "' weight='1'/>";
     return xml + "</node>";
 }
 
-inline std::string WardActionsPatientXml(const std::string& name, int x)
+// A patient's clip; a restless one is drawn standing too, so that it can be caught out of bed.
+inline std::string WardActionsPatientXml(const std::string& name, int x, bool drawnIdle = false)
 {
     std::string xml = "<clip name='" + name + "' transx='" + std::to_string(x) + "' transy='300'><clip name='Health'>";
     for (int i = 1; i <= 5; ++i)
         xml += "<clip name='Heart" + std::to_string(i) + "'><clip name='Icon'/></clip>";
-    return xml + "</clip><clip name='AnimIdle'/><clip name='AnimReception'><Image name='Body' path='BODY' valign='bottom'/></clip>"
-                 "<clip name='AnimPick'/><clip name='AnimRoom'/><clip name='AnimWheelchair'/></clip>";
+    const std::string idle = drawnIdle ? "<clip name='AnimIdle'><Image name='Body' path='BODY' valign='bottom'/></clip>"
+                                         "<clip name='AnimWalk'><Image name='Body' path='BODY' valign='bottom'/></clip>"
+                                       : "<clip name='AnimIdle'/>";
+    return xml + "</clip>" + idle +
+           "<clip name='AnimReception'><Image name='Body' path='BODY' valign='bottom'/></clip>"
+           "<clip name='AnimPick'/><clip name='AnimRoom'/><clip name='AnimWheelchair'/></clip>";
 }
 
+// A room's clip with the place of the patient lying in it.
 inline std::string WardActionsRoomXml(const std::string& name, int x)
 {
-    return "<clip name='" + name + "' transx='" + std::to_string(x) + "' transy='100'/>";
+    return "<clip name='" + name + "' transx='" + std::to_string(x) +
+           "' transy='100'><clip name='Patient' transx='10' transy='20'/></clip>";
 }
 
 // Nodes along y = 300: Start(0) - Slot(100) - Chart(200) - Room03(300) - Room04(400) - Room05(500) -
-// an intruder's spot (600) - the entrance (800);
+// an intruder's spot (600) - the entrance (800); below the corridor (y = 400)
+// two roaming spots, each a dead end off room 3 and room 4;
 // the node named "ChartDef" has another id, and "Far" is linked to nothing.
 inline std::string WardActionsRootXml()
 {
@@ -70,14 +79,18 @@ inline std::string WardActionsRootXml()
            "<clip name='AnimDeny'/><clip name='Cart'><clip name='Cart0'><clip name='Right'/><clip name='Left'/>"
            "<clip name='Slots'><clip name='Slot01'/><clip name='Slot02'/></clip></clip></clip></clip>" +
            WardActionsPatientXml("Patient01", 100) + WardActionsPatientXml("Patient02", 100) +
+           WardActionsPatientXml("Restless01", 300, true) +
            "<clip name='Intruder01'><clip name='AnimIdle'><Image name='Body' path='BODY' valign='bottom'/></clip>"
            "<clip name='AnimWalk'/></clip></clip><clip name='DraggedPatient'/><clip name='RequestQueue'/>" + WardActionsRoomXml("Room03", 300) +
            WardActionsRoomXml("Room04", 400) + WardActionsRoomXml("Room05", 500) +
            "<graph name='Walk'>" + WardActionsNode("Floor00Start", "Start", 0, {"Reception00Slot01Nurse"}) +
            WardActionsNode("Reception00Slot01Nurse", "Slot", 100, {"Floor00Start", "Floor00Chart"}) +
            WardActionsNode("Floor00Chart", "ChartDef", 200, {"Reception00Slot01Nurse", "Floor00Room03Def"}) +
-           WardActionsNode("Floor00Room03Def", "Room03Def", 300, {"Floor00Chart", "Floor00Room04Def"}) +
-           WardActionsNode("Floor00Room04Def", "Room04Def", 400, {"Floor00Room03Def", "Floor00Room05Def"}) +
+           WardActionsNode("Floor00Room03Def", "Room03Def", 300, {"Floor00Chart", "Floor00Room04Def", "Floor00Roam1"}) +
+           WardActionsNode("Floor00Room04Def", "Room04Def", 400,
+                           {"Floor00Room03Def", "Floor00Room05Def", "Floor00Roam2"}) +
+           WardActionsNode("Floor00Roam1", "ADHD", 300, {"Floor00Room03Def"}, 400) +
+           WardActionsNode("Floor00Roam2", "ADHD", 400, {"Floor00Room04Def"}, 400) +
            WardActionsNode("Floor00Room05Def", "Room05Def", 500, {"Floor00Room04Def", "Floor00Intruder"}) +
            WardActionsNode("Floor00Intruder", "Intruder", 600, {"Floor00Room05Def", "Floor00Entrance"}) +
            WardActionsNode("Floor00Entrance", "Entrance", 800, {"Floor00Intruder"}) +
@@ -149,6 +162,22 @@ public:
         patient->SetReceptionSlot(slot);
         patient->SetHitClip(scene->GetClip("_root.Characters." + clipName + ".AnimReception.Body"));
         patient->SetBoxHitTest(true);
+        world->mPatients.push_back(patient);
+        return patient;
+    }
+
+    // A patient lying in the room, who can leave her bed to roam; her requests come from the test.
+    std::shared_ptr<TInfirmaryPatient> AddRestlessPatient(const std::shared_ptr<TInfirmaryRoom>& room)
+    {
+        auto config = std::make_shared<TInfirmaryPatientConfig>();
+        config->mPatience = 60.0f;
+        config->mSpeed = 200.0f;
+        config->mAdhd = true;
+        auto patient = TInfirmaryPatient::Create(world, scene->GetClip("_root.Characters.Restless01"), config);
+        patient->AssignRoom(room);
+        room->SetPatient(patient);
+        patient->EnterRoom(nullptr, nullptr);
+        patient->SetState(EPatientState::InRoom);
         world->mPatients.push_back(patient);
         return patient;
     }
