@@ -1,6 +1,8 @@
 // Scene buttons under injected mouse input: the nine signals with their
 // order, sounds and caption tints, check boxes, sliders, the enabled and
 // check looks, and the state animations played on the button's timeline.
+#include "Renderer/Graphics.h"
+#include "Renderer/Image.h"
 #include "Scene/ClipHelpers.h"
 #include "Scene/RenderableString2.h"
 #include "Scene/Scene.h"
@@ -12,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <map>
 
 using namespace Vela;
 
@@ -248,6 +252,74 @@ TEST_F(ButtonInteractionTest, EnabledAndCheckStatesPickTheirImages)
         EXPECT_EQ(plain->mWidget->GetOverImage(), "O") << step.what;
     }
     EXPECT_FALSE(plain->IsChecked());
+}
+
+// Records the id of each image drawn (by the picture the services hold under it).
+class DrawnImageIds : public Graphics {
+public:
+    explicit DrawnImageIds(const std::map<std::string, std::shared_ptr<NullImage>>& images) : mImages(images) {}
+    void DrawImageMatrixEx(Image* image, const Matrix3x3*, const DrawParams*) override
+    {
+        for (const auto& [id, stored] : mImages)
+            if (stored.get() == image) {
+                ids.push_back(id);
+                return;
+            }
+        ids.push_back("(a picture no id names)");
+    }
+
+    Lines ids;
+
+private:
+    const std::map<std::string, std::shared_ptr<NullImage>>& mImages;
+};
+
+// Each look of a button keeps the image its id gave between draws; what is
+// drawn still follows every change of the ids and of what they name: a check
+// box clicked under the pointer shows its checked image at once, disabling
+// shows the disabled images, and an id given another picture (the old one
+// still alive) draws the new one.
+TEST_F(ButtonInteractionTest, ADrawnButtonShowsWhatItsImageIdsNameNow)
+{
+    mHarness.Load("", "<struct name='BoxButton' x='200' y='100' normal='N' check='C' check_disabled='DC' "
+                      "uncheck_disabled='DN'/>"
+                      "<struct name='PlainButton' x='400' y='100' normal='N' disabled='DN' over='O'/>");
+    const auto box = mHarness.Button("BoxButton");
+    const auto plain = mHarness.Button("PlainButton");
+    std::shared_ptr<NullImage> oldCheck;
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        Lines drawn; // the box's image, then the plain button's
+    };
+    const std::vector<Step> steps = {
+        {"at rest", [] {}, {"N", "N"}},
+        {"the box under the pointer", [&] { mHarness.MoveTo(200, 100); }, {"N", "N"}},
+        {"the box clicked", [&] { mHarness.Click(200, 100); }, {"C", "N"}},
+        {"the box clicked again", [&] { mHarness.Click(200, 100); }, {"N", "N"}},
+        {"the plain button under the pointer", [&] { mHarness.MoveTo(400, 100); }, {"N", "O"}},
+        {"both disabled, the box checked",
+         [&] {
+             box->Check();
+             box->SetEnabled(false);
+             plain->SetEnabled(false);
+         },
+         {"DC", "DN"}},
+        {"both enabled again", [&] { box->SetEnabled(true); plain->SetEnabled(true); }, {"C", "O"}},
+        {"the check image's id given another picture",
+         [&] {
+             oldCheck = mHarness.services->images["C"];
+             mHarness.services->AddImage("C", 100, 40);
+         },
+         {"C", "O"}},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        DrawnImageIds g(mHarness.services->images);
+        mHarness.controller->GetScene()->Draw(g);
+        EXPECT_EQ(g.ids, step.drawn) << step.what;
+    }
+    ASSERT_NE(oldCheck, mHarness.services->images["C"]);
 }
 
 // An animation "anim" whose track animates the host clip "anim.PIVOT_host.host".
