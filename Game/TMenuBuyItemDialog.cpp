@@ -111,15 +111,16 @@ void TMenuBuyItemDialog::OnButtonClick(const ButtonPtr& button)
         clinic->OnControlButton(itemPath);
         return;
     }
+    // Every button but Cancel sounds as a purchase; only a grade buys.
+    if (const auto game = clinic->GetCurrentGame())
+        if (const auto screen = game->GetOwnerScreen())
+            screen->PlaySound("SOUND_H_BUY_UPGRADE");
     int grade = 0;
     for (std::size_t index = 0; index < kBuyGrades.size(); ++index)
         if (name == kBuyGrades[index].mButton)
             grade = static_cast<int>(index) + 1;
     if (grade == 0 || itemPath.empty())
         return;
-    if (const auto game = clinic->GetCurrentGame())
-        if (const auto screen = game->GetOwnerScreen())
-            screen->PlaySound("SOUND_H_BUY_UPGRADE");
     std::vector<std::string> others;
     for (int other = 1; other <= 3; ++other)
         if (other != grade)

@@ -189,9 +189,12 @@ void TImageExRenderable::Draw(Graphics& graphics, const Matrix3& m)
             mCurrentFrame = static_cast<std::int16_t>(mFrameCount - wrapped - 1);
         }
     }
-    const int frame = std::max<int>(mCurrentFrame, 0);
+    // Frames outside the sheet wrap through its cels, those below zero
+    // backwards from the last cel.
+    const int cels = mColumns * mRows;
+    const int frame = (mCurrentFrame % cels + cels) % cels;
     const int column = frame % mColumns;
-    const int row = (frame / mColumns) % mRows;
+    const int row = frame / mColumns;
 
     if (mStillDraws > 10) {
         mLastTransform = m;

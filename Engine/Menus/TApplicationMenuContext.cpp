@@ -14,6 +14,14 @@
 #include "Widgets/ICursorManager.h"
 #include "Widgets/InputManager.h"
 
+namespace {
+
+// The application's own default size, for a context that has outlived it.
+constexpr int kDefaultGameWidth = 1024;
+constexpr int kDefaultGameHeight = 768;
+
+} // namespace
+
 void TApplicationMenuContext::Install()
 {
     // One context per application, made on first use and kept with it.
@@ -234,6 +242,18 @@ bool TApplicationMenuContext::HasMouse()
 {
     const auto input = Vela::System::GetInputManager();
     return !input || input->HasMouse();
+}
+
+int TApplicationMenuContext::GetGameWidth()
+{
+    const auto application = mApplication.lock();
+    return application ? application->GetWidth() : kDefaultGameWidth;
+}
+
+int TApplicationMenuContext::GetGameHeight()
+{
+    const auto application = mApplication.lock();
+    return application ? application->GetHeight() : kDefaultGameHeight;
 }
 
 float TApplicationMenuContext::GetLoadingProgress()

@@ -46,6 +46,8 @@ public:
     bool AreCustomCursorsActive() override;
     void SetCustomCursorsEnabled(bool enabled) override;
     bool HasMouse() override;
+    int GetGameWidth() override;
+    int GetGameHeight() override;
     float GetLoadingProgress() override;
     void Defer(std::function<void()> action) override;
     void RequestQuit() override;

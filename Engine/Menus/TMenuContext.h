@@ -73,6 +73,9 @@ public:
     virtual bool AreCustomCursorsActive() = 0;
     virtual void SetCustomCursorsEnabled(bool enabled) = 0;
     virtual bool HasMouse() = 0;
+    // The game's own size in game pixels, which popups keep inside.
+    virtual int GetGameWidth() = 0;
+    virtual int GetGameHeight() = 0;
 
     // Loaded share of the queued resource groups, 0 to 1.
     virtual float GetLoadingProgress() = 0;

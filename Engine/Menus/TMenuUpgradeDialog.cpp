@@ -27,8 +27,6 @@
 namespace {
 
 constexpr int kShopEscapeKey = 27;
-constexpr int kShopGameWidth = 1024;
-constexpr int kShopGameHeight = 768;
 // Room kept between a popup and the button or the screen's edge.
 constexpr int kHintMargin = 5;
 constexpr int kGhostAlpha = 160;
@@ -351,8 +349,11 @@ void TMenuUpgradeDialog::ShowUpgradeHint(bool show, const ButtonPtr& button, con
     int y = at.y;
     const int dx = widget->GetWidth() + kHintMargin;
     const int dy = widget->GetHeight() + kHintMargin;
-    x = x + dx + w < kShopGameWidth - kHintMargin ? x + dx : x - w;
-    y = y + dy + h < kShopGameHeight - kHintMargin ? y + dy : y - h;
+    const auto context = TMenuContext::For(*this);
+    if (!context)
+        return;
+    x = x + dx + w < context->GetGameWidth() - kHintMargin ? x + dx : x - w;
+    y = y + dy + h < context->GetGameHeight() - kHintMargin ? y + dy : y - h;
     if (const auto parent = popup->GetParent())
         parent->BringChildToFront(popup);
     popup->SetWorldPosition(static_cast<float>(std::max(x, 0)), static_cast<float>(std::max(y, 0)));

@@ -248,19 +248,28 @@ TEST_F(UpgradeShop, TheHintSitsBesideTheButtonAndFlipsAtTheEdges)
     struct HintCase {
         int x, y, width, height;
         float popupX, popupY;
+        int gameWidth = 1024;
+        int gameHeight = 768;
     };
+    // The popup is 200 x 100; the edges are the game's own, less 5 pixels.
     const HintCase cases[] = {
         {100, 100, 40, 30, 145.0f, 135.0f},
         {1000, 100, 40, 30, 800.0f, 135.0f},
         {10, 700, 40, 30, 55.0f, 600.0f},
         {100, 20, 40, 700, 145.0f, 0.0f},
+        {600, 480, 40, 30, 645.0f, 515.0f},
+        {600, 480, 40, 30, 400.0f, 380.0f, 800, 600},
+        {600, 600, 40, 30, 645.0f, 500.0f, 1280, 720},
     };
     const auto shop = OpenShop(250);
     ASSERT_TRUE(shop);
     const auto beds = Listed(*shop, "Beds");
     const auto level = game->config->GetUpgradeMap().at("Beds")->GetNextUpgrade();
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.x * 1000 + c.y);
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y) + " in " + std::to_string(c.gameWidth) + "x" +
+                     std::to_string(c.gameHeight));
+        context->gameWidth = c.gameWidth;
+        context->gameHeight = c.gameHeight;
         beds->GetWidget()->ResizeButton(static_cast<float>(c.x), static_cast<float>(c.y), c.width, c.height);
         shop->ShowUpgradeHint(true, beds, level);
         const auto popup = shop->GetScene()->GetClip("_root.UpgradeEnabled");

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using TestSupport::ClinicFixture;
 
 namespace {
@@ -101,6 +103,33 @@ TEST_F(BuyDialog, WithoutTheClinicRunningItOffersAndBuysNothing)
     EXPECT_EQ(dialog->GetItemPath(), "");
     Click(dialog, "Upgrade1Button");
     EXPECT_EQ(profile->GetSpecialPointCount(), 100);
+}
+
+// Every button but Cancel sounds as a purchase, a button that is no grade
+// too; only a grade buys.
+TEST_F(BuyDialog, EveryButtonButCancelSoundsAndOnlyAGradeBuys)
+{
+    profile->SetSpecialPointCount(100);
+    OpenClinic({{"Sofa", 10, 3, ""}});
+    std::string layout = TestSupport::BuyDialogLayout({{"Sofa", 10, 3, ""}});
+    const std::string cancel = "<struct name=\"CancelButton\"";
+    layout.insert(layout.find(cancel), "<struct name=\"InfoButton\" text=\"#Info\"/>");
+    WriteLayout("properties/menu/MenuBuyItemDialog.xml", layout);
+    const auto played = [this] {
+        return std::count(application->sounds.begin(), application->sounds.end(), "SOUND_H_BUY_UPGRADE");
+    };
+    const auto cancelled = Select("Sofa");
+    ASSERT_NE(cancelled, nullptr);
+    Click(cancelled, "CancelButton");
+    EXPECT_EQ(played(), 0);
+    const auto dialog = Select("Sofa");
+    ASSERT_NE(dialog, nullptr);
+    Click(dialog, "InfoButton");
+    EXPECT_EQ(played(), 1);
+    EXPECT_EQ(profile->GetSpecialPointCount(), 100);
+    Click(dialog, "Upgrade1Button");
+    EXPECT_EQ(played(), 2);
+    EXPECT_EQ(profile->GetSpecialPointCount(), 90);
 }
 
 TEST_F(BuyDialog, EscapeCancelsAndClosesOnlyWhenTheSwitchAllows)

@@ -145,6 +145,30 @@ TEST_F(SceneContentTest, AnimationCellsFollowTheTimeForwardsAndBackwards)
     EXPECT_NEAR(mRenderer->prims[0].uvs.c[0].y, 16.0f, 1e-4f);
 }
 
+// Frames beyond the sheet wrap through its cels both ways: below zero the
+// count goes back from the last cel instead of stopping at the first.
+TEST_F(SceneContentTest, FramesOutsideTheSheetWrapThroughItsCels)
+{
+    mServices->AddSheet("SHEET", 64, 32, 4, 2, ImageAnimation::kLoop, 10);
+    const struct {
+        int frame;
+        float u, v; // top-left of the drawn 16 x 16 cel
+    } cases[] = {{-1, 48.0f, 16.0f}, {-6, 32.0f, 0.0f}, {-8, 0.0f, 0.0f}, {-9, 48.0f, 16.0f}, {13, 16.0f, 16.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.frame);
+        mRenderer->Clear();
+        auto clip = Clip::Create("anim");
+        auto image = std::make_shared<TImageExRenderable>("SHEET");
+        image->PlayFrom(c.frame);
+        image->Pause();
+        clip->SetContent(image);
+        Draw(clip);
+        ASSERT_EQ(mRenderer->prims.size(), 1u);
+        EXPECT_NEAR(mRenderer->prims[0].uvs.c[0].x, c.u, 1e-4f);
+        EXPECT_NEAR(mRenderer->prims[0].uvs.c[0].y, c.v, 1e-4f);
+    }
+}
+
 TEST_F(SceneContentTest, FinishedCallbackFiresAfterTheEndUntilPaused)
 {
     mServices->AddSheet("ONCE", 40, 10, 4, 1, ImageAnimation::kOnce, 10);

@@ -81,6 +81,8 @@ public:
     bool AreCustomCursorsActive() override { return cursors; }
     void SetCustomCursorsEnabled(bool value) override { cursors = value; }
     bool HasMouse() override { return true; }
+    int GetGameWidth() override { return gameWidth; }
+    int GetGameHeight() override { return gameHeight; }
     float GetLoadingProgress() override { return progress; }
     void Defer(std::function<void()> action) override { deferred.push_back(std::move(action)); }
     void RequestQuit() override { ++quits; }
@@ -91,6 +93,8 @@ public:
     int level = 0;
     int stage = 0;
     int gameScreenId = -1;
+    int gameWidth = 1024;
+    int gameHeight = 768;
     std::weak_ptr<TMenuHost> host;
     bool cutsceneShown = true;
     std::shared_ptr<IGame> game;

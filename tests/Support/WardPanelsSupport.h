@@ -41,7 +41,8 @@
 
 namespace TestSupport {
 
-// The game's application without data: no manifests, groups or first screen.
+// The game's application without data: no manifests, groups or first
+// screen; it notes the sounds played by id.
 class PanelsApplication : public TApplication {
 public:
     void LoadStringTables() override {}
@@ -49,6 +50,13 @@ public:
     void GetStartupResourceGroups(NameList&, NameList&) override {}
     void GetPreloadResourceGroups(NameList&, NameList&) override {}
     void ShowFirstScreen() override {}
+    void PlaySampleSimple(const std::string& soundId) override
+    {
+        sounds.push_back(soundId);
+        TApplication::PlaySampleSimple(soundId);
+    }
+
+    std::vector<std::string> sounds;
 };
 
 // A level screen of the application that records the particle effects it
