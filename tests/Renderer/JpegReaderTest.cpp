@@ -263,10 +263,12 @@ TEST(JpegReaderTest, HeaderPromisingMorePixelsThanTheDataCanHoldIsRefused)
 
     const int side = 2048;
     const std::vector<uint8_t> flatGrey(std::size_t(side) * side, 128);
-    std::vector<uint8_t> flatColour;
-    flatColour.reserve(std::size_t(side) * side * 3);
-    for (int i = 0; i < side * side; ++i)
-        flatColour.insert(flatColour.end(), {200, 120, 40});
+    std::vector<uint8_t> flatColour(std::size_t(side) * side * 3);
+    for (std::size_t i = 0; i < flatColour.size(); i += 3) {
+        flatColour[i] = 200;
+        flatColour[i + 1] = 120;
+        flatColour[i + 2] = 40;
+    }
     TestSupport::JpegLayout tightest;
     tightest.optimize = true;
     TestSupport::JpegLayout unsubsampled = tightest;
