@@ -86,18 +86,21 @@ void CmykRowToPixels(const JSAMPLE* cmyk, uint32_t* out, int width, bool inverte
     }
 }
 
-// The first scan codes every 8 x 8 block of each of its components with at
-// least one bit (a Huffman code for the block's DC value); a file whose scan
-// data is shorter than that for its header's size would be filled out by the
-// library's end-of-data padding, so it is refused before the pixels are made.
+// Every 8 x 8 block of every component is coded with at least one bit: a
+// Huffman code for its DC value, in the component's one scan of a sequential
+// file or in its first DC scan of a progressive one. So the bytes after the
+// first scan's header hold at least one bit per block of the whole picture,
+// whichever component the first scan codes. A file that promises more would
+// be filled out by the library's end-of-data padding, its coefficient buffers
+// and pixels made at the header's size; it is refused before any of that.
 // Arithmetic coding can go below one bit for flat blocks; such files are held
 // to the same measure.
 bool ScanDataCanFill(JpegDecode& d)
 {
     unsigned long long blocks = 0;
-    for (int i = 0; i < d.info.comps_in_scan; ++i) {
-        const jpeg_component_info* component = d.info.cur_comp_info[i];
-        blocks += static_cast<unsigned long long>(component->width_in_blocks) * component->height_in_blocks;
+    for (int i = 0; i < d.info.num_components; ++i) {
+        const jpeg_component_info& component = d.info.comp_info[i];
+        blocks += static_cast<unsigned long long>(component.width_in_blocks) * component.height_in_blocks;
     }
     const unsigned long long left = d.info.src->bytes_in_buffer;
     if (left * 8 >= blocks)

@@ -78,11 +78,16 @@ bool GlRenderer::BindStageTexture(GLuint name)
     return true;
 }
 
+// A stage's texture reference and its bound name change together, and only
+// when GL took the bind: queued quads take the texture's sampler and alpha
+// from the reference and draw with the name.
 bool GlRenderer::BindTexture(const std::weak_ptr<GlTexture>& texture)
 {
-    mStages[mActiveStage].texture = texture;
     const std::shared_ptr<GlTexture> live = texture.lock();
-    return BindTextureName(live ? live->GetName() : 0);
+    if (!BindTextureName(live ? live->GetName() : 0))
+        return false;
+    mStages[mActiveStage].texture = texture;
+    return true;
 }
 
 void GlRenderer::SendSampler(int minFilter, int magFilter, int wrapS, int wrapT)
@@ -224,13 +229,16 @@ void GlRenderer::SetTexture(Material* material)
     Stage& stage = mStages[mActiveStage];
     if (name == stage.boundName)
         return;
-    stage.texture = texture ? texture->GetSelf() : std::weak_ptr<GlTexture>();
     // The queue's runs carry their own texture: only other stages draw the queue first.
     if (mActiveStage != 0)
         FlushBatch();
     // An error an earlier call left pending is not the bind's.
     glGetError();
-    if (!BindStageTexture(name) || name == 0)
+    // A failed bind leaves the stage with the texture it had, reference and name alike.
+    if (!BindStageTexture(name))
+        return;
+    stage.texture = texture ? texture->GetSelf() : std::weak_ptr<GlTexture>();
+    if (name == 0)
         return;
     stage.textureWidth = texture->GetWidth();
     stage.textureHeight = texture->GetHeight();
@@ -254,8 +262,7 @@ void GlRenderer::DisableStagesFrom(int stage)
         if (mStages[s].boundName == 0)
             continue;
         SetTextureStage(s);
-        BindTextureName(0);
-        mStages[s].texture.reset();
+        BindTexture({});
     }
     SetTextureStage(remembered);
 }

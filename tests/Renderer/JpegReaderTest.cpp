@@ -6,6 +6,8 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -157,29 +159,138 @@ TEST(JpegReaderTest, BadFilesGiveNoImageAndSayWhy)
     }
 }
 
+// Bytes after the first scan's header: what the first scan and all the later
+// ones are coded in.
+std::size_t BytesAfterFirstScanHeader(const std::vector<uint8_t>& file)
+{
+    for (std::size_t i = 2; i + 3 < file.size(); ++i)
+        if (file[i] == 0xFF && file[i + 1] == 0xDA)
+            return file.size() - (i + 2 + (std::size_t(file[i + 2]) << 8 | file[i + 3]));
+    return 0;
+}
+
+// The process's resident memory: ResetPeakKib starts a new peak and answers
+// the memory now, PeakKib the peak since; -1 where the system cannot say.
+long ResidentKib(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0)
+            return std::atol(line.c_str() + std::strlen(field));
+    return -1;
+}
+
+long ResetPeakKib()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.close();
+    return clear ? ResidentKib("VmRSS:") : -1;
+}
+
+long PeakKib() { return ResidentKib("VmHWM:"); }
+
+jpeg_scan_info Scan(int component, int ss, int se)
+{
+    jpeg_scan_info scan{};
+    scan.comps_in_scan = 1;
+    scan.component_index[0] = component;
+    scan.Ss = ss;
+    scan.Se = se;
+    return scan;
+}
+
+// 128 x 128 RGB samples of noise: coded, they take enough bytes for the
+// hostile files below to pass a guard that looked at their first scan alone.
+std::vector<uint8_t> Noise()
+{
+    std::vector<uint8_t> out(128 * 128 * 3);
+    uint32_t state = 12345;
+    for (uint8_t& sample : out) {
+        state = state * 1664525u + 1013904223u;
+        sample = uint8_t(state >> 24);
+    }
+    return out;
+}
+
 // A header may promise far more pixels than its scan data can code: each
-// 8 x 8 block takes at least one bit. Such a file is refused before the
-// picture is made, where the end-of-data padding used to fill out hundreds of
-// megabytes; a large picture whose data is all there still decodes.
+// 8 x 8 block of each component takes at least one bit. Such a file is refused
+// before the picture or the coefficient buffers are made, where the
+// end-of-data padding used to fill out hundreds of megabytes. The first scan
+// proves nothing alone: luma sampled 4 x 4 leaves a chroma scan coding a
+// sixteenth of the blocks, which a few kilobytes cover, while the luma scan
+// the header promises is not there. Real flat pictures, the most compressible
+// there are, still decode.
 TEST(JpegReaderTest, HeaderPromisingMorePixelsThanTheDataCanHoldIsRefused)
 {
-    const std::vector<uint8_t> samples = Gradient(3);
-    for (bool progressive : {false, true}) {
-        const std::vector<uint8_t> file =
-            WithFrameSize(EncodeJpeg(samples.data(), kJpegWidth, kJpegHeight, 3, 90, progressive), 8192, 8192);
+    const std::vector<uint8_t> gradient = Gradient(3);
+    const std::vector<uint8_t> noise = Noise();
+    TestSupport::JpegLayout chromaFirst;
+    chromaFirst.sampling = {{4, 4}, {1, 1}, {1, 1}};
+    chromaFirst.scans = {Scan(1, 0, 63), Scan(2, 0, 63), Scan(0, 0, 63)};
+    TestSupport::JpegLayout chromaFirstProgressive;
+    chromaFirstProgressive.sampling = chromaFirst.sampling;
+    chromaFirstProgressive.scans = {Scan(1, 0, 0),  Scan(2, 0, 0),  Scan(0, 0, 0),
+                                    Scan(0, 1, 63), Scan(1, 1, 63), Scan(2, 1, 63)};
+    const struct
+    {
+        const char* name;
+        std::vector<uint8_t> file;
+        // Blocks the first scan codes at 8192 x 8192, 0 when it codes them all.
+        unsigned firstScanBlocks;
+    } cases[] = {
+        {"one scan", EncodeJpeg(gradient.data(), kJpegWidth, kJpegHeight, 3, 90), 0},
+        {"progressive", EncodeJpeg(gradient.data(), kJpegWidth, kJpegHeight, 3, 90, true), 0},
+        {"chroma scan first", EncodeJpeg(noise.data(), 128, 128, 3, 95, false, chromaFirst), 256 * 256},
+        {"progressive, chroma scan first", EncodeJpeg(noise.data(), 128, 128, 3, 95, true, chromaFirstProgressive),
+         256 * 256},
+    };
+    for (const auto& c : cases) {
+        ASSERT_FALSE(c.file.empty()) << c.name;
+        const std::vector<uint8_t> file = WithFrameSize(c.file, 8192, 8192);
+        // Where the first scan codes only chroma, its blocks fit the bytes.
+        ASSERT_GE(BytesAfterFirstScanHeader(file) * 8, c.firstScanBlocks) << c.name;
+        const long before = ResetPeakKib();
         std::string message;
-        EXPECT_FALSE(Decode(file, message)) << "progressive " << progressive;
-        EXPECT_NE(message.find("8192 x 8192 cannot come from the"), std::string::npos) << message;
+        EXPECT_FALSE(Decode(file, message)) << c.name;
+        EXPECT_NE(message.find("8192 x 8192 cannot come from the"), std::string::npos) << c.name << ": " << message;
+        // The picture alone would be 256 MB.
+        if (before >= 0) {
+            EXPECT_LT(PeakKib() - before, 32 * 1024) << c.name;
+        }
     }
+
     const int side = 2048;
-    const std::vector<uint8_t> flat(std::size_t(side) * side, 128);
-    for (bool progressive : {false, true}) {
-        std::string message;
-        const auto image = Decode(EncodeJpeg(flat.data(), side, side, 1, 75, progressive), message);
-        ASSERT_TRUE(image) << message;
-        EXPECT_EQ(image->mWidth, side);
-        EXPECT_NEAR(Channel(image->Row(side - 1)[side - 1], 8), 128, 2);
+    const std::vector<uint8_t> flatGrey(std::size_t(side) * side, 128);
+    std::vector<uint8_t> flatColour(std::size_t(side) * side * 3);
+    for (std::size_t i = 0; i < flatColour.size(); i += 3) {
+        flatColour[i] = 200;
+        flatColour[i + 1] = 120;
+        flatColour[i + 2] = 40;
     }
+    TestSupport::JpegLayout tightest;
+    tightest.optimize = true;
+    TestSupport::JpegLayout unsubsampled = tightest;
+    unsubsampled.sampling = {{1, 1}, {1, 1}, {1, 1}};
+    const struct
+    {
+        const char* name;
+        int components;
+        const TestSupport::JpegLayout& layout;
+    } flat[] = {{"grey", 1, tightest}, {"colour, 4:2:0", 3, tightest}, {"colour, 4:4:4", 3, unsubsampled}};
+    for (const auto& f : flat)
+        for (bool progressive : {false, true}) {
+            const std::vector<uint8_t>& samples = f.components == 1 ? flatGrey : flatColour;
+            std::string message;
+            const auto image = Decode(EncodeJpeg(samples.data(), side, side, f.components, 75, progressive, f.layout),
+                                      message);
+            ASSERT_TRUE(image) << f.name << ", progressive " << progressive << ": " << message;
+            EXPECT_EQ(image->mWidth, side);
+            const uint32_t last = image->Row(side - 1)[side - 1];
+            EXPECT_NEAR(Channel(last, 16), samples[0], kJpegTolerance) << f.name;
+            EXPECT_NEAR(Channel(last, 0), samples[std::size_t(f.components - 1)], kJpegTolerance) << f.name;
+        }
 }
 
 } // namespace

@@ -303,8 +303,9 @@ TEST(GlContext, StateCacheAnswersWhatWasSetAndFrameStartRestoresBlending)
 // A texture bind answers for its own GL error only: one left pending by an
 // earlier call does not stop it, and one it causes itself (here the name was
 // made a 1-D texture behind the renderer's back) is reported and consumed,
-// the stage keeping the texture it had. Installing a projection leaves
-// whatever matrix mode was selected.
+// the stage keeping the texture it had: the translucent picture drawn next is
+// still blended, not drawn as if it were the opaque one whose bind failed.
+// Installing a projection leaves whatever matrix mode was selected.
 TEST(GlContext, TextureBindsAnswerForTheirOwnErrorsAndProjectionsKeepTheMatrixMode)
 {
     GlTestWindow gl;
@@ -315,7 +316,9 @@ TEST(GlContext, TextureBindsAnswerForTheirOwnErrorsAndProjectionsKeepTheMatrixMo
         EXPECT_TRUE(image->CreateFromPixels(&argb, 1, 1));
         return image;
     };
-    const std::shared_ptr<Image> red = make(0xFFFF0000u);
+    // Half-covering red over the black of a cleared frame.
+    const std::shared_ptr<Image> red = make(0x80FF0000u);
+    const std::uint32_t blendedRed = 0x800000u;
     const std::shared_ptr<Image> green = make(0xFF00FF00u);
     DrawParams square;
     square.flags = DrawParams::kWidth | DrawParams::kHeight;
@@ -330,7 +333,7 @@ TEST(GlContext, TextureBindsAnswerForTheirOwnErrorsAndProjectionsKeepTheMatrixMo
         const LogHold hold(lines);
         glEnable(0xFFFF);
         r.DrawImageEx(red.get(), 0, 0, &square);
-        EXPECT_EQ(gl.Rgb(4, 4), 0xFF0000u);
+        EXPECT_LE(TestSupport::ColorDistance(gl.Rgb(4, 4), blendedRed), 2) << std::hex << gl.Rgb(4, 4);
     }
     EXPECT_TRUE(lines.empty()) << lines.front().mText;
 
@@ -344,7 +347,7 @@ TEST(GlContext, TextureBindsAnswerForTheirOwnErrorsAndProjectionsKeepTheMatrixMo
         r.SetTexture(green.get());
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "the bind's error is read";
         r.DrawImageEx(red.get(), 10, 0, &square);
-        EXPECT_EQ(gl.Rgb(14, 4), 0xFF0000u);
+        EXPECT_LE(TestSupport::ColorDistance(gl.Rgb(14, 4), blendedRed), 2) << std::hex << gl.Rgb(14, 4);
     }
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].mLevel, LogWarning);

@@ -10,6 +10,7 @@
 #include <csetjmp>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 namespace TestSupport {
@@ -67,9 +68,21 @@ inline std::vector<uint8_t> EncodePng(const PngSpec& spec)
     return out;
 }
 
+// What EncodeJpeg changes from libjpeg's defaults beyond quality and progression.
+struct JpegLayout
+{
+    // Horizontal and vertical sampling factor of every component, in order;
+    // empty keeps the library's (2 x 2 luma and 1 x 1 chroma for colour).
+    std::vector<std::pair<int, int>> sampling;
+    // The scans in order; empty keeps the library's script.
+    std::vector<jpeg_scan_info> scans;
+    // Huffman tables made for the picture rather than the standard ones.
+    bool optimize = false;
+};
+
 // Samples interleaved per pixel: 1 (grey), 3 (RGB) or 4 (CMYK) components.
 inline std::vector<uint8_t> EncodeJpeg(const uint8_t* samples, int width, int height, int components, int quality,
-                                       bool progressive = false)
+                                       bool progressive = false, const JpegLayout& layout = {})
 {
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
@@ -86,6 +99,16 @@ inline std::vector<uint8_t> EncodeJpeg(const uint8_t* samples, int width, int he
     jpeg_set_quality(&info, quality, TRUE);
     if (progressive)
         jpeg_simple_progression(&info);
+    for (std::size_t c = 0; c < layout.sampling.size() && int(c) < info.num_components; ++c) {
+        info.comp_info[c].h_samp_factor = layout.sampling[c].first;
+        info.comp_info[c].v_samp_factor = layout.sampling[c].second;
+    }
+    if (!layout.scans.empty()) {
+        info.scan_info = layout.scans.data();
+        info.num_scans = int(layout.scans.size());
+    }
+    if (layout.optimize)
+        info.optimize_coding = TRUE;
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(samples + std::size_t(info.next_scanline) * width * components);
