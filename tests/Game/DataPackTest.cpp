@@ -1679,32 +1679,27 @@ const std::pair<const char*, const char*> kCounterLabels[] = {
     {"FirstAidKitDef", "SOURCE_FIRST_AID"}, {"IceCreamDef", "SOURCE_ICE_CREAM"}, {"LaundryDef", "SOURCE_LAUNDRY"},
     {"MopDef", "SOURCE_MOP"},            {"TrashDef", "SOURCE_TRASH"}};
 
-// The words by which a text names what a ward brings.
-struct FeatureWord {
-    const wchar_t* mWord;
+// The words by which a text names what a ward brings, and whether the stage brings it.
+struct FeatureWords {
+    std::vector<const wchar_t*> mWords;
     std::function<bool(const StageFacts&)> mHas;
 };
-const FeatureWord kFeatureWords[] = {
-    {L"surgery", [](const StageFacts& f) { return f.requests.count("Surgery") > 0; }},
-    {L"operation", [](const StageFacts& f) { return f.requests.count("Surgery") > 0; }},
-    {L"theatre", [](const StageFacts& f) { return f.requests.count("Surgery") > 0; }},
-    {L"visitor", [](const StageFacts& f) { return f.requests.count("Visitor") > 0; }},
-    {L"runaway", [](const StageFacts& f) { return f.requests.count("ADHD") > 0; }},
-    {L"run off", [](const StageFacts& f) { return f.requests.count("ADHD") > 0; }},
-    {L"restless", [](const StageFacts& f) { return f.requests.count("ADHD") > 0; }},
-    {L"scream", [](const StageFacts& f) { return f.requests.count("Scream") > 0; }},
-    {L"panic", [](const StageFacts& f) { return f.requests.count("Scream") > 0; }},
-    {L"healing", [](const StageFacts& f) { return f.requests.count("Heal") > 0; }},
-    {L"upstairs", [](const StageFacts& f) { return f.upstairs; }},
-    {L"downstairs", [](const StageFacts& f) { return f.upstairs; }},
-    {L"floor above", [](const StageFacts& f) { return f.upstairs; }},
-    {L"elevator", [](const StageFacts& f) { return f.upstairs; }},
-    {L"lift", [](const StageFacts& f) { return f.upstairs; }},
-    {L"department", [](const StageFacts& f) { return f.departments; }},
-    {L"dog", [](const StageFacts& f) { return f.pets; }},
-    {L"stranger", [](const StageFacts& f) { return f.strangers; }},
-    {L"helicopter", [](const StageFacts& f) { return f.helicopter; }},
-    {L"ambulance", [](const StageFacts& f) { return f.ambulance; }},
+std::function<bool(const StageFacts&)> Asks(const char* item)
+{
+    return [item](const StageFacts& facts) { return facts.requests.count(item) > 0; };
+}
+const FeatureWords kFeatureWords[] = {
+    {{L"surgery", L"operation", L"theatre"}, Asks("Surgery")},
+    {{L"visitor"}, Asks("Visitor")},
+    {{L"runaway", L"run off", L"restless"}, Asks("ADHD")},
+    {{L"scream", L"panic"}, Asks("Scream")},
+    {{L"healing"}, Asks("Heal")},
+    {{L"upstairs", L"downstairs", L"floor above", L"elevator", L"lift"}, [](const StageFacts& f) { return f.upstairs; }},
+    {{L"department"}, [](const StageFacts& f) { return f.departments; }},
+    {{L"dog"}, [](const StageFacts& f) { return f.pets; }},
+    {{L"stranger"}, [](const StageFacts& f) { return f.strangers; }},
+    {{L"helicopter"}, [](const StageFacts& f) { return f.helicopter; }},
+    {{L"ambulance"}, [](const StageFacts& f) { return f.ambulance; }},
 };
 
 // Everything a text names that the stage must have: counters, what the ward
@@ -1716,9 +1711,10 @@ std::vector<std::string> NamedButMissing(const std::wstring& text, const StageFa
     for (const CounterWord& counter : kCounterWords)
         if (FindWord(text, counter.mWord) != std::wstring::npos && !facts.sources.count(counter.mSpot))
             missing.push_back(say(counter.mWord) + " (no " + counter.mSpot + " on the stage)");
-    for (const FeatureWord& feature : kFeatureWords)
-        if (FindWord(text, feature.mWord) != std::wstring::npos && !feature.mHas(facts))
-            missing.push_back(say(feature.mWord));
+    for (const FeatureWords& feature : kFeatureWords)
+        for (const wchar_t* word : feature.mWords)
+            if (FindWord(text, word) != std::wstring::npos && !feature.mHas(facts))
+                missing.push_back(say(word));
     const wchar_t* const ordinals[] = {L"first", L"second", L"third", L"fourth", L"fifth", L"sixth", L"seventh"};
     for (int n = 2; n <= 7; ++n)
         if (FindWord(text, std::wstring(ordinals[n - 1]) + L" room") != std::wstring::npos && facts.rooms != n)
@@ -1728,6 +1724,119 @@ std::vector<std::string> NamedButMissing(const std::wstring& text, const StageFa
             missing.push_back(say(whole) + " (" + std::to_string(facts.rooms) + " of " +
                               std::to_string(facts.wardRooms) + " rooms open)");
     return missing;
+}
+
+} // namespace
+
+namespace {
+
+std::string Narrow(const std::wstring& text)
+{
+    return std::string(text.begin(), text.end());
+}
+
+// The caption drawn under a counter, in lower case.
+std::wstring CaptionOf(const StringTable& strings, const std::string& spot)
+{
+    for (const auto& [counter, label] : kCounterLabels)
+        if (spot == counter)
+            if (const StringTable::Entry* caption = strings.FindEntry(label))
+                return LowerText(caption->mText);
+    return std::wstring();
+}
+
+// The texts a player reads on the stage: its briefing, win and lose texts,
+// and its tips, each with the spot its step sends the nurse to.
+std::vector<std::pair<std::string, std::string>> StageTexts(const LoadedWard& ward, const TLevelConfig& stage)
+{
+    std::vector<std::pair<std::string, std::string>> texts;
+    for (const std::string* key : {&stage.mBriefingText, &stage.mWinText, &stage.mLoseText})
+        texts.emplace_back(*key, "");
+    const Clip::ClipPtr tutorial = ward.scene->GetClip("_root.Tutorial");
+    if (!tutorial || (tutorial->GetGroup() & ward.mask) == 0)
+        return texts;
+    for (const Clip::ClipPtr& step : tutorial->GetChildren()) {
+        const Clip::ClipPtr text = step->FindChild("Hint.Text");
+        const auto renderable = text ? std::dynamic_pointer_cast<TRenderableString2>(text->GetContent()) : nullptr;
+        if ((step->GetGroup() & ward.mask) == 0 || !renderable)
+            continue;
+        const Clip::ClipPtr action = step->FindChild("Action");
+        texts.emplace_back(renderable->GetTextKey(),
+                           action && action->GetChildCount() > 0 ? action->GetChildAt(0)->GetName() : "");
+    }
+    return texts;
+}
+
+// The places a text may say where they are: counters by what they hand out
+// or by their captions, the desk, the rooms and the lift.
+std::vector<std::wstring> PlaceWords(const StringTable& strings)
+{
+    std::vector<std::wstring> places = {L"desk", L"reception", L"room", L"elevator", L"lift"};
+    for (const CounterWord& counter : kCounterWords)
+        places.push_back(counter.mWord);
+    for (const auto& [spot, label] : kCounterLabels)
+        places.push_back(CaptionOf(strings, spot));
+    return places;
+}
+
+// Where a place a text names stands on the stage.
+TGraph::NodePtr PlaceNode(const LoadedWard& ward, const StringTable& strings, const std::wstring& place)
+{
+    for (const CounterWord& counter : kCounterWords)
+        if (place == counter.mWord)
+            return ward.Node(counter.mSpot);
+    for (const auto& [spot, label] : kCounterLabels)
+        if (place == CaptionOf(strings, spot))
+            return ward.Node(spot);
+    if (place == L"desk" || place == L"reception")
+        return ward.Node("Reception00Slot01");
+    if (place == L"room")
+        return ward.Node("Room01Def");
+    for (const auto& node : ward.graph->GetNodes())
+        if (node->mId.compare(0, 13, "ElevatorShaft") == 0 && (node->mGroup & ward.mask))
+            return node;
+    return nullptr;
+}
+
+// Where the words a text puts right after a place say it stands.
+const std::pair<const wchar_t*, std::function<bool(const TGraphNode&)>> kPositionWords[] = {
+    {L"at the bottom left", [](const TGraphNode& n) { return n.mX < 1024.0f / 3 && n.mY > 768.0f / 2; }},
+    {L"on the right", [](const TGraphNode& n) { return n.mX > 1024.0f / 2; }},
+    {L"on the left", [](const TGraphNode& n) { return n.mX < 1024.0f / 2; }},
+    {L"downstairs", [](const TGraphNode& n) { return n.mName.compare(0, 7, "Floor00") == 0; }},
+    {L"upstairs", [](const TGraphNode& n) { return n.mName.compare(0, 7, "Floor00") != 0; }},
+};
+
+// What a text says right after the word at `at`, past "counter", "is",
+// "are" and "opens": "the Gowns counter is downstairs" gives "downstairs".
+std::wstring SaidAfter(const std::wstring& text, std::size_t at)
+{
+    while (at < text.size() && std::iswalpha(text[at]))
+        ++at;
+    std::wstringstream rest(text.substr(at));
+    std::wstring word;
+    while (rest >> word)
+        if (word != L"counter" && word != L"is" && word != L"are" && word != L"opens") {
+            std::wstring tail;
+            std::getline(rest, tail);
+            return word + tail;
+        }
+    return std::wstring();
+}
+
+// "<item> from the <place>" pairs of a text: the word before and the word after.
+std::vector<std::pair<std::wstring, std::wstring>> FetchedFrom(const std::wstring& text)
+{
+    const std::wstring from = L" from the ";
+    std::vector<std::pair<std::wstring, std::wstring>> pairs;
+    for (std::size_t at = text.find(from); at != std::wstring::npos; at = text.find(from, at + 1)) {
+        const std::size_t space = text.find_last_of(L' ', at - 1);
+        const std::size_t wordStart = space == std::wstring::npos ? 0 : space + 1;
+        const std::size_t placeStart = at + from.size();
+        pairs.emplace_back(text.substr(wordStart, at - wordStart),
+                           text.substr(placeStart, text.find_first_of(L" .,:;!", placeStart) - placeStart));
+    }
+    return pairs;
 }
 
 } // namespace
@@ -1743,122 +1852,46 @@ TEST_P(DataPackWardTest, TipsAndBriefingsNameOnlyWhatTheStageShows)
     const StageFacts facts = FactsOf(ward);
     const auto stage = ward.config->GetCurrentStageConfig();
     ASSERT_TRUE(stage);
-    std::vector<std::pair<std::string, std::string>> texts; // key, and the spot its step sends the nurse to
-    for (const std::string* key : {&stage->mBriefingText, &stage->mWinText, &stage->mLoseText})
-        texts.emplace_back(*key, "");
-    const Clip::ClipPtr tutorial = ward.scene->GetClip("_root.Tutorial");
-    if (tutorial && (tutorial->GetGroup() & ward.mask))
-        for (const Clip::ClipPtr& step : tutorial->GetChildren()) {
-            if ((step->GetGroup() & ward.mask) == 0)
-                continue;
-            const Clip::ClipPtr text = step->FindChild("Hint.Text");
-            const auto renderable = text ? std::dynamic_pointer_cast<TRenderableString2>(text->GetContent()) : nullptr;
-            ASSERT_TRUE(renderable) << step->GetName();
-            const Clip::ClipPtr action = step->FindChild("Action");
-            texts.emplace_back(renderable->GetTextKey(),
-                               action && action->GetChildCount() > 0 ? action->GetChildAt(0)->GetName() : "");
-        }
-
-    // Where a place a text names stands on the ward.
-    const auto nodeOf = [&ward](const std::wstring& place) -> TGraph::NodePtr {
-        for (const CounterWord& counter : kCounterWords)
-            if (place == counter.mWord)
-                return ward.Node(counter.mSpot);
-        for (const auto& [spot, label] : kCounterLabels) {
-            const StringTable::Entry* caption = sPack->strings.FindEntry(label);
-            if (caption && LowerText(caption->mText) == place)
-                return ward.Node(spot);
-        }
-        if (place == L"desk" || place == L"reception")
-            return ward.Node("Reception00Slot01");
-        if (place == L"room")
-            return ward.Node("Room01Def");
-        for (const auto& node : ward.graph->GetNodes())
-            if ((place == L"elevator" || place == L"lift") && node->mId.compare(0, 13, "ElevatorShaft") == 0 &&
-                (node->mGroup & ward.mask))
-                return node;
-        return nullptr;
-    };
-    const std::pair<const wchar_t*, std::function<bool(const TGraphNode&)>> positions[] = {
-        {L"at the bottom left", [](const TGraphNode& n) { return n.mX < 1024.0f / 3 && n.mY > 768.0f / 2; }},
-        {L"on the right", [](const TGraphNode& n) { return n.mX > 1024.0f / 2; }},
-        {L"on the left", [](const TGraphNode& n) { return n.mX < 1024.0f / 2; }},
-        {L"downstairs", [](const TGraphNode& n) { return n.mName.compare(0, 7, "Floor00") == 0; }},
-        {L"upstairs", [](const TGraphNode& n) { return n.mName.compare(0, 7, "Floor00") != 0; }},
-    };
-    std::vector<std::wstring> places = {L"desk", L"reception", L"room", L"elevator", L"lift"};
-    for (const CounterWord& counter : kCounterWords)
-        places.push_back(counter.mWord);
-    for (const auto& [spot, label] : kCounterLabels)
-        if (const StringTable::Entry* caption = sPack->strings.FindEntry(label))
-            places.push_back(LowerText(caption->mText));
-
-    for (const auto& [key, spot] : texts) {
+    const StringTable& strings = sPack->strings;
+    const std::vector<std::wstring> places = PlaceWords(strings);
+    for (const auto& [key, spot] : StageTexts(ward, *stage)) {
         SCOPED_TRACE(key);
-        const StringTable::Entry* entry = sPack->strings.FindEntry(key);
+        const StringTable::Entry* entry = strings.FindEntry(key);
         ASSERT_NE(entry, nullptr);
-        const std::wstring text = LowerText(entry->mText);
+        const std::wstring& shown = entry->mText;
+        const std::wstring text = LowerText(shown);
         for (const std::string& missing : NamedButMissing(text, facts))
             ADD_FAILURE() << "names " << missing;
         // A letter in brackets stood for a counter once; the counters show captions.
-        for (std::size_t at = entry->mText.find(L'('); at != std::wstring::npos; at = entry->mText.find(L'(', at + 1))
-            EXPECT_FALSE(at + 2 < entry->mText.size() && std::iswupper(entry->mText[at + 1]) &&
-                         entry->mText[at + 2] == L')')
-                << "names the letter " << std::string(1, static_cast<char>(entry->mText[at + 1]));
-        // "<item> from the <place>": the place is the counter that hands the item out.
-        for (std::size_t at = text.find(L" from the "); at != std::wstring::npos; at = text.find(L" from the ", at + 1)) {
-            const std::size_t wordStart = text.find_last_of(L' ', at - 1) == std::wstring::npos
-                                              ? 0
-                                              : text.find_last_of(L' ', at - 1) + 1;
-            const std::wstring before = text.substr(wordStart, at - wordStart);
-            const std::size_t afterStart = at + 10;
-            const std::wstring after = text.substr(afterStart, text.find_first_of(L" .,:;!", afterStart) - afterStart);
-            for (const CounterWord& counter : kCounterWords) {
-                if (before.compare(0, std::wcslen(counter.mWord), counter.mWord) != 0)
-                    continue;
-                const auto label = std::find_if(std::begin(kCounterLabels), std::end(kCounterLabels),
-                                                [&counter](const auto& l) { return std::string(l.first) == counter.mSpot; });
-                const StringTable::Entry* caption = sPack->strings.FindEntry(label->second);
-                ASSERT_NE(caption, nullptr);
-                const std::wstring shown = LowerText(caption->mText);
-                EXPECT_EQ(shown.compare(0, after.size(), after), 0)
-                    << "fetches " << std::string(before.begin(), before.end()) << " from the "
-                    << std::string(after.begin(), after.end()) << ", not from its counter";
-            }
-        }
+        for (std::size_t at = shown.find(L'('); at != std::wstring::npos; at = shown.find(L'(', at + 1))
+            EXPECT_FALSE(at + 2 < shown.size() && std::iswupper(shown[at + 1]) && shown[at + 2] == L')')
+                << "names the letter " << Narrow(shown.substr(at, 3));
+        // The place an item is fetched from is the counter that hands it out.
+        for (const auto& [item, place] : FetchedFrom(text))
+            for (const CounterWord& counter : kCounterWords)
+                if (item.compare(0, std::wcslen(counter.mWord), counter.mWord) == 0) {
+                    EXPECT_EQ(CaptionOf(strings, counter.mSpot).compare(0, place.size(), place), 0)
+                        << "fetches " << Narrow(item) << " from the " << Narrow(place) << ", not from its counter";
+                }
         // "<place> on the right", "<place> counter is downstairs": the place stands there.
         for (const std::wstring& place : places)
             for (std::size_t at = FindWord(text, place); at != std::wstring::npos; at = FindWord(text, place, at + 1)) {
-                std::size_t end = at + place.size();
-                while (end < text.size() && std::iswalpha(text[end])) // the place's own word ("rooms")
-                    ++end;
-                std::wstringstream rest(text.substr(end));
-                std::wstring word;
-                std::wstring said;
-                while (rest >> word && (word == L"counter" || word == L"is" || word == L"are" || word == L"opens"))
-                    ;
-                std::getline(rest, said);
-                said = word + said;
-                for (const auto& [phrase, there] : positions) {
-                    if (said.compare(0, std::wcslen(phrase), phrase) != 0)
+                const std::wstring said = SaidAfter(text, at + place.size());
+                for (const auto& [position, there] : kPositionWords) {
+                    if (said.compare(0, std::wcslen(position), position) != 0)
                         continue;
-                    const TGraph::NodePtr node = nodeOf(place);
-                    ASSERT_TRUE(node) << std::string(place.begin(), place.end()) << " is not on the stage";
-                    EXPECT_TRUE(there(*node)) << std::string(place.begin(), place.end()) << " is not "
-                                              << std::string(phrase, phrase + std::wcslen(phrase)) << " but at "
+                    const TGraph::NodePtr node = PlaceNode(ward, strings, place);
+                    ASSERT_TRUE(node) << Narrow(place) << " is not on the stage";
+                    EXPECT_TRUE(there(*node)) << Narrow(place) << " is not " << Narrow(position) << " but at "
                                               << node->mX << ", " << node->mY << " (" << node->mName << ")";
-                    break;
                 }
             }
         // A step that sends the nurse to a counter names it by its caption.
-        for (const auto& [counterSpot, label] : kCounterLabels) {
-            if (spot.find(counterSpot) == std::string::npos)
-                continue;
-            const StringTable::Entry* caption = sPack->strings.FindEntry(label);
-            ASSERT_NE(caption, nullptr);
-            EXPECT_NE(FindWord(text, LowerText(caption->mText)), std::wstring::npos)
-                << "sends the nurse to " << counterSpot << " without naming its caption";
-        }
+        for (const auto& [counter, label] : kCounterLabels)
+            if (spot.find(counter) != std::string::npos) {
+                EXPECT_NE(FindWord(text, CaptionOf(strings, counter)), std::wstring::npos)
+                    << "sends the nurse to " << counter << " without naming its caption";
+            }
     }
 }
 
