@@ -117,8 +117,19 @@ inline constexpr ImageAsset kImages[] = {
     {"images/loading/bar_fill.png", 420, 26, Shape::Box, kAccent, kAccentDark, 13, Mark::None},
     {"particles/spark.png", 32, 32, Shape::Glow, 0xFFFFFFFF, 0, 0, Mark::None},
     {"icon/icon.ico", 64, 64, Shape::Emblem, 0xFFEAF7F4, kTeal, 0, Mark::None},
-    {"images/cutscene/day.png", 1024, 768, Shape::Emblem, 0xFFFFF6DC, kAccentLight, 0, Mark::None},
-    {"images/cutscene/night.png", 1024, 768, Shape::Emblem, 0xFFBFD7EA, kInk, 0, Mark::None},
+    // The story between stages: a full-screen picture a story, fitting its
+    // captions, which stand on the plain floor of its lower third.
+    Vector("images/cutscene/story_00_00.png", 1024, 768),
+    Vector("images/cutscene/story_00_01.png", 1024, 768),
+    Vector("images/cutscene/story_00_02.png", 1024, 768),
+    Vector("images/cutscene/story_00_03.png", 1024, 768),
+    Vector("images/cutscene/story_00_04.png", 1024, 768),
+    Vector("images/cutscene/story_00_05.png", 1024, 768),
+    Vector("images/cutscene/story_00_06.png", 1024, 768),
+    Vector("images/cutscene/story_00_07.png", 1024, 768),
+    Vector("images/cutscene/story_00_08.png", 1024, 768),
+    Vector("images/cutscene/story_00_09.png", 1024, 768),
+    Vector("images/cutscene/story_04_09.png", 1024, 768),
     // The ward. Characters are 48 x 96 per cel, feet at the bottom edge; the
     // nurse wears the menus' teal and a cap with a cross, the paramedics the
     // accent colour; patients' gowns are white and tinted per patient by the level.

@@ -14,7 +14,7 @@ const char kCurrentLevelKey[] = "CurrentLevel";
 const char kCurrentStageKey[] = "CurrentStage";
 const char kPointCountKey[] = "PointCount";
 
-// Level keys have two digits; a larger stored level adds no more point keys.
+// Level keys have two digits: the point counts of levels 0 to 99.
 const int kLastSummedLevel = 99;
 
 } // namespace
@@ -129,9 +129,11 @@ int TProfileInfo::GetPointCount()
         return mPointCount;
     }
     // Career points only: the endless keys hold a separate, restartable count.
-    const int lastLevel = std::min(GetCurrentLevel(), kLastSummedLevel);
+    // Every level's count is summed, not only those up to the level reached:
+    // that level is -1 until the first ward is finished, and a nurse still on
+    // it has earned points all the same.
     long long total = 0;
-    for (int level = 0; level <= lastLevel; ++level)
+    for (int level = 0; level <= kLastSummedLevel; ++level)
         total += profile->GetInt(TGameProfile::LevelPointsKey(level, false), 0);
     mPointCount = static_cast<int>(std::clamp<long long>(total, INT_MIN, INT_MAX));
     return mPointCount;

@@ -29,8 +29,8 @@ public:
     std::int64_t GetLastSaveTime();
     std::int64_t GetPlayingTime();
     // The level and stage reached (-1 before any progress) and the career points
-    // of the levels up to the level reached. Profiles that carry the summary keys
-    // "CurrentLevel", "CurrentStage" and "PointCount" are shown by those.
+    // of every level (the endless counts left out). Profiles that carry the
+    // summary keys "CurrentLevel", "CurrentStage" and "PointCount" are shown by those.
     int GetCurrentLevel();
     int GetCurrentStage();
     int GetPointCount();

@@ -310,15 +310,18 @@ TEST_F(ProfileList, SummariesShowTheProgressReached)
         int points;
     } cases[] = {
         {{}, -1, -1, 0},
+        // Career points are those of every level; the endless counts are not.
         {{{"Level", L"2"}, {"Level2Stage", L"1"}, {"Level_00.PointCount", L"100"}, {"Level_02.PointCount", L"50"},
           {"Level_03.PointCount", L"999"}, {"Level_01.Endless.PointCount", L"999"}},
-         2, 1, 150},
+         2, 1, 1149},
+        // A nurse still on the first ward has no "Level" yet, and her points count.
+        {{{"Level0Stage", L"4"}, {"Level_00.PointCount", L"9200"}, {"Level_00.Endless.PointCount", L"300"}}, -1, -1, 9200},
         {{{"Level", L"0"}}, 0, 0, 0},
         {{{"CurrentLevel", L"4"}, {"CurrentStage", L"2"}, {"PointCount", L"321"}, {"Level", L"1"}}, 4, 2, 321},
         // A level's count beyond any a player reaches is held at the bound of a count.
         {{{"Level", L"2000000000"}, {"Level_99.PointCount", L"2147483647"}, {"Level_00.PointCount", L"5"}},
          2000000000, 0, TGameProfile::kMaxCount + 5},
-        {{{"Level", L"x"}, {"Level_00.PointCount", L"5"}}, -1, -1, 0},
+        {{{"Level", L"x"}, {"Level_00.PointCount", L"5"}}, -1, -1, 5},
     };
     for (int slot = 0; slot < static_cast<int>(std::size(cases)); ++slot) {
         Values values = cases[slot].values;

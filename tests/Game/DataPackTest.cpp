@@ -60,8 +60,11 @@
 #include <cstring>
 #include <cwctype>
 #include <fstream>
+#include <cwchar>
 #include <functional>
+#include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -328,13 +331,17 @@ TEST_F(DataPackTest, TextsTheCodeLooksUpExist)
 
 // A delivery's floating score names what was delivered, never another
 // counter: medicine from the pharmacy scored as "First aid", the first-aid
-// counter's own name.
+// counter's own name, or a gown as "Fresh sheets".
 TEST_F(DataPackTest, DeliveryScoresNameWhatWasDelivered)
 {
-    const std::pair<const char*, const char*> deliveries[] = {{"POINT_CHART", "SOURCE_CHART"},
-                                                               {"POINT_MEDKIT", "SOURCE_PHARMACY"},
-                                                               {"POINT_SYRINGE", "SOURCE_SYRINGE"},
-                                                               {"POINT_SHEETS", "SOURCE_CLOTHES"}};
+    const struct {
+        const char* score;
+        const char* own;
+        const wchar_t* item; // what the patient asked for
+    } deliveries[] = {{"POINT_CHART", "SOURCE_CHART", L"chart"},
+                      {"POINT_MEDKIT", "SOURCE_PHARMACY", L"medicine"},
+                      {"POINT_SYRINGE", "SOURCE_SYRINGE", L"injection"},
+                      {"POINT_SHEETS", "SOURCE_CLOTHES", L"gown"}};
     const char* const counters[] = {"SOURCE_CHART",    "SOURCE_PHARMACY", "SOURCE_SYRINGE", "SOURCE_CLOTHES",
                                     "SOURCE_FLOWERS",  "SOURCE_PILLS",    "SOURCE_FIRST_AID", "SOURCE_ICE_CREAM",
                                     "SOURCE_TRASH",    "SOURCE_LAUNDRY",  "SOURCE_MOP"};
@@ -342,9 +349,10 @@ TEST_F(DataPackTest, DeliveryScoresNameWhatWasDelivered)
         std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return std::towlower(c); });
         return text;
     };
-    for (const auto& [score, own] : deliveries) {
+    for (const auto& [score, own, item] : deliveries) {
         const StringTable::Entry* line = sPack->strings.FindEntry(score);
         ASSERT_NE(line, nullptr) << score;
+        EXPECT_NE(lower(line->mText).find(item), std::wstring::npos) << score << " does not name what was delivered";
         for (const char* counter : counters) {
             const StringTable::Entry* label = sPack->strings.FindEntry(counter);
             ASSERT_NE(label, nullptr) << counter;
@@ -352,6 +360,19 @@ TEST_F(DataPackTest, DeliveryScoresNameWhatWasDelivered)
                 << score << " names the counter " << counter;
         }
     }
+}
+
+// A patient who runs out of patience walks out: the line over her as she goes
+// and the summary's count of them name the same thing ("Patient walked out",
+// "Patients walked out").
+TEST_F(DataPackTest, SummaryCountsPatientsLostByTheWordsShownAsTheyGo)
+{
+    const StringTable::Entry* line = sPack->strings.FindEntry("POINT_PATIENT_MOVED");
+    const StringTable::Entry* count = sPack->strings.FindEntry("SUMMARY_MOVED");
+    ASSERT_TRUE(line && count);
+    const std::wstring patient = L"Patient";
+    ASSERT_EQ(line->mText.compare(0, patient.size(), patient), 0) << "the line begins with the one who left";
+    EXPECT_EQ(count->mText, L"Patients" + line->mText.substr(patient.size()));
 }
 
 // A won shift's summary says the stage's win text whatever else happened: a
@@ -918,22 +939,26 @@ bool ExpectSpecialRequestWorks(const LoadedWard& ward, const std::string& item)
 }
 
 class DataPackWardTest : public DataPackTest, public ::testing::WithParamInterface<WardStageCase> {
-protected:
-    LoadedWard Load()
+public:
+    // The ward's scene and records for one stage, as the level screen loads them.
+    static LoadedWard LoadStage(const WardStageCase& stage)
     {
         EXPECT_TRUE(Manager().LoadGroupNow("CommonGame")) << Manager().GetErrorText();
-        EXPECT_TRUE(Manager().LoadGroupNow(GetParam().mLevel)) << Manager().GetErrorText();
+        EXPECT_TRUE(Manager().LoadGroupNow(stage.mLevel)) << Manager().GetErrorText();
         LoadedWard ward;
-        ward.mask = GetParam().mMask;
+        ward.mask = stage.mMask;
         ward.scene = Scene::Create();
         ward.scene->SetParticleManager(std::make_shared<KPE::kpeParticleManager>());
         ward.scene->SetLayerMask(ward.mask);
-        EXPECT_TRUE(ward.scene->Load("properties\\level\\" + GetParam().mLevel + ".xml")) << ward.scene->GetLastError();
-        ward.config = LevelConfigFixtures::LoadConfig<TInfirmaryConfig>(ward.scene, std::atoi(GetParam().mLevel.c_str() + 6), GetParam().mStage,
-                                                                         GetParam().mStage == 10);
+        EXPECT_TRUE(ward.scene->Load("properties\\level\\" + stage.mLevel + ".xml")) << ward.scene->GetLastError();
+        ward.config = LevelConfigFixtures::LoadConfig<TInfirmaryConfig>(ward.scene, std::atoi(stage.mLevel.c_str() + 6),
+                                                                         stage.mStage, stage.mStage == 10);
         ward.graph = GetFirstGraph(ward.scene);
         return ward;
     }
+
+protected:
+    LoadedWard Load() { return LoadStage(GetParam()); }
 };
 
 TEST_P(DataPackWardTest, StageRecordSchedulesKnownPatientsWithTheirLooks)
@@ -1545,5 +1570,368 @@ TEST_F(DataPackTest, ClinicSellsEveryItemItShowsWithItsGradesPricesAndTexts)
             record->mSection->GetString(image, id, "");
             EXPECT_TRUE(Manager().GetImage(id)) << image << " " << id;
         }
+    }
+}
+
+// ---- texts against the stages they speak of ----------------------------------
+
+namespace {
+
+// What a player meets on one stage, for the texts that speak of it.
+struct StageFacts {
+    std::set<std::string> sources;  // the counters on the stage, by spot
+    std::set<std::string> requests; // what the stage's patients ask for
+    int rooms = 0;                  // rooms open on the stage
+    int wardRooms = 0;              // rooms of the ward on any stage
+    bool upstairs = false;          // the ward has a floor above the ground floor
+    bool departments = false;
+    bool pets = false;
+    bool strangers = false;
+    bool helicopter = false;
+    bool ambulance = false;
+};
+
+bool OnLayer(const std::string& group, std::uint32_t mask)
+{
+    int groupMask = -1;
+    if (!group.empty())
+        ParseGroupMask(group, groupMask, -1);
+    return (static_cast<std::uint32_t>(groupMask) & mask) != 0;
+}
+
+bool ClipOnStage(const LoadedWard& ward, const std::string& path)
+{
+    const Clip::ClipPtr clip = ward.scene->GetClip(path);
+    return clip && (clip->GetGroup() & ward.mask) != 0;
+}
+
+StageFacts FactsOf(const LoadedWard& ward)
+{
+    StageFacts facts;
+    for (const auto& [item, spot] : kSpotOfItem) {
+        const auto source = ward.scene->GetVariable(spot);
+        std::string group;
+        if (source && source->mFields && (source->GetString("group", group, ""), OnLayer(group, ward.mask)))
+            facts.sources.insert(spot);
+    }
+    if (const auto stage = ward.config->GetCurrentStageConfig())
+        for (const std::string& name : stage->mCustomerNames) {
+            const auto patient =
+                std::dynamic_pointer_cast<TInfirmaryPatientConfig>(ward.config->FindCustomerConfig(name));
+            if (!patient)
+                continue;
+            facts.pets = facts.pets || !patient->mPetTemplate.empty();
+            for (const TRequestConfig& request : patient->mRequests)
+                if (const TInfirmaryItemType* type = FindItemTypeById(request.mRequestId))
+                    facts.requests.insert(type->mName);
+        }
+    for (const auto& [key, record] : ward.config->GetRoomMap()) {
+        const auto room = std::dynamic_pointer_cast<TInfirmaryRoomConfig>(record);
+        if (!room || key.compare(0, 4, "Room") != 0)
+            continue;
+        ++facts.wardRooms;
+        facts.rooms += (static_cast<std::uint32_t>(room->mGroupMask) & ward.mask) != 0 ? 1 : 0;
+    }
+    for (const auto& node : ward.graph->GetNodes())
+        facts.upstairs = facts.upstairs || node->mName.compare(0, 7, "Floor00") != 0;
+    for (const auto& [key, record] : ward.config->GetRecordMap())
+        facts.departments = facts.departments || std::dynamic_pointer_cast<TInfirmaryDepartmentConfig>(record);
+    if (const Clip::ClipPtr characters = ward.scene->GetClip("_root.Characters"))
+        for (const Clip::ClipPtr& child : characters->GetChildren())
+            facts.strangers =
+                facts.strangers || (child->GetName().compare(0, 8, "Intruder") == 0 && (child->GetGroup() & ward.mask));
+    facts.helicopter = ClipOnStage(ward, "_root.Helicopter");
+    facts.ambulance = ClipOnStage(ward, "_root.Ambulance");
+    return facts;
+}
+
+std::wstring LowerText(std::wstring text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](wchar_t c) { return std::towlower(c); });
+    return text;
+}
+
+// Where `word` begins a word of `text` (both lower case), from `from` on.
+std::size_t FindWord(const std::wstring& text, const std::wstring& word, std::size_t from = 0)
+{
+    for (std::size_t at = text.find(word, from); at != std::wstring::npos; at = text.find(word, at + 1))
+        if (at == 0 || !std::iswalpha(text[at - 1]))
+            return at;
+    return std::wstring::npos;
+}
+
+// The words by which a text names a counter or what it hands out.
+struct CounterWord {
+    const wchar_t* mWord;
+    const char* mSpot;
+};
+const CounterWord kCounterWords[] = {
+    {L"chart", "ChartDef"},          {L"pharmacy", "PharmacyDef"}, {L"medicine", "PharmacyDef"},
+    {L"injection", "SyringeDef"},    {L"gown", "ClothesDef"},      {L"flower", "FlowerBasketDef"},
+    {L"pill", "PillsDef"},           {L"first aid", "FirstAidKitDef"}, {L"ice cream", "IceCreamDef"},
+    {L"laundry", "LaundryDef"},      {L"mop", "MopDef"},           {L"puddle", "MopDef"},
+    {L"trash", "TrashDef"}};
+
+// The caption each counter shows under it.
+const std::pair<const char*, const char*> kCounterLabels[] = {
+    {"ChartDef", "SOURCE_CHART"},        {"PharmacyDef", "SOURCE_PHARMACY"}, {"SyringeDef", "SOURCE_SYRINGE"},
+    {"ClothesDef", "SOURCE_CLOTHES"},    {"FlowerBasketDef", "SOURCE_FLOWERS"}, {"PillsDef", "SOURCE_PILLS"},
+    {"FirstAidKitDef", "SOURCE_FIRST_AID"}, {"IceCreamDef", "SOURCE_ICE_CREAM"}, {"LaundryDef", "SOURCE_LAUNDRY"},
+    {"MopDef", "SOURCE_MOP"},            {"TrashDef", "SOURCE_TRASH"}};
+
+// The words by which a text names what a ward brings, and whether the stage brings it.
+struct FeatureWords {
+    std::vector<const wchar_t*> mWords;
+    std::function<bool(const StageFacts&)> mHas;
+};
+std::function<bool(const StageFacts&)> Asks(const char* item)
+{
+    return [item](const StageFacts& facts) { return facts.requests.count(item) > 0; };
+}
+const FeatureWords kFeatureWords[] = {
+    {{L"surgery", L"operation", L"theatre"}, Asks("Surgery")},
+    {{L"visitor"}, Asks("Visitor")},
+    {{L"runaway", L"run off", L"restless"}, Asks("ADHD")},
+    {{L"scream", L"panic"}, Asks("Scream")},
+    {{L"healing"}, Asks("Heal")},
+    {{L"upstairs", L"downstairs", L"floor above", L"elevator", L"lift"}, [](const StageFacts& f) { return f.upstairs; }},
+    {{L"department"}, [](const StageFacts& f) { return f.departments; }},
+    {{L"dog"}, [](const StageFacts& f) { return f.pets; }},
+    {{L"stranger"}, [](const StageFacts& f) { return f.strangers; }},
+    {{L"helicopter"}, [](const StageFacts& f) { return f.helicopter; }},
+    {{L"ambulance"}, [](const StageFacts& f) { return f.ambulance; }},
+};
+
+// Everything a text names that the stage must have: counters, what the ward
+// brings, and how many rooms are open. Returns what it names that the stage lacks.
+std::vector<std::string> NamedButMissing(const std::wstring& text, const StageFacts& facts)
+{
+    std::vector<std::string> missing;
+    const auto say = [](const std::wstring& word) { return std::string(word.begin(), word.end()); };
+    for (const CounterWord& counter : kCounterWords)
+        if (FindWord(text, counter.mWord) != std::wstring::npos && !facts.sources.count(counter.mSpot))
+            missing.push_back(say(counter.mWord) + " (no " + counter.mSpot + " on the stage)");
+    for (const FeatureWords& feature : kFeatureWords)
+        for (const wchar_t* word : feature.mWords)
+            if (FindWord(text, word) != std::wstring::npos && !feature.mHas(facts))
+                missing.push_back(say(word));
+    const wchar_t* const ordinals[] = {L"first", L"second", L"third", L"fourth", L"fifth", L"sixth", L"seventh"};
+    for (int n = 2; n <= 7; ++n)
+        if (FindWord(text, std::wstring(ordinals[n - 1]) + L" room") != std::wstring::npos && facts.rooms != n)
+            missing.push_back(say(ordinals[n - 1]) + " room (" + std::to_string(facts.rooms) + " rooms open)");
+    for (const wchar_t* whole : {L"whole ward is open", L"every room is open"})
+        if (text.find(whole) != std::wstring::npos && facts.rooms != facts.wardRooms)
+            missing.push_back(say(whole) + " (" + std::to_string(facts.rooms) + " of " +
+                              std::to_string(facts.wardRooms) + " rooms open)");
+    return missing;
+}
+
+} // namespace
+
+namespace {
+
+std::string Narrow(const std::wstring& text)
+{
+    return std::string(text.begin(), text.end());
+}
+
+// The caption drawn under a counter, in lower case.
+std::wstring CaptionOf(const StringTable& strings, const std::string& spot)
+{
+    for (const auto& [counter, label] : kCounterLabels)
+        if (spot == counter)
+            if (const StringTable::Entry* caption = strings.FindEntry(label))
+                return LowerText(caption->mText);
+    return std::wstring();
+}
+
+// The texts a player reads on the stage: its briefing, win and lose texts,
+// and its tips, each with the spot its step sends the nurse to.
+std::vector<std::pair<std::string, std::string>> StageTexts(const LoadedWard& ward, const TLevelConfig& stage)
+{
+    std::vector<std::pair<std::string, std::string>> texts;
+    for (const std::string* key : {&stage.mBriefingText, &stage.mWinText, &stage.mLoseText})
+        texts.emplace_back(*key, "");
+    const Clip::ClipPtr tutorial = ward.scene->GetClip("_root.Tutorial");
+    if (!tutorial || (tutorial->GetGroup() & ward.mask) == 0)
+        return texts;
+    for (const Clip::ClipPtr& step : tutorial->GetChildren()) {
+        const Clip::ClipPtr text = step->FindChild("Hint.Text");
+        const auto renderable = text ? std::dynamic_pointer_cast<TRenderableString2>(text->GetContent()) : nullptr;
+        if ((step->GetGroup() & ward.mask) == 0 || !renderable)
+            continue;
+        const Clip::ClipPtr action = step->FindChild("Action");
+        texts.emplace_back(renderable->GetTextKey(),
+                           action && action->GetChildCount() > 0 ? action->GetChildAt(0)->GetName() : "");
+    }
+    return texts;
+}
+
+// The places a text may say where they are: counters by what they hand out
+// or by their captions, the desk, the rooms and the lift.
+std::vector<std::wstring> PlaceWords(const StringTable& strings)
+{
+    std::vector<std::wstring> places = {L"desk", L"reception", L"room", L"elevator", L"lift"};
+    for (const CounterWord& counter : kCounterWords)
+        places.push_back(counter.mWord);
+    for (const auto& [spot, label] : kCounterLabels)
+        places.push_back(CaptionOf(strings, spot));
+    return places;
+}
+
+// Where a place a text names stands on the stage.
+TGraph::NodePtr PlaceNode(const LoadedWard& ward, const StringTable& strings, const std::wstring& place)
+{
+    for (const CounterWord& counter : kCounterWords)
+        if (place == counter.mWord)
+            return ward.Node(counter.mSpot);
+    for (const auto& [spot, label] : kCounterLabels)
+        if (place == CaptionOf(strings, spot))
+            return ward.Node(spot);
+    if (place == L"desk" || place == L"reception")
+        return ward.Node("Reception00Slot01");
+    if (place == L"room")
+        return ward.Node("Room01Def");
+    for (const auto& node : ward.graph->GetNodes())
+        if (node->mId.compare(0, 13, "ElevatorShaft") == 0 && (node->mGroup & ward.mask))
+            return node;
+    return nullptr;
+}
+
+// Where the words a text puts right after a place say it stands.
+const std::pair<const wchar_t*, std::function<bool(const TGraphNode&)>> kPositionWords[] = {
+    {L"at the bottom left", [](const TGraphNode& n) { return n.mX < 1024.0f / 3 && n.mY > 768.0f / 2; }},
+    {L"on the right", [](const TGraphNode& n) { return n.mX > 1024.0f / 2; }},
+    {L"on the left", [](const TGraphNode& n) { return n.mX < 1024.0f / 2; }},
+    {L"downstairs", [](const TGraphNode& n) { return n.mName.compare(0, 7, "Floor00") == 0; }},
+    {L"upstairs", [](const TGraphNode& n) { return n.mName.compare(0, 7, "Floor00") != 0; }},
+};
+
+// What a text says right after the word at `at`, past "counter", "is",
+// "are" and "opens": "the Gowns counter is downstairs" gives "downstairs".
+std::wstring SaidAfter(const std::wstring& text, std::size_t at)
+{
+    while (at < text.size() && std::iswalpha(text[at]))
+        ++at;
+    std::wstringstream rest(text.substr(at));
+    std::wstring word;
+    while (rest >> word)
+        if (word != L"counter" && word != L"is" && word != L"are" && word != L"opens") {
+            std::wstring tail;
+            std::getline(rest, tail);
+            return word + tail;
+        }
+    return std::wstring();
+}
+
+// "<item> from the <place>" pairs of a text: the word before and the word after.
+std::vector<std::pair<std::wstring, std::wstring>> FetchedFrom(const std::wstring& text)
+{
+    const std::wstring from = L" from the ";
+    std::vector<std::pair<std::wstring, std::wstring>> pairs;
+    for (std::size_t at = text.find(from); at != std::wstring::npos; at = text.find(from, at + 1)) {
+        const std::size_t space = text.find_last_of(L' ', at - 1);
+        const std::size_t wordStart = space == std::wstring::npos ? 0 : space + 1;
+        const std::size_t placeStart = at + from.size();
+        pairs.emplace_back(text.substr(wordStart, at - wordStart),
+                           text.substr(placeStart, text.find_first_of(L" .,:;!", placeStart) - placeStart));
+    }
+    return pairs;
+}
+
+} // namespace
+
+// The first shift's tips, every briefing and every stage's closing texts name
+// only counters and places that the stage shows, by the captions drawn under
+// the counters, where they are; a tip that sends the nurse to a counter names
+// it by its caption, and nothing names a letter the ward does not draw.
+TEST_P(DataPackWardTest, TipsAndBriefingsNameOnlyWhatTheStageShows)
+{
+    const LoadedWard ward = Load();
+    ASSERT_TRUE(ward.graph);
+    const StageFacts facts = FactsOf(ward);
+    const auto stage = ward.config->GetCurrentStageConfig();
+    ASSERT_TRUE(stage);
+    const StringTable& strings = sPack->strings;
+    const std::vector<std::wstring> places = PlaceWords(strings);
+    for (const auto& [key, spot] : StageTexts(ward, *stage)) {
+        SCOPED_TRACE(key);
+        const StringTable::Entry* entry = strings.FindEntry(key);
+        ASSERT_NE(entry, nullptr);
+        const std::wstring& shown = entry->mText;
+        const std::wstring text = LowerText(shown);
+        for (const std::string& missing : NamedButMissing(text, facts))
+            ADD_FAILURE() << "names " << missing;
+        // A letter in brackets stood for a counter once; the counters show captions.
+        for (std::size_t at = shown.find(L'('); at != std::wstring::npos; at = shown.find(L'(', at + 1))
+            EXPECT_FALSE(at + 2 < shown.size() && std::iswupper(shown[at + 1]) && shown[at + 2] == L')')
+                << "names the letter " << Narrow(shown.substr(at, 3));
+        // The place an item is fetched from is the counter that hands it out.
+        for (const auto& [item, place] : FetchedFrom(text))
+            for (const CounterWord& counter : kCounterWords)
+                if (item.compare(0, std::wcslen(counter.mWord), counter.mWord) == 0) {
+                    EXPECT_EQ(CaptionOf(strings, counter.mSpot).compare(0, place.size(), place), 0)
+                        << "fetches " << Narrow(item) << " from the " << Narrow(place) << ", not from its counter";
+                }
+        // "<place> on the right", "<place> counter is downstairs": the place stands there.
+        for (const std::wstring& place : places)
+            for (std::size_t at = FindWord(text, place); at != std::wstring::npos; at = FindWord(text, place, at + 1)) {
+                const std::wstring said = SaidAfter(text, at + place.size());
+                for (const auto& [position, there] : kPositionWords) {
+                    if (said.compare(0, std::wcslen(position), position) != 0)
+                        continue;
+                    const TGraph::NodePtr node = PlaceNode(ward, strings, place);
+                    ASSERT_TRUE(node) << Narrow(place) << " is not on the stage";
+                    EXPECT_TRUE(there(*node)) << Narrow(place) << " is not " << Narrow(position) << " but at "
+                                              << node->mX << ", " << node->mY << " (" << node->mName << ")";
+                }
+            }
+        // A step that sends the nurse to a counter names it by its caption.
+        for (const auto& [counter, label] : kCounterLabels)
+            if (spot.find(counter) != std::string::npos) {
+                EXPECT_NE(FindWord(text, CaptionOf(strings, counter)), std::wstring::npos)
+                    << "sends the nurse to " << counter << " without naming its caption";
+            }
+    }
+}
+
+// A story slide between two stages speaks of tomorrow: it promises only what
+// the next stage has (its counters, what its patients bring, its rooms), and
+// each story has pictures of its own.
+TEST_F(DataPackTest, StoriesPromiseOnlyWhatTheNextStageHas)
+{
+    std::map<std::shared_ptr<Image>, std::string> pictureOwners;
+    for (int stage = 0; stage < 10; ++stage) {
+        const std::string story = "00_0" + std::to_string(stage);
+        SCOPED_TRACE(story);
+        const std::shared_ptr<Scene> scene = Scene::Create();
+        ASSERT_TRUE(scene->Load("properties\\cutscene\\PostCutscene_" + story + ".xml")) << scene->GetLastError();
+        const WardStageCase next = stage < 9 ? WardStageCase{"Level_00", stage + 1, 1u << (stage + 1)}
+                                             : WardStageCase{"Level_01", 0, 1u};
+        const LoadedWard ward = DataPackWardTest::LoadStage(next);
+        ASSERT_TRUE(ward.config && ward.graph);
+        const StageFacts facts = FactsOf(ward);
+        int captions = 0;
+        VisitClips(scene->GetRoot(), [&](const Clip& clip) {
+            if (const auto text = std::dynamic_pointer_cast<TRenderableString2>(clip.GetContent())) {
+                if (text->GetTextKey().compare(0, 9, "CUTSCENE_") != 0 || !HasText(text->GetTextKey()))
+                    return;
+                const StringTable::Entry* caption = sPack->strings.FindEntry(text->GetTextKey());
+                if (caption->mText.size() < 20) // the buttons
+                    return;
+                ++captions;
+                for (const std::string& missing : NamedButMissing(LowerText(caption->mText), facts))
+                    ADD_FAILURE() << text->GetTextKey() << " promises " << missing << ", which " << next.mLevel
+                                  << " stage " << next.mStage << " does not have";
+            }
+            if (const auto picture = std::dynamic_pointer_cast<TImageExRenderable>(clip.GetContent())) {
+                const std::shared_ptr<Image> image = picture->GetImage();
+                if (!image || clip.GetName() == "Backdrop")
+                    return;
+                const auto owner = pictureOwners.emplace(image, story).first;
+                EXPECT_EQ(owner->second, story) << clip.GetName() << " shows the picture of story " << owner->second;
+            }
+        });
+        EXPECT_GE(captions, 1);
     }
 }

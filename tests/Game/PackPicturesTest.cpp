@@ -43,6 +43,7 @@ const char* const kObjectPictures[] = {
     "images/upgrades/posters.png", "images/upgrades/chairs.png",   "images/upgrades/surgery.png",
     "images/upgrades/lift.png",    "images/ward/bed.png",          "images/ward/cart.png",
     "images/ward/wheelchair.png",  "images/ward/pet_",             "images/ward/water_splash.png",
+    "images/cutscene/",
 };
 
 bool IsObject(const std::string& path)

@@ -357,7 +357,7 @@ TEST_F(ProgramFlowTest, AClosingCutscenePlaysOnAndIsSkipped)
     ExpectCleanRun(run);
     const std::string& out = run.mOutput;
     for (const char* line : {"screen: ID_CUTSCENE", "cutscene: properties\\cutscene\\PostCutscene_00_00.xml, 2 slides",
-                             "cutscene text: Tomorrow the ward opens", "cutscene text: Your first shift is over",
+                             "cutscene text: Tomorrow a fourth room opens", "cutscene text: Your first shift is over",
                              "after the cutscene: ID_MAIN", "screen: ID_EXIT_DIALOG"})
         EXPECT_NE(out.find(line), std::string::npos) << "missing \"" << line << "\" in:\n" << out;
     std::smatch frames;
