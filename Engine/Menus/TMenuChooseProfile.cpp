@@ -77,23 +77,17 @@ void TMenuChooseProfile::OnInit()
 void TMenuChooseProfile::AddedToManager(Vela::WidgetManager* manager)
 {
     TMenuBase::AddedToManager(manager);
-    // The screen list enables a screen before it enters the widget tree, so
-    // the first showing is taken from here.
-    OnShown();
+    RefreshSlots();
 }
 
 void TMenuChooseProfile::SetDisabled(bool disabled)
 {
     Widget::SetDisabled(disabled);
-    if (!WasAddedToManager())
-        return;
-    if (disabled)
+    if (WasAddedToManager())
         RefreshSlots();
-    else
-        OnShown();
 }
 
-void TMenuChooseProfile::OnShown()
+void TMenuChooseProfile::OnActivated()
 {
     const auto context = TMenuContext::For(*this);
     const auto profiles = context ? context->GetProfileManager() : nullptr;

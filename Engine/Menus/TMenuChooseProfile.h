@@ -30,6 +30,8 @@ public:
     void OnInit() override;
     void AddedToManager(Vela::WidgetManager* manager) override;
     void SetDisabled(bool disabled) override;
+    // Each time the list becomes the top screen: the screen list's last step.
+    void OnActivated() override;
     void CollectResourceGroups(NameList& groups, NameList& atlasGroups) override;
     void OnButtonClick(const ButtonPtr& button) override;
     void OnButtonSelect(const ButtonPtr& button) override;
@@ -38,8 +40,6 @@ public:
     const SlotPtr& GetSelectedSlot() const { return mSelectedSlot; }
 
 private:
-    // Each time the list becomes the top screen again.
-    void OnShown();
     void BuildSlots();
     void RefreshSlots();
     void DeleteSelectedProfile();
