@@ -169,6 +169,12 @@ public:
         return true;
     }
 
+    void RemoveArchive(const std::string& path)
+    {
+        std::lock_guard<std::mutex> hold(mMutex);
+        mArchives.erase(path);
+    }
+
     bool IsArchive(const std::string& realDir)
     {
         std::lock_guard<std::mutex> hold(mMutex);
@@ -561,27 +567,32 @@ bool PakMount(const char* path, const char* mountPoint, bool append)
     const std::string absolute = AbsoluteFolder(path);
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(absolute, error);
-    const bool folder = std::filesystem::is_directory(status);
     // Reading a FIFO or a device would wait for a writer for ever.
-    if (!folder && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+    if (std::filesystem::exists(status) && !std::filesystem::is_directory(status) &&
+        !std::filesystem::is_regular_file(status)) {
         LOG_ERROR("Could not mount '%s': it is not a regular file", absolute.c_str());
         return false;
     }
+    const bool archive = std::filesystem::is_regular_file(status);
     ZipDirectory directory;
     std::string reason;
-    if (!folder && std::filesystem::exists(status) && !directory.Read(absolute, reason)) {
+    if (archive && !directory.Read(absolute, reason)) {
         LOG_ERROR("Could not mount '%s': it is no zip archive the game reads (%s)", absolute.c_str(), reason.c_str());
         return false;
     }
+    // The directory is in place before PhysicsFS shows the archive, so that
+    // no look-up from another thread meets the archive without it.
+    if (archive) {
+        LogRefusedEntries(absolute, directory);
+        Checks().AddArchive(absolute, TrimSlashes(mountPoint), std::move(directory));
+    }
     if (!PHYSFS_mount(absolute.c_str(), mountPoint, append ? 1 : 0)) {
         LOG_ERROR("Could not mount '%s': %s", absolute.c_str(), LastPhysfsError());
+        if (archive)
+            Checks().RemoveArchive(absolute);
         return false;
     }
     Index().Clear();
-    if (folder)
-        return true;
-    LogRefusedEntries(absolute, directory);
-    Checks().AddArchive(absolute, TrimSlashes(mountPoint), std::move(directory));
     return true;
 }
 
