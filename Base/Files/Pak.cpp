@@ -237,7 +237,8 @@ ArchiveChecks& Checks()
 void ListRealFolder(const std::string& realDir, const std::string& inside, FolderNames& names)
 {
     std::error_code error;
-    const std::filesystem::path folder = inside.empty() ? std::filesystem::path(realDir) : std::filesystem::path(realDir) / inside;
+    const std::filesystem::path folder =
+        inside.empty() ? std::filesystem::path(realDir) : std::filesystem::path(realDir) / inside;
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         if (it->is_symlink(error) || error)
             continue;
@@ -505,7 +506,8 @@ auto LookUp(const char* path, Probe probe) -> decltype(probe(std::string()))
 void KeepOnlyZipArchives()
 {
     std::vector<std::string> others;
-    for (const PHYSFS_ArchiveInfo** info = PHYSFS_supportedArchiveTypes(); info != nullptr && *info != nullptr; ++info) {
+    const PHYSFS_ArchiveInfo** kinds = PHYSFS_supportedArchiveTypes();
+    for (const PHYSFS_ArchiveInfo** info = kinds; info != nullptr && *info != nullptr; ++info) {
         if (AsciiLower((*info)->extension) != "zip")
             others.emplace_back((*info)->extension);
     }
@@ -522,7 +524,8 @@ void LogRefusedEntries(const std::string& archive, const ZipDirectory& directory
     constexpr std::size_t kNamed = 20;
     const std::vector<ZipRefusedEntry>& refused = directory.RefusedEntries();
     for (std::size_t i = 0; i < refused.size() && i < kNamed; ++i)
-        LOG_ERROR("'%s' in '%s' is left out: %s", refused[i].mName.c_str(), archive.c_str(), refused[i].mReason.c_str());
+        LOG_ERROR("'%s' in '%s' is left out: %s", refused[i].mName.c_str(), archive.c_str(),
+                  refused[i].mReason.c_str());
     if (refused.size() > kNamed)
         LOG_ERROR("%zu more entries of '%s' are left out for their names", refused.size() - kNamed, archive.c_str());
 }

@@ -185,8 +185,9 @@ void AddToFolders(const std::string& name, std::unordered_map<std::string, std::
     for (;;) {
         const std::size_t slash = path.find('/', start);
         const std::string inner = path.substr(0, slash);
+        const std::size_t length = slash == std::string::npos ? std::string::npos : slash - start;
         if (listed.insert(inner).second)
-            folders[folder].push_back(path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+            folders[folder].push_back(path.substr(start, length));
         if (slash == std::string::npos)
             break;
         folder = inner;
