@@ -636,8 +636,8 @@ INSTANTIATE_TEST_SUITE_P(
 // An archive of the pack that cannot be mounted, or that holds one bad entry.
 // A FIFO in the place of an archive is refused without being opened (opening
 // it would wait for a writer for ever), as a damaged archive is: the player
-// gets the message for a damaged installation, and the game carries on where
-// it does for a missing archive. A bad entry is named in the log with its
+// gets the one message for a damaged installation, and the game carries on
+// where it does for a missing language archive. A bad entry is named in the log with its
 // reason, and every other entry reads as usual: no picture beside it goes
 // missing. Each run goes through the profile creation to the main menu, or
 // stops at the message; none hangs.
@@ -699,7 +699,9 @@ TEST_P(BrokenArchiveTest, IsNamedAndNeitherHangsNorHidesTheRest)
         return;
     }
     EXPECT_EQ(result.mExitCode, 1) << result.mOutput;
-    EXPECT_NE(log.find("message box"), std::string::npos) << log;
+    // One message, not one for each file that is then missing.
+    const std::regex box("message box");
+    EXPECT_EQ(std::distance(std::sregex_iterator(log.begin(), log.end(), box), std::sregex_iterator()), 1) << log;
     EXPECT_NE(log.find("Please reinstall the game"), std::string::npos) << log;
 }
 
@@ -707,7 +709,8 @@ INSTANTIATE_TEST_SUITE_P(
     BrokenArchives, BrokenArchiveTest,
     ::testing::Values(
         TBrokenArchive{"MainArchiveIsAFifo", "Game.pak", {}, "-null_renderer", false,
-                       {"Could not mount '%s': it is not a regular file"}},
+                       {"Could not mount '%s': it is not a regular file",
+                        "The game data could not be read (Game.pak). Please reinstall the game."}},
         TBrokenArchive{"LanguageArchiveIsAFifo", "Game_en.pak", {}, "-null_renderer", true,
                        {"Could not mount '%s': it is not a regular file",
                         "The game's texts could not be read (string table \"Text\")"}},
