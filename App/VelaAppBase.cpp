@@ -28,9 +28,35 @@
 #include "Widgets/WinZoomManager.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <vector>
 
 namespace Vela {
+
+namespace {
+
+constexpr char kMainArchive[] = "Game.pak";
+
+// The folders an archive of the game is taken from, in order: the working
+// folder, then "../Resources/".
+std::vector<std::string> ArchiveFolders()
+{
+    const std::string here = GetWorkingFolder() + "/";
+    return {here, here + "../Resources/"};
+}
+
+// Whether a main archive lies in one of its folders, whatever it is.
+bool MainArchiveIsThere()
+{
+    for (const std::string& folder : ArchiveFolders()) {
+        std::error_code error;
+        if (std::filesystem::exists(std::filesystem::symlink_status(folder + kMainArchive, error)))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 VelaAppBase* gApp = nullptr;
 std::shared_ptr<IResourceManager> gResourceManager;
@@ -118,7 +144,17 @@ void VelaAppBase::HandleSwitch(const std::string& key, const std::string&)
 
 void VelaAppBase::InitResources()
 {
-    MountGamePaks();
+    if (!MountGamePaks() && MainArchiveIsThere()) {
+        // The main archive is there but could not be mounted (a FIFO, a
+        // damaged file; the reason is logged): nothing of the game can be
+        // read, so the start ends with one message instead of a message for
+        // every file that is then missing.
+        mStartFailed = true;
+        EndWithMessage(std::string("The game data could not be read (") + kMainArchive +
+                       "). Please reinstall the game.");
+        MakeWindowTitle(mTitle);
+        return;
+    }
     LoadStringTables();
     MakeWindowTitle(mTitle);
     std::string textureFolder;
@@ -156,12 +192,13 @@ bool VelaAppBase::MountGamePaks()
 {
     const std::string& language = mCommandLine.GetLanguage();
     const std::string here = GetWorkingFolder() + "/";
-    const std::string resources = here + "../Resources/";
+    const std::vector<std::string> folders = ArchiveFolders();
     const auto mountArchive = [&](const std::string& name) {
-        return PakMount((here + name).c_str(), "/", false) || PakMount((resources + name).c_str(), "/", false);
+        return std::any_of(folders.begin(), folders.end(),
+                           [&](const std::string& folder) { return PakMount((folder + name).c_str(), "/", false); });
     };
     auto os = System::GetOsServices();
-    if (!mountArchive("Game.pak")) {
+    if (!mountArchive(kMainArchive)) {
         const std::string code = !language.empty() ? language : (os ? os->FindLanguagePak() : std::string("en"));
         const std::string games = GetGamesFolderName();
         const std::string data = GetDataFolderName();
@@ -193,6 +230,8 @@ void VelaAppBase::Start()
 {
     mFrames.Start();
     StartInputAndSettings();
+    if (mStartFailed)
+        return;
     LoadResourceManifests();
     if (mStartFailed)
         return;

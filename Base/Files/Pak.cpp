@@ -63,54 +63,36 @@ std::vector<std::string> SplitPath(const std::string& path)
     return parts;
 }
 
-// Stored names of each folder of the virtual file system by their lower-case
-// form, filled the first time a folder is searched case-blind. Listing a large
-// folder takes milliseconds, and readers probe for files that do not exist
-// (".dds" before ".png"), so each folder is listed once. Emptied whenever the
-// mounts change. Data files do not change while the game runs; a file added
-// later is still found by its portable or its own form.
-class FolderIndex {
-public:
-    // The stored name in `folder` equal to `name` in ASCII letter case; empty when none.
-    std::string Find(const std::string& folder, const std::string& name)
-    {
-        std::lock_guard<std::mutex> hold(mMutex);
-        auto listed = mFolders.find(folder);
-        if (listed == mFolders.end())
-            listed = mFolders.emplace(folder, List(folder)).first;
-        const auto stored = listed->second.find(AsciiLower(name));
-        return stored == listed->second.end() ? std::string() : stored->second;
-    }
-
-    void Clear()
-    {
-        std::lock_guard<std::mutex> hold(mMutex);
-        mFolders.clear();
-    }
-
-private:
-    using Names = std::unordered_map<std::string, std::string>;
-
-    static Names List(const std::string& folder)
-    {
-        Names names;
-        std::unique_ptr<char*, void (*)(void*)> list(PHYSFS_enumerateFiles(folder.c_str()), PHYSFS_freeList);
-        if (!list)
-            return names;
-        for (char** name = list.get(); *name != nullptr; ++name)
-            names.emplace(AsciiLower(*name), *name);
-        return names;
-    }
-
-    std::mutex mMutex;
-    std::unordered_map<std::string, Names> mFolders;
-};
-
-FolderIndex& Index()
+std::string TrimSlashes(const char* mountPoint)
 {
-    static FolderIndex index;
-    return index;
+    std::string point = mountPoint == nullptr ? std::string() : PlatformForm(mountPoint);
+    const auto first = point.find_first_not_of('/');
+    if (first == std::string::npos)
+        return std::string();
+    return point.substr(first, point.find_last_not_of('/') - first + 1);
 }
+
+// The part of a name of the virtual file system below a mount point (without
+// leading or trailing '/'); false when the name is not below it.
+bool InsideMount(const std::string& name, const std::string& point, std::string& inside)
+{
+    if (point.empty()) {
+        inside = name;
+        return true;
+    }
+    if (name == point) {
+        inside.clear();
+        return true;
+    }
+    if (name.compare(0, point.size() + 1, point + "/") != 0)
+        return false;
+    inside = name.substr(point.size() + 1);
+    return true;
+}
+
+// Names of one folder of the virtual file system by their lower-case form;
+// the first mount in the search order that lists a name gives its letter case.
+using FolderNames = std::unordered_map<std::string, std::string>;
 
 // The directories of the mounted zip archives, by the path they were mounted
 // from, and what is known of each open archive entry. PhysicsFS inflates any
@@ -133,35 +115,80 @@ public:
         uint64_t mChecked = 0;
     };
 
+    enum class Lookup { NotInArchive, Found, Unlisted };
+
     void AddArchive(const std::string& path, const std::string& mountPoint, ZipDirectory directory)
     {
         std::lock_guard<std::mutex> hold(mMutex);
         mArchives[path] = Mounted{mountPoint, std::move(directory)};
     }
 
-    // The entry behind a name of the virtual file system, when that name is
-    // answered by a mounted zip archive; false otherwise.
-    bool FindEntry(const std::string& name, ZipEntry& entry, std::string& archive)
+    // The entry behind a name of the virtual file system, found as PhysicsFS
+    // finds it: in the first mount of the search order that holds the name,
+    // from the directories read here, so that an entry PhysicsFS cannot even
+    // examine is still found. NotInArchive when a real folder answers for the
+    // name, or nothing does; Unlisted when no directory lists it but PhysicsFS
+    // answers from a mounted archive all the same.
+    Lookup FindEntry(const std::string& name, ZipEntry& entry, std::string& archive)
     {
+        std::unique_ptr<char*, void (*)(void*)> mounts(PHYSFS_getSearchPath(), PHYSFS_freeList);
+        for (char** mount = mounts ? mounts.get() : nullptr; mount != nullptr && *mount != nullptr; ++mount) {
+            std::string inside;
+            if (!InsideMount(name, TrimSlashes(PHYSFS_getMountPoint(*mount)), inside))
+                continue;
+            if (IsArchive(*mount)) {
+                if (FindIn(*mount, inside, entry)) {
+                    archive = *mount;
+                    return Lookup::Found;
+                }
+                continue;
+            }
+            std::error_code error;
+            if (std::filesystem::exists(std::filesystem::symlink_status(std::filesystem::path(*mount) / inside, error)))
+                return Lookup::NotInArchive;
+        }
         const char* realDir = PHYSFS_getRealDir(name.c_str());
-        if (realDir == nullptr)
-            return false;
+        if (realDir == nullptr || !IsArchive(realDir))
+            return Lookup::NotInArchive;
+        archive = realDir;
+        return Lookup::Unlisted;
+    }
+
+    // Adds the names in the folder `inside` of the archive mounted from
+    // `realDir`; false when no archive was mounted from there.
+    bool ListFolder(const std::string& realDir, const std::string& inside, FolderNames& names)
+    {
         std::lock_guard<std::mutex> hold(mMutex);
         const auto mounted = mArchives.find(realDir);
         if (mounted == mArchives.end())
             return false;
-        const std::string& point = mounted->second.mMountPoint;
-        std::string inside = name;
-        if (!point.empty()) {
-            if (inside.compare(0, point.size() + 1, point + "/") != 0)
-                return false;
-            inside.erase(0, point.size() + 1);
+        if (const std::vector<std::string>* listed = mounted->second.mDirectory.Folder(inside)) {
+            for (const std::string& name : *listed)
+                names.emplace(AsciiLower(name), name);
         }
-        const ZipEntry* found = mounted->second.mDirectory.Find(inside);
+        return true;
+    }
+
+    void RemoveArchive(const std::string& path)
+    {
+        std::lock_guard<std::mutex> hold(mMutex);
+        mArchives.erase(path);
+    }
+
+    bool IsArchive(const std::string& realDir)
+    {
+        std::lock_guard<std::mutex> hold(mMutex);
+        return mArchives.count(realDir) != 0;
+    }
+
+    bool FindIn(const std::string& realDir, const std::string& inside, ZipEntry& entry)
+    {
+        std::lock_guard<std::mutex> hold(mMutex);
+        const auto mounted = mArchives.find(realDir);
+        const ZipEntry* found = mounted == mArchives.end() ? nullptr : mounted->second.mDirectory.Find(inside);
         if (found == nullptr)
             return false;
         entry = *found;
-        archive = realDir;
         return true;
     }
 
@@ -205,34 +232,131 @@ ArchiveChecks& Checks()
     return checks;
 }
 
-std::string TrimSlashes(const char* mountPoint)
+// Adds the names in `inside` of the real folder `realDir`. Links are left
+// out, as PhysicsFS leaves them out: the layer never follows one.
+void ListRealFolder(const std::string& realDir, const std::string& inside, FolderNames& names)
 {
-    std::string point = mountPoint == nullptr ? std::string() : PlatformForm(mountPoint);
-    const auto first = point.find_first_not_of('/');
-    if (first == std::string::npos)
-        return std::string();
-    return point.substr(first, point.find_last_not_of('/') - first + 1);
+    std::error_code error;
+    const std::filesystem::path folder =
+        inside.empty() ? std::filesystem::path(realDir) : std::filesystem::path(realDir) / inside;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        if (it->is_symlink(error) || error)
+            continue;
+        const std::string name = it->path().filename().string();
+        names.emplace(AsciiLower(name), name);
+    }
 }
 
-// Opens the name, refusing an archive entry that would read wrong: packed
-// with a method other than stored or deflate, or stored with a packed size
-// other than its size.
+// The names of a folder of the virtual file system ("" is its root, stored
+// letter case, no leading or trailing '/'), taken mount by mount in the
+// search order: from the directory of each mounted archive, and from the
+// real folders themselves. PhysicsFS's own listing is not used: it fails for
+// the whole folder when a single entry in it cannot be examined (a name
+// starting with '/', headers that disagree), which would hide every good
+// file beside it.
+FolderNames ListFolder(const std::string& folder)
+{
+    FolderNames names;
+    std::unique_ptr<char*, void (*)(void*)> mounts(PHYSFS_getSearchPath(), PHYSFS_freeList);
+    if (!mounts)
+        return names;
+    for (char** mount = mounts.get(); *mount != nullptr; ++mount) {
+        const std::string point = TrimSlashes(PHYSFS_getMountPoint(*mount));
+        std::string inside;
+        if (!InsideMount(folder, point, inside)) {
+            // A mount point below the folder shows as a folder in it.
+            if (folder.empty() || point.compare(0, folder.size() + 1, folder + "/") == 0) {
+                const std::size_t start = folder.empty() ? 0 : folder.size() + 1;
+                const std::string child = point.substr(start, point.find('/', start) - start);
+                names.emplace(AsciiLower(child), child);
+            }
+            continue;
+        }
+        if (!Checks().ListFolder(*mount, inside, names))
+            ListRealFolder(*mount, inside, names);
+    }
+    return names;
+}
+
+// Stored names of each folder of the virtual file system by their lower-case
+// form, filled the first time a folder is searched case-blind. Listing a large
+// folder takes milliseconds, and readers probe for files that do not exist
+// (".dds" before ".png"), so each folder is listed once. Emptied whenever the
+// mounts change. Data files do not change while the game runs; a file added
+// later is still found by its portable or its own form.
+class FolderIndex {
+public:
+    // The stored name in `folder` equal to `name` in ASCII letter case; empty when none.
+    std::string Find(const std::string& folder, const std::string& name)
+    {
+        std::lock_guard<std::mutex> hold(mMutex);
+        auto listed = mFolders.find(folder);
+        if (listed == mFolders.end())
+            listed = mFolders.emplace(folder, ListFolder(folder)).first;
+        const auto stored = listed->second.find(AsciiLower(name));
+        return stored == listed->second.end() ? std::string() : stored->second;
+    }
+
+    void Clear()
+    {
+        std::lock_guard<std::mutex> hold(mMutex);
+        mFolders.clear();
+    }
+
+private:
+    std::mutex mMutex;
+    std::unordered_map<std::string, FolderNames> mFolders;
+};
+
+FolderIndex& Index()
+{
+    static FolderIndex index;
+    return index;
+}
+
+// Whether an archive entry reads as its headers say; a refused entry is
+// logged with its name and the reason: encrypted, packed with a method other
+// than stored or deflate, or stored with a packed size other than its size.
+bool EntryReadable(const std::string& name, const ZipEntry& entry, const std::string& archive)
+{
+    if ((entry.mFlags & ZipEntry::kEncryptedFlag) != 0) {
+        LOG_ERROR("'%s' in '%s' is encrypted, which the game cannot read; not read", name.c_str(), archive.c_str());
+        return false;
+    }
+    if (entry.mMethod != ZipEntry::kStored && entry.mMethod != ZipEntry::kDeflated) {
+        LOG_ERROR("'%s' in '%s' is packed with %s, which the game cannot unpack; not read", name.c_str(),
+                  archive.c_str(), ZipDirectory::MethodName(entry.mMethod).c_str());
+        return false;
+    }
+    if (entry.mMethod == ZipEntry::kStored && entry.mPackedSize != entry.mSize) {
+        LOG_ERROR("'%s' in '%s' is stored as %llu bytes for a size of %llu; not read", name.c_str(), archive.c_str(),
+                  static_cast<unsigned long long>(entry.mPackedSize), static_cast<unsigned long long>(entry.mSize));
+        return false;
+    }
+    return true;
+}
+
+// Opens the name, refusing an archive entry that would read wrong (see
+// EntryReadable), or that the archive's directory left out when it was
+// mounted.
 PakFile* OpenChecked(const std::string& name)
 {
     ZipEntry entry;
     std::string archive;
-    const bool inArchive = Checks().FindEntry(name, entry, archive);
-    if (inArchive && entry.mMethod != ZipEntry::kStored && entry.mMethod != ZipEntry::kDeflated) {
-        LOG_ERROR("'%s' in '%s' is packed with %s, which the game cannot unpack; not read", name.c_str(),
-                  archive.c_str(), ZipDirectory::MethodName(entry.mMethod).c_str());
+    const ArchiveChecks::Lookup lookup = Checks().FindEntry(name, entry, archive);
+    const bool inArchive = lookup == ArchiveChecks::Lookup::Found;
+    if (lookup == ArchiveChecks::Lookup::Unlisted) {
+        LOG_ERROR("'%s' in '%s' is no entry of the archive's directory; not read", name.c_str(), archive.c_str());
         return nullptr;
     }
-    if (inArchive && entry.mMethod == ZipEntry::kStored && entry.mPackedSize != entry.mSize) {
-        LOG_ERROR("'%s' in '%s' is stored as %llu bytes for a size of %llu; not read", name.c_str(), archive.c_str(),
-                  static_cast<unsigned long long>(entry.mPackedSize), static_cast<unsigned long long>(entry.mSize));
+    if (inArchive && !EntryReadable(name, entry, archive))
         return nullptr;
-    }
     PakFile* file = PHYSFS_openRead(name.c_str());
+    if (file == nullptr && inArchive) {
+        // PhysicsFS compares the entry's local header with the directory here.
+        LOG_ERROR("'%s' in '%s' could not be opened: %s", name.c_str(), archive.c_str(), LastPhysfsError());
+        return nullptr;
+    }
     if (file == nullptr) {
         LOG_ERROR("Could not open '%s': %s", name.c_str(), LastPhysfsError());
         return nullptr;
@@ -273,7 +397,9 @@ int64_t ReadChecked(PakFile* file, void* destination, uint64_t length, std::stri
                           static_cast<unsigned long long>(start + read), static_cast<unsigned long long>(size));
         return -1;
     }
-    if (read > 0 && open->mChecked == size && open->mCrc != open->mEntry.mCrc) {
+    // Checked whenever a read ends at the stated size, so an empty entry, which
+    // no read gives a byte of, is held to its checksum as well.
+    if (start + read == size && open->mChecked == size && open->mCrc != open->mEntry.mCrc) {
         error = StrFormat("'%s' is damaged: its bytes do not give the checksum its headers give", open->mName.c_str());
         return -1;
     }
@@ -295,13 +421,35 @@ std::string ResolveIgnoringCase(const std::string& path)
     return resolved;
 }
 
+// A name that is there but cannot be examined (an archive entry whose local
+// header disagrees with the directory, a damaged archive) is reported with
+// the reason; a name that is not there, or that no file can have, is an
+// ordinary answer.
+void ReportUnexaminable(const std::string& name, PHYSFS_ErrorCode code)
+{
+    if (code == PHYSFS_ERR_NOT_FOUND || code == PHYSFS_ERR_BAD_FILENAME || code == PHYSFS_ERR_SYMLINK_FORBIDDEN)
+        return;
+    ZipEntry entry;
+    std::string archive;
+    if (Checks().FindEntry(name, entry, archive) != ArchiveChecks::Lookup::Found) {
+        LOG_ERROR("'%s' cannot be read: %s", name.c_str(), PHYSFS_getErrorByCode(code));
+        return;
+    }
+    if (EntryReadable(name, entry, archive))
+        LOG_ERROR("'%s' in '%s' cannot be read: %s", name.c_str(), archive.c_str(), PHYSFS_getErrorByCode(code));
+}
+
 // Folders answer to PHYSFS_exists and even open in some archives, but are not
 // files. Nor is a FIFO or a device in a mounted folder: opening one would
 // block the reader for ever.
 bool IsFile(const std::string& name)
 {
     PHYSFS_Stat stat;
-    if (!PHYSFS_stat(name.c_str(), &stat) || stat.filetype == PHYSFS_FILETYPE_DIRECTORY)
+    if (!PHYSFS_stat(name.c_str(), &stat)) {
+        ReportUnexaminable(name, PHYSFS_getLastErrorCode());
+        return false;
+    }
+    if (stat.filetype == PHYSFS_FILETYPE_DIRECTORY)
         return false;
     if (stat.filetype == PHYSFS_FILETYPE_REGULAR)
         return true;
@@ -352,6 +500,36 @@ auto LookUp(const char* path, Probe probe) -> decltype(probe(std::string()))
     return probe(resolved);
 }
 
+// The game's archives are zip archives, and the entry checks read only
+// those: PhysicsFS's readers of other kinds (its own choice by the file's
+// extension comes first, and ".pak" is one of theirs) are taken away.
+void KeepOnlyZipArchives()
+{
+    std::vector<std::string> others;
+    const PHYSFS_ArchiveInfo** kinds = PHYSFS_supportedArchiveTypes();
+    for (const PHYSFS_ArchiveInfo** info = kinds; info != nullptr && *info != nullptr; ++info) {
+        if (AsciiLower((*info)->extension) != "zip")
+            others.emplace_back((*info)->extension);
+    }
+    for (const std::string& extension : others) {
+        if (!PHYSFS_deregisterArchiver(extension.c_str()))
+            LOG_WARNING("The file system's reader of '%s' archives stays: %s", extension.c_str(), LastPhysfsError());
+    }
+}
+
+// Each entry the archive's directory left out is named once, when the archive
+// is mounted; a look-up of it later finds nothing.
+void LogRefusedEntries(const std::string& archive, const ZipDirectory& directory)
+{
+    constexpr std::size_t kNamed = 20;
+    const std::vector<ZipRefusedEntry>& refused = directory.RefusedEntries();
+    for (std::size_t i = 0; i < refused.size() && i < kNamed; ++i)
+        LOG_ERROR("'%s' in '%s' is left out: %s", refused[i].mName.c_str(), archive.c_str(),
+                  refused[i].mReason.c_str());
+    if (refused.size() > kNamed)
+        LOG_ERROR("%zu more entries of '%s' are left out for their names", refused.size() - kNamed, archive.c_str());
+}
+
 std::string AbsoluteFolder(const char* path)
 {
     std::error_code error;
@@ -369,6 +547,7 @@ bool PakInit(const char* programPath)
         LOG_ERROR("The file system could not start: %s", LastPhysfsError());
         return false;
     }
+    KeepOnlyZipArchives();
     return PakMount(".", nullptr, false);
 }
 
@@ -389,21 +568,34 @@ bool PakMount(const char* path, const char* mountPoint, bool append)
         return false;
     }
     const std::string absolute = AbsoluteFolder(path);
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(absolute, error);
+    // Reading a FIFO or a device would wait for a writer for ever.
+    if (std::filesystem::exists(status) && !std::filesystem::is_directory(status) &&
+        !std::filesystem::is_regular_file(status)) {
+        LOG_ERROR("Could not mount '%s': it is not a regular file", absolute.c_str());
+        return false;
+    }
+    const bool archive = std::filesystem::is_regular_file(status);
+    ZipDirectory directory;
+    std::string reason;
+    if (archive && !directory.Read(absolute, reason)) {
+        LOG_ERROR("Could not mount '%s': it is no zip archive the game reads (%s)", absolute.c_str(), reason.c_str());
+        return false;
+    }
+    // The directory is in place before PhysicsFS shows the archive, so that
+    // no look-up from another thread meets the archive without it.
+    if (archive) {
+        LogRefusedEntries(absolute, directory);
+        Checks().AddArchive(absolute, TrimSlashes(mountPoint), std::move(directory));
+    }
     if (!PHYSFS_mount(absolute.c_str(), mountPoint, append ? 1 : 0)) {
         LOG_ERROR("Could not mount '%s': %s", absolute.c_str(), LastPhysfsError());
+        if (archive)
+            Checks().RemoveArchive(absolute);
         return false;
     }
     Index().Clear();
-    std::error_code error;
-    if (std::filesystem::is_directory(absolute, error))
-        return true;
-    ZipDirectory directory;
-    std::string reason;
-    if (directory.Read(absolute, reason))
-        Checks().AddArchive(absolute, TrimSlashes(mountPoint), std::move(directory));
-    else
-        LOG_WARNING("'%s' is read without checks of its entries: it is no zip archive this layer reads (%s)",
-                    absolute.c_str(), reason.c_str());
     return true;
 }
 

@@ -34,6 +34,11 @@ constexpr std::size_t kPakMaxPath = 359;
 
 bool PakInit(const char* programPath);
 void PakDeinit();
+// Mounts a folder or a zip archive. Anything else is refused with a logged
+// reason: a FIFO or a device (reading one would wait for a writer), and a
+// file that holds no zip directory. Entries of the archive that no look-up
+// could reach under their names are logged by name and left out; the others
+// stay readable.
 bool PakMount(const char* path, const char* mountPoint, bool append);
 
 PakFile* PakOpen(const char* path);
@@ -58,8 +63,10 @@ int PakExists(const char* path);
 // Whether the index of the mounted file system lists the name, ignoring ASCII
 // letter case: answered from memory once its folders have been listed, so
 // readers that try several names (".tga", ".jpg", ".png"...) open only the
-// one that is there. A file added while the game runs is listed from the next
-// change of the mounts or call of PakRefreshListing on.
+// one that is there. Archives are listed from their own directories, so a
+// damaged entry is listed (and refused by name when opened) without hiding
+// the good entries beside it. A file added while the game runs is listed from
+// the next change of the mounts or call of PakRefreshListing on.
 bool PakIsListed(const char* path);
 // Lists the folders anew on their next look-up.
 void PakRefreshListing();

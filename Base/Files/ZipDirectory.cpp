@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <unordered_set>
 #include <vector>
 
 namespace Vela {
@@ -25,6 +26,10 @@ constexpr std::size_t kMaxComment = 0xFFFF;
 constexpr uint64_t kMaxDirectoryBytes = 64u << 20;
 // The host system "MS-DOS" in "version made by": such names may use '\'.
 constexpr uint8_t kDosHost = 0;
+// The host system "Unix": the high half of the external attributes is the file mode.
+constexpr uint8_t kUnixHost = 3;
+constexpr uint32_t kUnixTypeMask = 0170000;
+constexpr uint32_t kUnixLink = 0120000;
 
 class ArchiveFile {
 public:
@@ -139,11 +144,67 @@ bool ReadZip64Sizes(const uint8_t* extra, std::size_t length, ZipEntry& entry)
     return false;
 }
 
+// Why no look-up could reach the entry under its name, or empty when one can.
+// Look-ups give names without a leading '/', "." or ".." elements, and the
+// file system beneath refuses ':' and '\' in them; a zero byte would cut the
+// name short. A folder's name ends with one '/'.
+std::string NameFault(const std::string& name)
+{
+    const std::string path = !name.empty() && name.back() == '/' ? name.substr(0, name.size() - 1) : name;
+    if (path.empty())
+        return "its name is empty";
+    if (path.find('\0') != std::string::npos)
+        return "its name holds a zero byte";
+    if (path.front() == '/')
+        return "its name starts with '/'";
+    if (path.find_first_of(":\\") != std::string::npos)
+        return "its name holds ':' or '\\'";
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t slash = path.find('/', start);
+        const std::string element = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (element.empty())
+            return "its name holds an empty element";
+        if (element == "." || element == "..")
+            return "its name holds a '" + element + "' element";
+        if (slash == std::string::npos)
+            return std::string();
+        start = slash + 1;
+    }
+}
+
+// Adds every folder on the way to the name, and the name itself, to the
+// lists of the folders that hold them. `listed` holds the paths added so far.
+void AddToFolders(const std::string& name, std::unordered_map<std::string, std::vector<std::string>>& folders,
+                  std::unordered_set<std::string>& listed)
+{
+    const bool isFolder = name.back() == '/';
+    const std::string path = isFolder ? name.substr(0, name.size() - 1) : name;
+    std::string folder;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t slash = path.find('/', start);
+        const std::string inner = path.substr(0, slash);
+        const std::size_t length = slash == std::string::npos ? std::string::npos : slash - start;
+        if (listed.insert(inner).second)
+            folders[folder].push_back(path.substr(start, length));
+        if (slash == std::string::npos)
+            break;
+        folder = inner;
+        start = slash + 1;
+    }
+    if (isFolder)
+        folders[path];
+}
+
 } // namespace
 
 bool ZipDirectory::Read(const std::string& path, std::string& error)
 {
     mEntries.clear();
+    mFolders.clear();
+    mRefused.clear();
+    mFolders[std::string()];
     ArchiveFile file(path);
     if (!file.IsOpen()) {
         error = "cannot be read";
@@ -160,6 +221,7 @@ bool ZipDirectory::Read(const std::string& path, std::string& error)
                           static_cast<unsigned long long>(place.mOffset));
         return false;
     }
+    std::unordered_set<std::string> listed;
     std::size_t at = 0;
     for (uint64_t index = 0; index < place.mEntries; ++index) {
         if (at + kEntrySize > bytes.size() || ReadLittleEndian(&bytes[at], 4) != kEntrySignature) {
@@ -177,6 +239,7 @@ bool ZipDirectory::Read(const std::string& path, std::string& error)
             return false;
         }
         ZipEntry entry;
+        entry.mFlags = static_cast<uint16_t>(ReadLittleEndian(record + 8, 2));
         entry.mMethod = static_cast<uint16_t>(ReadLittleEndian(record + 10, 2));
         entry.mCrc = static_cast<uint32_t>(ReadLittleEndian(record + 16, 4));
         entry.mPackedSize = ReadLittleEndian(record + 20, 4);
@@ -186,11 +249,20 @@ bool ZipDirectory::Read(const std::string& path, std::string& error)
             error = "zip64 sizes of '" + name + "' missing";
             return false;
         }
+        at = next;
         if (record[5] == kDosHost)
             std::replace(name.begin(), name.end(), '\\', '/');
-        if (!name.empty() && name.back() != '/')
+        const uint32_t mode = static_cast<uint32_t>(ReadLittleEndian(record + 38, 4) >> 16);
+        std::string fault = NameFault(name);
+        if (fault.empty() && record[5] == kUnixHost && (mode & kUnixTypeMask) == kUnixLink)
+            fault = "it is a symbolic link";
+        if (!fault.empty()) {
+            mRefused.push_back(ZipRefusedEntry{std::move(name), std::move(fault)});
+            continue;
+        }
+        AddToFolders(name, mFolders, listed);
+        if (name.back() != '/')
             mEntries[name] = entry;
-        at = next;
     }
     return true;
 }
@@ -199,6 +271,12 @@ const ZipEntry* ZipDirectory::Find(const std::string& name) const
 {
     const auto found = mEntries.find(name);
     return found == mEntries.end() ? nullptr : &found->second;
+}
+
+const std::vector<std::string>* ZipDirectory::Folder(const std::string& folder) const
+{
+    const auto found = mFolders.find(folder);
+    return found == mFolders.end() ? nullptr : &found->second;
 }
 
 std::string ZipDirectory::MethodName(uint16_t method)

@@ -1,10 +1,13 @@
-// Archive entries that the file layer would read wrong: packed with a method
-// it cannot unpack, holding more or fewer bytes than their headers say, or
-// damaged. Each is refused with a line that says why; good entries of every
-// method the layer unpacks read as they were written. The archives are made
-// by Python's zipfile (tests/data/zip/MakeArchives.py).
+// Archive entries that the file layer would read wrong: encrypted, packed
+// with a method it cannot unpack, holding more or fewer bytes than their
+// headers say, damaged, or named so that no look-up reaches them. Each is
+// refused with a line that names it and says why, and the good entries beside
+// it stay listed and readable; good entries of every method the layer unpacks
+// read as they were written. The archives are made by Python's zipfile
+// (tests/data/zip/MakeArchives.py).
 #include "Base/Files/Pak.h"
 #include "Base/Log.h"
+#include "Base/Text/StringUtils.h"
 
 #include "Support/ScratchFolder.h"
 
@@ -96,6 +99,8 @@ TEST_F(PakEntryCheckTest, EntriesThatWouldReadWrongAreRefusedSayingWhy)
         {"deflated-longer.zip", "is damaged: its bytes do not give the checksum its headers give"},
         {"deflated-shorter.zip", "ends after 1360 of the 1460 bytes its headers give"},
         {"stored-packed-size.zip", "is stored as 1365 bytes for a size of 1360"},
+        {"encrypted.zip", "is encrypted, which the game cannot read"},
+        {"empty-checksum.zip", "is damaged: its bytes do not give the checksum its headers give"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.archive);
@@ -127,6 +132,63 @@ TEST_F(PakEntryCheckTest, ADamagedEntryReadInPiecesFailsAtItsEnd)
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].mText.find("do not give the checksum"), std::string::npos) << lines[0].mText;
     EXPECT_EQ(PakClose(file), 0);
+}
+
+// Four pictures in "images/menu/" and one bad entry beside them. The bad one
+// is named with its reason, when the archive is mounted or when it is opened;
+// the pictures stay listed (the image readers look a name up in the listing
+// of its folder before opening it) and read as written.
+TEST_F(PakEntryCheckTest, ABadEntryIsRefusedByNameAndLeavesItsNeighboursReadable)
+{
+    const struct {
+        const char* archive;
+        const char* badName;    // as a reader would ask for it
+        bool badListed;         // listed, and refused only when opened
+        const char* logged;
+    } cases[] = {
+        {"folder-root-slash.zip", "readme.txt", false, "'/readme.txt' in '%s' is left out: its name starts with '/'"},
+        {"folder-dot-dot.zip", "images/readme.txt", false,
+         "'images/menu/../readme.txt' in '%s' is left out: its name holds a '..' element"},
+        {"folder-empty-element.zip", "images/menu/readme.txt", false,
+         "'images//menu/readme.txt' in '%s' is left out: its name holds an empty element"},
+        {"folder-colon.zip", "images/menu/c:readme.txt", false,
+         "'images/menu/c:readme.txt' in '%s' is left out: its name holds ':' or '\\'"},
+        {"folder-link.zip", "images/menu/readme.txt", false,
+         "'images/menu/readme.txt' in '%s' is left out: it is a symbolic link"},
+        // The directory says Deflate64 where the local header says deflate.
+        {"folder-method.zip", "images/menu/logo.png", true,
+         "'images/menu/logo.png' in '%s' is packed with Deflate64, which the game cannot unpack"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.archive);
+        PakDeinit();
+        ASSERT_TRUE(PakInit(nullptr));
+        HeldLogLines lines;
+        {
+            LogHold hold(lines);
+            ASSERT_TRUE(PakMount(PathOf(c.archive).c_str(), nullptr, false));
+            for (const char* name : {"back", "logo", "play", "quit"}) {
+                const std::string path = std::string("images/menu/") + name + ".png";
+                if (path == c.badName)
+                    continue;
+                std::string expected;
+                for (int i = 0; i < 20; ++i)
+                    expected += "picture " + path;
+                EXPECT_TRUE(PakIsListed(("Images/Menu/" + std::string(name) + ".PNG").c_str())) << path;
+                std::vector<uint8_t> read;
+                EXPECT_EQ(PakLoadFile(path, 1 << 20, read), PakLoadResult::Loaded) << path;
+                EXPECT_EQ(std::string(read.begin(), read.end()), expected) << path;
+            }
+            EXPECT_EQ(PakIsListed(c.badName), c.badListed);
+            std::vector<uint8_t> read;
+            EXPECT_NE(PakLoadFile(c.badName, 1 << 20, read), PakLoadResult::Loaded);
+        }
+        std::string logged;
+        for (const HeldLogLine& line : lines)
+            logged += line.mText + "\n";
+        const std::string expected = StrFormat(c.logged, PathOf(c.archive).c_str());
+        EXPECT_NE(logged.find(expected), std::string::npos) << "missing: " << expected << "\nin:\n" << logged;
+    }
 }
 
 } // namespace

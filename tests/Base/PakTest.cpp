@@ -1,20 +1,26 @@
 #include "Base/Files/Pak.h"
 #include "Base/Files/PakStream.h"
+#include "Base/Log.h"
 
 #include "Support/ScratchFolder.h"
 #include "Support/ZipWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <istream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Vela;
 using TestSupport::ScratchFolder;
@@ -408,6 +414,36 @@ TEST_F(PakTest, FifosAndDevicesInMountedFoldersAreNotOpened)
     EXPECT_EQ(PakExists("game.ini"), 0);
     std::vector<uint8_t> bytes;
     EXPECT_NE(PakLoadFile("game.ini", 100, bytes), PakLoadResult::Loaded);
+}
+
+// A FIFO in the place of an archive is refused without being opened: reading
+// it would wait for a writer for ever. The helper thread plays the writer, so
+// that a mount that does wait ends all the same and the test fails instead of
+// hanging.
+TEST_F(PakTest, AFifoInThePlaceOfAnArchiveIsRefusedWithoutWaiting)
+{
+    const std::string fifo = (mScratch.Path() / "Game.pak").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::atomic<bool> mounted{false};
+    std::thread writer([&] {
+        while (!mounted) {
+            const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    HeldLogLines lines;
+    bool answer = true;
+    {
+        LogHold hold(lines);
+        answer = PakMount(fifo.c_str(), nullptr, false);
+    }
+    mounted = true;
+    writer.join();
+    EXPECT_FALSE(answer);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].mText, "Could not mount '" + fifo + "': it is not a regular file");
 }
 
 } // namespace

@@ -654,6 +654,100 @@ INSTANTIATE_TEST_SUITE_P(
         TMissingEntry{"Game", "properties/ResourceManifest.xml", "-null_renderer", false,
                       "properties/ResourceManifest.xml"}));
 
+// An archive of the pack that cannot be mounted, or that holds one bad entry.
+// A FIFO in the place of an archive is refused without being opened (opening
+// it would wait for a writer for ever), as a damaged archive is: the player
+// gets the one message for a damaged installation, and the game carries on
+// where it does for a missing language archive. A bad entry is named in the log with its
+// reason, and every other entry reads as usual: no picture beside it goes
+// missing. Each run goes through the profile creation to the main menu, or
+// stops at the message; none hangs.
+struct TBrokenArchive {
+    const char* mName;
+    const char* mArchive;     // "Game.pak" or "Game_en.pak"
+    std::vector<std::string> mDamage; // arguments of tests/data/zip/DamageArchive.py; empty: a FIFO
+    const char* mRenderer;    // images are only read by a real renderer
+    bool mCarriesOn;
+    std::vector<std::string> mLogged; // "%s" stands for the archive's path
+    const char* mRefusedPicture = nullptr; // the one picture that may be reported as not loaded
+};
+
+std::ostream& operator<<(std::ostream& out, const TBrokenArchive& broken)
+{
+    return out << broken.mName;
+}
+
+class BrokenArchiveTest : public ProgramFlowTest, public ::testing::WithParamInterface<TBrokenArchive> {};
+
+TEST_P(BrokenArchiveTest, IsNamedAndNeitherHangsNorHidesTheRest)
+{
+    const TBrokenArchive& broken = GetParam();
+    const fs::path pack = mHome.Path() / "pack";
+    fs::create_directories(pack);
+    for (const char* file : {"Game.pak", "Game_en.pak", "game.ini"}) {
+        if (file != std::string(broken.mArchive) || !broken.mDamage.empty())
+            fs::copy_file(fs::path(CORVELLE_PACK_DIR) / file, pack / file);
+    }
+    const fs::path archive = pack / broken.mArchive;
+    if (broken.mDamage.empty()) {
+        ASSERT_EQ(mkfifo(archive.c_str(), 0600), 0);
+    } else {
+        TProgramRun damage;
+        damage.mArguments = {FindOnPath("python3"), CORVELLE_TEST_DATA "/zip/DamageArchive.py", archive.string()};
+        damage.mArguments.insert(damage.mArguments.end(), broken.mDamage.begin(), broken.mDamage.end());
+        const TProgramRunResult damaged = damage.Run();
+        ASSERT_EQ(damaged.mExitCode, 0) << damaged.mOutput;
+    }
+    const TProgramRunResult result = RunDriver("start", {}, {broken.mRenderer}, pack.string());
+    EXPECT_FALSE(result.mTimedOut) << result.mOutput;
+    EXPECT_EQ(result.mSignal, 0) << result.mOutput;
+    ASSERT_TRUE(result.mExited) << result.mOutput;
+    const std::string log = UserText("log.txt");
+    for (const std::string& logged : broken.mLogged) {
+        const std::string line = std::regex_replace(logged, std::regex("%s"), fs::absolute(archive).string());
+        EXPECT_NE(log.find(line), std::string::npos) << "missing \"" << line << "\" in:\n" << log;
+    }
+    // Beside a bad entry, every picture is read.
+    std::stringstream lines(broken.mDamage.empty() ? std::string() : log);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find(":W: image not loaded") != std::string::npos) {
+            EXPECT_TRUE(broken.mRefusedPicture && line.find(broken.mRefusedPicture) != std::string::npos) << line;
+        }
+    }
+    if (broken.mCarriesOn) {
+        EXPECT_EQ(result.mExitCode, 0) << result.mOutput;
+        EXPECT_NE(result.mOutput.find("close the window"), std::string::npos) << result.mOutput;
+        return;
+    }
+    EXPECT_EQ(result.mExitCode, 1) << result.mOutput;
+    // One message, not one for each file that is then missing.
+    const std::regex box("message box");
+    EXPECT_EQ(std::distance(std::sregex_iterator(log.begin(), log.end(), box), std::sregex_iterator()), 1) << log;
+    EXPECT_NE(log.find("Please reinstall the game"), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BrokenArchives, BrokenArchiveTest,
+    ::testing::Values(
+        TBrokenArchive{"MainArchiveIsAFifo", "Game.pak", {}, "-null_renderer", false,
+                       {"Could not mount '%s': it is not a regular file",
+                        "The game data could not be read (Game.pak). Please reinstall the game."}},
+        TBrokenArchive{"LanguageArchiveIsAFifo", "Game_en.pak", {}, "-null_renderer", true,
+                       {"Could not mount '%s': it is not a regular file",
+                        "The game's texts could not be read (string table \"Text\")"}},
+        // Every picture of the menus is read, with an entry beside them that
+        // no look-up reaches.
+        TBrokenArchive{"EntryNamedFromTheRoot", "Game.pak", {"add-root-slash"}, "-gl", true,
+                       {"'/readme.txt' in '%s' is left out: its name starts with '/'"}},
+        // One picture whose headers disagree: it alone is refused, by name,
+        // and the start ends as it does for a missing picture.
+        TBrokenArchive{"EntryWithAnotherMethodInTheDirectory", "Game.pak",
+                       {"central-method", "images/menu/title_plate.png", "9"}, "-gl", false,
+                       {"'images/menu/title_plate.png' in '%s' is packed with Deflate64, which the game cannot unpack",
+                        "The game data could not be read (Failed to load image: images/menu/title_plate.png)"},
+                       "images/menu/title_plate"}),
+    [](const ::testing::TestParamInfo<TBrokenArchive>& testInfo) { return std::string(testInfo.param.mName); });
+
 // The first stage's level file in a copy of the pack, damaged so that a
 // patient could not finish its stay: one of its graph's links names a node
 // that does not exist. Picking the stage refuses the ward with the message
