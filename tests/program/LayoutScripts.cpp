@@ -810,7 +810,8 @@ void LayoutCheckClinicTips(TProgramDriver& driver, const std::string& screen)
 
 // A pop-up beside what it explains: on the screen, and its lines on the face
 // of its picture (the clip's first child), clear of the frame around it.
-void LayoutCheckPopup(TProgramDriver& driver, const std::string& screen, const Vela::Clip::ClipPtr& popup)
+void LayoutCheckPopup(TProgramDriver& driver, const std::string& screen, const Vela::Clip::ClipPtr& popup,
+                      const std::vector<TLayoutBox>& buttons = {})
 {
     const auto picture = popup && popup->GetChildCount() > 0 ? popup->GetChildAt(0) : nullptr;
     const TLayoutBox box = LayoutPicture(picture);
@@ -831,6 +832,48 @@ void LayoutCheckPopup(TProgramDriver& driver, const std::string& screen, const V
             LayoutFault(driver, screen,
                         LayoutText(text.mInk) + " is " + std::to_string(static_cast<int>(text.mWidest)) +
                             " wide in a box of " + std::to_string(static_cast<int>(text.mBoxWidth)));
+    }
+    for (const TLayoutBox& button : buttons)
+        if (!LayoutClearOnPicture(*mask, box, button, kLayoutFaceClearance))
+            LayoutFault(driver, screen, LayoutText(button) + " is not on its pop-up " + LayoutText(box));
+}
+
+// The pop-ups of a touch screen (the first tap on a row shows one, with Buy
+// and Cancel buttons): each filled with the texts of the pop-up shown last,
+// shown for a moment and measured with its buttons, then hidden again.
+void LayoutCheckTapPopups(TProgramDriver& driver, const std::string& screen, const TMenuBase& dialog)
+{
+    const auto scene = dialog.GetScene();
+    const auto root = scene ? scene->GetRoot() : nullptr;
+    const auto shown = root ? root->FindChild("UpgradeEnabled") : nullptr;
+    for (const char* name : {"UpgradeTapEnabled", "UpgradeTapDisabled"}) {
+        const auto popup = root ? root->FindChild(name) : nullptr;
+        if (!popup || !shown) {
+            LayoutFault(driver, screen, std::string("no pop-up ") + name);
+            continue;
+        }
+        for (const char* line : {"Title", "Hint", "Cost.Value"}) {
+            const auto from = shown->FindChild(line);
+            const auto text = from ? std::dynamic_pointer_cast<Vela::TRenderableString2>(from->GetContent()) : nullptr;
+            if (text)
+                Vela::SetChildTextWithShadowsW(popup, line, text->GetText());
+        }
+        popup->SetWorldPosition(shown->GetWorldPosition().x, shown->GetWorldPosition().y);
+        std::vector<TLayoutBox> buttons;
+        const std::string path = popup->GetFullPath() + ".";
+        for (const auto& button : dialog.GetButtons()) {
+            const auto clip = button ? button->GetClip() : nullptr;
+            const auto& widget = button ? button->GetWidget() : nullptr;
+            if (!clip || !widget || clip->GetFullPath().compare(0, path.size(), path) != 0)
+                continue;
+            const Vela::VelaVector2 at = clip->GetWorldPosition() + button->mAnchor;
+            const float w = static_cast<float>(widget->GetWidth()) / 2.0f;
+            const float h = static_cast<float>(widget->GetHeight()) / 2.0f;
+            buttons.push_back({button->GetName(), at.x - w, at.y - h, at.x + w, at.y + h});
+        }
+        popup->Show(true);
+        LayoutCheckPopup(driver, screen + ", its touch-screen pop-up " + name, popup, buttons);
+        popup->Show(false);
     }
 }
 
@@ -1098,6 +1141,8 @@ void LayoutAddShop(TProgramDriver& driver, const std::string& screen, const std:
                         [payable](TProgramDriver& d) {
                             if (!payable)
                                 return;
+                            if (const auto dialog = d.TopMenu())
+                                LayoutCheckTapPopups(d, "ID_UPGRADE_DIALOG", *dialog);
                             // The next stages open without a break, as they do for a player with no points.
                             const auto profiles = d.Application().GetGameProfileManager();
                             if (const auto profile = profiles ? profiles->GetCurrentProfile() : nullptr)
