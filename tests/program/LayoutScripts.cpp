@@ -1312,7 +1312,10 @@ public:
     void Look(TProgramDriver& driver, TInfirmaryImpl& world)
     {
         const auto& tutorial = world.mTutorial;
-        const auto step = tutorial ? tutorial->GetSteps()[static_cast<std::size_t>(tutorial->GetIndex())] : nullptr;
+        const int index = tutorial ? tutorial->GetIndex() : -1;
+        if (index < 0 || index >= static_cast<int>(tutorial->GetSteps().size()))
+            return;
+        const auto& step = tutorial->GetSteps()[static_cast<std::size_t>(index)];
         const auto hint = step && step->mClip ? step->mClip->FindChild("Hint") : nullptr;
         if (!hint || !LayoutDrawn(hint))
             return;
