@@ -96,9 +96,10 @@ void UpgradeBadges(Writer& w, const Ward::Layout& ward)
 // The stages' tutorial, in the tutorial controller's format: below the root's "Tutorial"
 // clip a clip per step, on its stages' layers, holding its hint panel and
 // arrows, and the children the controller reads: "Next" (where the Next button
-// goes, at the panel's bottom right), "AutoNext" with a child named by the
-// delay, "Action" with a child named by the action. Drawn above everything
-// else; the two buttons stand in "TutorialButtons".
+// goes, at the panel's bottom right, inside its frame and below the text),
+// "AutoNext" with a child named by the delay, "Action" with a child named by
+// the action. Drawn above everything else; the two buttons stand in
+// "TutorialButtons".
 void Tutorial(Writer& w, const Ward::Layout& ward)
 {
     if (ward.mTutorial.empty())
@@ -129,14 +130,14 @@ void Tutorial(Writer& w, const Ward::Layout& ward)
         }
         w.Open("clip", At("Hint", step.mX, step.mY));
         Image(w, "Panel", "IMAGE_H_TUTORIAL_PANEL", 0, 0);
-        Writer::Attributes text = At("Text", 0, step.mNext ? -20 : 0);
+        Writer::Attributes text = At("Text", 0, step.mNext ? -24 : 0);
         text.insert(text.end(), {{"sText", step.mText}, {"sFont", "FONT_DEFAULT"}, {"width", "420"},
-                                 {"height", step.mNext ? "90" : "120"}, {"valign", "center"}, {"color", "0xFF264653"},
+                                 {"height", step.mNext ? "110" : "140"}, {"valign", "center"}, {"color", "0xFF264653"},
                                  {"WordWrap", "420"}});
         w.Leaf("text", text);
         w.Close();
         if (step.mNext)
-            w.Leaf("clip", At("Next", step.mX + 125, step.mY + 45));
+            w.Leaf("clip", At("Next", step.mX + 125, step.mY + 48));
         if (step.mAutoNext > 0) {
             w.Open("clip", {{"name", "AutoNext"}});
             w.Leaf("clip", {{"name", Num(step.mAutoNext)}});

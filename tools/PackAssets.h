@@ -90,9 +90,9 @@ inline constexpr ImageAsset kImages[] = {
     {"images/buttons/check_on.png", 40, 40, Shape::Box, 0xFFFFFFFF, kTealDark, 8, Mark::Check},
     {"images/buttons/check_off_disabled.png", 40, 40, Shape::Box, kGrey, kGreyDark, 8, Mark::None},
     {"images/buttons/check_on_disabled.png", 40, 40, Shape::Box, kGrey, kGreyDark, 8, Mark::Check},
-    {"images/buttons/slot_normal.png", 460, 32, Shape::Box, 0xFFFFFFFF, kTealLight, 10, Mark::None},
-    {"images/buttons/slot_over.png", 460, 32, Shape::Box, 0xFFEAF7F4, kTeal, 10, Mark::None},
-    {"images/buttons/slot_check.png", 460, 32, Shape::Box, kTealLight, kTealDark, 10, Mark::None},
+    {"images/buttons/slot_normal.png", 580, 32, Shape::Box, 0xFFFFFFFF, kTealLight, 10, Mark::None},
+    {"images/buttons/slot_over.png", 580, 32, Shape::Box, 0xFFEAF7F4, kTeal, 10, Mark::None},
+    {"images/buttons/slot_check.png", 580, 32, Shape::Box, kTealLight, kTealDark, 10, Mark::None},
     // The level map: a ward and a stage open, chosen and locked (a padlock),
     // and a stage finished in expert mode (a gold ring and star), plain and chosen.
     Vector("images/buttons/level_normal.png", 120, 64),
@@ -166,7 +166,7 @@ inline constexpr ImageAsset kImages[] = {
     {"images/ward/hud_bar_expert.png", 340, 14, Shape::Box, 0xFFFFE08A, 0xFFE9A23B, 7, Mark::None},
     {"images/ward/end_of_shift.png", 440, 90, Shape::Box, kAccent, kAccentDark, 30, Mark::None},
     // The first stage's tutorial: the hint panel and its arrows (flipped for up and left).
-    {"images/ward/tutorial_panel.png", 460, 150, Shape::Box, kCream, kTealDark, 20, Mark::None},
+    {"images/ward/tutorial_panel.png", 460, 180, Shape::Box, kCream, kTealDark, 20, Mark::None},
     {"images/ward/tutorial_arrow_down.png", 44, 60, Shape::Pointer, kAccent, kAccentDark, 0, Mark::None},
     {"images/ward/tutorial_arrow_right.png", 60, 44, Shape::Pointer, kAccent, kAccentDark, 0, Mark::None},
     {"images/ward/nurse_idle.png", 48, 96, Shape::Figure, kTeal, kInk, 0, Mark::Cross, 1, Pose::Stand},

@@ -247,7 +247,7 @@ struct TutorialStep {
 
 // The hint panel's size (its picture, tools/PackAssets.h) and the screen it must stay on.
 constexpr float kTutorialPanelWidth = 460;
-constexpr float kTutorialPanelHeight = 150;
+constexpr float kTutorialPanelHeight = 180;
 constexpr float kScreenWidth = 1024;
 constexpr float kScreenHeight = 768;
 

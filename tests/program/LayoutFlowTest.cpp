@@ -1,13 +1,19 @@
 // Every screen of the data pack fits, as the OpenGL program draws it: the
-// real program on the built pack, driven by the "layouts-menus" and
-// "layouts-N" scripts (LayoutScripts.cpp), measures every menu layout over
-// the main menu and, per ward, every stage's briefing, ward and pause menu,
-// with the counters clicked one by one and floating points probed where they
-// could leave the screen. A screen that does not fit says "layout fault" and
-// what: a button or text off its panel or the screen, two buttons, counters
-// or HUD parts on each other, a text wider than its box or running past its
-// row, a queue marker off the counter it marks, a member of staff off the
-// screen. Pictures of every screen measured:
+// real program on the built pack, driven by the "layouts-menus",
+// "layouts-N" and "layouts-tips" scripts (LayoutScripts.cpp), measures every
+// menu layout over the main menu (the profile list filled with the longest
+// names of the widest letters), the clinic with its tips, captions with
+// counts, tooltips and buy dialog, per ward every stage's briefing, ward and
+// pause menu and one upgrade break's shop with its pop-ups, and the first
+// stage's tips as a new player follows them. The counters are clicked one by
+// one and floating points probed where they could leave the screen. A screen
+// that does not fit says "layout fault" and what: a button or text off its
+// panel or the screen, a caption running over its button, two buttons,
+// counters or HUD parts on each other, a text wider than its box or running
+// past its row, a line or button off its tip's or pop-up's face, a tip's
+// panel over its arrows or over a character, a waiting patient or her hearts
+// on a sign or on the patient next in line, a queue marker off the counter it
+// marks, a member of staff off the screen. Pictures of every screen measured:
 //   build/dev/tests/program/corvelle_driver --pack build/dev/pack --script layouts-2
 //       --screenshot <folder> -- -gl
 // run with a scratch XDG_DATA_HOME and SDL_VIDEODRIVER=offscreen.
@@ -25,7 +31,7 @@ namespace {
 constexpr char kLayoutUserFolder[] = "Corvelle/Infirmary Scurry/";
 
 struct LayoutCase {
-    std::string mPart; // "menus" or a ward's number
+    std::string mPart; // "menus", "tips" or a ward's number
     int mScreens;      // screens the script measures
 };
 
@@ -75,14 +81,20 @@ TEST_P(LayoutFlowTest, EveryScreenFitsAsOpenGlDrawsIt)
     EXPECT_EQ(LayoutLines(mHome.Read(std::string(kLayoutUserFolder) + "log.txt"), "]:E:"), "");
 }
 
-// The menus: the main menu, the level map, thirteen dialogs and a summary;
-// a ward: the briefing, the ward and the pause menu of each of its stages.
+// The menus: the main menu, the level map, thirteen dialogs, the clinic with
+// each of its two tips and with the sofa bought, its buy dialog and a summary;
+// a ward: the briefing, the ward and the pause menu of each of its stages and
+// one shop; the tips: the fourteen the first stage shows.
 INSTANTIATE_TEST_SUITE_P(Screens, LayoutFlowTest,
-                         ::testing::Values(LayoutCase{"menus", 16}, LayoutCase{"0", 33}, LayoutCase{"1", 33},
-                                           LayoutCase{"2", 33}, LayoutCase{"3", 33}, LayoutCase{"4", 33}),
+                         ::testing::Values(LayoutCase{"menus", 20}, LayoutCase{"tips", 14}, LayoutCase{"0", 34},
+                                           LayoutCase{"1", 34}, LayoutCase{"2", 34}, LayoutCase{"3", 34},
+                                           LayoutCase{"4", 34}),
                          [](const ::testing::TestParamInfo<LayoutCase>& layout) {
-                             return layout.param.mPart == "menus" ? std::string("Menus")
-                                                                  : "Ward" + layout.param.mPart;
+                             if (layout.param.mPart == "menus")
+                                 return std::string("Menus");
+                             if (layout.param.mPart == "tips")
+                                 return std::string("Tips");
+                             return "Ward" + layout.param.mPart;
                          });
 
 } // namespace

@@ -7,13 +7,17 @@
 #include "TDriverApplication.h"
 #include "TProgramDriver.h"
 #include "TShiftPlayer.h"
+#include "TutorialScript.h"
 
 #include "Base/Text/TextEncoding.h"
 #include "Engine/Profiles/TGameProfile.h"
 #include "Engine/Profiles/TProfileManager.h"
+#include "Engine/Menus/TMenuUpgradeDialog.h"
 #include "Engine/TMenuBase.h"
 #include "Engine/TMenuInfo.h"
 #include "Engine/TMenuManager.h"
+#include "Engine/TTutorial.h"
+#include "Game/TClinicGame.h"
 #include "Game/TInfirmaryGame.h"
 #include "Game/TInfirmaryGameDescription.h"
 #include "Game/TInfirmaryImpl.h"
@@ -21,18 +25,29 @@
 #include "Game/TInfirmaryParamedic.h"
 #include "Game/TInfirmaryPointEffect.h"
 #include "Game/TInfirmaryWheelchair.h"
+#include "Renderer/Font.h"
+#include "Renderer/Image.h"
+#include "Renderer/ImageFiles/ImageFileGlue.h"
 #include "Scene/Clip.h"
+#include "Scene/ClipHelpers.h"
 #include "Scene/Graph.h"
 #include "Scene/ImageExRenderable.h"
 #include "Scene/RenderableString2.h"
 #include "Scene/Scene.h"
+#include "Scene/SceneServices.h"
+#include "Scene/cImageHitMap.h"
 #include "Widgets/TButton.h"
 #include "Widgets/TButtonEx.h"
 #include "World/CharacterAnimation.h"
 #include "World/GameScene.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstdio>
+#include <cwctype>
+#include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +61,12 @@ constexpr float kLayoutScreenHeight = 768.0f;
 constexpr float kLayoutPanelFrame = 26.0f;
 // Half a pixel of rounding between a box and what holds it.
 constexpr float kLayoutSlack = 0.5f;
+// The pack's pictures have an ink outline about 2 px wide: what stands on a
+// picture (a caption on its button, a line on a tip) keeps this far in from
+// the picture's edge, 4 px clear of the outline.
+constexpr float kLayoutOutlineClearance = 6.0f;
+// What stands on a panel's face (its frame left out) keeps this far from the frame.
+constexpr float kLayoutFaceClearance = 2.0f;
 constexpr int kLayoutWards = 5;
 constexpr int kLayoutStagesPerWard = 11; // ten career stages and the endless shift
 constexpr int kLayoutEndlessStage = 10;
@@ -139,6 +160,7 @@ TLayoutBox LayoutPicture(const Vela::Clip::ClipPtr& clip)
 struct TLayoutButton {
     TLayoutBox mBox;
     std::string mClipPath; // empty for a button without a clip
+    std::string mPicture;  // the id of its resting picture; empty when it draws none
 };
 
 struct TLayoutText {
@@ -219,7 +241,7 @@ std::vector<TLayoutButton> LayoutButtons(const TMenuBase& menu)
             continue;
         buttons.push_back({{button->GetName(), static_cast<float>(at.x), static_cast<float>(at.y),
                             static_cast<float>(at.x + rect.width), static_cast<float>(at.y + rect.height)},
-                           clip ? clip->GetFullPath() + "." : std::string()});
+                           clip ? clip->GetFullPath() + "." : std::string(), widget->GetNormalImage()});
     }
     return buttons;
 }
@@ -229,7 +251,7 @@ std::vector<TLayoutButton> LayoutButtons(const TMenuBase& menu)
 // screen has none.
 TLayoutBox LayoutPanel(const Vela::Clip::ClipPtr& root)
 {
-    for (const char* path : {"Panel", "Panel.Background", "Dialog.Panel"}) {
+    for (const char* path : {"Panel", "Panel.Background", "Panel.Back", "Dialog.Panel"}) {
         const auto clip = root ? root->FindChild(path) : nullptr;
         if (!clip || !LayoutDrawn(clip))
             continue;
@@ -238,6 +260,32 @@ TLayoutBox LayoutPanel(const Vela::Clip::ClipPtr& root)
             return box;
     }
     return {};
+}
+
+// Whether `box` lies on the drawn part of a picture shown over `area`, at
+// least `clearance` pixels in from its edge (and so clear of its outline):
+// each corner of the box, pushed outward by the clearance, falls on an opaque
+// pixel. The pictures are convex (rounded boxes), so the corners tell.
+bool LayoutClearOnPicture(const Vela::cImageHitMap& mask, const TLayoutBox& area, const TLayoutBox& box,
+                          float clearance)
+{
+    const float width = area.mRight - area.mLeft;
+    const float height = area.mBottom - area.mTop;
+    if (mask.IsEmpty() || width <= 0.0f || height <= 0.0f)
+        return false;
+    const auto opaque = [&](float x, float y) {
+        const float u = (x - area.mLeft) / width * mask.GetWidth();
+        const float v = (y - area.mTop) / height * mask.GetHeight();
+        return u >= 0.0f && v >= 0.0f && u < mask.GetWidth() && v < mask.GetHeight() && mask.HitTest(u, v);
+    };
+    for (const float x : {box.mLeft, box.mRight})
+        for (const float y : {box.mTop, box.mBottom}) {
+            const float dx = x == box.mLeft ? -clearance : clearance;
+            const float dy = y == box.mTop ? -clearance : clearance;
+            if (!opaque(x + dx, y) || !opaque(x, y + dy) || !opaque(x + dx * 0.7f, y + dy * 0.7f))
+                return false;
+        }
+    return true;
 }
 
 void LayoutFault(TProgramDriver& driver, const std::string& screen, const std::string& fault)
@@ -298,6 +346,29 @@ void LayoutCheckScreen(TProgramDriver& driver, const std::string& screen, const 
             if (!own && LayoutOverlap(text.mInk, button.mBox) && !LayoutInside(text.mInk, button.mBox))
                 LayoutFault(driver, screen, LayoutText(text.mInk) + " runs past " + LayoutText(button.mBox));
         }
+    // A button's own caption lies on its picture, clear of the outline.
+    std::map<std::string, Vela::cImageHitMap> masks;
+    for (const TLayoutButton& button : buttons) {
+        if (button.mPicture.empty() || button.mClipPath.empty())
+            continue;
+        if (!masks.count(button.mPicture)) {
+            const auto image = Vela::SceneGetImage(button.mPicture);
+            masks[button.mPicture].BuildFromImage(image.get());
+        }
+        const std::string caption = button.mClipPath + "Text \"";
+        for (const TLayoutText& text : texts) {
+            if (text.mInk.mName.compare(0, caption.size(), caption) != 0)
+                continue;
+            // The letters' bodies fill the middle half of a line; above and
+            // below it the rounded ends of the button may curve in.
+            TLayoutBox letters = text.mInk;
+            const float quarter = (letters.mBottom - letters.mTop) / 4.0f;
+            letters.mTop += quarter;
+            letters.mBottom -= quarter;
+            if (!LayoutClearOnPicture(masks[button.mPicture], button.mBox, letters, kLayoutOutlineClearance))
+                LayoutFault(driver, screen, LayoutText(text.mInk) + " runs over its button " + LayoutText(button.mBox));
+        }
+    }
     for (const TLayoutText& text : texts)
         if (text.mBoxWidth > 0.0f && text.mWidest > text.mBoxWidth + kLayoutSlack)
             LayoutFault(driver, screen,
@@ -413,6 +484,116 @@ void LayoutCheckWard(TProgramDriver& driver, const std::string& screen, TInfirma
         else if (bannerBox.mName.empty() || !LayoutInside(text.mInk, bannerBox) ||
                  text.mWidest > text.mBoxWidth + kLayoutSlack)
             LayoutFault(driver, screen, LayoutText(text.mInk) + " does not fit the end-of-shift banner");
+    }
+}
+
+// The pixels a picture clip draws, in the coordinates of its world transform
+// (library clips: relative to their template), moved by (dx, dy).
+std::set<std::pair<int, int>> LayoutPixels(const Vela::Clip::ClipPtr& clip, float dx, float dy)
+{
+    std::set<std::pair<int, int>> pixels;
+    const auto mask = clip ? Vela::CreateImageHitMap(clip) : nullptr;
+    if (!mask || mask->IsEmpty())
+        return pixels;
+    const float width = mask->GetWidth();
+    const float height = mask->GetHeight();
+    const Vela::Matrix3 placed = clip->GetWorldTransform();
+    for (int row = 0; row < mask->GetRows(); ++row)
+        for (int column = 0; column < mask->GetColumns(); ++column) {
+            // Pictures are drawn centred on their clips.
+            const float u = (static_cast<float>(column) + 0.5f) / static_cast<float>(mask->GetColumns()) * width;
+            const float v = (static_cast<float>(row) + 0.5f) / static_cast<float>(mask->GetRows()) * height;
+            if (!mask->HitTest(u, v))
+                continue;
+            const Vela::VelaVector2 at = placed.TransformPoint({u - width / 2.0f, v - height / 2.0f});
+            pixels.insert({static_cast<int>(std::floor(at.x + dx)), static_cast<int>(std::floor(at.y + dy))});
+        }
+    return pixels;
+}
+
+bool LayoutPixelsMeet(const std::set<std::pair<int, int>>& a, const std::set<std::pair<int, int>>& b)
+{
+    for (const auto& pixel : a)
+        if (b.count(pixel))
+            return true;
+    return false;
+}
+
+bool LayoutPixelsOn(const std::set<std::pair<int, int>>& pixels, const TLayoutBox& box)
+{
+    for (const auto& [x, y] : pixels)
+        if (static_cast<float>(x) + 1.0f > box.mLeft + kLayoutSlack && static_cast<float>(x) < box.mRight - kLayoutSlack &&
+            static_cast<float>(y) + 1.0f > box.mTop + kLayoutSlack && static_cast<float>(y) < box.mBottom - kLayoutSlack)
+            return true;
+    return false;
+}
+
+// Patients waiting at the desk, as the ward draws one on each of the stage's
+// reception places (the patients' template standing in a calm mood, its
+// hearts above its head): each with her hearts on the screen, none standing
+// on the desk's sign or a counter's label, and no patient's hearts covering
+// the patient in the place next to it.
+void LayoutCheckReceptionQueue(TProgramDriver& driver, const std::string& screen, TInfirmaryImpl& world)
+{
+    const auto scene = world.GetScene();
+    const auto graph = GetFirstGraph(scene);
+    const auto library = scene ? scene->GetLibrary() : nullptr;
+    Vela::Clip::ClipPtr patient;
+    for (const auto& candidate : library ? library->GetChildren() : Vela::Clip::ChildList{})
+        if (candidate->FindChild("AnimReception.Normal") && candidate->FindChild("Health")) {
+            patient = candidate;
+            break;
+        }
+    if (!graph || !patient) {
+        LayoutFault(driver, screen, "no graph of spots or no patient template to queue at the desk");
+        return;
+    }
+    const Vela::VelaVector2 origin = patient->GetWorldPosition();
+    std::vector<TLayoutBox> signs = LayoutCounterLabels(world);
+    for (const auto& clip : scene->GetRoot()->GetChildren()) {
+        if (clip->GetName().compare(0, 9, "Reception") != 0 || !LayoutDrawn(clip))
+            continue;
+        const TLayoutBox desk = LayoutPicture(clip->FindChild("Desk"));
+        if (!desk.mName.empty())
+            signs.push_back(desk);
+        TLayoutText label;
+        if (LayoutTextOf(clip->FindChild("Label"), label))
+            signs.push_back(label.mInk);
+    }
+    struct TWaiting {
+        std::string mPlace;
+        std::set<std::pair<int, int>> mFigure;
+        std::set<std::pair<int, int>> mHearts;
+    };
+    std::vector<TWaiting> queue;
+    for (const auto& node : graph->GetNodes()) {
+        if (node->mId.compare(0, 9, "Reception") != 0 || node->mId.find("Slot") == std::string::npos ||
+            (node->mGroup & scene->GetLayerMask()) == 0)
+            continue;
+        const float dx = node->mX - origin.x;
+        const float dy = node->mY - origin.y;
+        TWaiting waiting{node->mName, LayoutPixels(patient->FindChild("AnimReception.Normal"), dx, dy), {}};
+        for (const auto& heart : patient->FindChild("Health")->GetChildren()) {
+            const auto hearts = LayoutPixels(heart->FindChild("Icon"), dx, dy);
+            waiting.mHearts.insert(hearts.begin(), hearts.end());
+        }
+        queue.push_back(std::move(waiting));
+    }
+    const TLayoutBox display{"the screen", 0.0f, 0.0f, kLayoutScreenWidth, kLayoutScreenHeight};
+    for (const TWaiting& waiting : queue) {
+        for (const auto& pixels : {waiting.mFigure, waiting.mHearts})
+            for (const auto& [x, y] : pixels)
+                if (!LayoutInside({"", static_cast<float>(x), static_cast<float>(y), x + 1.0f, y + 1.0f}, display)) {
+                    LayoutFault(driver, screen, "a patient waiting on " + waiting.mPlace + " or her hearts leave the screen");
+                    break;
+                }
+        for (const TLayoutBox& sign : signs)
+            if (LayoutPixelsOn(waiting.mFigure, sign) || LayoutPixelsOn(waiting.mHearts, sign))
+                LayoutFault(driver, screen, "a patient waiting on " + waiting.mPlace + " stands on " + LayoutText(sign));
+        for (const TWaiting& other : queue)
+            if (&other != &waiting && (LayoutPixelsMeet(waiting.mHearts, other.mFigure) ||
+                                       (&other > &waiting && LayoutPixelsMeet(waiting.mFigure, other.mFigure))))
+                LayoutFault(driver, screen, "a patient waiting on " + waiting.mPlace + " or the hearts over her cover the patient waiting on " + other.mPlace);
     }
 }
 
@@ -557,6 +738,220 @@ void LayoutSpawnProbes(TInfirmaryImpl& world, bool laundry)
         }
 }
 
+// The inside of a panel's picture: its pixels of the colour at its middle
+// (the panel's face), without the frame drawn around it.
+std::shared_ptr<Vela::cImageHitMap> LayoutPanelFace(const Vela::Clip::ClipPtr& clip)
+{
+    const auto picture = clip ? std::dynamic_pointer_cast<Vela::TImageExRenderable>(clip->GetContent()) : nullptr;
+    const auto image = picture ? picture->GetImage() : nullptr;
+    Vela::PixelArray pixels;
+    int columns = 0;
+    int rows = 0;
+    if (!image || !image->DecodePixels(pixels, columns, rows) || columns <= 0 || rows <= 0)
+        return nullptr;
+    // Shading within a face stays this close to its middle's colour in every channel.
+    constexpr int kFaceTolerance = 24;
+    const std::uint32_t face = pixels[static_cast<std::size_t>(rows / 2) * columns + columns / 2];
+    std::vector<std::uint8_t> inside(static_cast<std::size_t>(columns) * rows);
+    for (std::size_t at = 0; at < inside.size(); ++at) {
+        bool near = (pixels[at] >> 24) > 200;
+        for (int shift = 0; shift < 24 && near; shift += 8)
+            near = std::abs(static_cast<int>((pixels[at] >> shift) & 0xFF) - static_cast<int>((face >> shift) & 0xFF)) <=
+                   kFaceTolerance;
+        inside[at] = near ? 255 : 0;
+    }
+    auto mask = std::make_shared<Vela::cImageHitMap>();
+    mask->Build(inside.data(), static_cast<float>(picture->GetWidth()), static_cast<float>(picture->GetHeight()),
+                columns, rows, 1, columns);
+    return mask->IsEmpty() ? nullptr : mask;
+}
+
+// A tip: its lines and its Next button (when shown) lie on its panel's face,
+// clear of the frame around it. `tip` holds the panel picture "Panel" (or
+// "Hint.Panel") and its lines.
+void LayoutCheckTip(TProgramDriver& driver, const std::string& screen, const Vela::Clip::ClipPtr& tip)
+{
+    Vela::Clip::ClipPtr panel = tip ? tip->FindChild("Panel") : nullptr;
+    if (!panel && tip)
+        panel = tip->FindChild("Hint.Panel");
+    const TLayoutBox box = LayoutPicture(panel);
+    const auto mask = LayoutPanelFace(panel);
+    if (box.mName.empty() || !mask) {
+        LayoutFault(driver, screen, "the tip " + (tip ? tip->GetFullPath() : std::string("?")) + " has no panel");
+        return;
+    }
+    std::vector<TLayoutBox> parts;
+    for (const TLayoutText& text : LayoutTexts(tip))
+        parts.push_back(text.mInk);
+    const auto next = driver.FindButton("TutorialNextButton");
+    const auto& widget = next ? next->GetWidget() : nullptr;
+    if (widget && next->IsVisible() && (!next->GetClip() || LayoutDrawn(next->GetClip()))) {
+        const Vela::WidgetPoint at = widget->GetAbsolutePos();
+        const Vela::WidgetRect rect = widget->GetRect();
+        parts.push_back({"its Next button", static_cast<float>(at.x), static_cast<float>(at.y),
+                         static_cast<float>(at.x + rect.width), static_cast<float>(at.y + rect.height)});
+    }
+    for (const TLayoutBox& part : parts)
+        if (!LayoutClearOnPicture(*mask, box, part, kLayoutFaceClearance))
+            LayoutFault(driver, screen, LayoutText(part) + " is not on its tip's panel " + LayoutText(box));
+    LayoutNoOverlaps(driver, screen, parts, "a tip's lines and its Next button");
+}
+
+// The clinic's tutorial steps shown in the clinic, each measured as a tip.
+void LayoutCheckClinicTips(TProgramDriver& driver, const std::string& screen)
+{
+    const auto menu = driver.TopMenu();
+    const auto scene = menu ? menu->GetScene() : nullptr;
+    const auto tutorial = scene && scene->GetRoot() ? scene->GetRoot()->FindChild("Tutorial") : nullptr;
+    for (const auto& step : tutorial ? tutorial->GetChildren() : Vela::Clip::ChildList{})
+        if (LayoutDrawn(step))
+            LayoutCheckTip(driver, screen + ", tip " + step->GetName(), step);
+}
+
+// A pop-up beside what it explains: on the screen, and its lines on the face
+// of its picture (the clip's first child), clear of the frame around it.
+void LayoutCheckPopup(TProgramDriver& driver, const std::string& screen, const Vela::Clip::ClipPtr& popup,
+                      const std::vector<TLayoutBox>& buttons = {})
+{
+    const auto picture = popup && popup->GetChildCount() > 0 ? popup->GetChildAt(0) : nullptr;
+    const TLayoutBox box = LayoutPicture(picture);
+    const auto mask = LayoutPanelFace(picture);
+    if (box.mName.empty() || !mask) {
+        LayoutFault(driver, screen, "the pop-up " + (popup ? popup->GetFullPath() : std::string("?")) + " has no picture");
+        return;
+    }
+    const TLayoutBox display{"the screen", 0.0f, 0.0f, kLayoutScreenWidth, kLayoutScreenHeight};
+    if (!LayoutInside(box, display))
+        LayoutFault(driver, screen, "the pop-up " + LayoutText(box) + " leaves the screen");
+    for (const TLayoutText& text : LayoutTexts(popup)) {
+        if (text.mInk.mName.find("Shadow") != std::string::npos)
+            continue;
+        if (!LayoutClearOnPicture(*mask, box, text.mInk, kLayoutFaceClearance))
+            LayoutFault(driver, screen, LayoutText(text.mInk) + " is not on its pop-up " + LayoutText(box));
+        else if (text.mBoxWidth > 0.0f && text.mWidest > text.mBoxWidth + kLayoutSlack)
+            LayoutFault(driver, screen,
+                        LayoutText(text.mInk) + " is " + std::to_string(static_cast<int>(text.mWidest)) +
+                            " wide in a box of " + std::to_string(static_cast<int>(text.mBoxWidth)));
+    }
+    for (const TLayoutBox& button : buttons)
+        if (!LayoutClearOnPicture(*mask, box, button, kLayoutFaceClearance))
+            LayoutFault(driver, screen, LayoutText(button) + " is not on its pop-up " + LayoutText(box));
+}
+
+// The pop-ups of a touch screen (the first tap on a row shows one, with Buy
+// and Cancel buttons): each filled with the texts of the pop-up shown last,
+// shown for a moment and measured with its buttons, then hidden again.
+void LayoutCheckTapPopups(TProgramDriver& driver, const std::string& screen, const TMenuBase& dialog)
+{
+    const auto scene = dialog.GetScene();
+    const auto root = scene ? scene->GetRoot() : nullptr;
+    const auto shown = root ? root->FindChild("UpgradeEnabled") : nullptr;
+    for (const char* name : {"UpgradeTapEnabled", "UpgradeTapDisabled"}) {
+        const auto popup = root ? root->FindChild(name) : nullptr;
+        if (!popup || !shown) {
+            LayoutFault(driver, screen, std::string("no pop-up ") + name);
+            continue;
+        }
+        for (const char* line : {"Title", "Hint", "Cost.Value"}) {
+            const auto from = shown->FindChild(line);
+            const auto text = from ? std::dynamic_pointer_cast<Vela::TRenderableString2>(from->GetContent()) : nullptr;
+            if (text)
+                Vela::SetChildTextWithShadowsW(popup, line, text->GetText());
+        }
+        popup->SetWorldPosition(shown->GetWorldPosition().x, shown->GetWorldPosition().y);
+        std::vector<TLayoutBox> buttons;
+        const std::string path = popup->GetFullPath() + ".";
+        for (const auto& button : dialog.GetButtons()) {
+            const auto clip = button ? button->GetClip() : nullptr;
+            const auto& widget = button ? button->GetWidget() : nullptr;
+            if (!clip || !widget || clip->GetFullPath().compare(0, path.size(), path) != 0)
+                continue;
+            const Vela::VelaVector2 at = clip->GetWorldPosition() + button->mAnchor;
+            const float w = static_cast<float>(widget->GetWidth()) / 2.0f;
+            const float h = static_cast<float>(widget->GetHeight()) / 2.0f;
+            buttons.push_back({button->GetName(), at.x - w, at.y - h, at.x + w, at.y + h});
+        }
+        popup->Show(true);
+        LayoutCheckPopup(driver, screen + ", its touch-screen pop-up " + name, popup, buttons);
+        popup->Show(false);
+    }
+}
+
+// Points at each of the screen's `buttons` in turn and measures the pop-up
+// (one of `popups`) that shows for it.
+class TLayoutPopupWalk {
+public:
+    TLayoutPopupWalk(std::string screen, std::vector<std::string> popups)
+        : mScreen(std::move(screen)), mPopups(std::move(popups))
+    {
+    }
+
+    // The buttons to point at, once the screen is on top.
+    void SetButtons(std::vector<std::shared_ptr<Vela::TButton>> buttons) { mButtons = std::move(buttons); }
+    // A non-empty folder receives a picture of the first pop-up measured.
+    void SetScreenshots(std::string folder, TLayoutSteps steps)
+    {
+        mScreenshots = std::move(folder);
+        mSteps = std::move(steps);
+    }
+
+    bool Step(TProgramDriver& driver)
+    {
+        if (driver.HasPendingInput())
+            return false;
+        ++mFrames;
+        if (mNext > 0 && mFrames < kPopupFrames)
+            return false;
+        if (mNext > 0)
+            Check(driver);
+        if (mNext >= mButtons.size())
+            return true;
+        const auto& button = mButtons[mNext++];
+        const auto& widget = button ? button->GetWidget() : nullptr;
+        if (widget) {
+            const Vela::WidgetPoint at = widget->GetAbsolutePos();
+            driver.MovePointer(at.x + widget->GetWidth() / 2, at.y + widget->GetHeight() / 2);
+        }
+        mFrames = 0;
+        return false;
+    }
+
+private:
+    // Frames a pop-up is given to show once the pointer is on its button.
+    static constexpr int kPopupFrames = 4;
+
+    void Check(TProgramDriver& driver)
+    {
+        const auto menu = driver.TopMenu();
+        const auto scene = menu ? menu->GetScene() : nullptr;
+        const auto root = scene ? scene->GetRoot() : nullptr;
+        const std::string what = mScreen + ", pointing at " + mButtons[mNext - 1]->GetName();
+        for (const std::string& name : mPopups) {
+            const auto popup = root ? root->FindChild(name) : nullptr;
+            if (popup && LayoutDrawn(popup)) {
+                LayoutCheckPopup(driver, what, popup);
+                driver.Say("layout pop-up measured on " + what);
+                if (mNext == 1 && !mScreenshots.empty() && mSteps.mScreenshot) {
+                    std::string file = what;
+                    std::replace_if(file.begin(), file.end(),
+                                    [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+                    mSteps.mScreenshot(driver, mScreenshots + "/" + file + ".png");
+                }
+                return;
+            }
+        }
+        LayoutFault(driver, what, "no pop-up shows");
+    }
+
+    std::string mScreen;
+    std::vector<std::string> mPopups;
+    std::vector<std::shared_ptr<Vela::TButton>> mButtons;
+    std::size_t mNext = 0;
+    int mFrames = 0;
+    std::string mScreenshots;
+    TLayoutSteps mSteps;
+};
+
 // Clicks each counter's spot in turn; after each click the marker of that
 // action must lie over the spot's button, then the queue is emptied.
 class TLayoutMarkerWalk {
@@ -627,12 +1022,45 @@ private:
     std::string mClicked;
 };
 
+// Fills the profile list beside the player's own profile with the longest
+// names a player may type, of the widest letters the name field accepts
+// (letters and digits its font draws): every row must hold such a name.
+void LayoutAddWidestProfiles(TProgramDriver& driver)
+{
+    TDriverApplication& application = driver.Application();
+    const auto profiles = application.GetGameProfileManager();
+    const auto own = profiles ? profiles->GetCurrentProfile() : nullptr;
+    Vela::Font* font = Vela::SceneGetFont("FONT_DEFAULT");
+    if (!own || !font) {
+        LayoutFault(driver, "ID_CHOOSE_PROFILE", "no profile or no font to fill the profile list with");
+        return;
+    }
+    std::vector<std::pair<float, wchar_t>> letters;
+    for (wchar_t letter = 0x20; letter < 0x3000; ++letter)
+        if (font->HasChar(letter) && std::iswalnum(static_cast<wint_t>(letter)))
+            letters.push_back({font->CharWidth(letter), letter});
+    std::sort(letters.rbegin(), letters.rend());
+    const int length = application.GetMaxProfileNameLength();
+    constexpr int kListRows = 8;
+    for (int row = 1; row < kListRows && row < static_cast<int>(letters.size()); ++row) {
+        // The widest letter throughout, the row's own among the next widest last, so that the names differ.
+        std::wstring name(static_cast<std::size_t>(length - 1), letters[0].second);
+        name += letters[static_cast<std::size_t>(row)].second;
+        profiles->CreateNamedProfile(name);
+    }
+    profiles->SelectProfile(own->GetId());
+    driver.Say("profile list filled with names like \"" +
+               Vela::WideToUtf8(std::wstring(static_cast<std::size_t>(length), letters.empty() ? L'?' : letters[0].second)) +
+               "\"");
+}
+
 void LayoutAddDialogs(TProgramDriver& driver, const std::string& screenshots, const TLayoutSteps& steps)
 {
     driver.AddStep({"the main menu, to measure it",
                     [](TProgramDriver& d) { return d.IsTopMenu("ID_MAIN") && d.FramesInStep() >= 30; },
                     [screenshots, steps](TProgramDriver& d) {
                         LayoutCheckScreen(d, "ID_MAIN", *d.TopMenu(), screenshots, steps);
+                        LayoutAddWidestProfiles(d);
                         d.ClickButton("NewGameButton");
                     }});
     driver.AddStep({"the level map, to measure it",
@@ -673,6 +1101,58 @@ void LayoutAddProbe(TProgramDriver& driver, const std::string& screen, bool laun
                     nullptr, kLayoutProbeFrames + TProgramDriver::kStepFrameLimit, false});
 }
 
+// The upgrade break's shop over the ward: the dialog, then each row pointed
+// at with the points short of every price and again with the points to pay
+// for all, so that both pop-ups (price out of reach, price payable) show.
+void LayoutAddShop(TProgramDriver& driver, const std::string& screen, const std::string& screenshots,
+                   const TLayoutSteps& steps)
+{
+    driver.AddStep({"the upgrade break of " + screen + " opened",
+                    [](TProgramDriver& d) { return LayoutWorld(d) != nullptr && !d.HasPendingInput(); },
+                    [](TProgramDriver& d) {
+                        const auto profiles = d.Application().GetGameProfileManager();
+                        if (const auto profile = profiles ? profiles->GetCurrentProfile() : nullptr)
+                            profile->SetCurrentLevelPoints(0);
+                        d.MovePointer(2, 2);
+                        LayoutWorld(d)->RequestUpgradeShop();
+                    }});
+    const std::string shop = "ID_UPGRADE_DIALOG over " + screen;
+    for (const bool payable : {false, true}) {
+        auto walk = std::make_shared<TLayoutPopupWalk>(
+            shop + (payable ? " with points to pay" : " without points"),
+            std::vector<std::string>{"UpgradeEnabled", "UpgradeDisabled", "UpgradeTapEnabled", "UpgradeTapDisabled"});
+        driver.AddStep({std::string("the shop's pop-ups ") + (payable ? "with points to pay" : "without points") +
+                            " over " + screen,
+                        [walk, payable, shop, screenshots, steps](TProgramDriver& d) {
+                            const auto dialog = std::dynamic_pointer_cast<TMenuUpgradeDialog>(d.TopMenu());
+                            if (!dialog)
+                                return false;
+                            if (d.FramesInStep() == 10) {
+                                if (!payable)
+                                    LayoutCheckScreen(d, shop, *dialog, screenshots, steps);
+                                const auto profiles = d.Application().GetGameProfileManager();
+                                if (const auto profile = profiles ? profiles->GetCurrentProfile() : nullptr)
+                                    profile->SetCurrentLevelPoints(payable ? 999999 : 0);
+                                walk->SetButtons(dialog->GetUpgradeButtons());
+                                walk->SetScreenshots(screenshots, steps);
+                            }
+                            return d.FramesInStep() > 10 && walk->Step(d);
+                        },
+                        [payable](TProgramDriver& d) {
+                            if (!payable)
+                                return;
+                            if (const auto dialog = d.TopMenu())
+                                LayoutCheckTapPopups(d, "ID_UPGRADE_DIALOG", *dialog);
+                            // The next stages open without a break, as they do for a player with no points.
+                            const auto profiles = d.Application().GetGameProfileManager();
+                            if (const auto profile = profiles ? profiles->GetCurrentProfile() : nullptr)
+                                profile->SetCurrentLevelPoints(0);
+                            d.ClickButton("BackButton");
+                        },
+                        TProgramDriver::kStepFrameLimit, false});
+    }
+}
+
 void LayoutAddStage(TProgramDriver& driver, int ward, int stage, const std::string& screenshots,
                     const TLayoutSteps& steps)
 {
@@ -709,6 +1189,7 @@ void LayoutAddStage(TProgramDriver& driver, int ward, int stage, const std::stri
                     [screen, screenshots, steps](TProgramDriver& d) {
                         LayoutCheckScreen(d, screen, *d.TopMenu(), screenshots, steps);
                         LayoutCheckWard(d, screen, *LayoutWorld(d));
+                        LayoutCheckReceptionQueue(d, screen, *LayoutWorld(d));
                         LayoutCheckParamedicSpots(d, screen, *LayoutWorld(d));
                     }});
     auto walk = std::make_shared<TLayoutMarkerWalk>(screen);
@@ -731,6 +1212,8 @@ void LayoutAddStage(TProgramDriver& driver, int ward, int stage, const std::stri
                         },
                         nullptr, kLayoutPlayedFrames + TProgramDriver::kStepFrameLimit, false});
     }
+    if (stage == kLayoutPlayedStage[ward])
+        LayoutAddShop(driver, screen, screenshots, steps);
     driver.AddStep({"the pause button of " + screen, [](TProgramDriver& d) { return LayoutWorld(d) != nullptr; },
                     [](TProgramDriver& d) { d.ClickButton("PauseButton"); }});
     driver.AddStep({"the pause menu over " + screen,
@@ -740,6 +1223,141 @@ void LayoutAddStage(TProgramDriver& driver, int ward, int stage, const std::stri
                         d.ClickButton("MainMenuButton");
                     }});
 }
+
+// The clinic as a player first meets it: its two tips, then every item's
+// button (captions with their counts) and tooltip, and the buy dialog.
+void LayoutAddClinic(TProgramDriver& driver, const std::string& screenshots, const TLayoutSteps& steps)
+{
+    driver.AddStep({"the main menu, to enter the clinic",
+                    [](TProgramDriver& d) { return d.IsTopMenu("ID_MAIN") && d.FramesInStep() >= 2; },
+                    [](TProgramDriver& d) {
+                        d.AnswerTutorialQuestion("YesButton");
+                        const auto profiles = d.Application().GetGameProfileManager();
+                        if (const auto profile = profiles ? profiles->GetCurrentProfile() : nullptr) {
+                            profile->SetSpecialPointCount(30);
+                            profile->SetInt("Clinic.TutorialDone", 0);
+                        }
+                        d.Application().GetMenuManager()->ChangeMenu(kClinicGameScreenId);
+                    }});
+    for (const char* tip : {"Step01", "Step02"})
+        driver.AddStep({std::string("the clinic's tip ") + tip,
+                        [tip](TProgramDriver& d) {
+                            return d.IsTopMenu("ID_CLINIC_GAME") && d.ClipShown(std::string("Tutorial.") + tip) &&
+                                   d.FramesInStep() >= 10;
+                        },
+                        [tip, screenshots, steps](TProgramDriver& d) {
+                            const std::string screen = std::string("ID_CLINIC_GAME with its tip ") + tip;
+                            LayoutCheckScreen(d, screen, *d.TopMenu(), screenshots, steps);
+                            LayoutCheckClinicTips(d, screen);
+                            d.ClickButton("TutorialNextButton");
+                        }});
+    // The sofa bought in the buy dialog, so that the aquarium it brings is offered too.
+    driver.AddStep({"the clinic after its tips, to buy the sofa",
+                    [](TProgramDriver& d) {
+                        return d.IsTopMenu("ID_CLINIC_GAME") && !d.ClipShown("Tutorial.Step02") && d.FindButton("Sofa") &&
+                               d.FramesInStep() >= 10;
+                    },
+                    [](TProgramDriver& d) { d.ClickButton("Sofa"); }});
+    driver.AddStep({"the clinic's buy dialog",
+                    [](TProgramDriver& d) {
+                        const auto grade = d.FindButton("Upgrade1Button");
+                        return d.IsTopMenu("ID_BUY_ITEM_DIALOG") && grade && grade->IsEnabled() && d.FramesInStep() >= 10;
+                    },
+                    [screenshots, steps](TProgramDriver& d) {
+                        LayoutCheckScreen(d, "ID_BUY_ITEM_DIALOG", *d.TopMenu(), screenshots, steps);
+                        d.ClickButton("Upgrade1Button");
+                    }});
+    auto walk = std::make_shared<TLayoutPopupWalk>("ID_CLINIC_GAME", std::vector<std::string>{"UpgradeEnabled"});
+    driver.AddStep({"the clinic with the sofa bought, and its tooltips",
+                    [walk, screenshots, steps](TProgramDriver& d) {
+                        const auto clinic = std::dynamic_pointer_cast<TClinicGame>(d.TopMenu());
+                        if (!clinic || !d.IsTopMenu("ID_CLINIC_GAME"))
+                            return false;
+                        if (d.FramesInStep() == 10) {
+                            LayoutCheckScreen(d, "ID_CLINIC_GAME with the sofa", *clinic, screenshots, steps);
+                            walk->SetButtons(clinic->GetUpgradeButtons());
+                            walk->SetScreenshots(screenshots, steps);
+                        }
+                        return d.FramesInStep() > 10 && walk->Step(d);
+                    },
+                    [](TProgramDriver& d) { d.ClickButton("BackButton"); }, TProgramDriver::kStepFrameLimit, false});
+}
+
+// What a character shows: the pictures drawn under its clip (with a
+// paramedic's wheelchair, a nurse's cart, a patient's hearts).
+TLayoutBox LayoutCharacterBox(const TCharacter& character, const std::string& name)
+{
+    TLayoutBox box{name, 1e9f, 1e9f, -1e9f, -1e9f};
+    const auto clip = character.GetClip();
+    if (!clip || !LayoutDrawn(clip))
+        return {};
+    LayoutVisit(clip, [&box](const Vela::Clip::ClipPtr& part) {
+        const TLayoutBox picture = LayoutPicture(part);
+        if (picture.mName.empty())
+            return;
+        box.mLeft = std::min(box.mLeft, picture.mLeft);
+        box.mTop = std::min(box.mTop, picture.mTop);
+        box.mRight = std::max(box.mRight, picture.mRight);
+        box.mBottom = std::max(box.mBottom, picture.mBottom);
+    });
+    return box.mLeft < box.mRight ? box : TLayoutBox{};
+}
+
+// The first stage's tips as a new player follows them: each tip fits its
+// panel, and while it shows, its panel covers neither the arrows it points
+// with nor any character of the ward (the patient, the paramedic wheeling
+// her, the nurse), whose moves are what the tips are about.
+class TLayoutTipWatch {
+public:
+    void Look(TProgramDriver& driver, TInfirmaryImpl& world)
+    {
+        const auto& tutorial = world.mTutorial;
+        const int index = tutorial ? tutorial->GetIndex() : -1;
+        if (index < 0 || index >= static_cast<int>(tutorial->GetSteps().size()))
+            return;
+        const auto& step = tutorial->GetSteps()[static_cast<std::size_t>(index)];
+        const auto hint = step && step->mClip ? step->mClip->FindChild("Hint") : nullptr;
+        if (!hint || !LayoutDrawn(hint))
+            return;
+        const std::string screen = "ward 1 stage 1, tip " + step->mName;
+        const TLayoutBox panel = LayoutPicture(hint->FindChild("Panel"));
+        if (step->mName != mStep) {
+            mStep = step->mName;
+            mFramesShown = 0;
+            LayoutCheckTip(driver, screen, hint);
+            for (const auto& arrow : step->mClip->GetChildren()) {
+                const TLayoutBox pointer = LayoutPicture(arrow->FindChild("Image"));
+                if (!pointer.mName.empty() && LayoutOverlap(pointer, panel))
+                    LayoutFault(driver, screen, "the panel " + LayoutText(panel) + " covers its arrow " + LayoutText(pointer));
+            }
+            driver.Say("layout checked " + screen);
+        }
+        // The Next button shows a frame after its step.
+        if (++mFramesShown == 2)
+            LayoutCheckTip(driver, screen, hint);
+        std::vector<TLayoutBox> figures;
+        for (const auto& patient : world.mPatients)
+            if (patient)
+                figures.push_back(LayoutCharacterBox(*patient, "a patient"));
+        for (const auto& paramedic : world.mParamedics)
+            if (paramedic)
+                figures.push_back(LayoutCharacterBox(*paramedic, "a paramedic"));
+        if (world.mNurse)
+            figures.push_back(LayoutCharacterBox(*world.mNurse, "the nurse"));
+        for (const TLayoutBox& figure : figures) {
+            const std::string fault = screen + ": the panel covers " + figure.mName;
+            if (figure.mName.empty() || !LayoutOverlap(figure, panel) || mReported.count(fault))
+                continue;
+            mReported.insert(fault);
+            LayoutFault(driver, screen, "the panel " + LayoutText(panel) + " covers " + LayoutText(figure));
+        }
+    }
+
+private:
+    std::string mStep;
+    int mFramesShown = 0;
+    std::set<std::string> mReported;
+};
 
 // The summary of a shift that ends at once, over the first ward's first stage.
 void LayoutAddSummary(TProgramDriver& driver, const std::string& screenshots, const TLayoutSteps& steps)
@@ -782,12 +1400,21 @@ bool BuildLayoutScript(TProgramDriver& driver, const std::string& script, const 
         return false;
     const std::string part = script.substr(prefix.size());
     const bool menus = part == "menus";
+    const bool tips = part == "tips";
     const bool ward = part.size() == 1 && part[0] >= '0' && part[0] < '0' + kLayoutWards;
-    if (!menus && !ward)
+    if (!menus && !tips && !ward)
         return false;
     steps.mStartToGreeting(driver);
+    if (tips) {
+        auto watch = std::make_shared<TLayoutTipWatch>();
+        TTutorialScriptParts parts{steps.mStartFirstStage, steps.mScreenshot,
+                                   [watch](TProgramDriver& d, TInfirmaryImpl& world) { watch->Look(d, world); }, true};
+        AddTutorialScript(driver, parts, screenshots.empty() ? std::string() : screenshots + "/tip");
+        return true;
+    }
     if (menus) {
         LayoutAddDialogs(driver, screenshots, steps);
+        LayoutAddClinic(driver, screenshots, steps);
         LayoutAddSummary(driver, screenshots, steps);
         return true;
     }

@@ -1,14 +1,19 @@
-// The "layouts-menus" and "layouts-N" scripts of the whole-program driver:
-// every menu layout (the first) and every stage of ward N (0 to 4) of the data
-// pack, drawn by the real program, is measured where it is drawn
-// (tests/program/LayoutFlowTest.cpp). On each screen:
+// The "layouts-menus", "layouts-N" and "layouts-tips" scripts of the
+// whole-program driver: every menu layout with the clinic (the first), every
+// stage of ward N (0 to 4) of the data pack, and the first stage's tips as a
+// new player follows them (the last), drawn by the real program, is measured
+// where it is drawn (tests/program/LayoutFlowTest.cpp). On each screen:
 // every button and text lies inside the screen and inside its panel (clear
-// of the panel's frame), no two buttons overlap, no text is wider than its
-// box; on each ward's stage also no two counters overlap, each counter's
-// queue marker lies over the counter it marks, the HUD's parts stand apart,
-// the staff stand on the screen and floating points stay on the screen and
-// off the counters' labels. Each fault is a transcript line starting with
-// "layout fault"; each screen measured says "layout checked <screen>".
+// of the panel's frame), each caption on its button clear of the outline, no
+// two buttons overlap, no text is wider than its box; tips and pop-ups hold
+// their lines and buttons on their faces; on each ward's stage also no two
+// counters overlap, each counter's queue marker lies over the counter it
+// marks, the HUD's parts stand apart, patients waiting at the desk (hearts
+// and all) stand on the screen, off the signs and off each other, the staff
+// stand on the screen and floating points stay on the screen and off the
+// counters' labels; while a tip shows, its panel covers no character and none
+// of its arrows. Each fault is a transcript line starting with "layout
+// fault"; each screen measured says "layout checked <screen>".
 #pragma once
 
 #include <functional>
@@ -21,6 +26,8 @@ struct TLayoutSteps {
     std::function<void(TProgramDriver&)> mStartToGreeting;
     // Writes the frame on screen as a PNG.
     std::function<void(TProgramDriver&, const std::string&)> mScreenshot;
+    // From the main menu to the first stage's ward (the level map, the stage, the briefing's Start).
+    std::function<void(TProgramDriver&)> mStartFirstStage;
 };
 
 // Adds the script's steps and answers true when `script` is one of these scripts.

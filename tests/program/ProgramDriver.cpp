@@ -56,9 +56,10 @@
 //   grab    first start (normal difficulty), then the first stage until a
 //           patient waits at the desk, pressed where it is drawn: see
 //           PatientGrabScript.h (with -gl)
-//   layouts-menus, layouts-N
-//           every menu layout, every stage of ward N, measured where it is
-//           drawn: see LayoutScripts.h; --screenshot names a folder for pictures
+//   layouts-menus, layouts-N, layouts-tips
+//           every menu layout and the clinic, every stage of ward N, the first
+//           stage's tips, measured where they are drawn: see LayoutScripts.h;
+//           --screenshot names a folder for pictures
 // --skip-intro presses the space bar (the intro's skip key) on each slide as
 // soon as it shows, so that the start-up time is that of a player who skips it.
 // --desktop pretends a desktop of that size (the off-screen driver's own is
@@ -1010,7 +1011,7 @@ bool BuildScript(TProgramDriver& driver, const TOptions& options)
         AddProfileCreation(driver, options.mName, TProgramDriver::kStepFrameLimit, "NormalButton");
         AddGreeting(driver, options.mName, false);
         const std::string& shot = options.mScreenshot;
-        AddTutorialScript(driver, {AddShiftStart, TakeScreenshot},
+        AddTutorialScript(driver, {AddShiftStart, TakeScreenshot, nullptr, false},
                           shot.size() > 4 && shot.compare(shot.size() - 4, 4, ".png") == 0 ? shot.substr(0, shot.size() - 4)
                                                                                              : shot);
         return true;
@@ -1021,7 +1022,7 @@ bool BuildScript(TProgramDriver& driver, const TOptions& options)
                                AddProfileCreation(d, options.mName, TProgramDriver::kStepFrameLimit, "NormalButton");
                                AddGreeting(d, options.mName, false);
                            },
-                           &TakeScreenshot}))
+                           &TakeScreenshot, AddShiftStart}))
         return true;
     if (BuildWardPictureScript(driver, options.mScript, options.mScreenshot,
                                {[&options](TProgramDriver& d) {

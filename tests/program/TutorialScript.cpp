@@ -238,6 +238,15 @@ public:
                   std::to_string(world.GetTotalPoints()));
             d.ClickButton("TutorialNextButton");
         });
+        if (mParts.mTipsOnly) {
+            mDriver.AddStep({"the tips over, to close the window",
+                             [](TProgramDriver& d) {
+                                 TInfirmaryImpl* world = WardOnTop(d);
+                                 return world && !world->mTutorial->IsStepActive();
+                             },
+                             [](TProgramDriver& d) { d.CloseWindow(); }, kTutorialStepFrames, false});
+            return;
+        }
         PlayOn();
         SecondStart();
     }
@@ -257,12 +266,15 @@ private:
             shot = mPrefix + "-" + (mShots < 10 ? "0" : "") + std::to_string(mShots) + "-" + name + ".png";
         }
         const auto screenshot = mParts.mScreenshot;
+        const auto watchStep = mParts.mWatchStep;
         mDriver.AddStep({"the tutorial's step " + name,
-                         [watch, name, ready](TProgramDriver& d) {
+                         [watch, name, ready, watchStep](TProgramDriver& d) {
                              TInfirmaryImpl* world = WardOnTop(d);
                              if (!world)
                                  return false;
                              watch->Observe(d, *world);
+                             if (watchStep && !ShownStep(*world).empty())
+                                 watchStep(d, *world);
                              return ShownStep(*world) == name && watch->mFramesShown >= kReadingFrames &&
                                     !d.HasPendingInput() && (!ready || ready(d, *world));
                          },

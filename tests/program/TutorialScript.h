@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+class TInfirmaryImpl;
 class TProgramDriver;
 
 struct TTutorialScriptParts {
@@ -16,6 +17,11 @@ struct TTutorialScriptParts {
     std::function<void(TProgramDriver&)> mStartFirstStage;
     // Writes the drawn frame as a PNG.
     std::function<void(TProgramDriver&, const std::string&)> mScreenshot;
+    // When set, looks at every frame in which a step shows.
+    std::function<void(TProgramDriver&, TInfirmaryImpl&)> mWatchStep;
+    // Ends the run after the last tip (the window closes), without the play
+    // that follows or the second start.
+    bool mTipsOnly = false;
 };
 
 // `screenshotPrefix` non-empty: a picture of each step as it shows,
