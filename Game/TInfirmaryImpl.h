@@ -236,6 +236,7 @@ public:
     // an elevator the ward has, and every speed (walking, lift, doors, under
     // every upgrade level) is a positive number.
     void CheckWardCanBeWalked();
+    void CheckRoomsCanBeLeft() const;
     void BuildStaff(const Vela::Clip& characters);
     void BuildRooms();
     void BuildDepartments();
