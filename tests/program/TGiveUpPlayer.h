@@ -5,9 +5,11 @@
 // yet seen a patient give up first; a patient dropped on such a room is left
 // alone until she gives up there. A patient dropped on a room after someone
 // gave up in it is served (TShiftPlayer's trips). Bags of laundry are always
-// collected, wanderers caught. Until one has happened, a waiting patient on
-// her last heart is held at the desk and dropped on a room only while every
-// paramedic is out, so that she gives up at the desk with a room assigned.
+// collected, wanderers caught. Once every room has seen a patient give up,
+// and until one has given up at the desk after being dropped on a room, the
+// waiting patients are held at the desk; the one about to give up there is
+// dropped on a room while every paramedic is out (the others are dropped
+// first to send them out), so that no paramedic comes for her in time.
 //
 // Transcript lines, as they happen:
 //   giveup: room N | desk | desk-dropped N     (where a patient gave up)
