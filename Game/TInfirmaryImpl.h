@@ -234,8 +234,12 @@ public:
     // Every character can walk the ward and leave it: the graphs lost no node
     // and link only to nodes, every shaft node of this stage names a floor of
     // an elevator the ward has, and every speed (walking, lift, doors, under
-    // every upgrade level) is a positive number.
+    // every upgrade level) is a positive number, and every room of the stage
+    // can be left (CheckRoomsCanBeLeft). Runs once the rooms are built.
     void CheckWardCanBeWalked();
+    // Each room has its "Def" node, a "Paramedic" node on that floor from
+    // which the node can be reached, and a way from it to an "Entrance".
+    void CheckRoomsCanBeLeft() const;
     void BuildStaff(const Vela::Clip& characters);
     void BuildRooms();
     void BuildDepartments();

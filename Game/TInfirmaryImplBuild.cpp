@@ -13,6 +13,7 @@
 #include "Engine/Config/TUpgradeConfig.h"
 #include "Engine/TUpgrade.h"
 #include "Engine/TValueSet.h"
+#include "World/GameScene.h"
 #include "World/TCharacter.h"
 #include "World/TElevator.h"
 #include "World/TPatience.h"
@@ -46,6 +47,7 @@
 #include "Game/TInfirmaryVisitor.h"
 #include "Game/WardNodes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -173,9 +175,9 @@ void TInfirmaryImpl::InitLevel()
         if (HasPrefix(name, "ElevatorShaft"))
             if (auto elevator = TElevator::Create(name, self))
                 mElevators.push_back(std::move(elevator));
-    CheckWardCanBeWalked();
     BuildStaff(*characters);
     BuildRooms();
+    CheckWardCanBeWalked();
     BuildDepartments();
     for (int desk = 0;; ++desk) {
         auto reception = TReception::Create(desk, self);
@@ -303,6 +305,40 @@ void TInfirmaryImpl::CheckWardCanBeWalked()
     }
     if (const auto floor = mConfig->FindItemConfig("AntiSlipperyFloor"))
         RefuseStandstill(*floor, 1.0f, "the nurse's speed factor of \"AntiSlipperyFloor\"");
+    CheckRoomsCanBeLeft();
+}
+
+// A patient who gives up in her room is fetched by a paramedic who comes from
+// a "Paramedic" node on the room's floor to its "Def" node and wheels her out
+// by an "Entrance". Without any of them she would vanish from her bed.
+void TInfirmaryImpl::CheckRoomsCanBeLeft() const
+{
+    const auto scene = GetScene();
+    const std::uint32_t mask = scene->GetLayerMask();
+    const auto graph = GetFirstGraph(scene);
+    const auto entrances = graph ? graph->GetNodesById("Entrance", mask) : Vela::TGraph::NodeList();
+    const auto paramedics = graph ? graph->GetNodesById("Paramedic", mask) : Vela::TGraph::NodeList();
+    const auto reaches = [&graph, mask](const NodePtr& from, const NodePtr& to) {
+        return from == to || !graph->GetPath(from, to, mask).empty();
+    };
+    for (const auto& [number, room] : mRooms) {
+        char name[16];
+        std::snprintf(name, sizeof(name), "Room%02d", number);
+        const NodePtr definition = room ? room->GetDefinition() : nullptr;
+        if (!definition)
+            RefuseLevel(std::string("room ") + name + " has no node \"" + name + "Def\" for the patient's way in and out");
+        const std::string floor = WardNodeFloor(*definition);
+        const auto onFloor = std::find_if(paramedics.begin(), paramedics.end(), [&](const NodePtr& node) {
+            return node->mName.compare(0, floor.size(), floor) == 0 && reaches(node, definition);
+        });
+        if (onFloor == paramedics.end())
+            RefuseLevel(std::string("room ") + name + " (node \"" + definition->mName +
+                        "\") has no \"Paramedic\" node on its floor from which a paramedic can reach it");
+        if (std::none_of(entrances.begin(), entrances.end(),
+                         [&](const NodePtr& entrance) { return reaches(definition, entrance); }))
+            RefuseLevel(std::string("room ") + name + " (node \"" + definition->mName +
+                        "\") has no way to an \"Entrance\" for a patient to leave by");
+    }
 }
 
 void TInfirmaryImpl::CheckScheduleDesks() const

@@ -233,6 +233,9 @@ private:
     void RoamStep();
     std::shared_ptr<TInfirmaryPatient> Self() const;
     void AbandonTransport(const std::shared_ptr<TCharacter>& paramedic, const char* reason);
+    // The room the player dropped the patient on before she was carried
+    // there: its bubble hidden, the room free again for the next patient.
+    void GiveUpAssignedRoom();
 
     EPatientState mPatientState = EPatientState::Reception;
     std::weak_ptr<TInfirmaryRoom> mRoom;

@@ -76,10 +76,20 @@ void TInfirmaryPatient::AbandonTransport(const std::shared_ptr<TCharacter>& para
     Trace(3, this, "Transport abandoned: %s", reason);
     mTransportStarted = false;
     ReleaseCharacter(paramedic, nullptr);
-    if (const auto room = GetRoom())
-        if (mCurrentRequest)
-            room->HideRequest(mCurrentRequest);
+    GiveUpAssignedRoom();
+}
+
+void TInfirmaryPatient::GiveUpAssignedRoom()
+{
+    const auto room = GetRoom();
     mRoom.reset();
+    if (!room)
+        return;
+    if (mCurrentRequest)
+        room->HideRequest(mCurrentRequest);
+    // The drop took the room at once; another patient may be in it by now.
+    if (room->GetOccupant() == std::static_pointer_cast<void>(Self()))
+        room->SetOccupant(nullptr);
 }
 
 void TInfirmaryPatient::TransportToRoom(const std::shared_ptr<TCharacter>& paramedic)

@@ -12,6 +12,7 @@
 #include "Game/TInfirmaryPet.h"
 #include "Game/TInfirmaryRequest.h"
 #include "Game/TInfirmaryRoom.h"
+#include "Game/WardNodes.h"
 #include "Scene/Clip.h"
 #include "Scene/Graph.h"
 #include "Scene/Scene.h"
@@ -29,7 +30,6 @@ constexpr float kEpisodeServiceShare = 0.5f;
 constexpr int kHealNeighbourBonus = 5;
 constexpr int kScreamNeighbourPenalty = -2;
 const char* const kGroundFloor = "Floor00";
-constexpr std::size_t kFloorNameLength = 7;
 constexpr float kPatienceEffectValue = 1.5f;
 
 // A random node of that id among the nodes of the current layout; the next
@@ -537,12 +537,8 @@ void TInfirmaryPatient::LeaveInfirmary(const std::shared_ptr<TCharacter>& parame
     const auto self = Self();
     // A patient still at the desk leaves from there: its room was only
     // assigned, the transport into it never began.
-    const auto assigned = GetRoom();
-    if (assigned && !mTransportStarted && GetReceptionSlot()) {
-        if (mCurrentRequest)
-            assigned->HideRequest(mCurrentRequest);
-        mRoom.reset();
-    }
+    if (GetRoom() && !mTransportStarted && GetReceptionSlot())
+        GiveUpAssignedRoom();
     auto carrier = paramedic;
     if (!carrier) {
         Trace(0, this, "Leaving from infirmary");
@@ -577,16 +573,21 @@ void TInfirmaryPatient::LeaveInfirmary(const std::shared_ptr<TCharacter>& parame
 
     if (room) {
         const NodePtr roomFloorNode =
-            PickParamedicNode(game, definition ? definition->mName.substr(0, kFloorNameLength) : std::string());
+            PickParamedicNode(game, definition ? WardNodeFloor(*definition) : std::string());
+        if (mCurrentRequest)
+            room->HideRequest(mCurrentRequest);
         if (!entrance || !definition || !roomFloorNode) {
             Trace(3, this, "Missing \"Entrance\", \"Def\" or \"Paramedic\" node; the patient leaves without a walk.");
+            // The room ends as the walk would leave it: the request over, the
+            // figure out of the bed and its bag of laundry there, whose
+            // collection frees the room.
             ReleaseCharacter(carrier, nullptr);
+            CancelRequest(nullptr);
+            LeaveRoom(nullptr, nullptr);
             HideFigure();
             LeaveLaundry();
             return;
         }
-        if (mCurrentRequest)
-            room->HideRequest(mCurrentRequest);
         CancelRequest([self, carrier, roomFloorNode, definition, entrance, delay] {
             self->PlaceCharacterAt(carrier, roomFloorNode, [self, carrier, definition, entrance, delay] {
                 self->Wait(delay, [self, carrier, definition, entrance] {

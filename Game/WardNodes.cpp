@@ -34,6 +34,8 @@ std::shared_ptr<Vela::Clip> FindWardClip(const std::shared_ptr<IGame>& game, con
     return scene->GetRoot()->FindChild(path);
 }
 
+std::string WardNodeFloor(const Vela::TGraphNode& node) { return node.mName.substr(0, 7); }
+
 int ReadTwoDigits(const std::string& name, std::size_t first)
 {
     if (name.size() < first + 2)

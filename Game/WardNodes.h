@@ -21,5 +21,7 @@ std::vector<std::shared_ptr<Vela::TGraphNode>> FindAllWardNodes(const std::share
                                                                 const std::string& id);
 // The clip at that dotted path below the level scene's root; empty when absent.
 std::shared_ptr<Vela::Clip> FindWardClip(const std::shared_ptr<IGame>& game, const std::string& path);
+// The floor a node stands on: the first seven characters of its name ("Floor00").
+std::string WardNodeFloor(const Vela::TGraphNode& node);
 // The two digits at `first` and `first + 1` of the name; -1 when they are not digits.
 int ReadTwoDigits(const std::string& name, std::size_t first);

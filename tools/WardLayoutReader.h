@@ -378,6 +378,8 @@ private:
             return fail("no node \"ChartDef\": the nurse starts there");
         if (layout.mRooms.empty() || layout.mStages.empty() || layout.mFacings.empty())
             return fail("a ward needs rooms, stages and cart facings");
+        if (!CheckLeavingWalks(layout, reason))
+            return fail(reason);
         // Every scheduled patient has a record, every record a look, and every
         // request a source the nurse can fetch it from.
         // A department's panel has a slot per room of the stage: its rooms stand
@@ -651,6 +653,37 @@ private:
             for (std::size_t i = 1; i < stops.size(); ++i) {
                 if (!Joined(layout, *stops[i - 1], *stops[i])) {
                     reason = "elevator " + name + ": no edge joins " + stops[i - 1]->mName + " and " + stops[i]->mName;
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    // A patient who gives up in her room is fetched by a paramedic who comes
+    // from a "Paramedic" node on the room's floor to the room's "RoomNNDef"
+    // node and wheels her out by an "Entrance": each stage of the room needs all three.
+    static bool CheckLeavingWalks(const Layout& layout, std::string& reason)
+    {
+        for (const Room& room : layout.mRooms) {
+            const std::string number = TwoDigits(room.mNumber);
+            for (unsigned stage = 1; stage <= kEndless; stage <<= 1) {
+                if ((room.mStages & stage) == 0)
+                    continue;
+                const std::vector<const Node*> definitions = layout.NodesById("Room" + number + "Def", stage);
+                if (definitions.empty()) {
+                    reason = "room " + number + " has no node \"Room" + number + "Def\"";
+                    return false;
+                }
+                if (layout.NodesById("Entrance", stage).empty()) {
+                    reason = "room " + number + ": no node \"Entrance\" for a patient to leave by";
+                    return false;
+                }
+                const std::string floor = definitions.front()->mName.substr(0, 7);
+                const std::vector<const Node*> paramedics = layout.NodesById("Paramedic", stage);
+                if (std::none_of(paramedics.begin(), paramedics.end(),
+                                 [&floor](const Node* node) { return node->mName.compare(0, 7, floor) == 0; })) {
+                    reason = "room " + number + " is on " + floor + ", which has no \"Paramedic\" node";
                     return false;
                 }
             }

@@ -1108,15 +1108,30 @@ TEST_P(DataPackWardTest, ReceptionPlacesAndSourcesAreOnTheWalkingGraph)
     }
     EXPECT_GE(places, 2);
     // Paramedics fetch patients from a "Paramedic" node of the patient's floor
-    // (the first seven characters of a node's name) and take them out by the
-    // "Entrance"; rooms are found on the floor of their definition node.
+    // (the first seven characters of a node's name): the desk's on the ground
+    // floor, a room's on the floor of its definition node; they take them out
+    // by the "Entrance" downstairs.
+    std::set<std::string> paramedicFloors;
     for (const char* id : {"Paramedic", "Entrance"}) {
         const auto nodes = ward.graph->GetNodesById(id, ward.mask);
         ASSERT_FALSE(nodes.empty()) << id;
         for (const auto& node : nodes) {
-            EXPECT_EQ(node->mName.compare(0, 7, "Floor00"), 0) << node->mName;
+            if (std::string(id) == "Paramedic") {
+                paramedicFloors.insert(node->mName.substr(0, 7));
+            } else {
+                EXPECT_EQ(node->mName.compare(0, 7, "Floor00"), 0) << node->mName;
+            }
             EXPECT_TRUE(ward.Reachable(node)) << node->mName;
         }
+    }
+    EXPECT_TRUE(paramedicFloors.count("Floor00")) << "no \"Paramedic\" node by the desk";
+    for (const auto& node : ward.graph->GetNodes()) {
+        const bool roomDefinition = node->mId.size() == 9 && node->mId.compare(0, 4, "Room") == 0 &&
+                                    node->mId.compare(6, 3, "Def") == 0;
+        if (!roomDefinition || !(node->mGroup & ward.mask))
+            continue;
+        EXPECT_TRUE(paramedicFloors.count(node->mName.substr(0, 7)))
+            << node->mId << " is on a floor without a \"Paramedic\" node";
     }
     for (const auto& node : ward.graph->GetNodes())
         EXPECT_EQ(node->mName.compare(0, 5, "Floor"), 0) << node->mName << " names no floor";

@@ -701,13 +701,17 @@ TEST(InfirmaryPatient, MovedAtTheDeskLeavesFromTheDesk)
     PatientFixture f;
     f.SeatAtDesk();
     f.patient->SetState(EPatientState::Reception);
-    f.patient->AssignRoom(f.room); // dropped on a room, but no paramedic came yet
+    // Dropped on a room as the ward does it (the room is taken at once), but no paramedic came yet.
+    f.room->SetPatient(f.patient);
+    f.patient->AssignRoom(f.room);
     f.patient->GetPatience()->SetLevelQuietly(1);
     f.RunRequest(0.1f);
     f.RunRequest(0.0f);
     f.RunRequest(10.5f);
     ASSERT_EQ(f.patient->GetPatientState(), EPatientState::Moved);
     EXPECT_FALSE(f.patient->GetRoom()) << "the room it never entered is given up";
+    EXPECT_FALSE(f.room->GetOccupant()) << "and free for the next patient at once";
+    EXPECT_FALSE(f.room->GetPatient());
 
     const auto paramedic = f.Paramedic();
     ASSERT_TRUE(f.ward->ServeParamedic(paramedic));
@@ -740,6 +744,53 @@ TEST(InfirmaryPatient, MovedFromTheRoomLeavesItsLaundry)
     ASSERT_EQ(f.RequestType(), TInfirmaryPatient::kLaundryOut);
     f.patient->GetCurrentRequest()->Cancel();
     EXPECT_TRUE(f.patient->HasLeft());
+}
+
+// Without a way out for the paramedic the patient leaves her bed at once, but
+// the room ends as her walk out would leave it: her request gone from it, her
+// figure out of the bed, her bag of laundry there; once the nurse takes the
+// bag the room is free and the next patient dropped there is served.
+TEST(InfirmaryPatient, MovedWithoutAWalkLeavesTheRoomUsable)
+{
+    PatientFixture f(true, false);
+    PatientFixture::PutInRoom(f.patient, f.room);
+    f.patient->GetPatience()->SetLevelQuietly(1);
+    f.patient->NewRequest(4, 0.0f);
+    f.RunRequest(0.0f);
+    const auto unserved = f.patient->GetCurrentRequest();
+    ASSERT_EQ(f.room->GetShownRequest(), unserved);
+    const std::string bubble = unserved->GetItem()->GetRequestClip()->GetName();
+    ASSERT_TRUE(f.room->GetRequestClip()->FindChild(bubble));
+    f.RunRequest(10.5f);
+    ASSERT_EQ(f.patient->GetPatientState(), EPatientState::Moved);
+    const auto paramedic = f.Paramedic();
+    f.ward->ServeParamedic(paramedic);
+    EXPECT_FALSE(paramedic->IsReserved());
+    f.RunRequest(0.0f);
+
+    EXPECT_TRUE(unserved->IsOver()) << "the request she gave up on no longer runs";
+    ASSERT_EQ(f.RequestType(), TInfirmaryPatient::kLaundryOut);
+    EXPECT_EQ(f.room->GetShownRequest(), f.patient->GetCurrentRequest());
+    EXPECT_FALSE(f.room->GetRequestClip()->FindChild(bubble)) << "no bubble of hers over the bed";
+    EXPECT_NE(f.patient->GetClip()->GetParent(), f.room->GetPatientClip()) << "out of the bed";
+    EXPECT_EQ(f.patient->TCharacter::GetState(), kStateNone);
+
+    f.patient->GetCurrentRequest()->Cancel(); // the nurse takes the bag
+    EXPECT_TRUE(f.patient->HasLeft());
+    EXPECT_FALSE(f.room->GetOccupant());
+
+    f.config->mRequests.clear();
+    f.AddRequest(4);
+    const auto next = f.Track(TInfirmaryPatient::Create(f.ward, f.scene->GetClip("_root.Characters.Patient02"), f.config));
+    PatientFixture::PutInRoom(next, f.room);
+    next->ScheduleStateChange();
+    const auto request = next->GetCurrentRequest();
+    ASSERT_TRUE(request);
+    request->Update(0.0f);
+    EXPECT_EQ(f.room->GetShownRequest(), request);
+    const int level = next->GetPatience()->GetLevel();
+    request->Cancel(); // served
+    EXPECT_EQ(next->GetPatience()->GetLevel(), level + 1);
 }
 
 TEST(InfirmaryPatient, MissingEntranceStillEndsTheStay)
@@ -800,12 +851,14 @@ TEST(InfirmaryPatient, TransportWithoutPlacesReleasesTheParamedic)
     PatientFixture f;
     f.SeatAtDesk();
     f.patient->SetState(EPatientState::Reception);
+    f.neighbourRoom->SetPatient(f.patient);
     f.patient->AssignRoom(f.neighbourRoom);
     f.scene->GetGraphs().front()->FindNode("Floor00Room02Def")->mId = "Gone";
     const auto paramedic = f.Paramedic();
     f.patient->TransportToRoom(paramedic);
     EXPECT_FALSE(paramedic->IsReserved());
     EXPECT_FALSE(f.patient->GetRoom()) << "the player may drop the patient again";
+    EXPECT_FALSE(f.neighbourRoom->GetOccupant()) << "the room she never reached is free again";
     EXPECT_EQ(f.patient->GetPatientState(), EPatientState::Reception);
     EXPECT_TRUE(f.patient->GetReceptionSlot());
 }

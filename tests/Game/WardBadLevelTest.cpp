@@ -21,19 +21,30 @@
 namespace {
 
 // Level 1 of a small ward: the nurse, a surgery room, two desks, an elevator
-// of two floors, stage 1 and endless records, and two customers.
+// of two floors, a room upstairs with a paramedic's node beside it and a way
+// down to the entrance, stage 1 and endless records, and two customers.
 const std::string kBadLevelIntact =
     "<scene><library><clip name=\"TemplateA\"/><clip name=\"TemplateB\"/></library><root>"
     "<clip name=\"Characters\"><clip name=\"Nurse\"><clip name=\"AnimIdle\"/><clip name=\"AnimWalk\"/></clip></clip>"
     "<clip name=\"SurgeryRoom\"/><clip name=\"HUD\"><clip name=\"Health\"/></clip>"
+    "<clip name=\"Room01\" transx=\"100\" transy=\"100\"/>"
     "<clip name=\"ElevatorShaft00\"><clip name=\"Floor00\" transy=\"400\"/><clip name=\"Floor01\" transy=\"200\"/>"
     "<clip name=\"Elevator\"><clip name=\"Slot00\"/></clip></clip>"
     "<graph name=\"Walk\"><node name=\"Chart\" id=\"ChartDef\" transx=\"10\" transy=\"20\">"
     "<neighbour name=\"Desk0\" weight=\"1\"/></node>"
     "<node name=\"Desk0\" id=\"Reception00Slot01\" transx=\"0\" transy=\"400\"/>"
     "<node name=\"Desk1\" id=\"Reception01Slot01\" transx=\"0\" transy=\"450\"/>"
-    "<node name=\"Shaft0\" id=\"ElevatorShaft00Floor00\" transx=\"50\" transy=\"400\"/>"
-    "<node name=\"Shaft1\" id=\"ElevatorShaft00Floor01\" transx=\"50\" transy=\"200\"/></graph></root><variables>"
+    "<node name=\"Shaft0\" id=\"ElevatorShaft00Floor00\" transx=\"50\" transy=\"400\">"
+    "<neighbour name=\"Shaft1\" weight=\"1\"/><neighbour name=\"Floor00Exit\" weight=\"1\"/></node>"
+    "<node name=\"Shaft1\" id=\"ElevatorShaft00Floor01\" transx=\"50\" transy=\"200\">"
+    "<neighbour name=\"Shaft0\" weight=\"1\"/><neighbour name=\"Floor01Room01Door\" weight=\"1\"/></node>"
+    "<node name=\"Floor01Room01Door\" id=\"Room01Def\" transx=\"120\" transy=\"200\">"
+    "<neighbour name=\"Shaft1\" weight=\"1\"/></node>"
+    "<node name=\"Floor01Base\" id=\"Paramedic\" transx=\"160\" transy=\"200\">"
+    "<neighbour name=\"Floor01Room01Door\" weight=\"1\"/></node>"
+    "<node name=\"Floor00Base\" id=\"Paramedic\" transx=\"160\" transy=\"400\"/>"
+    "<node name=\"Floor00Exit\" id=\"Entrance\" transx=\"300\" transy=\"450\"/></graph></root><variables>"
+    "<struct name=\"Room01Cfg\" Clip=\"Room01\" Width=\"80\" Height=\"60\"/>"
     "<struct name=\"ElevatorShaft00\" Width=\"40\" Height=\"40\"/>"
     "<struct name=\"Elevator00Cfg\" LiftSpeed=\"280\" DoorSpeed=\"200\" Upgrades=\"10,(value=1.5)\"/>"
     "<struct name=\"CharacterNurseCfg\" Speed=\"100\" Upgrades=\"10,(value=1.25)\"/>"
@@ -135,6 +146,20 @@ TEST_F(WardBadLevel, ADamagedLevelLeavesForTheMainMenuWithTheProfileUntouched)
          "a second node named \"Desk0\" is dropped"},
         {"NodeDroppedWithoutAName", BadLevelVariant("<node name=\"Desk1\"", "<node name=\"\""), 1, false,
          "a node without a name"},
+        // A room a patient who gives up there could not be taken out of: she would vanish from her bed.
+        {"RoomWithoutDefNode", BadLevelVariant("id=\"Room01Def\"", "id=\"Room01Door\""), 1, false,
+         "room Room01 has no node \"Room01Def\""},
+        {"RoomWithParamedicsOnAnotherFloorOnly",
+         BadLevelVariant("name=\"Floor01Base\" id=\"Paramedic\"", "name=\"Floor01Base\" id=\"Porter\""), 1, false,
+         "room Room01 (node \"Floor01Room01Door\") has no \"Paramedic\" node on its floor"},
+        {"RoomParamedicCannotReach",
+         BadLevelVariant("<neighbour name=\"Floor01Room01Door\" weight=\"1\"/></node><node name=\"Floor00Base\"",
+                         "</node><node name=\"Floor00Base\""),
+         1, false, "has no \"Paramedic\" node on its floor from which a paramedic can reach it"},
+        {"RoomWithoutWayOut", BadLevelVariant("<neighbour name=\"Floor00Exit\" weight=\"1\"/>", ""), 1, false,
+         "room Room01 (node \"Floor01Room01Door\") has no way to an \"Entrance\""},
+        {"RoomWithoutEntrance", BadLevelVariant("id=\"Entrance\"", "id=\"Exit\""), 1, false,
+         "has no way to an \"Entrance\""},
     };
     profile->SetLevel(1);
     profile->SetStage(1, 1);

@@ -12,7 +12,7 @@
 namespace {
 
 // Two rooms upstairs (a double room, also a department), one source and the desk downstairs,
-// elevator shaft 00 between the floors.
+// elevator shaft 00 between the floors, a paramedic's node on each floor and the entrance.
 const char kDescriptionWard[] = R"(size 160 210 3
 desk 900 400
 elevator 0 50 3 300 200
@@ -22,11 +22,17 @@ node Floor01Room01Door Room01Def 200 300
 node Floor01Room02Door Room02Def 372 300
 node Floor00Chart ChartDef 148 590
 node Floor00Hall01 - 148 480
+node Floor01Base Paramedic 120 330
+node Floor00Base Paramedic 700 480
+node Floor00Exit Entrance 900 560
 edge Floor01Lift Floor00Lift
-edge Floor01Lift Floor01Room01Door
+edge Floor01Lift Floor01Base
+edge Floor01Base Floor01Room01Door
 edge Floor01Room01Door Floor01Room02Door
 edge Floor00Lift Floor00Hall01
 edge Floor00Hall01 Floor00Chart
+edge Floor00Hall01 Floor00Base
+edge Floor00Base Floor00Exit
 room 1 120 66 0,endless
 room 2 292 66 0,endless
 pair 1 2
@@ -77,13 +83,20 @@ const DescriptionFault kDescriptionFaults[] = {
     {"look PatientMan", "intruder Intruder01 0\nlook PatientMan", "needs nodes of id \"Intruder\""},
     {"look PatientMan", "intruder Stranger 0\nlook PatientMan", "beginning \"Intruder\""},
     {"look PatientMan", "intruder Intruder01 11\nlook PatientMan", "beginning \"Intruder\""},
-    {"look PatientMan", "node Floor00Loiter Intruder 300 480\nintruder Intruder01 0\nlook PatientMan",
+    {"node Floor00Exit Entrance 900 560", "node Floor00Exit - 900 560\nnode Floor01Exit Entrance 300 330\nnode Floor00Loiter Intruder 300 480\n"
+     "intruder Intruder01 0",
      "an \"Entrance\" on floor 00"},
     {"look PatientMan",
      "node Floor00Loiter Intruder 300 480 endless\nnode Floor00Door Entrance 900 600\n"
      "intruder Intruder01 0\nlook PatientMan",
      "needs nodes of id \"Intruder\""},
     {"node Floor00Hall01 - 148 480", "node Floor00Hall01 - 148 480 later", "unreadable stages \"later\""},
+    // Every room needs what a patient who gives up there leaves by.
+    {"node Floor01Base Paramedic", "node Floor01Base -", "room 01 is on Floor01, which has no \"Paramedic\" node"},
+    {"node Floor01Base Paramedic 120 330", "node Floor01Base Paramedic 120 330 endless",
+     "room 01 is on Floor01, which has no \"Paramedic\" node"},
+    {"node Floor01Room02Door Room02Def", "node Floor01Room02Door -", "room 02 has no node \"Room02Def\""},
+    {"node Floor00Exit Entrance", "node Floor00Exit -", "no node \"Entrance\" for a patient to leave by"},
     // A counter whose item the pack has no picture of would show nothing, in the cart and bubbles as well.
     {"SOURCE_CHART chart", "SOURCE_CHART C", "no item picture images/ward/items/C.png"},
     {"SOURCE_CHART chart", "SOURCE_CHART Chart", "no item picture images/ward/items/Chart.png"},
@@ -251,7 +264,11 @@ const char kTutorialWard[] = R"(size 160 210 3
 desk 900 150
 node Floor00Room01Door Room01Def 116 322
 node Floor00Chart ChartDef 148 560
+node Floor00Base Paramedic 700 322
+node Floor00Exit Entrance 1100 560
 edge Floor00Room01Door Floor00Chart
+edge Floor00Room01Door Floor00Base
+edge Floor00Base Floor00Exit
 room 1 36 86 0,endless
 source ChartDef Chart SOURCE_CHART chart 0xFFFFFFFF 100 0,endless
 facing Left -34 0 yes

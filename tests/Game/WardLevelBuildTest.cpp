@@ -24,10 +24,15 @@
 
 namespace {
 
-std::string LevelBuildNode(const std::string& name, const std::string& id, int x, int y)
+// A node and its one-way links to the named nodes.
+std::string LevelBuildNode(const std::string& name, const std::string& id, int x, int y,
+                           const std::vector<std::string>& links = {})
 {
-    return "<node name=\"" + name + "\" id=\"" + id + "\" transx=\"" + std::to_string(x) + "\" transy=\"" +
-           std::to_string(y) + "\"/>";
+    std::string node = "<node name=\"" + name + "\" id=\"" + id + "\" transx=\"" + std::to_string(x) +
+                       "\" transy=\"" + std::to_string(y) + "\">";
+    for (const auto& link : links)
+        node += "<neighbour name=\"" + link + "\" weight=\"1\"/>";
+    return node + "</node>";
 }
 
 const std::string kLevelBuildCharacters =
@@ -42,8 +47,10 @@ const std::string kLevelBuildPlaces =
 
 const std::string kLevelBuildGraph =
     "<graph name=\"Walk\">" + LevelBuildNode("Chart", "ChartDef", 10, 20) +
-    LevelBuildNode("Floor00Room01Def", "Room01Def", 100, 300) +
-    LevelBuildNode("Floor00Room02Def", "Room02Def", 300, 300) + LevelBuildNode("Pharmacy", "PharmacyDef", 50, 20) +
+    LevelBuildNode("Floor00Room01Def", "Room01Def", 100, 300, {"Floor00Exit"}) +
+    LevelBuildNode("Floor00Room02Def", "Room02Def", 300, 300, {"Floor00Exit"}) +
+    LevelBuildNode("Floor00Base", "Paramedic", 200, 350, {"Floor00Room01Def", "Floor00Room02Def"}) +
+    LevelBuildNode("Floor00Exit", "Entrance", 400, 400) + LevelBuildNode("Pharmacy", "PharmacyDef", 50, 20) +
     LevelBuildNode("Desk0", "Reception00Slot01", 0, 400) + LevelBuildNode("Desk1", "Reception01Slot01", 0, 450) +
     "</graph>";
 

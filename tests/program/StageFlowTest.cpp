@@ -1,7 +1,8 @@
 // Every stage of every ward played by the scripted player through the real
 // program (corvelle_driver's "stages" scripts, see StageScripts.h), once with
 // the strong policy (every request served) and once with the weak one (every
-// second request). The strong player must win every stage; the weak one must
+// second request); GiveUpFlowTest below plays one stage of each ward with
+// patients let give up. The strong player must win every stage; the weak one must
 // fail at least one stage of each ward, so that the goals are not reached for
 // free. A shift replays exactly from its seed on the virtual clock, so the
 // outcome of each stage and policy (won or lost, and the points) is kept in
@@ -41,6 +42,8 @@ constexpr int kStagesPerWard = 10;
 constexpr int kStageRunSeconds = 120;
 // Drawn with OpenGL on a software rasteriser a shift takes minutes.
 constexpr int kDrawnStageRunSeconds = 720;
+// The longest a shift runs past its time for patients still on the ward (seconds of its clock).
+constexpr int kGiveUpOvertimeCap = 120;
 
 struct TStageOutcome {
     bool mWon = false;
@@ -326,6 +329,56 @@ TEST(StageRendererParityTest, AStagePlaysTheSameWithOpenGlAsHeadless)
             EXPECT_EQ(outcome, headless);
     }
 }
+
+// A neglectful player ("neglect" policy, TGiveUpPlayer) on one stage of each
+// ward lets a patient give up in every room, and one at the desk after she
+// was dropped on a room; a later patient dropped on each room is served. No
+// patient may leave without her walk out, no room may stay taken by a patient
+// who has gone, and the shift ends when its last patient has left, not at the
+// overtime cap. The stage of each ward is one where all of that happens.
+struct TGiveUpStage {
+    int mWard;
+    int mStage;
+};
+
+void PrintTo(const TGiveUpStage& stage, std::ostream* out)
+{
+    *out << "ward " << stage.mWard << " stage " << stage.mStage;
+}
+
+class GiveUpFlowTest : public ::testing::TestWithParam<TGiveUpStage> {};
+
+TEST_P(GiveUpFlowTest, PatientsWhoGiveUpLeaveByTheirWalkAndTheirRoomsServeTheNextPatient)
+{
+    const TGiveUpStage& played = GetParam();
+    const TProgramRunResult result = RunStage(played.mWard, "neglect", played.mStage);
+    ASSERT_FALSE(result.mTimedOut) << result.mOutput;
+    ASSERT_TRUE(result.mExited && result.mExitCode == 0) << result.mOutput;
+    const std::string& output = result.mOutput;
+    EXPECT_EQ(output.find("leaves without a walk"), std::string::npos) << output;
+    EXPECT_EQ(output.find("past its time"), std::string::npos) << "the shift waited for its overtime cap";
+    std::smatch clock;
+    ASSERT_TRUE(std::regex_search(output, clock, std::regex("stage-clock: [^\n]* time-left (-?[0-9]+)"))) << output;
+    EXPECT_GT(std::stoi(clock[1]), -kGiveUpOvertimeCap) << "the shift ended on its overtime cap";
+    std::smatch tally;
+    ASSERT_TRUE(std::regex_search(output, tally,
+                                  std::regex("giveup-tally: [^\n]* rooms ([-0-9,]+) gaveup-in ([-0-9,]+) served-in "
+                                             "([-0-9,]+) desk [0-9]+ desk-dropped ([0-9]+) stale ([-0-9,]+)")))
+        << output;
+    std::cout << tally.str() << "\n";
+    EXPECT_EQ(tally[2], tally[1]) << "a patient gives up in every room";
+    EXPECT_EQ(tally[3], tally[1]) << "a patient dropped on each room after that is served there";
+    EXPECT_GE(std::stoi(tally[4]), 1) << "a patient dropped on a room gives up at the desk";
+    EXPECT_EQ(tally[5], "-") << "rooms stay taken by patients who have left the ward";
+}
+
+INSTANTIATE_TEST_SUITE_P(Ward, GiveUpFlowTest,
+                         ::testing::Values(TGiveUpStage{0, 3}, TGiveUpStage{1, 7}, TGiveUpStage{2, 2},
+                                           TGiveUpStage{3, 5}, TGiveUpStage{4, 2}),
+                         [](const ::testing::TestParamInfo<TGiveUpStage>& stage) {
+                             return "Level_0" + std::to_string(stage.param.mWard) + "_Stage" +
+                                    std::to_string(stage.param.mStage);
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Ward, StageFlowTest, ::testing::Range(0, 5),
                          [](const ::testing::TestParamInfo<int>& ward) {

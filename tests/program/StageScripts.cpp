@@ -4,6 +4,7 @@
 
 #include "TDriverApplication.h"
 #include "TProgramDriver.h"
+#include "TGiveUpPlayer.h"
 #include "TShiftPlayer.h"
 
 #include "Engine/Menus/TMenuCreateProfileDialog.h"
@@ -25,6 +26,7 @@
 
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -141,6 +143,10 @@ struct TStagesRun {
     std::size_t mNext = 0;
 
     std::shared_ptr<TShiftPlayer> mPlayer;
+    // The neglectful player instead, for the "neglect" policy.
+    std::shared_ptr<TGiveUpPlayer> mGiveUp;
+    // The shift's clock at its last frame of play: below 0 is overtime.
+    float mTimeLeft = 0.0f;
     TStagesDigest mDigest;
     bool mPlaying = false;
     int mPlayFrames = 0;
@@ -168,9 +174,15 @@ void StagesSayOutcome(TProgramDriver& d, TStagesRun& run)
           d.ClipText("Panel.Stats.Goal.Value") + " expert " + d.ClipText("Panel.Stats.ExpertGoal.Value") +
           " healed " + d.ClipText("Panel.Stats.PatientsHealed.Value") + " lost " +
           d.ClipText("Panel.Stats.PatientsMoved.Value") + " won " + (won ? "yes" : "no"));
+    const int orders = run.mGiveUp ? run.mGiveUp->Orders() : run.mPlayer ? run.mPlayer->Orders() : 0;
     d.Say("stage-memory: ward " + std::to_string(run.mWard) + " stage " + std::to_string(stage) + " rss-kib " +
           std::to_string(CurrentRssKib()) + " peak-rss-kib " + std::to_string(PeakRssKib()) + " orders " +
-          std::to_string(run.mPlayer ? run.mPlayer->Orders() : 0));
+          std::to_string(orders));
+    d.Say("stage-clock: ward " + std::to_string(run.mWard) + " stage " + std::to_string(stage) + " time-left " +
+          std::to_string(static_cast<int>(std::floor(run.mTimeLeft))));
+    if (run.mGiveUp)
+        d.Say("giveup-tally: ward " + std::to_string(run.mWard) + " stage " + std::to_string(stage) + " " +
+              run.mGiveUp->Tally());
     d.Say("stage-digest: ward " + std::to_string(run.mWard) + " stage " + std::to_string(stage) + " policy " +
           run.mPolicy + " frames " + std::to_string(run.mPlayFrames) + " digest " + run.mDigest.Hex());
     // The shift's frames as the main thread paid for them: the game's update
@@ -202,6 +214,7 @@ void StagesStartShift(TProgramDriver& d, TStagesRun& run)
         music->StopSet(false);
     d.StartReplayableShift(kStagesShiftSeed);
     run.mPlayer = std::make_shared<TShiftPlayer>(run.mServeEvery);
+    run.mGiveUp = run.mPolicy == "neglect" ? std::make_shared<TGiveUpPlayer>() : nullptr;
     run.mDigest = TStagesDigest();
     run.mPlaying = true;
     run.mPlayFrames = 0;
@@ -221,7 +234,12 @@ bool StagesOnFrame(TProgramDriver& d, TStagesRun& run)
     TDriverApplication& app = d.Application();
     if (TInfirmaryImpl* world = StagesWardOnTop(d)) {
         if (run.mPlaying) {
-            run.mPlayer->OnFrame(d, *world);
+            if (run.mGiveUp)
+                run.mGiveUp->OnFrame(d, *world);
+            else
+                run.mPlayer->OnFrame(d, *world);
+            if (world->GetState() == EInfirmaryState::kPlay)
+                run.mTimeLeft = world->mTimeLeft;
             run.mDigest.Add(*world);
             // A line a simulated minute, to follow a shift that does not end.
             if (++run.mPlayFrames % kStagesMinuteFrames == 0)
@@ -257,6 +275,7 @@ bool StagesOnFrame(TProgramDriver& d, TStagesRun& run)
             StagesSayOutcome(d, run);
             run.mPlaying = false;
             run.mPlayer.reset();
+            run.mGiveUp.reset();
             ++run.mNext;
             run.mWardPicked = false;
             if (run.Done()) {
@@ -326,7 +345,7 @@ bool AddStageScript(TProgramDriver& driver, const std::string& script, const std
     int idleFrames = 0;
     const int fields = std::sscanf(script.c_str(), "stages-%d-%15[a-z]-%d-%d", &ward, policy, &stage, &idleFrames);
     const std::string policyName = policy;
-    if (fields < 2 || ward < 0 || ward >= kStagesWards || (policyName != "strong" && policyName != "weak") ||
+    if (fields < 2 || ward < 0 || ward >= kStagesWards || (policyName != "strong" && policyName != "weak" && policyName != "neglect") ||
         (fields >= 3 && (stage < 0 || stage >= kStagesPerWard)) || idleFrames < 0)
         return false;
     // The first stage's tips are declined, as the other scripted shifts do.

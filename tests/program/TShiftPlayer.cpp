@@ -82,7 +82,7 @@ void TShiftPlayer::OnFrame(TProgramDriver& driver, TInfirmaryImpl& world)
     // A patient waiting at the desk while a room is free is seated at once (a
     // paramedic takes it there, the nurse goes on): it loses patience at the
     // desk and brings nothing.
-    if (SeatAWaitingPatient(driver, world) || NurseIsBusy(world))
+    if ((!mNeglected && SeatAWaitingPatient(driver, world)) || NurseIsBusy(world))
         return;
     if (CatchAWanderer(driver, world))
         return;
@@ -178,6 +178,8 @@ bool TShiftPlayer::ServeARequest(TProgramDriver& driver, TInfirmaryImpl& world)
                              (type == TInfirmaryPatient::kHeal &&
                               patient->GetPatientState() == EPatientState::HealWait);
         if (type == TInfirmaryPatient::kVisitor && !visitor)
+            continue;
+        if (!laundry && mNeglected && mNeglected(*patient))
             continue;
         const std::string source = laundry || visitor ? std::string() : SourceSpotFor(type);
         if (!laundry && !visitor && source.empty())
@@ -322,15 +324,22 @@ bool TShiftPlayer::SeatAWaitingPatient(TProgramDriver& driver, TInfirmaryImpl& w
                 bestScore = score;
             }
         }
-        int fromX = 0;
-        int fromY = 0;
-        int toX = 0;
-        int toY = 0;
-        if (!FindDrawnCentre(*patient, fromX, fromY) || !FindRoomDropPoint(*best, toX, toY))
+        if (!DragOntoRoom(driver, *patient, *best))
             continue;
         ++mOrders;
-        driver.DragPointer(fromX, fromY, toX, toY);
         return true;
     }
     return false;
+}
+
+bool TShiftPlayer::DragOntoRoom(TProgramDriver& driver, const TInfirmaryPatient& patient, TInfirmaryRoom& room)
+{
+    int fromX = 0;
+    int fromY = 0;
+    int toX = 0;
+    int toY = 0;
+    if (!FindDrawnCentre(patient, fromX, fromY) || !FindRoomDropPoint(room, toX, toY))
+        return false;
+    driver.DragPointer(fromX, fromY, toX, toY);
+    return true;
 }

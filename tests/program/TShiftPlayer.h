@@ -14,12 +14,14 @@
 // that a test can show that the stage's goal is not reached for free.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <map>
 #include <string>
 
 class TInfirmaryImpl;
 class TInfirmaryPatient;
+class TInfirmaryRoom;
 class TProgramDriver;
 
 class TShiftPlayer {
@@ -31,8 +33,20 @@ public:
 
     int Orders() const { return mOrders; }
 
+    // Drags the patient from where she is drawn onto the room, as a player
+    // drops her there; false when either cannot be pressed.
+    static bool DragOntoRoom(TProgramDriver& driver, const TInfirmaryPatient& patient, TInfirmaryRoom& room);
+
     // The source spot that hands out the item a request of that type asks for; empty for none.
     static std::string SourceSpotFor(int requestType);
+
+    // A player who lets some patients give up: their requests are passed
+    // over (bags of laundry are still collected), and OnFrame seats nobody;
+    // the caller seats the waiting patients itself.
+    void NeglectPatients(std::function<bool(const TInfirmaryPatient&)> neglected)
+    {
+        mNeglected = std::move(neglected);
+    }
 
 private:
     bool NurseIsBusy(const TInfirmaryImpl& world) const;
@@ -45,6 +59,7 @@ private:
     bool CatchAWanderer(TProgramDriver& driver, TInfirmaryImpl& world);
 
     int mServeEvery;
+    std::function<bool(const TInfirmaryPatient&)> mNeglected;
     int mSeen = 0;
     int mOrders = 0;
     // How many orders each request has had (a request passed over counts as
