@@ -8,6 +8,7 @@
 #include "Engine/Config/ConfigText.h"
 #include "Engine/Config/TLevelConfig.h"
 #include "Engine/Config/TUpgradeConfig.h"
+#include "Engine/PointCounts.h"
 #include "Engine/Profiles/TGameProfile.h"
 #include "Engine/Profiles/TProfileManager.h"
 #include "Engine/TApplication.h"
@@ -84,7 +85,7 @@ int TInfirmaryImpl::GetRequestPoints(const std::string& name) const
                   text.c_str());
         return 0;
     }
-    return value;
+    return ClampConfigInt(value, 0, kMostPointCount, name, "RequestPoints");
 }
 
 std::shared_ptr<TInfirmaryPointEffect> TInfirmaryImpl::SpawnPointEffect(float x, float y)
@@ -156,7 +157,7 @@ void TInfirmaryImpl::OnPatientMoved(const std::shared_ptr<TInfirmaryPatient>& pa
 
 void TInfirmaryImpl::AwardFlowersPoints(int count, float x, float y)
 {
-    const int points = GetRequestPoints("Flowers") * count;
+    const int points = MultiplyPointCounts(GetRequestPoints("Flowers"), count);
     AddPoints(points);
     if (const auto effect = SpawnPointEffect(x, y))
         effect->AddPointsAndReason(points, ScoringReason::Flowers, TInfirmaryPointEffect::Orange());

@@ -1,5 +1,7 @@
 #include "Game/TInfirmaryItem.h"
 
+#include "Engine/Config/ConfigText.h"
+#include "Engine/PointCounts.h"
 #include "Game/TInfirmaryItemType.h"
 #include "Scene/Scene.h"
 #include "Scene/Variable.h"
@@ -12,8 +14,8 @@
 
 namespace {
 
-// The type's field of "RequestPoints"; the default when either is missing or
-// the field is not a whole number.
+// The type's field of "RequestPoints", within the bounds of a count; the
+// default when either is missing or the field is not a whole number.
 int ReadRequestPoints(const std::shared_ptr<IGame>& game, const std::string& typeName)
 {
     const auto scene = GetGameScene(game);
@@ -26,7 +28,7 @@ int ReadRequestPoints(const std::shared_ptr<IGame>& game, const std::string& typ
     const long value = std::strtol(text.c_str(), &end, 10);
     if (*end != '\0' || value < INT_MIN || value > INT_MAX)
         return TInfirmaryItem::kDefaultPoints;
-    return static_cast<int>(value);
+    return ClampConfigInt(static_cast<int>(value), 0, kMostPointCount, typeName, "RequestPoints");
 }
 
 } // namespace

@@ -24,11 +24,6 @@ const char kExpertInRowKey[] = "ExpertInRow";
 // Level keys checked for counts out of range when a profile is loaded.
 const int kLastCheckedLevel = 99;
 
-int ClampCount(long long count)
-{
-    return static_cast<int>(std::clamp<long long>(count, -TGameProfile::kMaxCount, TGameProfile::kMaxCount));
-}
-
 // Whether a stored text is a number at all (an infinity is one, NaN is not).
 bool IsNumberText(const std::wstring& text, double& number)
 {
@@ -43,7 +38,7 @@ int CountOfText(const std::wstring& text)
 {
     long long whole = 0;
     if (boost::conversion::try_lexical_convert(text, whole))
-        return ClampCount(whole);
+        return ClampPointCount(whole);
     double number = 0.0;
     if (!IsNumberText(text, number))
         return 0;
@@ -107,7 +102,7 @@ void TGameProfile::OnDelete()
 
 int TGameProfile::AddCounts(int count, int added)
 {
-    return ClampCount(static_cast<long long>(count) + added);
+    return AddPointCounts(count, added);
 }
 
 // A stored count no player reaches (a damaged or edited file) is brought into
@@ -183,7 +178,7 @@ int TGameProfile::GetCurrentLevelPoints() const
 
 void TGameProfile::SetLevelPoints(int points, int level)
 {
-    SetInt(LevelPointsKey(level, IsEndless()), ClampCount(points));
+    SetInt(LevelPointsKey(level, IsEndless()), ClampPointCount(points));
 }
 
 int TGameProfile::GetLevelPoints(int level) const
@@ -193,7 +188,7 @@ int TGameProfile::GetLevelPoints(int level) const
 
 void TGameProfile::SetSpecialPointCount(int points)
 {
-    SetInt(SpecialPointsKey(IsEndless()), ClampCount(points));
+    SetInt(SpecialPointsKey(IsEndless()), ClampPointCount(points));
 }
 
 int TGameProfile::GetSpecialPointCount() const

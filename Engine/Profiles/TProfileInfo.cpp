@@ -2,11 +2,11 @@
 
 #include "Base/Profiles/CurrentPlayerProfile.h"
 #include "Base/Profiles/PlayerProfile.h"
+#include "Engine/PointCounts.h"
 #include "Engine/Profiles/TGameProfile.h"
 #include "Engine/Profiles/TProfile.h"
 
 #include <algorithm>
-#include <climits>
 
 namespace {
 
@@ -129,11 +129,12 @@ int TProfileInfo::GetPointCount()
         return mPointCount;
     }
     // Career points only: the endless keys hold a separate, restartable count.
+    // The total is a count like each level's and stops at the same bound.
     const int lastLevel = std::min(GetCurrentLevel(), kLastSummedLevel);
     long long total = 0;
     for (int level = 0; level <= lastLevel; ++level)
         total += profile->GetInt(TGameProfile::LevelPointsKey(level, false), 0);
-    mPointCount = static_cast<int>(std::clamp<long long>(total, INT_MIN, INT_MAX));
+    mPointCount = ClampPointCount(total);
     return mPointCount;
 }
 

@@ -315,9 +315,10 @@ TEST_F(ProfileList, SummariesShowTheProgressReached)
          2, 1, 150},
         {{{"Level", L"0"}}, 0, 0, 0},
         {{{"CurrentLevel", L"4"}, {"CurrentStage", L"2"}, {"PointCount", L"321"}, {"Level", L"1"}}, 4, 2, 321},
-        // A level's count beyond any a player reaches is held at the bound of a count.
+        // A level's count beyond any a player reaches is held at the bound of a
+        // count, and so is the career total.
         {{{"Level", L"2000000000"}, {"Level_99.PointCount", L"2147483647"}, {"Level_00.PointCount", L"5"}},
-         2000000000, 0, TGameProfile::kMaxCount + 5},
+         2000000000, 0, TGameProfile::kMaxCount},
         {{{"Level", L"x"}, {"Level_00.PointCount", L"5"}}, -1, -1, 0},
     };
     for (int slot = 0; slot < static_cast<int>(std::size(cases)); ++slot) {
