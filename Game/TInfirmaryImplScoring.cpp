@@ -24,6 +24,8 @@
 #include "Scene/Variable.h"
 #include "World/TPatience.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kPairBonusPoints = 300;
@@ -85,7 +87,8 @@ int TInfirmaryImpl::GetRequestPoints(const std::string& name) const
                   text.c_str());
         return 0;
     }
-    return ClampConfigInt(value, 0, kMostPointCount, name, "RequestPoints");
+    // Out of range is said once, when the level is built.
+    return std::clamp(value, 0, kMostPointCount);
 }
 
 std::shared_ptr<TInfirmaryPointEffect> TInfirmaryImpl::SpawnPointEffect(float x, float y)

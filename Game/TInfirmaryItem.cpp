@@ -1,6 +1,5 @@
 #include "Game/TInfirmaryItem.h"
 
-#include "Engine/Config/ConfigText.h"
 #include "Engine/PointCounts.h"
 #include "Game/TInfirmaryItemType.h"
 #include "Scene/Scene.h"
@@ -8,14 +7,15 @@
 #include "World/GameScene.h"
 #include "World/TRequest.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <string>
 
 namespace {
 
-// The type's field of "RequestPoints", within the bounds of a count; the
-// default when either is missing or the field is not a whole number.
+// The type's field of "RequestPoints", held within 0 and the bound of a
+// count; the default when either is missing or the field is not a whole number.
 int ReadRequestPoints(const std::shared_ptr<IGame>& game, const std::string& typeName)
 {
     const auto scene = GetGameScene(game);
@@ -28,7 +28,8 @@ int ReadRequestPoints(const std::shared_ptr<IGame>& game, const std::string& typ
     const long value = std::strtol(text.c_str(), &end, 10);
     if (*end != '\0' || value < INT_MIN || value > INT_MAX)
         return TInfirmaryItem::kDefaultPoints;
-    return ClampConfigInt(static_cast<int>(value), 0, kMostPointCount, typeName, "RequestPoints");
+    // Out of range is said once, when the level is built.
+    return static_cast<int>(std::clamp<long>(value, 0, kMostPointCount));
 }
 
 } // namespace
