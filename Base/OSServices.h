@@ -36,7 +36,8 @@ public:
     virtual std::vector<std::string> GetLanguagePaks() = 0;
     virtual std::string GetLanguage() = 0;
     virtual void SetLanguage(const std::string& code) = 0;
-    // The user's default locale name, read once.
+    // The name of the locale the user's environment selects for character
+    // classes, read once; the process's own locale stays as it is.
     virtual std::string GetLocaleName() = 0;
     // A question with two buttons; onFirst runs when the player chooses the
     // first one. The desktop has no such question: it shows nothing and

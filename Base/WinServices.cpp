@@ -9,8 +9,7 @@
 #include "Platform/MessageBox.h"
 #include "Platform/PlatformLog.h"
 
-#include <clocale>
-#include <mutex>
+#include <cstdlib>
 
 namespace Vela {
 
@@ -18,6 +17,21 @@ namespace {
 
 constexpr std::uint32_t kTimerPeriodMs = 1;
 const char* const kMessageCaption = "2D Game Message";
+
+// The locale the user's environment selects for character classes, by the
+// POSIX rules: the first of LC_ALL, LC_CTYPE and LANG that is set and not
+// empty; "C" when none is. It is read from the environment and not by
+// selecting the user's locale, since the process locale is shared with the
+// loader, decoder and audio threads and switching it while they run is unsafe.
+std::string UserLocaleFromEnvironment()
+{
+    for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value && *value != '\0')
+            return value;
+    }
+    return "C";
+}
 
 void ForwardPlatformLog(const char* file, int line, const char* function, int level, const char* text)
 {
@@ -117,14 +131,8 @@ void WinServices::SetLanguage(const std::string& code)
 
 std::string WinServices::GetLocaleName()
 {
-    static std::once_flag once;
-    static std::string name;
-    std::call_once(once, [] {
-        const char* selected = std::setlocale(LC_ALL, "");
-        name = selected ? selected : "C";
-        std::setlocale(LC_ALL, "C");
-    });
-    return name;
+    std::call_once(mLocaleRead, [this] { mLocaleName = UserLocaleFromEnvironment(); });
+    return mLocaleName;
 }
 
 std::shared_ptr<WinServices> ToWinServices(const std::shared_ptr<OSServices>& services)

@@ -8,6 +8,7 @@
 #include "Platform/Messages.h"
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace Vela {
@@ -41,6 +42,8 @@ public:
 private:
     Platform::HWND mWindow = nullptr;
     std::string mLanguage;
+    std::once_flag mLocaleRead;
+    std::string mLocaleName;
 };
 
 // The registry's OS services as WinServices, or empty when they are another kind.

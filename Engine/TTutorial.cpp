@@ -106,23 +106,30 @@ bool TTutorial::Load(const std::shared_ptr<TTutorial>& self, const std::shared_p
     }
     mScreen = owner;
     const auto& scene = owner->GetScene();
+    const auto& buttons = owner->GetButtonController();
+    mNextButton = buttons ? buttons->GetButton(kNextButtonName) : nullptr;
+    mSkipButton = buttons ? buttons->GetButton(kSkipButtonName) : nullptr;
+    // Without a controller the screen's tutorial buttons would stand there
+    // doing nothing when pressed: a screen without a working tutorial hides them.
+    const auto refuse = [this] {
+        ShowButton(mNextButton, false);
+        ShowButton(mSkipButton, false);
+        return false;
+    };
     mTutorialClip = tutorialClip;
     if (!mTutorialClip && scene && scene->GetRoot())
         mTutorialClip = scene->GetRoot()->FindChild("Tutorial");
     // Many screens and stages have no tutorial: that is no error.
     if (!mTutorialClip)
-        return false;
+        return refuse();
     const std::uint32_t layerMask = scene ? scene->GetLayerMask() : 0xFFFFFFFFu;
     if ((mTutorialClip->GetGroup() & layerMask) == 0)
-        return false;
+        return refuse();
 
-    const auto& buttons = owner->GetButtonController();
-    mNextButton = buttons ? buttons->GetButton(kNextButtonName) : nullptr;
-    mSkipButton = buttons ? buttons->GetButton(kSkipButtonName) : nullptr;
     if (!mNextButton || !mSkipButton) {
         LOG_ERROR("tutorial clip '%s' has no '%s'", mTutorialClip->GetFullPath().c_str(),
                   mNextButton ? kSkipButtonName : kNextButtonName);
-        return false;
+        return refuse();
     }
     // The buttons belong to the screen, which may outlive this controller.
     const std::weak_ptr<TTutorial> weak = self;
@@ -150,7 +157,7 @@ bool TTutorial::Load(const std::shared_ptr<TTutorial>& self, const std::shared_p
     }
     if (mSteps.empty()) {
         LOG_ERROR("tutorial clip '%s' has no steps", mTutorialClip->GetFullPath().c_str());
-        return false;
+        return refuse();
     }
     mIndex = -1;
     const auto profile = GetCurrentProfile();

@@ -3,13 +3,14 @@
 #include "Base/Log.h"
 #include "Base/Text/StringUtils.h"
 #include "Engine/Config/ConfigText.h"
+#include "Engine/PointCounts.h"
 #include "Scene/Variable.h"
 
 bool TInfirmaryDepartmentConfig::Load(const std::shared_ptr<Vela::Variable>& section)
 {
     if (!TBaseConfig::Load(section))
         return false;
-    mPoints = ReadSectionInt(*section, "Points", 0, mName);
+    mPoints = ReadSectionIntWithin(*section, "Points", 0, 0, kMostPointCount, mName);
     std::string rooms;
     section->GetString("Rooms", rooms, "");
     std::vector<std::string> items;

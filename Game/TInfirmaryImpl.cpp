@@ -4,6 +4,7 @@
 #include "Base/Text/ParameterList.h"
 #include "Engine/Config/TLevelConfig.h"
 #include "Engine/Config/TUpgradeConfig.h"
+#include "Engine/PointCounts.h"
 #include "Engine/TApplication.h"
 #include "Engine/TGameBase.h"
 #include "Engine/TMenuInfo.h"
@@ -165,7 +166,10 @@ void TInfirmaryImpl::EndLevel()
     ResetLevelState();
 }
 
-int TInfirmaryImpl::GetTotalPoints() const { return (mNurse ? mNurse->GetPoints() : 0) + mBankedPoints; }
+int TInfirmaryImpl::GetTotalPoints() const
+{
+    return AddPointCounts(mNurse ? mNurse->GetPoints() : 0, mBankedPoints);
+}
 
 std::shared_ptr<TInfirmaryRoom> TInfirmaryImpl::FindRoomByNumber(int number) const
 {

@@ -5,6 +5,7 @@
 #include "Engine/Config/TCustomerConfig.h"
 #include "Engine/Config/TElevatorConfig.h"
 #include "Engine/Config/TItemConfig.h"
+#include "Engine/PointCounts.h"
 #include "Engine/TGameBase.h"
 #include "Engine/Profiles/TGameProfile.h"
 #include "Engine/Config/TLevelConfig.h"
@@ -88,6 +89,21 @@ void RefuseStandstill(const TUpgradeConfig& record, float speed, const std::stri
     }
 }
 
+// A request priced below 0 or beyond the bound of a count (an edited level
+// file) is held at the nearer end where the price is read, item by item; the
+// log hears of it once, as the level is built.
+void WarnOfRequestPricesOutOfRange(const Vela::Scene& scene)
+{
+    const auto prices = scene.GetVariable("RequestPoints");
+    if (!prices || !prices->mFields)
+        return;
+    for (const auto& field : *prices->mFields) {
+        int price = 0;
+        if (ReadWholeInt(field.value, price))
+            ClampConfigInt(price, 0, kMostPointCount, field.name, "RequestPoints");
+    }
+}
+
 // The button element of a room's spot: the room clip's place and the record's size.
 std::shared_ptr<Vela::Variable> RoomSpotElement(const std::string& spotName, const TInfirmaryRoom& room,
                                                 const TInfirmaryRoomConfig& record)
@@ -137,6 +153,7 @@ void TInfirmaryImpl::InitLevel()
     const auto stage = mConfig->GetCurrentStageConfig();
     if (!stage)
         RefuseLevel("the level file has no record for stage " + std::to_string(stageNumber));
+    WarnOfRequestPricesOutOfRange(*scene);
 
     mTimeLeft = GetTimeLimit();
     mElapsedTime = 0.0f;

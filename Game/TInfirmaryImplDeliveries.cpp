@@ -8,6 +8,7 @@
 
 #include "Base/Log.h"
 #include "Engine/GameplayLog.h"
+#include "Engine/PointCounts.h"
 #include "Engine/TGameBase.h"
 #include "Engine/TTutorial.h"
 #include "Game/TInfirmaryAirConditioner.h"
@@ -180,12 +181,13 @@ void TInfirmaryImpl::OnUseLaundry()
     int total = 0;
     for (int bag = 0; bag < bags; ++bag) {
         const int multiplier = mDeliveryChain + 1 + bag;
-        total += value * multiplier;
+        const int points = MultiplyPointCounts(value, multiplier);
+        total = AddPointCounts(total, points);
         if (!bubbles)
             continue;
         if (const auto effect =
                 SpawnPointEffect(at.x, at.y - kLaundryLineSpacing * static_cast<float>(bags - 1 - bag)))
-            effect->AddPointsLine(value * multiplier, multiplier, TInfirmaryPointEffect::Orange());
+            effect->AddPointsLine(points, multiplier, TInfirmaryPointEffect::Orange());
     }
     mDeliveryChain += bags;
     mNurse->DropItem(DeliveryItem::Laundry);
@@ -334,8 +336,8 @@ void TInfirmaryImpl::MopRoom(const std::shared_ptr<TInfirmaryRoom>& room,
     const auto item = request ? request->GetItem() : nullptr;
     // Only a mop request multiplies by the chain; the plain mopping shows its
     // flat points without a multiplier it does not get.
-    const int points = item ? item->GetValue() * mDeliveryChain : kPlainMopPoints;
-    AddPoints(points + bonus);
+    const int points = item ? MultiplyPointCounts(item->GetValue(), mDeliveryChain) : kPlainMopPoints;
+    AddPoints(AddPointCounts(points, bonus));
     const auto effect = SpawnDeliveryEffect(room);
     ShowDepartmentBonus(effect, bonus, combo);
     if (effect && item)
@@ -354,10 +356,10 @@ void TInfirmaryImpl::DeliverCarriedItem(const std::shared_ptr<TInfirmaryRoom>& r
     const int type = item->GetType();
     AdvanceDeliveryChain(type);
     const int combo = CheckDepartmentCombo(patient);
-    const int points = item->GetValue() * mDeliveryChain;
+    const int points = MultiplyPointCounts(item->GetValue(), mDeliveryChain);
     mNurse->UseItem(type);
     const int bonus = GetDepartmentBonus(patient);
-    AddPoints(points + bonus);
+    AddPoints(AddPointCounts(points, bonus));
     if (const auto effect = SpawnDeliveryEffect(room)) {
         const int reason = CountedReasonOf(type);
         if (type == DeliveryItem::Flowers)

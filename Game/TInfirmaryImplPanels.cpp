@@ -13,6 +13,7 @@
 #include "Base/Log.h"
 #include "Engine/Config/TLevelConfig.h"
 #include "Engine/Menus/TMenuTryExpertModeDialog.h"
+#include "Engine/PointCounts.h"
 #include "Engine/Profiles/TGameProfile.h"
 #include "Engine/Profiles/TProfileManager.h"
 #include "Engine/TApplication.h"
@@ -276,7 +277,7 @@ void PanelsRecordShift(TInfirmaryImpl& world, const PanelsShift& shift, const st
                 TGameProfile::AddCounts(profile->GetSpecialPointCount(), world.mHeartsEarned));
         }
         // The points move from the nurse's counter to the banked ones: the shift total stays.
-        world.mBankedPoints += nursePoints;
+        world.mBankedPoints = AddPointCounts(world.mBankedPoints, nursePoints);
         if (world.mNurse)
             world.mNurse->AddPoints(-nursePoints);
     }

@@ -8,6 +8,7 @@
 #include "Engine/Config/ConfigText.h"
 #include "Engine/Config/TLevelConfig.h"
 #include "Engine/Config/TUpgradeConfig.h"
+#include "Engine/PointCounts.h"
 #include "Engine/Profiles/TGameProfile.h"
 #include "Engine/Profiles/TProfileManager.h"
 #include "Engine/TApplication.h"
@@ -22,6 +23,8 @@
 #include "Scene/Scene.h"
 #include "Scene/Variable.h"
 #include "World/TPatience.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -84,7 +87,8 @@ int TInfirmaryImpl::GetRequestPoints(const std::string& name) const
                   text.c_str());
         return 0;
     }
-    return value;
+    // Out of range is said once, when the level is built.
+    return std::clamp(value, 0, kMostPointCount);
 }
 
 std::shared_ptr<TInfirmaryPointEffect> TInfirmaryImpl::SpawnPointEffect(float x, float y)
@@ -156,7 +160,7 @@ void TInfirmaryImpl::OnPatientMoved(const std::shared_ptr<TInfirmaryPatient>& pa
 
 void TInfirmaryImpl::AwardFlowersPoints(int count, float x, float y)
 {
-    const int points = GetRequestPoints("Flowers") * count;
+    const int points = MultiplyPointCounts(GetRequestPoints("Flowers"), count);
     AddPoints(points);
     if (const auto effect = SpawnPointEffect(x, y))
         effect->AddPointsAndReason(points, ScoringReason::Flowers, TInfirmaryPointEffect::Orange());

@@ -4,6 +4,7 @@
 #include "Engine/Config/TLevelConfig.h"
 #include "Engine/Config/TUpgradeConfig.h"
 #include "Engine/GameplayLog.h"
+#include "Engine/PointCounts.h"
 #include "Engine/Profiles/TGameProfile.h"
 #include "Engine/Profiles/TProfileManager.h"
 #include "Engine/TApplication.h"
@@ -231,7 +232,7 @@ void TInfirmaryImpl::OnEnterUpgradeShop()
 void TInfirmaryImpl::BankNursePoints()
 {
     const int points = mNurse ? mNurse->GetPoints() : 0;
-    mBankedPoints += points;
+    mBankedPoints = AddPointCounts(mBankedPoints, points);
     if (mNurse)
         mNurse->AddPoints(-points);
     const auto application = GetApplication();

@@ -1,19 +1,21 @@
 #include "Game/TInfirmaryItem.h"
 
+#include "Engine/PointCounts.h"
 #include "Game/TInfirmaryItemType.h"
 #include "Scene/Scene.h"
 #include "Scene/Variable.h"
 #include "World/GameScene.h"
 #include "World/TRequest.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <string>
 
 namespace {
 
-// The type's field of "RequestPoints"; the default when either is missing or
-// the field is not a whole number.
+// The type's field of "RequestPoints", held within 0 and the bound of a
+// count; the default when either is missing or the field is not a whole number.
 int ReadRequestPoints(const std::shared_ptr<IGame>& game, const std::string& typeName)
 {
     const auto scene = GetGameScene(game);
@@ -26,7 +28,8 @@ int ReadRequestPoints(const std::shared_ptr<IGame>& game, const std::string& typ
     const long value = std::strtol(text.c_str(), &end, 10);
     if (*end != '\0' || value < INT_MIN || value > INT_MAX)
         return TInfirmaryItem::kDefaultPoints;
-    return static_cast<int>(value);
+    // Out of range is said once, when the level is built.
+    return static_cast<int>(std::clamp<long>(value, 0, kMostPointCount));
 }
 
 } // namespace

@@ -27,8 +27,10 @@ constexpr int kClickMargin = 5;
 constexpr int kMinScrollWidth = 9;
 constexpr int kFastStep = 10;
 
-// The user's locale for the word-character test, made once; the process-wide
-// locale is never switched.
+// The user's locale for the word-character test, made once as a locale
+// object of its own. Neither making it nor finding its name (from the
+// environment) switches the process-wide locale, which the loader, decoder
+// and audio threads may be using meanwhile.
 locale_t UserLocale()
 {
     static const locale_t locale = [] {

@@ -28,7 +28,8 @@ public:
 
     // Adds every row of one string-table file, in file order. On failure the
     // rows read before the error stay, and the error text (also logged) is
-    // stored in errorText when given.
+    // stored in errorText when given. A file without one row that has a key
+    // fails too.
     bool LoadProperties(const std::string& path, std::string* errorText = nullptr);
 
 private:

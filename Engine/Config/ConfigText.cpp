@@ -128,10 +128,8 @@ float ReadSectionFloat(const Vela::Variable& section, const std::string& field, 
     return ReadSectionNumber(section, field, defaultValue, record, ReadWholeFloat);
 }
 
-float ReadSectionFloatWithin(const Vela::Variable& section, const std::string& field, float defaultValue,
-                             float lowest, float highest, const std::string& record)
+float ClampConfigNumber(float value, float lowest, float highest, const std::string& field, const std::string& record)
 {
-    const float value = ReadSectionFloat(section, field, defaultValue, record);
     if (value >= lowest && value <= highest)
         return value;
     const float clamped = value < lowest ? lowest : highest;
@@ -141,10 +139,32 @@ float ReadSectionFloatWithin(const Vela::Variable& section, const std::string& f
     return clamped;
 }
 
+int ClampConfigInt(int value, int lowest, int highest, const std::string& field, const std::string& record)
+{
+    if (value >= lowest && value <= highest)
+        return value;
+    const int clamped = value < lowest ? lowest : highest;
+    LOG_WARNING("Configuration \"%s\": \"%s\" of %d is out of range (%d to %d); %d is used", record.c_str(),
+                field.c_str(), value, lowest, highest, clamped);
+    return clamped;
+}
+
+float ReadSectionFloatWithin(const Vela::Variable& section, const std::string& field, float defaultValue,
+                             float lowest, float highest, const std::string& record)
+{
+    return ClampConfigNumber(ReadSectionFloat(section, field, defaultValue, record), lowest, highest, field, record);
+}
+
 int ReadSectionInt(const Vela::Variable& section, const std::string& field, int defaultValue,
                    const std::string& record)
 {
     return ReadSectionNumber(section, field, defaultValue, record, [](const std::string& text, int& value) {
         return IsHexText(text) ? Vela::StringToInt(text, value) : ReadWholeInt(text, value);
     });
+}
+
+int ReadSectionIntWithin(const Vela::Variable& section, const std::string& field, int defaultValue, int lowest,
+                         int highest, const std::string& record)
+{
+    return ClampConfigInt(ReadSectionInt(section, field, defaultValue, record), lowest, highest, field, record);
 }

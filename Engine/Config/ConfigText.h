@@ -50,3 +50,9 @@ float ReadSectionFloatWithin(const Vela::Variable& section, const std::string& f
                              float lowest, float highest, const std::string& record);
 int ReadSectionInt(const Vela::Variable& section, const std::string& field, int defaultValue,
                    const std::string& record);
+int ReadSectionIntWithin(const Vela::Variable& section, const std::string& field, int defaultValue, int lowest,
+                         int highest, const std::string& record);
+// The same bounds for a number a record gives in another form (a piece of a
+// list, a field of a scene variable): `field` names it in the warning.
+float ClampConfigNumber(float value, float lowest, float highest, const std::string& field, const std::string& record);
+int ClampConfigInt(int value, int lowest, int highest, const std::string& field, const std::string& record);

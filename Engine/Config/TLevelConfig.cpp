@@ -20,7 +20,8 @@ bool TLevelConfig::Load(const std::shared_ptr<Vela::Variable>& section)
     mExpertPoints = points("ExpertPoints", 7000.0f);
     mHardGoalPoints = points("HardGoalPoints", mGoalPoints);
     mHardExpertPoints = points("HardExpertPoints", mExpertPoints);
-    mHardPatienceModifier = ReadSectionFloat(*section, "HardPatienceModifier", 0.0f, mName);
+    mHardPatienceModifier = ReadSectionFloatWithin(*section, "HardPatienceModifier", 0.0f, kLeastPatienceModifier,
+                                                   kMostPatienceModifier, mName);
     section->GetString("BriefingText", mBriefingText, "");
     section->GetString("WinText", mWinText, "");
     section->GetString("LoseText", mLoseText, "");

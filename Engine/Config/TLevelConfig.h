@@ -16,6 +16,11 @@ struct TLevelConfig : TBaseConfig {
     // file are clamped to them.
     static constexpr float kMostStagePoints = 1.0e9f;
     static constexpr float kLongestStageTime = 86400.0f;
+    // The expert mode's patience modifier is a percentage added to the time a
+    // patient's service takes: it may shorten the time to a tenth, never to
+    // nothing or below.
+    static constexpr float kLeastPatienceModifier = -90.0f;
+    static constexpr float kMostPatienceModifier = 1000.0f;
 
     bool Load(const std::shared_ptr<Vela::Variable>& section) override;
 

@@ -5,6 +5,7 @@
 #include "Engine/Config/ConfigText.h"
 #include "Engine/Config/TConfig.h"
 #include "Engine/IGame.h"
+#include "Engine/PointCounts.h"
 #include "Engine/TGameBase.h"
 #include "Scene/Scene.h"
 #include "Scene/Variable.h"
@@ -53,6 +54,7 @@ std::shared_ptr<TUpgrade> TUpgradeConfig::ReadLevel(const std::string& entry) co
         LOG_WARNING("Upgrade \"%s\": level \"%s\" has no readable price; skipped", mName.c_str(), entry.c_str());
         return nullptr;
     }
+    price = ClampConfigInt(price, -kMostPointCount, kMostPointCount, "price", mName);
     const std::size_t open = entry.find('(');
     if (open == std::string::npos) {
         LOG_WARNING("Upgrade \"%s\": level \"%s\" has no options; skipped", mName.c_str(), entry.c_str());
@@ -77,7 +79,7 @@ std::shared_ptr<TUpgrade> TUpgradeConfig::ReadLevel(const std::string& entry) co
                             value.c_str());
                 return nullptr;
             }
-            values.push_back(number);
+            values.push_back(ClampConfigNumber(number, 0.0f, kMostUpgradeFactor, "value", mName));
         } else if (key == "clip") {
             clips.push_back(value);
         } else if (key == "group") {

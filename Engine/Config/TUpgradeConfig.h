@@ -23,6 +23,11 @@ class IGame;
 class TConfig;
 
 struct TUpgradeConfig : TBaseConfig {
+    // A level's values scale speeds and times: beyond this a character would
+    // cross the ward in a frame. Prices are counts of points (or hearts);
+    // a price below 0 makes a level free.
+    static constexpr float kMostUpgradeFactor = 100.0f;
+
     bool Load(const std::shared_ptr<Vela::Variable>& section) override;
 
     int GetCurrentIndex() const;

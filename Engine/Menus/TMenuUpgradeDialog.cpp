@@ -7,6 +7,7 @@
 #include "Engine/IGame.h"
 #include "Engine/Menus/MenuHelpers.h"
 #include "Engine/Menus/TMenuContext.h"
+#include "Engine/PointCounts.h"
 #include "Engine/Profiles/TGameProfile.h"
 #include "Engine/Profiles/TProfileManager.h"
 #include "Engine/TGameBase.h"
@@ -454,7 +455,7 @@ void TMenuUpgradeDialog::BuyUpgrade(const ButtonPtr& button)
         current->Remove(scene);
     upgrade->SetCurrentIndex(upgrade->GetCurrentIndex() + 1);
     if (const auto level = upgrade->GetCurrentUpgrade()) {
-        mProfile->SetCurrentLevelPoints(GetPoints() - level->mPrice);
+        mProfile->SetCurrentLevelPoints(AddPointCounts(GetPoints(), -level->mPrice));
         if (screen)
             screen->PlaySound("SOUND_H_BUY_UPGRADE");
         TintClipSet(scene, level, 255);

@@ -1,10 +1,14 @@
 #include "Engine/Profiles/TGameProfile.h"
 
 #include "Base/Log.h"
+#include "Base/Text/TextEncoding.h"
 #include "Engine/TApplication.h"
 #include "Engine/TTrophyManager.h"
 
+#include <boost/lexical_cast.hpp>
+
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -20,9 +24,26 @@ const char kExpertInRowKey[] = "ExpertInRow";
 // Level keys checked for counts out of range when a profile is loaded.
 const int kLastCheckedLevel = 99;
 
-int ClampCount(long long count)
+// Whether a stored text is a number at all (an infinity is one, NaN is not).
+bool IsNumberText(const std::wstring& text, double& number)
 {
-    return static_cast<int>(std::clamp<long long>(count, -TGameProfile::kMaxCount, TGameProfile::kMaxCount));
+    return boost::conversion::try_lexical_convert(text, number) && !std::isnan(number);
+}
+
+// The count a stored text stands for: the nearest one within the bounds. A
+// whole number is held at the bounds; any other number (an exponent, a
+// fraction, digits beyond what a 64-bit integer holds, an infinity) is
+// rounded and held there too; NaN and text that is no number count 0.
+int CountOfText(const std::wstring& text)
+{
+    long long whole = 0;
+    if (boost::conversion::try_lexical_convert(text, whole))
+        return ClampPointCount(whole);
+    double number = 0.0;
+    if (!IsNumberText(text, number))
+        return 0;
+    const double bound = TGameProfile::kMaxCount;
+    return static_cast<int>(std::lround(std::clamp(number, -bound, bound)));
 }
 
 std::string TutorialKey(const std::string& id)
@@ -81,7 +102,7 @@ void TGameProfile::OnDelete()
 
 int TGameProfile::AddCounts(int count, int added)
 {
-    return ClampCount(static_cast<long long>(count) + added);
+    return AddPointCounts(count, added);
 }
 
 // A stored count no player reaches (a damaged or edited file) is brought into
@@ -95,21 +116,28 @@ void TGameProfile::OnLoaded()
         keys.push_back(LevelPointsKey(level, true));
     }
     for (const std::string& key : keys) {
-        if (!HasKey(key))
+        std::wstring stored;
+        if (!GetValue(key, stored))
             continue;
-        const int stored = GetInt(key, 0);
-        const int count = ClampCount(stored);
-        if (count == stored)
+        const int count = CountOfText(stored);
+        int asStored = 0;
+        if (boost::conversion::try_lexical_convert(stored, asStored) && asStored == count)
             continue;
-        LOG_WARNING("Profile count '%s' of %d is beyond any a player reaches; it is taken as %d", key.c_str(), stored,
-                    count);
+        double number = 0.0;
+        if (IsNumberText(stored, number))
+            LOG_WARNING("Profile count '%s' of %s is beyond any a player reaches; it is taken as %d", key.c_str(),
+                        Vela::WideToUtf8(stored).c_str(), count);
+        else
+            LOG_WARNING("Profile count '%s' of \"%s\" is no number; it is taken as %d", key.c_str(),
+                        Vela::WideToUtf8(stored).c_str(), count);
         SetInt(key, count);
     }
 }
 
 int TGameProfile::ReadCount(const std::string& key) const
 {
-    return ClampCount(GetInt(key, 0));
+    std::wstring stored;
+    return GetValue(key, stored) ? CountOfText(stored) : 0;
 }
 
 void TGameProfile::OnSave()
@@ -150,7 +178,7 @@ int TGameProfile::GetCurrentLevelPoints() const
 
 void TGameProfile::SetLevelPoints(int points, int level)
 {
-    SetInt(LevelPointsKey(level, IsEndless()), ClampCount(points));
+    SetInt(LevelPointsKey(level, IsEndless()), ClampPointCount(points));
 }
 
 int TGameProfile::GetLevelPoints(int level) const
@@ -160,7 +188,7 @@ int TGameProfile::GetLevelPoints(int level) const
 
 void TGameProfile::SetSpecialPointCount(int points)
 {
-    SetInt(SpecialPointsKey(IsEndless()), ClampCount(points));
+    SetInt(SpecialPointsKey(IsEndless()), ClampPointCount(points));
 }
 
 int TGameProfile::GetSpecialPointCount() const

@@ -12,6 +12,7 @@
 // The endless forms are used while the application is in endless mode.
 #pragma once
 
+#include "Engine/PointCounts.h"
 #include "Engine/Profiles/TProfile.h"
 
 #include <string>
@@ -23,7 +24,7 @@ public:
     // Points and hearts are counts within [-kMaxCount, kMaxCount]: a stored
     // count beyond it (a damaged or edited profile) is taken as the bound, and
     // sums saturate there, so a count never wraps.
-    static constexpr int kMaxCount = 999999999;
+    static constexpr int kMaxCount = kMostPointCount;
 
     // count + added, held within the bounds of a count.
     static int AddCounts(int count, int added);

@@ -2,11 +2,11 @@
 
 #include "Base/Profiles/CurrentPlayerProfile.h"
 #include "Base/Profiles/PlayerProfile.h"
+#include "Engine/PointCounts.h"
 #include "Engine/Profiles/TGameProfile.h"
 #include "Engine/Profiles/TProfile.h"
 
 #include <algorithm>
-#include <climits>
 
 namespace {
 
@@ -131,11 +131,12 @@ int TProfileInfo::GetPointCount()
     // Career points only: the endless keys hold a separate, restartable count.
     // Every level's count is summed, not only those up to the level reached:
     // that level is -1 until the first ward is finished, and a nurse still on
-    // it has earned points all the same.
+    // it has earned points all the same. The total is a count like each
+    // level's and stops at the same bound.
     long long total = 0;
     for (int level = 0; level <= kLastSummedLevel; ++level)
         total += profile->GetInt(TGameProfile::LevelPointsKey(level, false), 0);
-    mPointCount = static_cast<int>(std::clamp<long long>(total, INT_MIN, INT_MAX));
+    mPointCount = ClampPointCount(total);
     return mPointCount;
 }
 

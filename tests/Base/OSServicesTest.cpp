@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -99,6 +104,52 @@ TEST_F(WinServicesTest, ClockLanguageAndConstantHooks)
     EXPECT_EQ(services.GetLanguagePaks(), std::vector<std::string>{services.FindLanguagePak()});
     EXPECT_FALSE(services.GetLocaleName().empty());
     EXPECT_GT(services.GetScreenWidth(), 0);
+}
+
+// The locale name comes from the environment by the POSIX order, and reading
+// it leaves the process's own locale as it was: other threads may be
+// converting text meanwhile.
+TEST_F(WinServicesTest, TheLocaleNameFollowsTheEnvironmentAndLeavesTheProcessLocale)
+{
+    const char* const variables[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+    for (const char* variable : variables) {
+        const char* value = std::getenv(variable);
+        saved.emplace_back(variable, value ? std::optional<std::string>(value) : std::nullopt);
+    }
+    ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr) << "this system has no C.UTF-8 locale";
+    const struct {
+        const char* all; // nullptr: unset
+        const char* ctype;
+        const char* lang;
+        const char* name;
+    } cases[] = {
+        {"de_DE.UTF-8", "fr_FR.UTF-8", "pl_PL.UTF-8", "de_DE.UTF-8"},
+        {nullptr, "fr_FR.UTF-8", "pl_PL.UTF-8", "fr_FR.UTF-8"},
+        {"", "", "pl_PL.UTF-8", "pl_PL.UTF-8"},
+        {nullptr, nullptr, "POSIX", "POSIX"},
+        {nullptr, nullptr, nullptr, "C"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const char* const values[] = {c.all, c.ctype, c.lang};
+        for (std::size_t i = 0; i < std::size(variables); ++i) {
+            if (values[i])
+                setenv(variables[i], values[i], 1);
+            else
+                unsetenv(variables[i]);
+        }
+        Vela::WinServices services;
+        EXPECT_EQ(services.GetLocaleName(), c.name);
+        EXPECT_STREQ(std::setlocale(LC_ALL, nullptr), "C.UTF-8");
+    }
+    for (const auto& [variable, value] : saved) {
+        if (value)
+            setenv(variable.c_str(), value->c_str(), 1);
+        else
+            unsetenv(variable.c_str());
+    }
+    std::setlocale(LC_ALL, "C");
 }
 
 TEST_F(WinServicesTest, TheDesktopAsksNoQuestionAndDropsItsAnswer)

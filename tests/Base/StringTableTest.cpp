@@ -1,8 +1,13 @@
 #include "Base/Text/StringTable.h"
 
+#include "Support/MountedScratchFolder.h"
 #include "Support/TestDataFiles.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 using Vela::StringTable;
 
@@ -59,6 +64,41 @@ TEST_F(StringTableFileTest, AFailedTableKeepsTheRowsBeforeTheError)
     EXPECT_EQ(table.GetCount(), 1u);
     EXPECT_NE(table.FindEntry("FIRST"), nullptr);
     EXPECT_FALSE(table.LoadProperties("strings/Missing.xml"));
+}
+
+// A table that parses but gives no text a key could ask for would show every
+// text as its key: it fails like an empty file, and what rows it had stay.
+TEST(StringTableTest, ATableWithoutARowWithAKeyFails)
+{
+    const struct {
+        const char* name;
+        const char* xml;
+        bool loaded;
+    } cases[] = {
+        {"EmptyRowList", "<Dataroot/>", false},
+        {"EmptyRowListWithDeclaration", "<?xml version='1.0'?>\n<Dataroot>\n</Dataroot>", false},
+        {"RowsWithoutIds", "<Dataroot><Row><String>a</String></Row><Row><Id></Id><String>b</String></Row></Dataroot>",
+         false},
+        {"EmptyWorkbook", "<Workbook><Worksheet><Table/></Worksheet></Workbook>", false},
+        {"WorkbookRowsWithEmptyKeys",
+         "<Workbook><Worksheet><Table><Row><Cell/><Cell><Data>a</Data></Cell></Row></Table></Worksheet></Workbook>",
+         false},
+        {"OneRowWithAnId", "<Dataroot><Row><String>a</String></Row><Row><Id>K</Id></Row></Dataroot>", true},
+    };
+    TestSupport::MountedScratchFolder folder;
+    ASSERT_TRUE(folder.IsMounted());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string xml = c.xml;
+        folder.Write("Table.xml", std::vector<std::uint8_t>(xml.begin(), xml.end()));
+        StringTable table;
+        std::string error;
+        EXPECT_EQ(table.LoadProperties("Table.xml", &error), c.loaded);
+        if (c.loaded)
+            EXPECT_EQ(error, "");
+        else
+            EXPECT_NE(error.find("'Table.xml' holds no row with a key"), std::string::npos) << error;
+    }
 }
 
 } // namespace

@@ -84,6 +84,9 @@ TEST(ConfigRecordTest, StageNumbersOutOfRangeAreClamped)
         {"HardExpertPoints", "-1e30", &TLevelConfig::mHardExpertPoints, 0.0f},
         {"Time", "1e30", &TLevelConfig::mTime, TLevelConfig::kLongestStageTime},
         {"Time", "-60", &TLevelConfig::mTime, 0.0f},
+        {"HardPatienceModifier", "1e30", &TLevelConfig::mHardPatienceModifier, TLevelConfig::kMostPatienceModifier},
+        {"HardPatienceModifier", "-100", &TLevelConfig::mHardPatienceModifier,
+         TLevelConfig::kLeastPatienceModifier},
         {"GoalPoints", "1000000000", &TLevelConfig::mGoalPoints, 1.0e9f},
         {"Time", "86400", &TLevelConfig::mTime, 86400.0f},
     };

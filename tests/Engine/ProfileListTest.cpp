@@ -318,9 +318,10 @@ TEST_F(ProfileList, SummariesShowTheProgressReached)
         {{{"Level0Stage", L"4"}, {"Level_00.PointCount", L"9200"}, {"Level_00.Endless.PointCount", L"300"}}, -1, -1, 9200},
         {{{"Level", L"0"}}, 0, 0, 0},
         {{{"CurrentLevel", L"4"}, {"CurrentStage", L"2"}, {"PointCount", L"321"}, {"Level", L"1"}}, 4, 2, 321},
-        // A level's count beyond any a player reaches is held at the bound of a count.
+        // A level's count beyond any a player reaches is held at the bound of a
+        // count, and so is the career total.
         {{{"Level", L"2000000000"}, {"Level_99.PointCount", L"2147483647"}, {"Level_00.PointCount", L"5"}},
-         2000000000, 0, TGameProfile::kMaxCount + 5},
+         2000000000, 0, TGameProfile::kMaxCount},
         {{{"Level", L"x"}, {"Level_00.PointCount", L"5"}}, -1, -1, 5},
     };
     for (int slot = 0; slot < static_cast<int>(std::size(cases)); ++slot) {

@@ -1,5 +1,6 @@
 // Typed profile values and the game's progress keys, read and written through the
 // store's current player profile; sessions, new-profile values and reset.
+#include "Base/Log.h"
 #include "Base/Profiles/CurrentPlayerProfile.h"
 #include "Base/Profiles/PlayerProfile.h"
 #include "Base/Text/TextEncoding.h"
@@ -223,6 +224,53 @@ TEST_F(ProfileValues, CountsBeyondTheirBoundAreHeldAtIt)
                 {INT_MIN, -1, -kMax}, {5, -3, 2},        {kMax, -kMax, 0}};
     for (const auto& c : sums)
         EXPECT_EQ(TGameProfile::AddCounts(c.count, c.added), c.sum) << c.count << " + " << c.added;
+}
+
+// A stored count that is no whole int (an edited or damaged file) is read as
+// the nearest count, and the profile's load rewrites it so, with a warning
+// naming the key.
+TEST_F(ProfileValues, CountsStoredAsOtherNumbersAreReadAsTheNearestCount)
+{
+    constexpr int kMax = TGameProfile::kMaxCount;
+    const struct {
+        std::wstring stored;
+        int count;
+    } cases[] = {
+        {L"nan", 0},
+        {L"NaN", 0},
+        {L"-nan", 0},
+        {L"inf", kMax},
+        {L"infinity", kMax},
+        {L"-inf", -kMax},
+        {L"1e30", kMax},
+        {L"-1e30", -kMax},
+        {L"4294967296", kMax},
+        {L"99999999999999999999", kMax},
+        {L"-99999999999999999999", -kMax},
+        {L"2.6", 3},
+        {L"points", 0},
+    };
+    for (const auto& c : cases) {
+        const std::string stored = Vela::WideToUtf8(c.stored);
+        SCOPED_TRACE(stored);
+        Store("Level_02.PointCount", c.stored);
+        Store("SpecialPointCount", c.stored);
+        EXPECT_EQ(mProfile->GetLevelPoints(2), c.count);
+        EXPECT_EQ(mProfile->GetSpecialPointCount(), c.count);
+        Vela::HeldLogLines lines;
+        {
+            Vela::LogHold hold(lines);
+            mProfile->OnLoaded();
+        }
+        EXPECT_EQ(mProfile->GetInt("Level_02.PointCount", -1), c.count);
+        EXPECT_EQ(mProfile->GetInt("SpecialPointCount", -1), c.count);
+        std::string warnings;
+        for (const auto& line : lines)
+            if (line.mLevel == Vela::LogWarning)
+                warnings += line.mText + "\n";
+        EXPECT_NE(warnings.find("'Level_02.PointCount' of "), std::string::npos) << warnings;
+        EXPECT_NE(warnings.find("'SpecialPointCount' of "), std::string::npos) << warnings;
+    }
 }
 
 TEST_F(ProfileValues, ExpertModeReadsOnlyTheIntegerForm)

@@ -111,7 +111,7 @@ TEST_F(TutorialTest, StepsAreReadFromTheTutorialClip)
     EXPECT_FALSE(Button(screen, "TutorialSkipButton")->IsVisible());
 }
 
-TEST_F(TutorialTest, ScreensWithoutAUsableTutorialGetNone)
+TEST_F(TutorialTest, ScreensWithoutAUsableTutorialGetNoneAndHideItsButtons)
 {
     struct Case {
         const char* name;
@@ -132,7 +132,13 @@ TEST_F(TutorialTest, ScreensWithoutAUsableTutorialGetNone)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_FALSE(Create(Load(c.root, c.variables)));
+        const auto screen = Load(c.root, c.variables);
+        EXPECT_FALSE(Create(screen));
+        // A tutorial button left on such a screen would do nothing when pressed.
+        for (const char* name : {"TutorialNextButton", "TutorialSkipButton"})
+            if (const auto button = Button(screen, name)) {
+                EXPECT_FALSE(button->IsVisible()) << name;
+            }
     }
     EXPECT_FALSE(TTutorial::Create(mGame, "", nullptr));
     EXPECT_FALSE(TTutorial::Create(nullptr, "", nullptr));

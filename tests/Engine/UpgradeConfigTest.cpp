@@ -4,6 +4,7 @@
 #include "Engine/Config/TCharacterConfig.h"
 #include "Engine/Config/TElevatorConfig.h"
 #include "Engine/Config/TItemConfig.h"
+#include "Engine/PointCounts.h"
 #include "Support/FakeGame.h"
 #include "Support/LevelConfigFixtures.h"
 
@@ -60,6 +61,31 @@ TEST(UpgradeConfigTest, LevelListEntries)
         const auto item = LoadItem("Upgrades", c.list);
         EXPECT_EQ(Prices(*item), c.prices) << c.list;
         EXPECT_EQ(item->HasUpgrades(), !c.prices.empty()) << c.list;
+    }
+}
+
+// Prices are counts of points and values scale speeds and times: numbers
+// beyond either (an edited level file) are held at the bounds, so no sum of
+// prices and points and no scaled speed overflows.
+TEST(UpgradeConfigTest, HostilePricesAndValuesAreHeldAtTheirBounds)
+{
+    const struct {
+        const char* list;
+        int price;
+        float value;
+    } cases[] = {
+        {"2147483647,(value=1e30)", kMostPointCount, TUpgradeConfig::kMostUpgradeFactor},
+        {"1000000000,(value=100.5)", kMostPointCount, TUpgradeConfig::kMostUpgradeFactor},
+        {"-2147483648,(value=-3e38)", -kMostPointCount, 0.0f},
+        {"999999999,(value=100)", kMostPointCount, 100.0f},
+        {"-1,(value=0)", -1, 0.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        const auto item = LoadItem("Upgrades", c.list);
+        ASSERT_EQ(item->mLevels.size(), 1u);
+        EXPECT_EQ(item->mLevels[0]->mPrice, c.price);
+        EXPECT_EQ(item->mLevels[0]->GetValueSet()->mValues, std::vector<float>{c.value});
     }
 }
 

@@ -2,6 +2,7 @@
 // rooms, the surgery room and patient kinds, the fields with their defaults,
 // and every field that leaves a section out.
 #include "Engine/Config/TConfig.h"
+#include "Engine/PointCounts.h"
 #include "Game/TInfirmaryConfig.h"
 #include "Game/TInfirmaryDepartmentConfig.h"
 #include "Game/TInfirmaryPatientConfig.h"
@@ -40,6 +41,11 @@ TEST(InfirmaryConfig, DepartmentSections)
         {"BlanksAroundCommas", R"(Rooms=" 3 , 4 ,5 " Points="250")", true, {3, 4, 5}, 250},
         {"PointsDefault", R"(Rooms="7")", true, {7}, 0},
         {"BadPointsGiveTheDefault", R"(Rooms="7" Points="many")", true, {7}, 0},
+        // A bonus is a count of points: beyond the bound of a count, or below 0, it is held there.
+        {"PointsAtTheLargestInt", R"(Rooms="7" Points="2147483647")", true, {7}, kMostPointCount},
+        {"PointsJustBeyondTheBound", R"(Rooms="7" Points="1000000000")", true, {7}, kMostPointCount},
+        {"PointsInHexadecimal", R"(Rooms="7" Points="0x7FFFFFFF")", true, {7}, kMostPointCount},
+        {"NegativePoints", R"(Rooms="7" Points="-2147483648")", true, {7}, 0},
         {"AWordAmongTheRooms", R"(Rooms="3, four, 5")", false, {}, 0},
         {"EmptyRooms", R"(Rooms="")", false, {}, 0},
         {"OnlyBlanks", R"(Rooms="  ")", false, {}, 0},

@@ -205,4 +205,34 @@ TEST_F(WardBadLevel, ADamagedLevelLeavesForTheMainMenuWithTheProfileUntouched)
     }
 }
 
+// Request prices beyond any count are no reason to refuse a level: they are
+// held at the bounds where they are read, and the log says so once a field
+// as the level is built, not at every item made from them.
+TEST_F(WardBadLevel, RequestPricesBeyondACountAreToldOnceAndTheLevelPlays)
+{
+    application->SetCurrentLevel(1);
+    application->SetCurrentStage(1);
+    WriteLayout("properties/level/Level_01.xml",
+                BadLevelVariant("</variables>", "<struct name=\"RequestPoints\" Chart=\"2147483647\" Pills=\"-5\" "
+                                                "Medicine=\"100\"/></variables>"));
+    const auto level = OpenLevelScreen();
+    ASSERT_TRUE(level);
+    testing::internal::CaptureStderr();
+    Frame();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(level->HasFailed()) << log;
+    ASSERT_TRUE(level->GetWorld());
+    const auto count = [&log](const std::string& text) {
+        int found = 0;
+        for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++found;
+        return found;
+    };
+    EXPECT_EQ(count("\"RequestPoints\": \"Chart\" of 2147483647 is out of range (0 to 999999999); 999999999 is used"),
+              1)
+        << log;
+    EXPECT_EQ(count("\"RequestPoints\": \"Pills\" of -5 is out of range (0 to 999999999); 0 is used"), 1) << log;
+    EXPECT_EQ(count("\"Medicine\""), 0) << log;
+}
+
 } // namespace

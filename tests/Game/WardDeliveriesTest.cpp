@@ -7,6 +7,7 @@
 // player's queue. Also the request register and the rooms of a definition spot.
 #include "Base/Files/Paths.h"
 #include "Base/Text/TextEncoding.h"
+#include "Engine/PointCounts.h"
 #include "Engine/TTutorial.h"
 #include "Game/TInfirmaryAirConditioner.h"
 #include "Game/TInfirmaryCart.h"
@@ -355,6 +356,65 @@ TEST(WardDeliveries, CartItemsAreWorthWhatTheLevelPricesThem)
     EXPECT_EQ(ward.Points(), 250 * 1 + 250 * 2);
     EXPECT_EQ(ward.EffectLines(),
               (DeliveryLines{{L"POINT_LAUNDRY"}, {L" x1  +250"}, {L" x2  +500"}}));
+}
+
+// A level pricing its requests beyond any score (an edited file) has them read
+// at the bound of a count, or at 0 below it, and every sum of a shift stops
+// at the bound: the chain's products, the department's bonus, the laundry's
+// bags, the flowers, the banked points and the shift's total never wrap.
+TEST(WardDeliveries, HostileRequestPricesHoldTheScoreAtTheBoundOfACount)
+{
+    const struct {
+        const char* price;
+        int value;
+    } cases[] = {
+        {"2147483647", kMostPointCount},
+        {"1000000000", kMostPointCount},
+        {"999999999", kMostPointCount},
+        {"-2147483648", 0},
+        {"-1", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.price);
+        std::string prices = "<struct name='RequestPoints'";
+        for (const char* type : {"Medicine", "Laundry", "Flowers", "Bucket"})
+            prices += std::string(" ") + type + "='" + c.price + "'";
+        ScoringWard ward("", prices + "/>");
+        EXPECT_EQ(ward.world->GetRequestPoints("Flowers"), c.value);
+        // Both rooms healed of one kind: the department's combo adds its 300
+        // to every delivery. Priced at 0, a delivery earns only that.
+        const auto first = ward.Admit(1, 3, "Flu");
+        ward.world->OnPatientHealed(first);
+        ward.world->OnPatientHealed(ward.Admit(2, 3, "Flu"));
+        ASSERT_TRUE(ward.world->mDepartments.front()->IsComboActive());
+        ASSERT_EQ(ward.Points(), 0);
+        const auto score = [&](int bonuses) { return c.value > 0 ? kMostPointCount : bonuses * 300; };
+
+        for (int chain = 1; chain <= 3; ++chain) {
+            ward.Carry({kDeliveredMedicine});
+            ASSERT_EQ(ward.Nurse()->CartFindItem(kDeliveredMedicine)->GetValue(), c.value);
+            ward.Ask(first, kDeliveredMedicine);
+            ward.world->OnDeliverToRoom(ward.Room(1));
+            EXPECT_EQ(ward.Points(), score(chain)) << "delivery " << chain;
+        }
+        ward.Carry({kDeliveredBucket});
+        ward.Ask(first, kDeliveredBucket);
+        ward.world->OnDeliverToRoom(ward.Room(1));
+        EXPECT_EQ(ward.Points(), score(4));
+        ward.Carry({kDeliveredLaundry, kDeliveredLaundry, kDeliveredLaundry});
+        ward.world->OnUseLaundry();
+        EXPECT_EQ(ward.Points(), score(4));
+        ward.world->AwardFlowersPoints(3, 200, 150);
+        EXPECT_EQ(ward.Points(), score(4));
+
+        // The nurse's points are banked at the upgrade break and earned again after it.
+        ward.world->BankNursePoints();
+        EXPECT_EQ(ward.Points(), 0);
+        ward.Carry({kDeliveredMedicine});
+        ward.Ask(first, kDeliveredMedicine);
+        ward.world->OnDeliverToRoom(ward.Room(1));
+        EXPECT_EQ(ward.world->GetTotalPoints(), score(5));
+    }
 }
 
 TEST(WardDeliveries, PillsRaisePatienceOncePerPatient)

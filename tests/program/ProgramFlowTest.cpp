@@ -748,6 +748,53 @@ INSTANTIATE_TEST_SUITE_P(
                        "images/menu/title_plate"}),
     [](const ::testing::TestParamInfo<TBrokenArchive>& testInfo) { return std::string(testInfo.param.mName); });
 
+// A text table that reads as XML but gives no text a key (no rows at all, or
+// rows without ids) is told like a missing one, and the game goes on to the
+// main menu as it does then.
+struct TRowlessTable {
+    const char* mName;
+    const char* mXml;
+};
+
+std::ostream& operator<<(std::ostream& out, const TRowlessTable& table)
+{
+    return out << table.mName;
+}
+
+class RowlessTextTableTest : public ProgramFlowTest, public ::testing::WithParamInterface<TRowlessTable> {};
+
+TEST_P(RowlessTextTableTest, IsToldLikeAMissingTable)
+{
+    const fs::path pack = mHome.Path() / "pack";
+    fs::create_directories(pack);
+    for (const char* file : {"Game.pak", "game.ini"})
+        fs::copy_file(fs::path(CORVELLE_PACK_DIR) / file, pack / file);
+    const fs::path sources = mHome.Path() / "sources";
+    fs::copy(fs::path(CORVELLE_SOURCE_DIR) / "data" / "Game_en", sources, fs::copy_options::recursive);
+    std::ofstream(sources / "properties" / "localized" / "Text.xml", std::ios::binary) << GetParam().mXml;
+    TProgramRun build;
+    build.mArguments = {CORVELLE_PACK_BUILDER, (pack / "Game_en.pak").string(), sources.string()};
+    const TProgramRunResult built = build.Run();
+    ASSERT_EQ(built.mExitCode, 0) << built.mOutput;
+
+    const TProgramRunResult result = RunDriver("start", {}, {"-null_renderer"}, pack.string());
+    EXPECT_FALSE(result.mTimedOut) << result.mOutput;
+    ASSERT_TRUE(result.mExited) << result.mOutput;
+    EXPECT_EQ(result.mExitCode, 0) << result.mOutput;
+    EXPECT_NE(result.mOutput.find("close the window"), std::string::npos) << result.mOutput;
+    const std::string log = UserText("log.txt");
+    EXPECT_NE(log.find("holds no row with a key"), std::string::npos) << log;
+    EXPECT_NE(log.find("message box"), std::string::npos) << log;
+    EXPECT_NE(log.find("The game's texts could not be read (string table \"Text\")"), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, RowlessTextTableTest,
+    ::testing::Values(TRowlessTable{"EmptyRowList", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Dataroot/>\n"},
+                      TRowlessTable{"RowsWithoutIds", "<Dataroot><Row><String>Play</String></Row><Row><Id></Id>"
+                                                      "<String>Quit</String></Row></Dataroot>"}),
+    [](const ::testing::TestParamInfo<TRowlessTable>& table) { return std::string(table.param.mName); });
+
 // The first stage's level file in a copy of the pack, damaged so that a
 // patient could not finish its stay: one of its graph's links names a node
 // that does not exist. Picking the stage refuses the ward with the message
