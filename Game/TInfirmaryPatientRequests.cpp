@@ -124,8 +124,15 @@ std::shared_ptr<TInfirmaryRequest> TInfirmaryPatient::CreateRequest(int type, fl
 
 void TInfirmaryPatient::SetCurrentRequest(const std::shared_ptr<TInfirmaryRequest>& request)
 {
-    if (request != mCurrentRequest && mCurrentRequest && !mCurrentRequest->IsOver())
+    // The request being put aside ends here, but it is replaced: its end
+    // must not run the sequencer, which would put up yet another request
+    // (and could call a visitor) only to be overwritten below.
+    if (request != mCurrentRequest && mCurrentRequest && !mCurrentRequest->IsOver()) {
+        const bool replacing = mReplacingRequest;
+        mReplacingRequest = true;
         mCurrentRequest->Finish();
+        mReplacingRequest = replacing;
+    }
     mCurrentRequest = request;
     const auto ward = GetWorld();
     if (ward && request && GetClip())
@@ -149,7 +156,9 @@ void TInfirmaryPatient::FinishAndRequest(int type, float delay)
 void TInfirmaryPatient::RequeueAndRequest(int type, float delay)
 {
     mReplacingRequest = true;
-    if (mCurrentRequest) {
+    // Only a request still running is interrupted; one already served or
+    // finished does not come back.
+    if (mCurrentRequest && !mCurrentRequest->IsOver()) {
         TRequestConfig record;
         record.mRequestId = mCurrentRequest->GetType();
         record.mDelay = mCurrentRequest->GetDelay();
@@ -423,6 +432,11 @@ TInfirmaryPatient::NodePtr TInfirmaryPatient::PickRoamNode(const NodePtr& avoid)
 
 void TInfirmaryPatient::ScheduleStateChange()
 {
+    // A request still running calls the sequencer when it ends; a retry
+    // that comes due meanwhile (a pet's request came up while she waited
+    // for a visitor) must not replace it.
+    if (mCurrentRequest && !mCurrentRequest->IsOver())
+        return;
     while (!mReplacingRequest) {
         if (mRequestList.empty()) {
             const auto patience = GetPatience();

@@ -912,6 +912,63 @@ TEST(InfirmaryPatient, NoFreeVisitorRetriesLater)
     EXPECT_EQ(f.patient->GetPatientState(), EPatientState::Visitor);
 }
 
+// A request put up in place of one still running ends that one without
+// running the sequencer: otherwise the next record (here a visit, with a
+// visitor free) would be raised too and then overwritten, leaving her
+// visited with a request that is not the visit, for good.
+TEST(InfirmaryPatient, ReplacingARunningRequestPutsUpOnlyTheNewOne)
+{
+    PatientFixture f;
+    const auto visitor = f.InRoomWithVisitor({6});
+    f.patient->NewRequest(4, 0.0f);
+    const auto running = f.patient->GetCurrentRequest();
+    f.patient->NewRequest(10, 0.0f);
+    EXPECT_EQ(running->GetState(), TRequest::kFinished);
+    EXPECT_EQ(f.RequestType(), 10);
+    EXPECT_EQ(f.patient->GetPatientState(), EPatientState::InRoom);
+    EXPECT_EQ(f.patient->GetRequestList().size(), 1u) << "the visit is still to come";
+    EXPECT_FALSE(visitor->IsReserved());
+}
+
+// A pet that comes in while she waits for a visitor holds her request until
+// the nurse sends it away; what she was served before does not come back.
+TEST(InfirmaryPatient, PetDuringTheVisitorRetryKeepsItsRequestAndTheServedOneStaysServed)
+{
+    PatientFixture f;
+    f.AddRequest(4);
+    f.AddRequest(6);
+    f.Remake();
+    PatientFixture::PutInRoom(f.patient, f.room);
+    f.patient->ScheduleStateChange();
+    f.patient->GetCurrentRequest()->Cancel(); // served; no visitor is free yet
+    f.room->SetPet(std::make_shared<TCharacter>());
+    ASSERT_EQ(f.RequestType(), TInfirmaryPatient::kPet);
+    const auto pet = f.patient->GetCurrentRequest();
+    const auto visitor = f.Visitor();
+    f.ward->visitors.push_back(visitor);
+
+    f.patient->Update(2.6f); // the retry comes due
+    EXPECT_EQ(f.patient->GetCurrentRequest(), pet);
+    EXPECT_EQ(pet->GetState(), TRequest::kActive);
+    EXPECT_EQ(f.patient->GetPatientState(), EPatientState::InRoom);
+
+    pet->Cancel(); // the nurse sends the pet away
+    EXPECT_EQ(f.patient->GetPatientState(), EPatientState::Visitor);
+    EXPECT_EQ(f.RequestType(), TInfirmaryPatient::kVisitor);
+    EXPECT_TRUE(f.patient->GetRequestList().empty());
+
+    // The nurse ends the visit when it is due; the stay ends.
+    EXPECT_TRUE(f.RunUntil(
+        [&] {
+            if (f.patient->IsVisitorPending())
+                f.patient->CompleteVisitorRequest();
+            return f.patient->GetPatientState() == EPatientState::Healed;
+        },
+        {visitor}))
+        << "state " << static_cast<int>(f.patient->GetPatientState()) << " request " << f.RequestType();
+    EXPECT_FALSE(visitor->IsReserved()) << "the visitor went home";
+}
+
 TEST(InfirmaryPatient, SurgeryInEitherOrderOfArrival)
 {
     struct SurgeryOrderCase {
