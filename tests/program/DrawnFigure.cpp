@@ -26,6 +26,24 @@ bool ShownBelow(const Vela::Clip::ClipPtr& clip, const Vela::Clip::ClipPtr& top)
 
 } // namespace
 
+void ForEachDrawnPixel(const Vela::Clip::ClipPtr& clip, const std::function<void(const Vela::VelaVector2&)>& visit)
+{
+    const auto mask = clip ? Vela::CreateImageHitMap(clip) : nullptr;
+    if (!mask || mask->IsEmpty())
+        return;
+    const float width = mask->GetWidth();
+    const float height = mask->GetHeight();
+    const Vela::Matrix3 placed = clip->GetWorldTransform();
+    for (int row = 0; row < mask->GetRows(); ++row)
+        for (int column = 0; column < mask->GetColumns(); ++column) {
+            // Pictures are drawn centred on their clips.
+            const float u = (static_cast<float>(column) + 0.5f) / static_cast<float>(mask->GetColumns()) * width;
+            const float v = (static_cast<float>(row) + 0.5f) / static_cast<float>(mask->GetRows()) * height;
+            if (mask->HitTest(u, v))
+                visit(placed.TransformPoint({u - width / 2.0f, v - height / 2.0f}));
+        }
+}
+
 bool FindDrawnCentre(const TCharacter& character, int& x, int& y)
 {
     const Vela::Clip::ClipPtr animation = character.GetCurrentAnimation();
@@ -34,20 +52,8 @@ bool FindDrawnCentre(const TCharacter& character, int& x, int& y)
     // Every opaque pixel's centre in game coordinates.
     std::vector<Vela::VelaVector2> drawn;
     Vela::ForEachImageClip(animation, [&](const Vela::Clip::ClipPtr& clip) {
-        const auto mask = ShownBelow(clip, animation) ? Vela::CreateImageHitMap(clip) : nullptr;
-        if (!mask || mask->IsEmpty())
-            return;
-        const float width = mask->GetWidth();
-        const float height = mask->GetHeight();
-        const Vela::Matrix3 placed = clip->GetWorldTransform();
-        for (int row = 0; row < mask->GetRows(); ++row)
-            for (int column = 0; column < mask->GetColumns(); ++column) {
-                // Pictures are drawn centred on their clips.
-                const float u = (static_cast<float>(column) + 0.5f) / static_cast<float>(mask->GetColumns()) * width;
-                const float v = (static_cast<float>(row) + 0.5f) / static_cast<float>(mask->GetRows()) * height;
-                if (mask->HitTest(u, v))
-                    drawn.push_back(placed.TransformPoint({u - width / 2.0f, v - height / 2.0f}));
-            }
+        if (ShownBelow(clip, animation))
+            ForEachDrawnPixel(clip, [&drawn](const Vela::VelaVector2& point) { drawn.push_back(point); });
     });
     if (drawn.empty())
         return false;

@@ -4,6 +4,7 @@
 // image centred on its clip, each through its clip's world transform.
 #include "LayoutScripts.h"
 
+#include "DrawnFigure.h"
 #include "TDriverApplication.h"
 #include "TProgramDriver.h"
 #include "TShiftPlayer.h"
@@ -492,22 +493,9 @@ void LayoutCheckWard(TProgramDriver& driver, const std::string& screen, TInfirma
 std::set<std::pair<int, int>> LayoutPixels(const Vela::Clip::ClipPtr& clip, float dx, float dy)
 {
     std::set<std::pair<int, int>> pixels;
-    const auto mask = clip ? Vela::CreateImageHitMap(clip) : nullptr;
-    if (!mask || mask->IsEmpty())
-        return pixels;
-    const float width = mask->GetWidth();
-    const float height = mask->GetHeight();
-    const Vela::Matrix3 placed = clip->GetWorldTransform();
-    for (int row = 0; row < mask->GetRows(); ++row)
-        for (int column = 0; column < mask->GetColumns(); ++column) {
-            // Pictures are drawn centred on their clips.
-            const float u = (static_cast<float>(column) + 0.5f) / static_cast<float>(mask->GetColumns()) * width;
-            const float v = (static_cast<float>(row) + 0.5f) / static_cast<float>(mask->GetRows()) * height;
-            if (!mask->HitTest(u, v))
-                continue;
-            const Vela::VelaVector2 at = placed.TransformPoint({u - width / 2.0f, v - height / 2.0f});
-            pixels.insert({static_cast<int>(std::floor(at.x + dx)), static_cast<int>(std::floor(at.y + dy))});
-        }
+    ForEachDrawnPixel(clip, [&](const Vela::VelaVector2& at) {
+        pixels.insert({static_cast<int>(std::floor(at.x + dx)), static_cast<int>(std::floor(at.y + dy))});
+    });
     return pixels;
 }
 
