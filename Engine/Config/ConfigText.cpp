@@ -33,6 +33,23 @@ bool IsHexText(const std::string& text)
     return text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
 }
 
+std::string NumberText(float value) { return Vela::StrFormat("%g", static_cast<double>(value)); }
+std::string NumberText(int value) { return std::to_string(value); }
+
+// The value held within [lowest, highest], with a warning naming the field
+// when it was not (NaN is taken as the highest).
+template <class T>
+T ClampWithin(T value, T lowest, T highest, const std::string& field, const std::string& record)
+{
+    if (value >= lowest && value <= highest)
+        return value;
+    const T clamped = value < lowest ? lowest : highest;
+    LOG_WARNING("Configuration \"%s\": \"%s\" of %s is out of range (%s to %s); %s is used", record.c_str(),
+                field.c_str(), NumberText(value).c_str(), NumberText(lowest).c_str(), NumberText(highest).c_str(),
+                NumberText(clamped).c_str());
+    return clamped;
+}
+
 } // namespace
 
 bool ParseGroupMask(const std::string& text, int& mask, int defaultValue)
@@ -130,23 +147,12 @@ float ReadSectionFloat(const Vela::Variable& section, const std::string& field, 
 
 float ClampConfigNumber(float value, float lowest, float highest, const std::string& field, const std::string& record)
 {
-    if (value >= lowest && value <= highest)
-        return value;
-    const float clamped = value < lowest ? lowest : highest;
-    LOG_WARNING("Configuration \"%s\": \"%s\" of %g is out of range (%g to %g); %g is used", record.c_str(),
-                field.c_str(), static_cast<double>(value), static_cast<double>(lowest), static_cast<double>(highest),
-                static_cast<double>(clamped));
-    return clamped;
+    return ClampWithin(value, lowest, highest, field, record);
 }
 
 int ClampConfigInt(int value, int lowest, int highest, const std::string& field, const std::string& record)
 {
-    if (value >= lowest && value <= highest)
-        return value;
-    const int clamped = value < lowest ? lowest : highest;
-    LOG_WARNING("Configuration \"%s\": \"%s\" of %d is out of range (%d to %d); %d is used", record.c_str(),
-                field.c_str(), value, lowest, highest, clamped);
-    return clamped;
+    return ClampWithin(value, lowest, highest, field, record);
 }
 
 float ReadSectionFloatWithin(const Vela::Variable& section, const std::string& field, float defaultValue,

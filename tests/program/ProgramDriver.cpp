@@ -564,6 +564,14 @@ void SaySummary(TProgramDriver& d)
 // A career shift lasts a few minutes of game time, one frame every 16 ms.
 constexpr int kShiftFrameLimit = 60000;
 
+// One frame of a shift: an upgrade break is left, the ward played.
+void PlayShiftFrame(TProgramDriver& d, TShiftPlayer& player)
+{
+    LeaveUpgradeBreak(d);
+    if (TInfirmaryImpl* world = WardOnTop(d))
+        player.OnFrame(d, *world);
+}
+
 // The first stage played to its summary, and the program killed (SIGKILL,
 // which nothing can catch or clean up after) on the first frame that shows
 // the summary filled in: what the player won must already be on disk.
@@ -572,9 +580,7 @@ void AddShiftKilledAtSummary(TProgramDriver& driver, const std::shared_ptr<TShif
     AddShiftStart(driver);
     driver.AddStep({"the shift played to its summary, filled in",
                     [player](TProgramDriver& d) {
-                        LeaveUpgradeBreak(d);
-                        if (TInfirmaryImpl* world = WardOnTop(d))
-                            player->OnFrame(d, *world);
+                        PlayShiftFrame(d, *player);
                         return d.IsTopMenu("ID_SUMMARY") &&
                                (d.ClipShown("Panel.WinImage") || d.ClipShown("Panel.FailImage"));
                     },
@@ -591,9 +597,7 @@ void AddShift(TProgramDriver& driver, const std::shared_ptr<TShiftPlayer>& playe
     AddShiftStart(driver);
     driver.AddStep({"the shift played to its summary",
                     [player](TProgramDriver& d) {
-                        LeaveUpgradeBreak(d);
-                        if (TInfirmaryImpl* world = WardOnTop(d))
-                            player->OnFrame(d, *world);
+                        PlayShiftFrame(d, *player);
                         return d.IsTopMenu("ID_SUMMARY") && d.FramesInStep() >= 10;
                     },
                     [player](TProgramDriver& d) {
