@@ -312,6 +312,21 @@ private:
     bool mHad = false;
 };
 
+// The output and the music's decoder run on threads of their own, which get
+// little of a machine busy with other work: a wait on them is bounded by
+// wall-clock time, wide enough for that, and only ends one that never ends.
+constexpr auto kOtherThreadWait = std::chrono::seconds(60);
+
+// Waits (bounded) until the condition holds; answers whether it did.
+template <class Condition>
+bool Eventually(Condition condition)
+{
+    const auto limit = std::chrono::steady_clock::now() + kOtherThreadWait;
+    while (!condition() && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return condition();
+}
+
 TEST(SoundMixerOutputTest, DummyDriverRunsTheMixer)
 {
     ScopedEnvironment driver("SDL_AUDIODRIVER", "dummy");
@@ -323,9 +338,7 @@ TEST(SoundMixerOutputTest, DummyDriverRunsTheMixer)
     buffer->Play(true);
     const std::uint64_t start = device->GetMixer().GetRenderedFrames();
     // The dummy driver pulls output in real time on its own thread.
-    for (int i = 0; i < 500 && device->GetMixer().GetRenderedFrames() == start; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_GT(device->GetMixer().GetRenderedFrames(), start);
+    EXPECT_TRUE(Eventually([&] { return device->GetMixer().GetRenderedFrames() > start; }));
     EXPECT_TRUE(buffer->IsPlaying());
 }
 
@@ -346,7 +359,7 @@ public:
         if (frame > 0) {
             seeking = true;
             // Bounded, so that a stream seeking on the caller's thread fails the test instead of hanging it.
-            gate.wait_for(std::chrono::seconds(5));
+            gate.wait_for(kOtherThreadWait);
             seeking = false;
         }
         return MemoryDecoder::SeekFrame(frame);
@@ -375,15 +388,6 @@ private:
     std::mutex mMutex;
     std::set<std::thread::id> mThreads;
 };
-
-// Waits (bounded) until the condition holds; answers whether it did.
-template <class Condition>
-bool Eventually(Condition condition)
-{
-    for (int i = 0; i < 500 && !condition(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return condition();
-}
 
 // Music is decoded on a thread of its own: a seek returns at once on the
 // caller's thread, and the output keeps being mixed while the decoder is stuck

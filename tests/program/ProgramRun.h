@@ -21,8 +21,10 @@ struct TProgramRun {
     std::vector<std::string> mArguments; // program first
     // Variables set (a value) or removed (no value) on top of this process's environment.
     std::map<std::string, std::optional<std::string>> mEnvironment;
-    // Long enough for a sanitizer build on two busy cores; a hang still ends.
-    int mTimeLimitSeconds = 300;
+    // A hang detector: several times a run's time on two quiet cores, for a
+    // machine whose every core is busy (where a ward drawn for forty seconds
+    // through a software rasteriser took over three minutes).
+    int mTimeLimitSeconds = 600;
 
     TProgramRunResult Run() const;
 };

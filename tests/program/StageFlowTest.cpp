@@ -40,8 +40,11 @@ constexpr char kRegenerateVariable[] = "CORVELLE_WRITE_STAGE_OUTCOMES";
 constexpr int kStagesPerWard = 10;
 // A shift takes a few seconds in a release build; the limit only stops a hung run.
 constexpr int kStageRunSeconds = 120;
-// Drawn with OpenGL on a software rasteriser a shift takes minutes.
+// Drawn with OpenGL on a software rasteriser a shift takes minutes (two and a
+// half on two quiet cores, on the small desktop of the renderer comparison).
 constexpr int kDrawnStageRunSeconds = 720;
+// The desktop the runs pretend: the program opens its 1024 x 768 window in it.
+constexpr char kStageDesktop[] = "1920x1080";
 // The longest a shift runs past its time for patients still on the ward (seconds of its clock).
 constexpr int kGiveUpOvertimeCap = 120;
 
@@ -195,7 +198,7 @@ void ReportMeasurements(int ward, const std::string& policy, const std::string& 
 // first in its program does. The idle frames are spent on the main menu
 // first (see StageScripts.h).
 TProgramRunResult RunStage(int ward, const std::string& policy, int stage, int idleFrames = 0,
-                           const std::string& renderer = "-null_renderer")
+                           const std::string& renderer = "-null_renderer", const std::string& desktop = kStageDesktop)
 {
     TestSupport::ScratchFolder home;
     TProgramRun run;
@@ -204,7 +207,7 @@ TProgramRunResult RunStage(int ward, const std::string& policy, int stage, int i
     if (idleFrames > 0)
         script += "-" + std::to_string(idleFrames);
     run.mArguments = {CORVELLE_DRIVER, "--pack", CORVELLE_PACK_DIR, "--script", script, "--name", "Nora",
-                      "--desktop", "1920x1080", "--", renderer};
+                      "--desktop", desktop, "--", renderer};
     run.mEnvironment = {{"XDG_DATA_HOME", home.Path().string()},
                         {"SDL_VIDEODRIVER", std::string("offscreen")},
                         {"SDL_AUDIODRIVER", std::string("dummy")},
@@ -306,16 +309,20 @@ TEST(StageReplayTest, AStageReplaysFrameByFrameWhateverFramesTheMenusRanBefore)
 // player presses where a figure is drawn. So a stage played with OpenGL
 // plays frame by frame as it does headless, where the table's outcomes are
 // made. The stage is the first ward's third: patients wait at the desk and
-// are dragged into rooms all shift long.
+// are dragged into rooms all shift long. Both runs are full screen on a small
+// desktop: the game still draws every frame at its own size, but the
+// rasteriser then scales it into a screen of a tenth of the pixels of its
+// window, which halves the cost of the run.
 TEST(StageRendererParityTest, AStagePlaysTheSameWithOpenGlAsHeadless)
 {
     constexpr int kWard = 0;
     constexpr int kStage = 2;
+    constexpr char kSmallDesktop[] = "320x240";
     const std::regex digest("stage-digest: [^\n]*");
     std::string headless;
     for (const std::string renderer : {"-null_renderer", "-gl"}) {
         SCOPED_TRACE(renderer);
-        const TProgramRunResult result = RunStage(kWard, "strong", kStage, 0, renderer);
+        const TProgramRunResult result = RunStage(kWard, "strong", kStage, 0, renderer, kSmallDesktop);
         ASSERT_TRUE(result.mExited && result.mExitCode == 0) << result.mOutput;
         const TStageOutcomes played = ParseOutcomes(result.mOutput);
         std::smatch match;

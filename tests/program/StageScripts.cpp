@@ -32,7 +32,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -255,14 +254,10 @@ bool StagesOnFrame(TProgramDriver& d, TStagesRun& run)
         }
     }
     // The loading screen is no screen to answer: it goes by itself once the
-    // loader thread is done. That thread needs real time, which the virtual
-    // clock's frames do not give, so the wait lasts a millisecond a frame; on
-    // a busy machine thousands of frames can pass before it is done, and only
-    // the step's own frame limit ends a load that never ends.
-    if (top == "ID_LOADING") {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // loader thread is done (the driver gives that thread real time and
+    // bounds the wait by it, see TStepLimit).
+    if (top == "ID_LOADING")
         return false;
-    }
     if (d.HasPendingInput() || run.mTopFrames < kStagesAnswerFrames ||
         (run.mTopFrames - kStagesAnswerFrames) % kStagesAnswerAgainFrames != 0)
         return false;

@@ -80,6 +80,8 @@ void TProgramDriver::Look()
     if (AnswerTutorialQuestionIfShown())
         return;
     TStep& step = mSteps[mNextStep];
+    if (mFramesInStep == 0)
+        mStepLimit.Start(std::chrono::steady_clock::now());
     ++mFramesInStep;
     if (step.mCondition(*this)) {
         Say("step: " + step.mWaitFor);
@@ -89,13 +91,15 @@ void TProgramDriver::Look()
             step.mAction(*this);
         return;
     }
-    if (mFramesInStep > step.mFrameLimit) {
-        Fail("timed out after " + std::to_string(step.mFrameLimit) + " frames waiting for: " + step.mWaitFor);
+    const std::string timedOut = mStepLimit.Wait(std::chrono::steady_clock::now(), IsInStack(kLoadingScreen),
+                                                 step.mFrameLimit, step.mWaitsOnAnotherThread);
+    if (!timedOut.empty()) {
+        Fail(timedOut + " waiting for: " + step.mWaitFor);
         return;
     }
-    // The virtual clock runs a frame in no real time; the loader thread needs
-    // some, so a wait lasts at least a millisecond per frame.
-    if (step.mNeedsRealTime)
+    // The virtual clock runs a frame in no real time; another thread needs
+    // some, so a wait on one lasts at least a millisecond per frame.
+    if (step.mWaitsOnAnotherThread || mStepLimit.Loading())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 

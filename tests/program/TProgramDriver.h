@@ -3,14 +3,16 @@
 // (the menu manager's stack, the top menu's buttons, clip texts), then acts
 // through the platform's input injection (clicks at a button's centre in
 // window coordinates, typed text, slider drags). A step that waits longer
-// than its frame limit fails the run: the driver says what it waited for and
-// which menu was on top, and asks the program to quit.
+// than its limit (see TStepLimit: frames of the game, or wall-clock time
+// for work in another thread) fails the run: the driver says what it waited
+// for and which menu was on top, and asks the program to quit.
 //
 // The transcript (screens reached, texts seen, steps done) goes to standard
 // output, one line each, so that the test reading it can follow the run.
 #pragma once
 
 #include "TDriverApplication.h"
+#include "TStepLimit.h"
 
 #include "Platform/FramePacer.h"
 
@@ -39,10 +41,13 @@ public:
         std::string mWaitFor;
         Condition mCondition;
         Action mAction;
+        // Frames of the game the step may wait; for a step that waits on
+        // another thread, the least it may wait (it may also need frames).
         int mFrameLimit = kStepFrameLimit;
-        // Each frame of the wait lasts a real millisecond, for the loader
-        // thread; a step that waits on the game alone runs at full speed.
-        bool mNeedsRealTime = true;
+        // The step waits on another thread: it is bounded by wall-clock time,
+        // and each frame of the wait lasts a real millisecond, for that thread.
+        // A step that waits on the game alone runs at full speed.
+        bool mWaitsOnAnotherThread = true;
     };
 
     explicit TProgramDriver(std::chrono::steady_clock::time_point processStart);
@@ -131,6 +136,7 @@ private:
     Platform::TFramePacer mPacer;
     bool mPacing = false;
     int mFramesInStep = 0;
+    TStepLimit mStepLimit;
     bool mFailed = false;
     long long mStartupMs = -1;
     std::string mShownTop;
