@@ -4,8 +4,10 @@
 // under its own name and in capitals, read whole, and read in pieces of a
 // size the input chooses, with a seek back to its start after the first
 // piece. Whatever a read hands out must be what the headers promise: a whole
-// read that succeeds gives the entry's stated size and checksum, and a
-// piecewise read that reaches the end without a failure gives the same bytes.
+// read that succeeds gives the stated size and checksum of an entry the
+// look-up may answer with (names are found without regard to ASCII letter
+// case, so "imageS/x" may rightly read as "images/x"), and a piecewise read
+// that reaches the end without a failure gives the same bytes.
 #include "Base/Files/Pak.h"
 #include "Base/Files/ZipDirectory.h"
 #include "FuzzQuietRun.h"
@@ -16,11 +18,15 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <unistd.h>
 
 namespace {
+
+// The entries of the directory by their names in lower case.
+using EntriesByLowerName = std::unordered_map<std::string, std::vector<const Vela::ZipEntry*>>;
 
 // Entries are read up to this size; more is a bomb for the reads' limits.
 constexpr std::uint64_t kReadLimit = 1u << 20;
@@ -58,6 +64,26 @@ std::string Capitals(std::string text)
     return text;
 }
 
+std::string Lower(std::string text)
+{
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+// Whether the bytes are those the headers of one of the entries promise.
+bool MatchesOneOf(const std::vector<std::uint8_t>& bytes, const std::vector<const Vela::ZipEntry*>& entries)
+{
+    const uLong crc = crc32_z(crc32_z(0, Z_NULL, 0), bytes.data(), bytes.size());
+    for (const Vela::ZipEntry* entry : entries) {
+        if (bytes.size() == entry->mSize && crc == entry->mCrc)
+            return true;
+    }
+    return false;
+}
+
 // Reads the open file in pieces of `piece` bytes, going back to the start
 // after the first one. False when a read failed; `complete` tells whether
 // the end was reached within the limit.
@@ -87,15 +113,15 @@ bool ReadInPieces(Vela::PakFile* file, std::size_t piece, std::vector<std::uint8
     return true;
 }
 
-void ReadEntry(const std::string& name, const Vela::ZipEntry& entry, std::size_t piece)
+// `entries`: those whose names equal the entry's in ASCII letter case, itself among them.
+void ReadEntry(const std::string& name, const std::vector<const Vela::ZipEntry*>& entries, std::size_t piece)
 {
     Vela::PakIsListed(name.c_str());
     Vela::PakIsListed(Capitals(name).c_str());
     Vela::PakExists(Capitals(name).c_str());
     std::vector<std::uint8_t> whole;
     const bool loaded = Vela::PakLoadFile(name, kReadLimit, whole) == Vela::PakLoadResult::Loaded;
-    if (loaded && (whole.size() != entry.mSize ||
-                   crc32_z(crc32_z(0, Z_NULL, 0), whole.data(), whole.size()) != entry.mCrc))
+    if (loaded && !MatchesOneOf(whole, entries))
         __builtin_trap();
     Vela::PakFile* file = Vela::PakOpen(name.c_str());
     if (file == nullptr)
@@ -123,11 +149,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Under a folder of its own, so that no file of the working folder answers.
     if (Vela::PakMount(path.c_str(), "fz", false) && readable) {
         const std::size_t piece = 1 + (size > 0 ? data[size - 1] : 0u) % 300;
+        EntriesByLowerName byLowerName;
+        for (const auto& [name, entry] : directory.AllEntries())
+            byLowerName[Lower(name)].push_back(&entry);
         int read = 0;
         for (const auto& [name, entry] : directory.AllEntries()) {
             if (++read > kEntriesRead)
                 break;
-            ReadEntry("fz/" + name, entry, piece);
+            ReadEntry("fz/" + name, byLowerName[Lower(name)], piece);
         }
         for (const Vela::ZipRefusedEntry& refused : directory.RefusedEntries())
             Vela::PakIsListed(("fz/" + refused.mName).c_str());

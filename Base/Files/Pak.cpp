@@ -1,5 +1,6 @@
 #include "Base/Files/Pak.h"
 
+#include "Base/Files/ArchiveView.h"
 #include "Base/Files/ZipDirectory.h"
 #include "Base/Log.h"
 #include "Base/Text/StringUtils.h"
@@ -90,6 +91,23 @@ bool InsideMount(const std::string& name, const std::string& point, std::string&
     return true;
 }
 
+// Whether the real folder answers for the name as PhysicsFS reads it: the
+// name is there and neither it nor a folder on the way to it is a link.
+// PhysicsFS follows no link and looks for the name in the next mount instead,
+// as it does past an archive's link, which the archive's directory leaves out.
+bool InRealFolder(const std::string& realDir, const std::string& inside)
+{
+    std::filesystem::path path(realDir);
+    for (const std::string& part : SplitPath(inside)) {
+        path /= part;
+        std::error_code error;
+        const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
+        if (!std::filesystem::exists(status) || std::filesystem::is_symlink(status))
+            return false;
+    }
+    return true;
+}
+
 // Names of one folder of the virtual file system by their lower-case form;
 // the first mount in the search order that lists a name gives its letter case.
 using FolderNames = std::unordered_map<std::string, std::string>;
@@ -143,8 +161,7 @@ public:
                 }
                 continue;
             }
-            std::error_code error;
-            if (std::filesystem::exists(std::filesystem::symlink_status(std::filesystem::path(*mount) / inside, error)))
+            if (InRealFolder(*mount, inside))
                 return Lookup::NotInArchive;
         }
         const char* realDir = PHYSFS_getRealDir(name.c_str());
@@ -522,10 +539,12 @@ void KeepOnlyZipArchives()
 void LogRefusedEntries(const std::string& archive, const ZipDirectory& directory)
 {
     constexpr std::size_t kNamed = 20;
+    // A name of kilobytes is shown by its start.
+    constexpr int kShown = 200;
     const std::vector<ZipRefusedEntry>& refused = directory.RefusedEntries();
     for (std::size_t i = 0; i < refused.size() && i < kNamed; ++i)
-        LOG_ERROR("'%s' in '%s' is left out: %s", refused[i].mName.c_str(), archive.c_str(),
-                  refused[i].mReason.c_str());
+        LOG_ERROR("'%.*s%s' in '%s' is left out: %s", kShown, refused[i].mName.c_str(),
+                  refused[i].mName.size() > kShown ? "..." : "", archive.c_str(), refused[i].mReason.c_str());
     if (refused.size() > kNamed)
         LOG_ERROR("%zu more entries of '%s' are left out for their names", refused.size() - kNamed, archive.c_str());
 }
@@ -583,14 +602,31 @@ bool PakMount(const char* path, const char* mountPoint, bool append)
         LOG_ERROR("Could not mount '%s': it is no zip archive the game reads (%s)", absolute.c_str(), reason.c_str());
         return false;
     }
+    // PhysicsFS never sees the entries left out for their size: it would
+    // spend on their folders what the limits keep away.
+    PHYSFS_Io* view = archive && directory.Trimmed() ? OpenArchiveView(absolute, directory) : nullptr;
+    if (archive && directory.Trimmed() && view == nullptr) {
+        LOG_ERROR("Could not mount '%s': it cannot be read", absolute.c_str());
+        return false;
+    }
+    // PhysicsFS refuses a name given twice, saying only that the archive is damaged.
+    const std::string twice = archive ? directory.TwiceGivenName() : std::string();
     // The directory is in place before PhysicsFS shows the archive, so that
     // no look-up from another thread meets the archive without it.
     if (archive) {
         LogRefusedEntries(absolute, directory);
         Checks().AddArchive(absolute, TrimSlashes(mountPoint), std::move(directory));
     }
-    if (!PHYSFS_mount(absolute.c_str(), mountPoint, append ? 1 : 0)) {
-        LOG_ERROR("Could not mount '%s': %s", absolute.c_str(), LastPhysfsError());
+    const int mounted = view != nullptr ? PHYSFS_mountIo(view, absolute.c_str(), mountPoint, append ? 1 : 0)
+                                        : PHYSFS_mount(absolute.c_str(), mountPoint, append ? 1 : 0);
+    if (!mounted) {
+        if (twice.empty())
+            LOG_ERROR("Could not mount '%s': %s", absolute.c_str(), LastPhysfsError());
+        else
+            LOG_ERROR("Could not mount '%s': %s ('%s' is given twice in it)", absolute.c_str(), LastPhysfsError(),
+                      twice.c_str());
+        if (view != nullptr)
+            view->destroy(view);
         if (archive)
             Checks().RemoveArchive(absolute);
         return false;

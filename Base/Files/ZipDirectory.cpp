@@ -173,43 +173,31 @@ std::string NameFault(const std::string& name)
     }
 }
 
-// Adds every folder on the way to the name, and the name itself, to the
-// lists of the folders that hold them. `listed` holds the paths added so far.
-void AddToFolders(const std::string& name, std::unordered_map<std::string, std::vector<std::string>>& folders,
-                  std::unordered_set<std::string>& listed)
+// Why the name is refused for its size, or empty when it is not: longer than
+// any path a file system takes, or deeper than the folders' limit.
+std::string SizeFault(const std::string& name)
 {
-    const bool isFolder = name.back() == '/';
-    const std::string path = isFolder ? name.substr(0, name.size() - 1) : name;
-    std::string folder;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t slash = path.find('/', start);
-        const std::string inner = path.substr(0, slash);
-        const std::size_t length = slash == std::string::npos ? std::string::npos : slash - start;
-        if (listed.insert(inner).second)
-            folders[folder].push_back(path.substr(start, length));
-        if (slash == std::string::npos)
-            break;
-        folder = inner;
-        start = slash + 1;
-    }
-    if (isFolder)
-        folders[path];
+    if (name.size() > kZipMaxNameBytes)
+        return StrFormat("its name is longer than %zu bytes", kZipMaxNameBytes);
+    const std::size_t end = name.back() == '/' ? name.size() - 1 : name.size();
+    if (static_cast<std::size_t>(std::count(name.begin(), name.begin() + static_cast<long>(end), '/')) >
+        kZipMaxFolderDepth)
+        return StrFormat("its name lies more than %zu folders deep", kZipMaxFolderDepth);
+    return std::string();
 }
 
 } // namespace
 
 bool ZipDirectory::Read(const std::string& path, std::string& error)
 {
-    mEntries.clear();
-    mFolders.clear();
-    mRefused.clear();
-    mFolders[std::string()];
+    *this = ZipDirectory();
+    mFolderNames.emplace_back();
     ArchiveFile file(path);
     if (!file.IsOpen()) {
         error = "cannot be read";
         return false;
     }
+    mArchiveSize = file.Size();
     DirectoryPlace place;
     if (!FindDirectory(file, place, error))
         return false;
@@ -221,7 +209,9 @@ bool ZipDirectory::Read(const std::string& path, std::string& error)
                           static_cast<unsigned long long>(place.mOffset));
         return false;
     }
-    std::unordered_set<std::string> listed;
+    std::unordered_set<std::string> folderEntries;
+    // The records PhysicsFS is to see when entries are left out for their size.
+    std::vector<std::pair<std::size_t, std::size_t>> kept;
     std::size_t at = 0;
     for (uint64_t index = 0; index < place.mEntries; ++index) {
         if (at + kEntrySize > bytes.size() || ReadLittleEndian(&bytes[at], 4) != kEntrySignature) {
@@ -249,21 +239,41 @@ bool ZipDirectory::Read(const std::string& path, std::string& error)
             error = "zip64 sizes of '" + name + "' missing";
             return false;
         }
+        const std::pair<std::size_t, std::size_t> bytesOfRecord(at, next - at);
         at = next;
         if (record[5] == kDosHost)
             std::replace(name.begin(), name.end(), '\\', '/');
         const uint32_t mode = static_cast<uint32_t>(ReadLittleEndian(record + 38, 4) >> 16);
-        std::string fault = NameFault(name);
+        std::string fault = name.empty() ? std::string() : SizeFault(name);
+        bool tooLarge = !fault.empty();
+        if (fault.empty())
+            fault = NameFault(name);
         if (fault.empty() && record[5] == kUnixHost && (mode & kUnixTypeMask) == kUnixLink)
             fault = "it is a symbolic link";
+        if (fault.empty() && !AddToFolders(name)) {
+            fault = StrFormat("its folders would take the archive's folder paths beyond %llu bytes",
+                              static_cast<unsigned long long>(kZipMaxFolderPathBytes));
+            tooLarge = true;
+        }
+        mTrimmed = mTrimmed || tooLarge;
+        if (!tooLarge)
+            kept.push_back(bytesOfRecord);
         if (!fault.empty()) {
             mRefused.push_back(ZipRefusedEntry{std::move(name), std::move(fault)});
             continue;
         }
-        AddToFolders(name, mFolders, listed);
-        if (name.back() != '/')
-            mEntries[name] = entry;
+        const bool twice = name.back() == '/' ? !folderEntries.insert(name).second
+                                              : !mEntries.insert_or_assign(name, entry).second;
+        if (twice && mTwiceGiven.empty())
+            mTwiceGiven = name;
     }
+    if (mTrimmed) {
+        for (const auto& [start, length] : kept)
+            mTrimmedDirectory.insert(mTrimmedDirectory.end(), bytes.begin() + static_cast<long>(start),
+                                     bytes.begin() + static_cast<long>(start + length));
+        mTrimmedCount = kept.size();
+    }
+    mListedFiles = {};
     return true;
 }
 
@@ -273,10 +283,88 @@ const ZipEntry* ZipDirectory::Find(const std::string& name) const
     return found == mEntries.end() ? nullptr : &found->second;
 }
 
+std::string ZipDirectory::FolderKey(std::size_t folder, const std::string& name, std::size_t start,
+                                    std::size_t length)
+{
+    std::string key = std::to_string(folder);
+    key += '/';
+    key.append(name, start, length);
+    return key;
+}
+
+bool ZipDirectory::AddToFolders(const std::string& name)
+{
+    const bool isFolder = name.back() == '/';
+    const std::size_t end = isFolder ? name.size() - 1 : name.size();
+    // The elements of the name as (start, length); all but the last are folders.
+    std::vector<std::pair<std::size_t, std::size_t>> elements;
+    for (std::size_t start = 0;;) {
+        const std::size_t slash = name.find('/', start);
+        const std::size_t stop = slash == std::string::npos || slash > end ? end : slash;
+        elements.emplace_back(start, stop - start);
+        if (stop == end)
+            break;
+        start = stop + 1;
+    }
+    const std::size_t folders = isFolder ? elements.size() : elements.size() - 1;
+    // The folders on the way that are there already, then what the new ones add.
+    std::size_t folder = 0;
+    std::size_t known = 0;
+    for (; known < folders; ++known) {
+        const auto found = mFolderNumbers.find(FolderKey(folder, name, elements[known].first, elements[known].second));
+        if (found == mFolderNumbers.end())
+            break;
+        folder = found->second;
+    }
+    uint64_t added = 0;
+    for (std::size_t i = known; i < folders; ++i)
+        added += elements[i].first + elements[i].second;
+    if (added > kZipMaxFolderPathBytes - mFolderPathBytes)
+        return false;
+    mFolderPathBytes += added;
+    for (std::size_t i = known; i < folders; ++i) {
+        const auto [start, length] = elements[i];
+        std::string key = FolderKey(folder, name, start, length);
+        // A file of the same name may have listed it already.
+        if (mListedFiles.count(key) == 0)
+            mFolderNames[folder].push_back(name.substr(start, length));
+        mFolderNumbers.emplace(std::move(key), mFolderNames.size());
+        folder = mFolderNames.size();
+        mFolderNames.emplace_back();
+    }
+    if (isFolder)
+        return true;
+    const auto [start, length] = elements.back();
+    std::string key = FolderKey(folder, name, start, length);
+    if (mFolderNumbers.count(key) == 0 && mListedFiles.insert(std::move(key)).second)
+        mFolderNames[folder].push_back(name.substr(start, length));
+    return true;
+}
+
+std::size_t ZipDirectory::FolderTableBytes() const
+{
+    std::size_t bytes = 0;
+    for (const std::vector<std::string>& names : mFolderNames) {
+        for (const std::string& name : names)
+            bytes += name.size();
+    }
+    for (const auto& [key, number] : mFolderNumbers)
+        bytes += key.size();
+    return bytes;
+}
+
 const std::vector<std::string>* ZipDirectory::Folder(const std::string& folder) const
 {
-    const auto found = mFolders.find(folder);
-    return found == mFolders.end() ? nullptr : &found->second;
+    std::size_t number = 0;
+    for (std::size_t start = 0; start < folder.size();) {
+        const std::size_t slash = std::min(folder.find('/', start), folder.size());
+        const auto found = mFolderNumbers.find(FolderKey(number, folder, start, slash - start));
+        if (found == mFolderNumbers.end())
+            return nullptr;
+        number = found->second;
+        start = slash + 1;
+    }
+    return &mFolderNames[number];
 }
 
 std::string ZipDirectory::MethodName(uint16_t method)

@@ -7,9 +7,11 @@
 // PhysicsFS (whose listing of a folder fails whole for one bad entry in it).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace Vela {
@@ -32,6 +34,17 @@ struct ZipRefusedEntry {
     std::string mName;
     std::string mReason;
 };
+
+// Longest entry name kept, in bytes (the longest path Linux accepts), and the
+// most folders a name may lie in. The game's own names are a few dozen bytes
+// and a few folders deep.
+constexpr std::size_t kZipMaxNameBytes = 4096;
+constexpr std::size_t kZipMaxFolderDepth = 256;
+// Most bytes the full paths of all the folders of one archive may add up to.
+// PhysicsFS keeps every folder under its full path, so one name of n folders
+// costs it about n times the name's length; this bounds what the names of a
+// hostile archive can cost it together. The game's archives use a few kB.
+constexpr std::uint64_t kZipMaxFolderPathBytes = 16u << 20;
 
 class ZipDirectory {
 public:
@@ -56,16 +69,57 @@ public:
     const std::vector<std::string>* Folder(const std::string& folder) const;
 
     // Entries left out: names that are empty, start with '/', hold an empty,
-    // "." or ".." element, a zero byte, ':' or '\', and links.
+    // "." or ".." element, a zero byte, ':' or '\', links, and names longer
+    // or deeper than the limits above or whose new folders would take the
+    // archive's folders beyond kZipMaxFolderPathBytes.
     const std::vector<ZipRefusedEntry>& RefusedEntries() const { return mRefused; }
+
+    // A name given by two entries of the directory; empty when each name is
+    // given once. PhysicsFS refuses such an archive whole.
+    const std::string& TwiceGivenName() const { return mTwiceGiven; }
+
+    // Whether entries were left out for their size (too long, too deep, too
+    // many folders): PhysicsFS must then see the archive through
+    // TrimmedDirectory, or it would spend the memory and time that the limits
+    // keep away.
+    bool Trimmed() const { return mTrimmed; }
+    // The central directory records of the entries that are not left out for
+    // their size, as the archive holds them, and how many there are.
+    const std::vector<std::uint8_t>& TrimmedDirectory() const { return mTrimmedDirectory; }
+    std::uint64_t TrimmedCount() const { return mTrimmedCount; }
+    // The archive's size in bytes when it was read.
+    std::uint64_t ArchiveSize() const { return mArchiveSize; }
+
+    // Bytes of names the folder table holds (its lists and its keys): a few
+    // times the bytes of the names kept at most, however deep they lie.
+    std::size_t FolderTableBytes() const;
 
     // "stored", "deflate", "LZMA", "BZip2", "PPMd", "Deflate64"... or "method N".
     static std::string MethodName(uint16_t method);
 
 private:
+    // Adds every folder on the way to the name, and the name itself, to the
+    // lists of the folders that hold them; false, with nothing added, when
+    // its new folders would take the folders' paths beyond their limit.
+    bool AddToFolders(const std::string& name);
+    // The key of a name in a folder of the table: the folder's number and the name.
+    static std::string FolderKey(std::size_t folder, const std::string& name, std::size_t start, std::size_t length);
+
     Entries mEntries;
-    std::unordered_map<std::string, std::vector<std::string>> mFolders;
+    // Folders by number (0 is the top), each with the names directly in it.
+    // A folder is found by its parent's number and its own name, so no full
+    // path is stored and the table grows with the bytes of the names alone.
+    std::vector<std::vector<std::string>> mFolderNames;
+    std::unordered_map<std::string, std::size_t> mFolderNumbers;
+    // Keys of the files listed so far while reading (folders are listed with their number).
+    std::unordered_set<std::string> mListedFiles;
+    std::uint64_t mFolderPathBytes = 0;
     std::vector<ZipRefusedEntry> mRefused;
+    std::string mTwiceGiven;
+    bool mTrimmed = false;
+    std::vector<std::uint8_t> mTrimmedDirectory;
+    std::uint64_t mTrimmedCount = 0;
+    std::uint64_t mArchiveSize = 0;
 };
 
 } // namespace Vela
