@@ -39,6 +39,7 @@
 #include "Game/TInfirmaryDoctor.h"
 #include "Game/TInfirmaryHelicopter.h"
 #include "Game/TInfirmaryIntruder.h"
+#include "Game/TInfirmaryItem.h"
 #include "Game/TInfirmaryNurse.h"
 #include "Game/TInfirmaryParamedic.h"
 #include "Game/TInfirmaryPet.h"
@@ -89,19 +90,17 @@ void RefuseStandstill(const TUpgradeConfig& record, float speed, const std::stri
     }
 }
 
-// A request priced below 0 or beyond the bound of a count (an edited level
-// file) is held at the nearer end where the price is read, item by item; the
-// log hears of it once, as the level is built.
-void WarnOfRequestPricesOutOfRange(const Vela::Scene& scene)
+// A request price that is no number (an edited level file) scores the
+// default, and one below 0 or beyond the bound of a count is held at the
+// nearer end, where the price is read, item by item; the log hears of either
+// once, as the level is built.
+void TellOfRequestPricesNotUsedAsWritten(const Vela::Scene& scene)
 {
     const auto prices = scene.GetVariable("RequestPoints");
     if (!prices || !prices->mFields)
         return;
-    for (const auto& field : *prices->mFields) {
-        int price = 0;
-        if (ReadWholeInt(field.value, price))
-            ClampConfigInt(price, 0, kMostPointCount, field.name, "RequestPoints");
-    }
+    for (const auto& field : *prices->mFields)
+        ReadSectionIntWithin(*prices, field.name, TInfirmaryItem::kDefaultPoints, 0, kMostPointCount, "RequestPoints");
 }
 
 // The button element of a room's spot: the room clip's place and the record's size.
@@ -153,7 +152,7 @@ void TInfirmaryImpl::InitLevel()
     const auto stage = mConfig->GetCurrentStageConfig();
     if (!stage)
         RefuseLevel("the level file has no record for stage " + std::to_string(stageNumber));
-    WarnOfRequestPricesOutOfRange(*scene);
+    TellOfRequestPricesNotUsedAsWritten(*scene);
 
     mTimeLeft = GetTimeLimit();
     mElapsedTime = 0.0f;

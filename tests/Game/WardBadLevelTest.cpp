@@ -205,16 +205,34 @@ TEST_F(WardBadLevel, ADamagedLevelLeavesForTheMainMenuWithTheProfileUntouched)
     }
 }
 
-// Request prices beyond any count are no reason to refuse a level: they are
-// held at the bounds where they are read, and the log says so once a field
-// as the level is built, not at every item made from them.
-TEST_F(WardBadLevel, RequestPricesBeyondACountAreToldOnceAndTheLevelPlays)
+// Request prices beyond any count or that are no number are no reason to
+// refuse a level: they are held at the bounds, or give way to the default,
+// where they are read, and the log says so once a field as the level is
+// built, not at every item made from them.
+TEST_F(WardBadLevel, RequestPricesNotUsedAsWrittenAreToldOnceAndTheLevelPlays)
 {
+    struct PriceCase {
+        const char* field;
+        const char* price;
+        // What the log says of the field; empty: nothing.
+        const char* told;
+    };
+    const PriceCase cases[] = {
+        {"Chart", "2147483647", "\"Chart\" of 2147483647 is out of range (0 to 999999999); 999999999 is used"},
+        {"Pills", "-5", "\"Pills\" of -5 is out of range (0 to 999999999); 0 is used"},
+        {"Syringe", "12abc", "\"Syringe\" is not a number (\"12abc\"); the default is used"},
+        {"Clothes", "NaN", "\"Clothes\" is not a number (\"NaN\"); the default is used"},
+        {"Bucket", "1e308", "\"Bucket\" is not a number (\"1e308\"); the default is used"},
+        {"Flowers", "2147483648", "\"Flowers\" is not a number (\"2147483648\"); the default is used"},
+        {"Medicine", "100", ""},
+        {"IceCream", "0x10", ""},
+    };
+    std::string prices = "<struct name=\"RequestPoints\"";
+    for (const auto& c : cases)
+        prices += std::string(" ") + c.field + "=\"" + c.price + "\"";
     application->SetCurrentLevel(1);
     application->SetCurrentStage(1);
-    WriteLayout("properties/level/Level_01.xml",
-                BadLevelVariant("</variables>", "<struct name=\"RequestPoints\" Chart=\"2147483647\" Pills=\"-5\" "
-                                                "Medicine=\"100\"/></variables>"));
+    WriteLayout("properties/level/Level_01.xml", BadLevelVariant("</variables>", prices + "/></variables>"));
     const auto level = OpenLevelScreen();
     ASSERT_TRUE(level);
     testing::internal::CaptureStderr();
@@ -228,11 +246,12 @@ TEST_F(WardBadLevel, RequestPricesBeyondACountAreToldOnceAndTheLevelPlays)
             ++found;
         return found;
     };
-    EXPECT_EQ(count("\"RequestPoints\": \"Chart\" of 2147483647 is out of range (0 to 999999999); 999999999 is used"),
-              1)
-        << log;
-    EXPECT_EQ(count("\"RequestPoints\": \"Pills\" of -5 is out of range (0 to 999999999); 0 is used"), 1) << log;
-    EXPECT_EQ(count("\"Medicine\""), 0) << log;
+    for (const auto& c : cases) {
+        if (*c.told == '\0')
+            EXPECT_EQ(count(std::string("\"") + c.field + "\""), 0) << c.field << "\n" << log;
+        else
+            EXPECT_EQ(count(std::string("Configuration \"RequestPoints\": ") + c.told), 1) << c.field << "\n" << log;
+    }
 }
 
 } // namespace
