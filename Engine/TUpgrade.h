@@ -25,7 +25,12 @@ struct TUpgrade {
     const std::shared_ptr<TValueSet>& GetValueSet() const { return mValueSet; }
     const std::shared_ptr<TClipSet>& GetClipSet() const { return mClipSet; }
 
-    // A negative price on the first level makes that level free and bought from the start.
+    // What buying at a price takes from the points or hearts: a price below 0
+    // makes a level free, never a gain. The upgrade shop and the clinic both pay by it.
+    static int Payment(int price) { return price < 0 ? 0 : price; }
+
+    // A negative price makes the level free; on the first level it is also
+    // bought from the start.
     int mPrice = 0;
     int mGroupMask = -1;
     std::string mTitle;

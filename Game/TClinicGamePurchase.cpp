@@ -7,6 +7,7 @@
 #include "Engine/GameplayLog.h"
 #include "Engine/Profiles/TGameProfile.h"
 #include "Engine/TTutorial.h"
+#include "Engine/TUpgrade.h"
 #include "Game/TClinicGame.h"
 #include "Game/TInfirmaryGameDescription.h"
 #include "Scene/ClipHelpers.h"
@@ -148,8 +149,7 @@ void TClinicGame::BuyUpgrade(const std::string& name, const std::vector<std::str
     for (const std::string& other : others)
         if (const auto clip = root ? root->FindChild(other) : nullptr)
             Vela::SetClipAndImageVisible(clip, false);
-    // A free grade (a negative price) gives no hearts.
-    SetHeartCount(mHeartCount - std::max(price, 0));
+    SetHeartCount(mHeartCount - TUpgrade::Payment(price));
     // The bought level before the selection, or the first level for an item bought the first time.
     const int bought = mSelectedRecord == item ? mSavedIndex : record->GetCurrentIndex();
     record->SetCurrentIndex(std::max(bought, 0));

@@ -237,9 +237,19 @@ public:
     // every upgrade level) is a positive number, and every room of the stage
     // can be left (CheckRoomsCanBeLeft). Runs once the rooms are built.
     void CheckWardCanBeWalked();
-    // Each room has its "Def" node, a "Paramedic" node on that floor from
-    // which the node can be reached, and a way from it to an "Entrance".
+    // Each room has its "Def" node; from every "Paramedic" node on the floor
+    // of each of its "Def" nodes that node can be reached, and from it every
+    // "Entrance".
     void CheckRoomsCanBeLeft() const;
+    // The same for every place of every desk, from the ground floor's
+    // "Paramedic" nodes. Runs once the desks are built.
+    void CheckDesksCanBeLeft() const;
+    // Refuses the level unless a paramedic can walk from every one of
+    // `starts`, the "Paramedic" nodes on `floor` (at least one), to `target`,
+    // and from there to every one of `entrances` (at least one); `what` names
+    // the place in the reason.
+    void CheckWayOut(const std::string& what, const NodePtr& target, const std::string& floor,
+                     const std::vector<NodePtr>& starts, const std::vector<NodePtr>& entrances) const;
     void BuildStaff(const Vela::Clip& characters);
     void BuildRooms();
     void BuildDepartments();

@@ -39,6 +39,7 @@
 #include "Game/TInfirmaryDoctor.h"
 #include "Game/TInfirmaryHelicopter.h"
 #include "Game/TInfirmaryIntruder.h"
+#include "Game/TInfirmaryItem.h"
 #include "Game/TInfirmaryNurse.h"
 #include "Game/TInfirmaryParamedic.h"
 #include "Game/TInfirmaryPet.h"
@@ -89,19 +90,17 @@ void RefuseStandstill(const TUpgradeConfig& record, float speed, const std::stri
     }
 }
 
-// A request priced below 0 or beyond the bound of a count (an edited level
-// file) is held at the nearer end where the price is read, item by item; the
-// log hears of it once, as the level is built.
-void WarnOfRequestPricesOutOfRange(const Vela::Scene& scene)
+// A request price that is no number (an edited level file) scores the
+// default, and one below 0 or beyond the bound of a count is held at the
+// nearer end, where the price is read, item by item; the log hears of either
+// once, as the level is built.
+void TellOfRequestPricesNotUsedAsWritten(const Vela::Scene& scene)
 {
     const auto prices = scene.GetVariable("RequestPoints");
     if (!prices || !prices->mFields)
         return;
-    for (const auto& field : *prices->mFields) {
-        int price = 0;
-        if (ReadWholeInt(field.value, price))
-            ClampConfigInt(price, 0, kMostPointCount, field.name, "RequestPoints");
-    }
+    for (const auto& field : *prices->mFields)
+        ReadSectionIntWithin(*prices, field.name, TInfirmaryItem::kDefaultPoints, 0, kMostPointCount, "RequestPoints");
 }
 
 // The button element of a room's spot: the room clip's place and the record's size.
@@ -153,7 +152,7 @@ void TInfirmaryImpl::InitLevel()
     const auto stage = mConfig->GetCurrentStageConfig();
     if (!stage)
         RefuseLevel("the level file has no record for stage " + std::to_string(stageNumber));
-    WarnOfRequestPricesOutOfRange(*scene);
+    TellOfRequestPricesNotUsedAsWritten(*scene);
 
     mTimeLeft = GetTimeLimit();
     mElapsedTime = 0.0f;
@@ -203,6 +202,7 @@ void TInfirmaryImpl::InitLevel()
         mReceptionDesks.push_back(std::move(reception));
     }
     CheckScheduleDesks();
+    CheckDesksCanBeLeft();
     if (const auto helicopter = root->FindChild("Helicopter"))
         mHelicopter = TInfirmaryHelicopter::Create(helicopter, self);
     if (const auto ambulance = root->FindChild("Ambulance"))
@@ -325,37 +325,71 @@ void TInfirmaryImpl::CheckWardCanBeWalked()
     CheckRoomsCanBeLeft();
 }
 
-// A patient who gives up in her room is fetched by a paramedic who comes from
-// a "Paramedic" node on the room's floor to its "Def" node and wheels her out
-// by an "Entrance". Without any of them she would vanish from her bed.
+// A patient who gives up in her room is fetched by a paramedic who starts on
+// a "Paramedic" node of the room's floor, walks to a "RoomNNDef" node of the
+// room and wheels her out by an "Entrance"; the walk picks each of them at
+// random among the nodes of the layout. Every pick must lead on, or she would
+// vanish from her bed.
 void TInfirmaryImpl::CheckRoomsCanBeLeft() const
 {
     const auto scene = GetScene();
     const std::uint32_t mask = scene->GetLayerMask();
     const auto graph = GetFirstGraph(scene);
-    const auto entrances = graph ? graph->GetNodesById("Entrance", mask) : Vela::TGraph::NodeList();
-    const auto paramedics = graph ? graph->GetNodesById("Paramedic", mask) : Vela::TGraph::NodeList();
-    const auto reaches = [&graph, mask](const NodePtr& from, const NodePtr& to) {
-        return from == to || !graph->GetPath(from, to, mask).empty();
+    const auto nodes = [&graph, mask](const std::string& id) {
+        return graph ? graph->GetNodesById(id, mask) : Vela::TGraph::NodeList();
     };
+    const auto entrances = nodes("Entrance");
+    const auto paramedics = nodes("Paramedic");
     for (const auto& [number, room] : mRooms) {
         char name[16];
         std::snprintf(name, sizeof(name), "Room%02d", number);
-        const NodePtr definition = room ? room->GetDefinition() : nullptr;
-        if (!definition)
+        const auto definitions = nodes(std::string(name) + "Def");
+        if (!room || !room->GetDefinition() || definitions.empty())
             RefuseLevel(std::string("room ") + name + " has no node \"" + name + "Def\" for the patient's way in and out");
-        const std::string floor = WardNodeFloor(*definition);
-        const auto onFloor = std::find_if(paramedics.begin(), paramedics.end(), [&](const NodePtr& node) {
-            return node->mName.compare(0, floor.size(), floor) == 0 && reaches(node, definition);
-        });
-        if (onFloor == paramedics.end())
-            RefuseLevel(std::string("room ") + name + " (node \"" + definition->mName +
-                        "\") has no \"Paramedic\" node on its floor from which a paramedic can reach it");
-        if (std::none_of(entrances.begin(), entrances.end(),
-                         [&](const NodePtr& entrance) { return reaches(definition, entrance); }))
-            RefuseLevel(std::string("room ") + name + " (node \"" + definition->mName +
-                        "\") has no way to an \"Entrance\" for a patient to leave by");
+        for (const auto& definition : definitions)
+            CheckWayOut(std::string("room ") + name, definition, WardNodeFloor(*definition),
+                        WardNodesOnFloor(paramedics, WardNodeFloor(*definition)), entrances);
     }
+}
+
+// A patient who gives up at the desk is fetched from her place there by a
+// paramedic who starts on a "Paramedic" node of the ground floor and leaves
+// by an "Entrance", each picked at random as for a room.
+void TInfirmaryImpl::CheckDesksCanBeLeft() const
+{
+    const auto scene = GetScene();
+    const std::uint32_t mask = scene->GetLayerMask();
+    const auto graph = GetFirstGraph(scene);
+    const auto entrances = graph ? graph->GetNodesById("Entrance", mask) : Vela::TGraph::NodeList();
+    const auto paramedics =
+        WardNodesOnFloor(graph ? graph->GetNodesById("Paramedic", mask) : Vela::TGraph::NodeList(), kWardGroundFloor);
+    for (std::size_t desk = 0; desk < mReceptionDesks.size(); ++desk)
+        for (const auto& slot : mReceptionDesks[desk]->GetSlots())
+            if (slot && slot->mSlotNode)
+                CheckWayOut("desk " + std::to_string(desk) + " place " + std::to_string(slot->mNumber),
+                            slot->mSlotNode, kWardGroundFloor, paramedics, entrances);
+}
+
+void TInfirmaryImpl::CheckWayOut(const std::string& what, const NodePtr& target, const std::string& floor,
+                                 const std::vector<NodePtr>& starts, const std::vector<NodePtr>& entrances) const
+{
+    const auto graph = GetFirstGraph(GetScene());
+    const std::uint32_t mask = GetScene()->GetLayerMask();
+    const auto reaches = [&graph, mask](const NodePtr& from, const NodePtr& to) {
+        return from == to || !graph->GetPath(from, to, mask).empty();
+    };
+    const std::string place = what + " (node \"" + target->mName + "\")";
+    if (starts.empty())
+        RefuseLevel(place + " has no \"Paramedic\" node on " + floor + " for a paramedic to come from");
+    for (const auto& start : starts)
+        if (!reaches(start, target))
+            RefuseLevel(place + " cannot be reached from the \"Paramedic\" node \"" + start->mName + "\"");
+    if (entrances.empty())
+        RefuseLevel(place + " has no way to an \"Entrance\" for a patient to leave by");
+    for (const auto& entrance : entrances)
+        if (!reaches(target, entrance))
+            RefuseLevel(place + " has no way to the \"Entrance\" node \"" + entrance->mName +
+                        "\" for a patient to leave by");
 }
 
 void TInfirmaryImpl::CheckScheduleDesks() const

@@ -81,7 +81,7 @@ int TInfirmaryImpl::GetRequestPoints(const std::string& name) const
     std::string text;
     points->GetString(name, text, std::string());
     int value = 0;
-    if (!ReadWholeInt(text, value)) {
+    if (!ReadConfigInt(text, value)) {
         // Points for a request the level does not price would be points for nothing.
         LOG_ERROR("\"RequestPoints\" gives no whole number for \"%s\" (\"%s\"); it scores 0", name.c_str(),
                   text.c_str());

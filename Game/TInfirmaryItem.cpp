@@ -1,5 +1,6 @@
 #include "Game/TInfirmaryItem.h"
 
+#include "Engine/Config/ConfigText.h"
 #include "Engine/PointCounts.h"
 #include "Game/TInfirmaryItemType.h"
 #include "Scene/Scene.h"
@@ -8,28 +9,23 @@
 #include "World/TRequest.h"
 
 #include <algorithm>
-#include <climits>
-#include <cstdlib>
 #include <string>
 
 namespace {
 
 // The type's field of "RequestPoints", held within 0 and the bound of a
-// count; the default when either is missing or the field is not a whole number.
+// count; the default when either is missing or the field is not a whole
+// number as records read them.
 int ReadRequestPoints(const std::shared_ptr<IGame>& game, const std::string& typeName)
 {
     const auto scene = GetGameScene(game);
     const auto points = scene ? scene->GetVariable("RequestPoints") : nullptr;
     std::string text;
-    if (!points || !points->GetString(typeName, text, std::string()) || text.empty())
+    int value = 0;
+    if (!points || !points->GetString(typeName, text, std::string()) || !ReadConfigInt(text, value))
         return TInfirmaryItem::kDefaultPoints;
-    // Whole text only: "250" scores 250, "many" or "25x" the default.
-    char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (*end != '\0' || value < INT_MIN || value > INT_MAX)
-        return TInfirmaryItem::kDefaultPoints;
-    // Out of range is said once, when the level is built.
-    return static_cast<int>(std::clamp<long>(value, 0, kMostPointCount));
+    // Either is said once, when the level is built.
+    return std::clamp(value, 0, kMostPointCount);
 }
 
 } // namespace

@@ -29,7 +29,6 @@ namespace {
 constexpr float kEpisodeServiceShare = 0.5f;
 constexpr int kHealNeighbourBonus = 5;
 constexpr int kScreamNeighbourPenalty = -2;
-const char* const kGroundFloor = "Floor00";
 constexpr float kPatienceEffectValue = 1.5f;
 
 // A random node of that id among the nodes of the current layout; the next
@@ -58,11 +57,7 @@ TCharacter::NodePtr PickParamedicNode(const std::shared_ptr<IGame>& game, const 
     const auto graph = GetFirstGraph(scene);
     if (!graph)
         return nullptr;
-    auto nodes = graph->GetNodesById("Paramedic", scene->GetLayerMask());
-    if (!floor.empty())
-        nodes.erase(std::remove_if(nodes.begin(), nodes.end(),
-                                   [&](const TCharacter::NodePtr& node) { return node->mName.compare(0, floor.size(), floor) != 0; }),
-                    nodes.end());
+    const auto nodes = WardNodesOnFloor(graph->GetNodesById("Paramedic", scene->GetLayerMask()), floor);
     if (nodes.empty())
         return nullptr;
     return nodes[static_cast<std::size_t>(Vela::Rand15()) % nodes.size()];
@@ -624,7 +619,7 @@ void TInfirmaryPatient::LeaveInfirmary(const std::shared_ptr<TCharacter>& parame
     }
 
     const auto slot = GetReceptionSlot();
-    const NodePtr groundNode = PickParamedicNode(game, kGroundFloor);
+    const NodePtr groundNode = PickParamedicNode(game, kWardGroundFloor);
     if (!entrance || !groundNode || !slot || !slot->mSlotNode) {
         Trace(3, this, "Missing \"Entrance\" or ground-floor \"Paramedic\" node, or no desk; the patient leaves without a walk.");
         ReleaseCharacter(carrier, nullptr);

@@ -5,6 +5,7 @@
 #include "Scene/Scene.h"
 #include "World/GameScene.h"
 
+#include <algorithm>
 #include <cctype>
 
 std::shared_ptr<Vela::TGraphNode> FindWardNode(const std::shared_ptr<IGame>& game, const std::string& id)
@@ -35,6 +36,15 @@ std::shared_ptr<Vela::Clip> FindWardClip(const std::shared_ptr<IGame>& game, con
 }
 
 std::string WardNodeFloor(const Vela::TGraphNode& node) { return node.mName.substr(0, 7); }
+
+std::vector<std::shared_ptr<Vela::TGraphNode>> WardNodesOnFloor(std::vector<std::shared_ptr<Vela::TGraphNode>> nodes,
+                                                                const std::string& floor)
+{
+    nodes.erase(std::remove_if(nodes.begin(), nodes.end(),
+                               [&floor](const auto& node) { return node->mName.compare(0, floor.size(), floor) != 0; }),
+                nodes.end());
+    return nodes;
+}
 
 int ReadTwoDigits(const std::string& name, std::size_t first)
 {

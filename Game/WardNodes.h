@@ -23,5 +23,10 @@ std::vector<std::shared_ptr<Vela::TGraphNode>> FindAllWardNodes(const std::share
 std::shared_ptr<Vela::Clip> FindWardClip(const std::shared_ptr<IGame>& game, const std::string& path);
 // The floor a node stands on: the first seven characters of its name ("Floor00").
 std::string WardNodeFloor(const Vela::TGraphNode& node);
+// The ground floor, where the desk stands.
+inline constexpr const char* kWardGroundFloor = "Floor00";
+// The nodes whose names begin with the floor, in their order; all of them for an empty floor.
+std::vector<std::shared_ptr<Vela::TGraphNode>> WardNodesOnFloor(std::vector<std::shared_ptr<Vela::TGraphNode>> nodes,
+                                                                const std::string& floor);
 // The two digits at `first` and `first + 1` of the name; -1 when they are not digits.
 int ReadTwoDigits(const std::string& name, std::size_t first);

@@ -9,7 +9,9 @@
 // upgrade of a record the ward does not read or of a part it lacks, levels
 // that are not dearer and better each, a patient trait the game does not
 // know, a pet no "pet" record draws, a restless patient without two roaming
-// spots, an intruder without spots or a ground-floor entrance) is refused with
+// spots, an intruder without spots or a ground-floor entrance, a room's or
+// desk place's node that a paramedic's node on its floor (the ground floor
+// for a desk) does not reach or that does not reach every entrance) is refused with
 // the reason, and the line's number where one line is at fault. So is a
 // tutorial step that could never end (no Next, no delay, no action), whose
 // action names no spot of its stages' ward, whose panel leaves the screen, or
@@ -660,9 +662,67 @@ private:
         return true;
     }
 
+    // The nodes a walk on the stage reaches from `from` (itself included):
+    // along edges, both ways, between nodes on the stage.
+    static std::vector<const Node*> Reachable(const Layout& layout, const Node& from, unsigned stage)
+    {
+        const auto onStage = [stage](const Node* node) {
+            return node && (node->mStages == 0 || (node->mStages & stage) != 0);
+        };
+        std::vector<const Node*> reached{&from};
+        for (std::size_t next = 0; next < reached.size(); ++next)
+            for (const Edge& edge : layout.mEdges) {
+                const Node* a = layout.FindNode(edge.mA);
+                const Node* b = layout.FindNode(edge.mB);
+                const Node* other = a == reached[next] ? b : b == reached[next] ? a : nullptr;
+                if (onStage(other) && std::find(reached.begin(), reached.end(), other) == reached.end())
+                    reached.push_back(other);
+            }
+        return reached;
+    }
+
+    // A paramedic starts on any "Paramedic" node of `floor`, walks to
+    // `target` and leaves by any "Entrance": each of them is picked at random,
+    // so each must lead on.
+    static bool CheckWayOut(const Layout& layout, const std::string& what, const Node& target,
+                            const std::string& floor, unsigned stage, std::string& reason)
+    {
+        const std::string place = what + " (node " + target.mName + ")";
+        std::vector<const Node*> starts = layout.NodesById("Paramedic", stage);
+        starts.erase(std::remove_if(starts.begin(), starts.end(),
+                                    [&floor](const Node* node) { return node->mName.compare(0, 7, floor) != 0; }),
+                     starts.end());
+        if (starts.empty()) {
+            reason = place + " has no \"Paramedic\" node on " + floor + " for a paramedic to come from";
+            return false;
+        }
+        for (const Node* start : starts) {
+            const std::vector<const Node*> reached = Reachable(layout, *start, stage);
+            if (std::find(reached.begin(), reached.end(), &target) == reached.end()) {
+                reason = place + " cannot be reached from the \"Paramedic\" node " + start->mName;
+                return false;
+            }
+        }
+        const std::vector<const Node*> entrances = layout.NodesById("Entrance", stage);
+        if (entrances.empty()) {
+            reason = place + ": no node \"Entrance\" for a patient to leave by";
+            return false;
+        }
+        const std::vector<const Node*> reached = Reachable(layout, target, stage);
+        for (const Node* entrance : entrances)
+            if (std::find(reached.begin(), reached.end(), entrance) == reached.end()) {
+                reason = place + " has no way to the \"Entrance\" node " + entrance->mName;
+                return false;
+            }
+        return true;
+    }
+
     // A patient who gives up in her room is fetched by a paramedic who comes
-    // from a "Paramedic" node on the room's floor to the room's "RoomNNDef"
-    // node and wheels her out by an "Entrance": each stage of the room needs all three.
+    // from a "Paramedic" node on the floor of a "RoomNNDef" node of the room
+    // and wheels her out by an "Entrance"; one who gives up at the desk, from
+    // a ground-floor "Paramedic" node to her place at the desk
+    // ("ReceptionNNSlotMM") and out. Each stage of the room or the ward needs
+    // every such walk.
     static bool CheckLeavingWalks(const Layout& layout, std::string& reason)
     {
         for (const Room& room : layout.mRooms) {
@@ -675,20 +735,26 @@ private:
                     reason = "room " + number + " has no node \"Room" + number + "Def\"";
                     return false;
                 }
-                if (layout.NodesById("Entrance", stage).empty()) {
-                    reason = "room " + number + ": no node \"Entrance\" for a patient to leave by";
-                    return false;
-                }
-                const std::string floor = definitions.front()->mName.substr(0, 7);
-                const std::vector<const Node*> paramedics = layout.NodesById("Paramedic", stage);
-                if (std::none_of(paramedics.begin(), paramedics.end(),
-                                 [&floor](const Node* node) { return node->mName.compare(0, 7, floor) == 0; })) {
-                    reason = "room " + number + " is on " + floor + ", which has no \"Paramedic\" node";
-                    return false;
-                }
+                for (const Node* definition : definitions)
+                    if (!CheckWayOut(layout, "room " + number, *definition, definition->mName.substr(0, 7), stage,
+                                     reason))
+                        return false;
             }
         }
+        for (const Stage& stage : layout.mStages)
+            for (const Node& node : layout.mNodes)
+                if (IsDeskPlace(node.mId) && (node.mStages == 0 || (node.mStages & stage.mMask) != 0) &&
+                    !CheckWayOut(layout, "desk place " + node.mId, node, "Floor00", stage.mMask, reason))
+                    return false;
         return true;
+    }
+
+    // The id of a place at a desk, as the game finds them: "ReceptionNN" and
+    // six characters ending in the place's two digits.
+    static bool IsDeskPlace(const std::string& id)
+    {
+        return id.size() == 17 && id.compare(0, 9, "Reception") == 0 && IsDigits(id.substr(9, 2)) &&
+               IsDigits(id.substr(15, 2));
     }
 
 public:

@@ -97,6 +97,11 @@ bool ReadWholeInt(const std::string& text, int& out)
     return true;
 }
 
+bool ReadConfigInt(const std::string& text, int& out)
+{
+    return IsHexText(text) ? Vela::StringToInt(text, out) : ReadWholeInt(text, out);
+}
+
 bool ReadWholeFloat(const std::string& text, float& out)
 {
     const char* first = text.data();
@@ -164,9 +169,7 @@ float ReadSectionFloatWithin(const Vela::Variable& section, const std::string& f
 int ReadSectionInt(const Vela::Variable& section, const std::string& field, int defaultValue,
                    const std::string& record)
 {
-    return ReadSectionNumber(section, field, defaultValue, record, [](const std::string& text, int& value) {
-        return IsHexText(text) ? Vela::StringToInt(text, value) : ReadWholeInt(text, value);
-    });
+    return ReadSectionNumber(section, field, defaultValue, record, ReadConfigInt);
 }
 
 int ReadSectionIntWithin(const Vela::Variable& section, const std::string& field, int defaultValue, int lowest,

@@ -20,6 +20,9 @@ bool ParseGroupMask(const std::string& text, int& mask, int defaultValue);
 // A decimal integer filling the whole text (an optional sign, then digits) that
 // fits an int; `out` is untouched on failure.
 bool ReadWholeInt(const std::string& text, int& out);
+// An int field's text as records read it: "0x" and hexadecimal digits, or a
+// whole decimal integer (ReadWholeInt); `out` is untouched on failure.
+bool ReadConfigInt(const std::string& text, int& out);
 // A finite decimal number filling the whole text; `out` is untouched on failure.
 bool ReadWholeFloat(const std::string& text, float& out);
 

@@ -55,6 +55,9 @@ std::shared_ptr<TUpgrade> TUpgradeConfig::ReadLevel(const std::string& entry) co
         return nullptr;
     }
     price = ClampConfigInt(price, -kMostPointCount, kMostPointCount, "price", mName);
+    if (price < 0 && !mLevels.empty())
+        LOG_WARNING("Upgrade \"%s\": level \"%s\" after the first has a price below 0; it is free", mName.c_str(),
+                    entry.c_str());
     const std::size_t open = entry.find('(');
     if (open == std::string::npos) {
         LOG_WARNING("Upgrade \"%s\": level \"%s\" has no options; skipped", mName.c_str(), entry.c_str());

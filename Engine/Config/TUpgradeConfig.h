@@ -25,7 +25,9 @@ class TConfig;
 struct TUpgradeConfig : TBaseConfig {
     // A level's values scale speeds and times: beyond this a character would
     // cross the ward in a frame. Prices are counts of points (or hearts);
-    // a price below 0 makes a level free.
+    // a price below 0 makes a level free (TUpgrade::Payment), and is told
+    // as it is read on any level but the first, where it also means bought
+    // from the start.
     static constexpr float kMostUpgradeFactor = 100.0f;
 
     bool Load(const std::shared_ptr<Vela::Variable>& section) override;

@@ -455,7 +455,7 @@ void TMenuUpgradeDialog::BuyUpgrade(const ButtonPtr& button)
         current->Remove(scene);
     upgrade->SetCurrentIndex(upgrade->GetCurrentIndex() + 1);
     if (const auto level = upgrade->GetCurrentUpgrade()) {
-        mProfile->SetCurrentLevelPoints(AddPointCounts(GetPoints(), -level->mPrice));
+        mProfile->SetCurrentLevelPoints(AddPointCounts(GetPoints(), -TUpgrade::Payment(level->mPrice)));
         if (screen)
             screen->PlaySound("SOUND_H_BUY_UPGRADE");
         TintClipSet(scene, level, 255);

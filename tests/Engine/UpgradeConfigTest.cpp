@@ -5,6 +5,7 @@
 #include "Engine/Config/TElevatorConfig.h"
 #include "Engine/Config/TItemConfig.h"
 #include "Engine/PointCounts.h"
+#include "Engine/TUpgrade.h"
 #include "Support/FakeGame.h"
 #include "Support/LevelConfigFixtures.h"
 
@@ -87,6 +88,23 @@ TEST(UpgradeConfigTest, HostilePricesAndValuesAreHeldAtTheirBounds)
         EXPECT_EQ(item->mLevels[0]->mPrice, c.price);
         EXPECT_EQ(item->mLevels[0]->GetValueSet()->mValues, std::vector<float>{c.value});
     }
+}
+
+// A price below 0 makes a level free. On the first level it also means bought
+// from the start, which a level file may ask for; on a later one it is told.
+TEST(UpgradeConfigTest, APriceBelowZeroAfterTheFirstLevelIsToldAsFree)
+{
+    testing::internal::CaptureStderr();
+    const auto item = LoadItem("Upgrades", "-1,(value=2), -5,(value=3), 10,(value=4), -7,(value=5)");
+    const std::string log = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(item->mLevels.size(), 4u);
+    EXPECT_EQ(item->mLevels[1]->mPrice, -5) << "kept as written: only what it takes is bound";
+    EXPECT_EQ(TUpgrade::Payment(item->mLevels[1]->mPrice), 0);
+    EXPECT_EQ(TUpgrade::Payment(item->mLevels[2]->mPrice), 10);
+    EXPECT_NE(log.find("level \"-5,(value=3)\" after the first has a price below 0; it is free"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("level \"-7,(value=5)\" after the first"), std::string::npos) << log;
+    EXPECT_EQ(log.find("-1,(value=2)"), std::string::npos) << log;
 }
 
 TEST(UpgradeConfigTest, LevelOptions)

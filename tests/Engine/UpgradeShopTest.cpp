@@ -213,6 +213,20 @@ TEST_F(UpgradeShop, APriceAboveThePointsBuysNothingWhateverTheButtonLooksLike)
     EXPECT_EQ(Listed(*shop), "Aquarium Beds Shelf") << "the list was rebuilt";
 }
 
+TEST_F(UpgradeShop, ALevelPricedBelowZeroIsFreeNotAGain)
+{
+    // As a level file may give it: Aquarium's second level at -600.
+    game->config->GetUpgradeMap().at("Aquarium")->mLevels[1]->mPrice = -600;
+    const auto shop = OpenShop(500);
+    ASSERT_TRUE(shop);
+    Press(shop, "Aquarium");
+    ASSERT_EQ(profile->GetCurrentLevelPoints(), 200);
+    Press(shop, "Aquarium");
+    EXPECT_EQ(Bought("Aquarium"), 1);
+    EXPECT_EQ(profile->GetCurrentLevelPoints(), 200);
+    EXPECT_EQ(Text(*shop, "PointCount"), L"200");
+}
+
 TEST_F(UpgradeShop, FullyBoughtUpgradesLeaveOrStayDisabled)
 {
     game->config->GetUpgradeMap().at("Beds")->SetCurrentIndex(2);

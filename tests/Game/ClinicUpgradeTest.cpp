@@ -135,6 +135,28 @@ TEST_F(ClinicUpgrade, ResetForgetsPurchasesAndTheirGradesWithoutRefund)
     EXPECT_EQ(clinic->GetHeartCount(), 70);
 }
 
+// A first level priced below 0 is bought from the start; a grade whose price
+// (that price and the grade's surcharge) stays below 0 is free, as in the
+// upgrade shop, not a gain of hearts.
+TEST_F(ClinicUpgrade, AGradePricedBelowZeroIsFreeNotAGain)
+{
+    const struct {
+        const char* button;
+        int heartsAfter;
+    } rows[] = {{"Upgrade1Button", 100}, {"Upgrade2Button", 100}, {"Upgrade3Button", 80}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.button);
+        TearDown();
+        SetUp();
+        Hearts(100);
+        OpenClinic({{"Plant", -30, 3, ""}});
+        Click(Select("Plant"), row.button);
+        EXPECT_EQ(clinic->GetHeartCount(), row.heartsAfter);
+        EXPECT_EQ(profile->GetSpecialPointCount(), row.heartsAfter);
+        EXPECT_EQ(Record("Plant")->GetCurrentIndex(), 0);
+    }
+}
+
 TEST_F(ClinicUpgrade, ImpossibleGradesInTheProfileAreForgottenNotOwned)
 {
     struct KeyRow {

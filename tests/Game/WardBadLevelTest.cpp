@@ -22,7 +22,8 @@ namespace {
 
 // Level 1 of a small ward: the nurse, a surgery room, two desks, an elevator
 // of two floors, a room upstairs with a paramedic's node beside it and a way
-// down to the entrance, stage 1 and endless records, and two customers.
+// down to the entrance, a ground-floor paramedic's node with a way to each
+// desk and on to the entrance, stage 1 and endless records, and two customers.
 const std::string kBadLevelIntact =
     "<scene><library><clip name=\"TemplateA\"/><clip name=\"TemplateB\"/></library><root>"
     "<clip name=\"Characters\"><clip name=\"Nurse\"><clip name=\"AnimIdle\"/><clip name=\"AnimWalk\"/></clip></clip>"
@@ -32,8 +33,10 @@ const std::string kBadLevelIntact =
     "<clip name=\"Elevator\"><clip name=\"Slot00\"/></clip></clip>"
     "<graph name=\"Walk\"><node name=\"Chart\" id=\"ChartDef\" transx=\"10\" transy=\"20\">"
     "<neighbour name=\"Desk0\" weight=\"1\"/></node>"
-    "<node name=\"Desk0\" id=\"Reception00Slot01\" transx=\"0\" transy=\"400\"/>"
-    "<node name=\"Desk1\" id=\"Reception01Slot01\" transx=\"0\" transy=\"450\"/>"
+    "<node name=\"Desk0\" id=\"Reception00Slot01\" transx=\"0\" transy=\"400\">"
+    "<neighbour name=\"Floor00Exit\" weight=\"1\"/></node>"
+    "<node name=\"Desk1\" id=\"Reception01Slot01\" transx=\"0\" transy=\"450\">"
+    "<neighbour name=\"Floor00Exit\" weight=\"1\"/></node>"
     "<node name=\"Shaft0\" id=\"ElevatorShaft00Floor00\" transx=\"50\" transy=\"400\">"
     "<neighbour name=\"Shaft1\" weight=\"1\"/><neighbour name=\"Floor00Exit\" weight=\"1\"/></node>"
     "<node name=\"Shaft1\" id=\"ElevatorShaft00Floor01\" transx=\"50\" transy=\"200\">"
@@ -42,7 +45,8 @@ const std::string kBadLevelIntact =
     "<neighbour name=\"Shaft1\" weight=\"1\"/></node>"
     "<node name=\"Floor01Base\" id=\"Paramedic\" transx=\"160\" transy=\"200\">"
     "<neighbour name=\"Floor01Room01Door\" weight=\"1\"/></node>"
-    "<node name=\"Floor00Base\" id=\"Paramedic\" transx=\"160\" transy=\"400\"/>"
+    "<node name=\"Floor00Base\" id=\"Paramedic\" transx=\"160\" transy=\"400\">"
+    "<neighbour name=\"Desk0\" weight=\"1\"/><neighbour name=\"Desk1\" weight=\"1\"/></node>"
     "<node name=\"Floor00Exit\" id=\"Entrance\" transx=\"300\" transy=\"450\"/></graph></root><variables>"
     "<struct name=\"Room01Cfg\" Clip=\"Room01\" Width=\"80\" Height=\"60\"/>"
     "<struct name=\"ElevatorShaft00\" Width=\"40\" Height=\"40\"/>"
@@ -146,20 +150,48 @@ TEST_F(WardBadLevel, ADamagedLevelLeavesForTheMainMenuWithTheProfileUntouched)
          "a second node named \"Desk0\" is dropped"},
         {"NodeDroppedWithoutAName", BadLevelVariant("<node name=\"Desk1\"", "<node name=\"\""), 1, false,
          "a node without a name"},
-        // A room a patient who gives up there could not be taken out of: she would vanish from her bed.
+        // A room or desk a patient who gives up there could not be taken out
+        // of: she would vanish. The walk picks any of the nodes of an id, so
+        // each must lead on.
         {"RoomWithoutDefNode", BadLevelVariant("id=\"Room01Def\"", "id=\"Room01Door\""), 1, false,
          "room Room01 has no node \"Room01Def\""},
         {"RoomWithParamedicsOnAnotherFloorOnly",
          BadLevelVariant("name=\"Floor01Base\" id=\"Paramedic\"", "name=\"Floor01Base\" id=\"Porter\""), 1, false,
-         "room Room01 (node \"Floor01Room01Door\") has no \"Paramedic\" node on its floor"},
+         "room Room01 (node \"Floor01Room01Door\") has no \"Paramedic\" node on Floor01"},
         {"RoomParamedicCannotReach",
          BadLevelVariant("<neighbour name=\"Floor01Room01Door\" weight=\"1\"/></node><node name=\"Floor00Base\"",
                          "</node><node name=\"Floor00Base\""),
-         1, false, "has no \"Paramedic\" node on its floor from which a paramedic can reach it"},
-        {"RoomWithoutWayOut", BadLevelVariant("<neighbour name=\"Floor00Exit\" weight=\"1\"/>", ""), 1, false,
-         "room Room01 (node \"Floor01Room01Door\") has no way to an \"Entrance\""},
+         1, false, "room Room01 (node \"Floor01Room01Door\") cannot be reached from the \"Paramedic\" node \"Floor01Base\""},
+        {"RoomWithoutWayOut", BadLevelVariant("<neighbour name=\"Floor00Exit\" weight=\"1\"/></node><node name=\"Shaft1\"",
+                                              "</node><node name=\"Shaft1\""),
+         1, false, "room Room01 (node \"Floor01Room01Door\") has no way to the \"Entrance\" node \"Floor00Exit\""},
         {"RoomWithoutEntrance", BadLevelVariant("id=\"Entrance\"", "id=\"Exit\""), 1, false,
          "has no way to an \"Entrance\""},
+        {"SecondRoomDefNodeNoParamedicReaches",
+         BadLevelVariant("<node name=\"Floor00Exit\"", "<node name=\"Floor01Room01Bed\" id=\"Room01Def\" transx=\"130\" "
+                                                       "transy=\"200\"><neighbour name=\"Shaft1\" weight=\"1\"/></node>"
+                                                       "<node name=\"Floor00Exit\""),
+         1, false, "room Room01 (node \"Floor01Room01Bed\") cannot be reached from the \"Paramedic\" node \"Floor01Base\""},
+        {"SecondParamedicNodeOnTheFloorCannotReach",
+         BadLevelVariant("<node name=\"Floor00Exit\"",
+                         "<node name=\"Floor01Far\" id=\"Paramedic\" transx=\"200\" transy=\"200\"/><node name=\"Floor00Exit\""),
+         1, false, "room Room01 (node \"Floor01Room01Door\") cannot be reached from the \"Paramedic\" node \"Floor01Far\""},
+        {"SecondEntranceOutOfReach",
+         BadLevelVariant("<node name=\"Floor00Exit\"",
+                         "<node name=\"Floor00Side\" id=\"Entrance\" transx=\"400\" transy=\"450\"/><node name=\"Floor00Exit\""),
+         1, false, "room Room01 (node \"Floor01Room01Door\") has no way to the \"Entrance\" node \"Floor00Side\""},
+        {"DeskWithoutGroundFloorParamedic",
+         BadLevelVariant("name=\"Floor00Base\" id=\"Paramedic\"", "name=\"Floor00Base\" id=\"Porter\""), 1, false,
+         "desk 0 place 1 (node \"Desk0\") has no \"Paramedic\" node on Floor00"},
+        {"DeskPlaceParamedicCannotReach", BadLevelVariant("<neighbour name=\"Desk1\" weight=\"1\"/>", ""), 1, false,
+         "desk 1 place 1 (node \"Desk1\") cannot be reached from the \"Paramedic\" node \"Floor00Base\""},
+        {"DeskPlaceWithoutWayOut",
+         BadLevelVariant("transy=\"400\"><neighbour name=\"Floor00Exit\" weight=\"1\"/>", "transy=\"400\">"), 1, false,
+         "desk 0 place 1 (node \"Desk0\") has no way to the \"Entrance\" node \"Floor00Exit\""},
+        {"EndlessSecondEntranceOutOfReach",
+         BadLevelVariant("<node name=\"Floor00Exit\"",
+                         "<node name=\"Floor00Side\" id=\"Entrance\" transx=\"400\" transy=\"450\"/><node name=\"Floor00Exit\""),
+         10, true, "has no way to the \"Entrance\" node \"Floor00Side\""},
     };
     profile->SetLevel(1);
     profile->SetStage(1, 1);
@@ -205,16 +237,34 @@ TEST_F(WardBadLevel, ADamagedLevelLeavesForTheMainMenuWithTheProfileUntouched)
     }
 }
 
-// Request prices beyond any count are no reason to refuse a level: they are
-// held at the bounds where they are read, and the log says so once a field
-// as the level is built, not at every item made from them.
-TEST_F(WardBadLevel, RequestPricesBeyondACountAreToldOnceAndTheLevelPlays)
+// Request prices beyond any count or that are no number are no reason to
+// refuse a level: they are held at the bounds, or give way to the default,
+// where they are read, and the log says so once a field as the level is
+// built, not at every item made from them.
+TEST_F(WardBadLevel, RequestPricesNotUsedAsWrittenAreToldOnceAndTheLevelPlays)
 {
+    struct PriceCase {
+        const char* field;
+        const char* price;
+        // What the log says of the field; empty: nothing.
+        const char* told;
+    };
+    const PriceCase cases[] = {
+        {"Chart", "2147483647", "\"Chart\" of 2147483647 is out of range (0 to 999999999); 999999999 is used"},
+        {"Pills", "-5", "\"Pills\" of -5 is out of range (0 to 999999999); 0 is used"},
+        {"Syringe", "12abc", "\"Syringe\" is not a number (\"12abc\"); the default is used"},
+        {"Clothes", "NaN", "\"Clothes\" is not a number (\"NaN\"); the default is used"},
+        {"Bucket", "1e308", "\"Bucket\" is not a number (\"1e308\"); the default is used"},
+        {"Flowers", "2147483648", "\"Flowers\" is not a number (\"2147483648\"); the default is used"},
+        {"Medicine", "100", ""},
+        {"IceCream", "0x10", ""},
+    };
+    std::string prices = "<struct name=\"RequestPoints\"";
+    for (const auto& c : cases)
+        prices += std::string(" ") + c.field + "=\"" + c.price + "\"";
     application->SetCurrentLevel(1);
     application->SetCurrentStage(1);
-    WriteLayout("properties/level/Level_01.xml",
-                BadLevelVariant("</variables>", "<struct name=\"RequestPoints\" Chart=\"2147483647\" Pills=\"-5\" "
-                                                "Medicine=\"100\"/></variables>"));
+    WriteLayout("properties/level/Level_01.xml", BadLevelVariant("</variables>", prices + "/></variables>"));
     const auto level = OpenLevelScreen();
     ASSERT_TRUE(level);
     testing::internal::CaptureStderr();
@@ -228,11 +278,12 @@ TEST_F(WardBadLevel, RequestPricesBeyondACountAreToldOnceAndTheLevelPlays)
             ++found;
         return found;
     };
-    EXPECT_EQ(count("\"RequestPoints\": \"Chart\" of 2147483647 is out of range (0 to 999999999); 999999999 is used"),
-              1)
-        << log;
-    EXPECT_EQ(count("\"RequestPoints\": \"Pills\" of -5 is out of range (0 to 999999999); 0 is used"), 1) << log;
-    EXPECT_EQ(count("\"Medicine\""), 0) << log;
+    for (const auto& c : cases) {
+        if (*c.told == '\0')
+            EXPECT_EQ(count(std::string("\"") + c.field + "\""), 0) << c.field << "\n" << log;
+        else
+            EXPECT_EQ(count(std::string("Configuration \"RequestPoints\": ") + c.told), 1) << c.field << "\n" << log;
+    }
 }
 
 } // namespace

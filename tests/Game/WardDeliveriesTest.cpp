@@ -11,6 +11,7 @@
 #include "Engine/TTutorial.h"
 #include "Game/TInfirmaryAirConditioner.h"
 #include "Game/TInfirmaryCart.h"
+#include "Game/TInfirmaryItem.h"
 #include "Scene/ImageExRenderable.h"
 #include "Widgets/TButtonController.h"
 #include "World/CharacterAnimation.h"
@@ -414,6 +415,30 @@ TEST(WardDeliveries, HostileRequestPricesHoldTheScoreAtTheBoundOfACount)
         ward.Ask(first, kDeliveredMedicine);
         ward.world->OnDeliverToRoom(ward.Room(1));
         EXPECT_EQ(ward.world->GetTotalPoints(), score(5));
+    }
+}
+
+// An item and the flowers read a request price by the rule the level build
+// tells of (hexadecimal or whole decimal, as a record's int field): a price
+// told as no number scores the default, one read silently scores itself.
+TEST(WardDeliveries, RequestPricesScoreAsTheLevelBuildReadsThem)
+{
+    const struct {
+        const char* price;
+        int item;    // a Medicine carried
+        int flowers; // one bunch
+    } cases[] = {
+        {"250", 250, 250}, {"0x10", 16, 16}, {"+7", 7, 7}, {"12abc", TInfirmaryItem::kDefaultPoints, 0},
+        {" 250", TInfirmaryItem::kDefaultPoints, 0}, {"1e3", TInfirmaryItem::kDefaultPoints, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.price);
+        ScoringWard ward("", std::string("<struct name='RequestPoints' Medicine='") + c.price + "' Flowers='" +
+                                 c.price + "'/>");
+        ward.Carry({kDeliveredMedicine});
+        ASSERT_TRUE(ward.Nurse()->CartFindItem(kDeliveredMedicine));
+        EXPECT_EQ(ward.Nurse()->CartFindItem(kDeliveredMedicine)->GetValue(), c.item);
+        EXPECT_EQ(ward.world->GetRequestPoints("Flowers"), c.flowers);
     }
 }
 

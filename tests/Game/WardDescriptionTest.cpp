@@ -11,8 +11,9 @@
 
 namespace {
 
-// Two rooms upstairs (a double room, also a department), one source and the desk downstairs,
-// elevator shaft 00 between the floors, a paramedic's node on each floor and the entrance.
+// Two rooms upstairs (a double room, also a department), one source and the desk with
+// one place downstairs, elevator shaft 00 between the floors, a paramedic's node on each
+// floor and the entrance.
 const char kDescriptionWard[] = R"(size 160 210 3
 desk 900 400
 elevator 0 50 3 300 200
@@ -25,6 +26,7 @@ node Floor00Hall01 - 148 480
 node Floor01Base Paramedic 120 330
 node Floor00Base Paramedic 700 480
 node Floor00Exit Entrance 900 560
+node Floor00Desk01 Reception00Slot01 800 480
 edge Floor01Lift Floor00Lift
 edge Floor01Lift Floor01Base
 edge Floor01Base Floor01Room01Door
@@ -33,6 +35,7 @@ edge Floor00Lift Floor00Hall01
 edge Floor00Hall01 Floor00Chart
 edge Floor00Hall01 Floor00Base
 edge Floor00Base Floor00Exit
+edge Floor00Base Floor00Desk01
 room 1 120 66 0,endless
 room 2 292 66 0,endless
 pair 1 2
@@ -84,19 +87,35 @@ const DescriptionFault kDescriptionFaults[] = {
     {"look PatientMan", "intruder Stranger 0\nlook PatientMan", "beginning \"Intruder\""},
     {"look PatientMan", "intruder Intruder01 11\nlook PatientMan", "beginning \"Intruder\""},
     {"node Floor00Exit Entrance 900 560", "node Floor00Exit - 900 560\nnode Floor01Exit Entrance 300 330\nnode Floor00Loiter Intruder 300 480\n"
-     "intruder Intruder01 0",
+     "edge Floor01Base Floor01Exit\nintruder Intruder01 0",
      "an \"Entrance\" on floor 00"},
     {"look PatientMan",
-     "node Floor00Loiter Intruder 300 480 endless\nnode Floor00Door Entrance 900 600\n"
+     "node Floor00Loiter Intruder 300 480 endless\nnode Floor00Door Entrance 900 600\nedge Floor00Base Floor00Door\n"
      "intruder Intruder01 0\nlook PatientMan",
      "needs nodes of id \"Intruder\""},
     {"node Floor00Hall01 - 148 480", "node Floor00Hall01 - 148 480 later", "unreadable stages \"later\""},
-    // Every room needs what a patient who gives up there leaves by.
-    {"node Floor01Base Paramedic", "node Floor01Base -", "room 01 is on Floor01, which has no \"Paramedic\" node"},
+    // Every room and desk place needs what a patient who gives up there
+    // leaves by; the walk picks any node of an id, so each must lead on.
+    {"node Floor01Base Paramedic", "node Floor01Base -",
+     "room 01 (node Floor01Room01Door) has no \"Paramedic\" node on Floor01"},
     {"node Floor01Base Paramedic 120 330", "node Floor01Base Paramedic 120 330 endless",
-     "room 01 is on Floor01, which has no \"Paramedic\" node"},
+     "room 01 (node Floor01Room01Door) has no \"Paramedic\" node on Floor01"},
     {"node Floor01Room02Door Room02Def", "node Floor01Room02Door -", "room 02 has no node \"Room02Def\""},
     {"node Floor00Exit Entrance", "node Floor00Exit -", "no node \"Entrance\" for a patient to leave by"},
+    {"edge Floor01Base Floor01Room01Door\n", "",
+     "room 01 (node Floor01Room01Door) cannot be reached from the \"Paramedic\" node Floor01Base"},
+    {"node Floor01Room02Door Room02Def 372 300", "node Floor01Room02Door Room02Def 372 300\nnode Floor01Room02Bed Room02Def 400 300",
+     "room 02 (node Floor01Room02Bed) cannot be reached from the \"Paramedic\" node Floor01Base"},
+    {"node Floor01Base Paramedic 120 330", "node Floor01Base Paramedic 120 330\nnode Floor01Far Paramedic 500 330",
+     "room 01 (node Floor01Room01Door) cannot be reached from the \"Paramedic\" node Floor01Far"},
+    {"node Floor00Exit Entrance 900 560", "node Floor00Exit Entrance 900 560\nnode Floor00Side Entrance 950 560",
+     "room 01 (node Floor01Room01Door) has no way to the \"Entrance\" node Floor00Side"},
+    {"node Floor00Base Paramedic", "node Floor00Base -",
+     "desk place Reception00Slot01 (node Floor00Desk01) has no \"Paramedic\" node on Floor00"},
+    {"edge Floor00Base Floor00Desk01\n", "",
+     "desk place Reception00Slot01 (node Floor00Desk01) cannot be reached from the \"Paramedic\" node Floor00Base"},
+    {"node Floor00Desk01 Reception00Slot01 800 480", "node Floor00Desk01 Reception00Slot01 800 480\nnode Floor00Desk02 Reception00Slot02 800 520 0",
+     "desk place Reception00Slot02 (node Floor00Desk02) cannot be reached"},
     // A counter whose item the pack has no picture of would show nothing, in the cart and bubbles as well.
     {"SOURCE_CHART chart", "SOURCE_CHART C", "no item picture images/ward/items/C.png"},
     {"SOURCE_CHART chart", "SOURCE_CHART Chart", "no item picture images/ward/items/Chart.png"},

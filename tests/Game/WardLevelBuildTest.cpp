@@ -49,9 +49,10 @@ const std::string kLevelBuildGraph =
     "<graph name=\"Walk\">" + LevelBuildNode("Chart", "ChartDef", 10, 20) +
     LevelBuildNode("Floor00Room01Def", "Room01Def", 100, 300, {"Floor00Exit"}) +
     LevelBuildNode("Floor00Room02Def", "Room02Def", 300, 300, {"Floor00Exit"}) +
-    LevelBuildNode("Floor00Base", "Paramedic", 200, 350, {"Floor00Room01Def", "Floor00Room02Def"}) +
+    LevelBuildNode("Floor00Base", "Paramedic", 200, 350, {"Floor00Room01Def", "Floor00Room02Def", "Desk0", "Desk1"}) +
     LevelBuildNode("Floor00Exit", "Entrance", 400, 400) + LevelBuildNode("Pharmacy", "PharmacyDef", 50, 20) +
-    LevelBuildNode("Desk0", "Reception00Slot01", 0, 400) + LevelBuildNode("Desk1", "Reception01Slot01", 0, 450) +
+    LevelBuildNode("Desk0", "Reception00Slot01", 0, 400, {"Floor00Exit"}) +
+    LevelBuildNode("Desk1", "Reception01Slot01", 0, 450, {"Floor00Exit"}) +
     "</graph>";
 
 const std::string kLevelBuildSections =

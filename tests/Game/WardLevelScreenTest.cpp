@@ -120,7 +120,9 @@ TEST(WardLevelScreen, TheDescriptionMakesLevelScreensForTheCurrentLevel)
 const char* const kScreenLevelFile =
     "<scene><library/><root><clip name=\"Characters\"><clip name=\"Nurse\"><clip name=\"AnimIdle\"/></clip></clip>"
     "<clip name=\"SurgeryRoom\"/><graph name=\"Walk\"><node name=\"Chart\" id=\"ChartDef\" group=\"10\"/>"
-    "<node name=\"Desk\" id=\"Reception00Slot01\" group=\"10\"/></graph></root><variables>"
+    "<node name=\"Desk\" id=\"Reception00Slot01\" group=\"10\"><neighbour name=\"Floor00Exit\"/></node>"
+    "<node name=\"Floor00Base\" id=\"Paramedic\" group=\"10\"><neighbour name=\"Desk\"/></node>"
+    "<node name=\"Floor00Exit\" id=\"Entrance\" group=\"10\"/></graph></root><variables>"
     "<struct name=\"CharacterNurseCfg\" Speed=\"100\"/><struct name=\"Level01Cfg\" Customers=\"0, PatientA\"/>"
     "<struct name=\"PatientACfg\" ID=\"A\" Template=\"T\" Requests=\"0,Chart\"/></variables></scene>";
 
