@@ -366,6 +366,56 @@ TEST(GlContext, TextureBindsAnswerForTheirOwnErrorsAndProjectionsKeepTheMatrixMo
     glMatrixMode(GL_MODELVIEW);
 }
 
+// An error an earlier call left pending is not read as a bind's own on the
+// paths that bind by name: a picture uploaded at its first draw shows its own
+// colour, not the checkerboard of an upload taken for failed, and a stage
+// that DisableStagesFrom unbinds is unbound in the renderer's record as in GL,
+// so that binding its texture again reaches GL. Neither logs a GL error.
+TEST(GlContext, BindsByNameAnswerForTheirOwnErrorsOnly)
+{
+    GlTestWindow gl;
+    ASSERT_TRUE(gl.Started());
+    GlWinRenderer& r = gl.Renderer();
+    ASSERT_GE(r.GetStageCount(), 2);
+    const std::uint32_t green = 0xFF00FF00u;
+    const std::shared_ptr<Image> image = r.CreateImage();
+    ASSERT_TRUE(image->CreateFromPixels(&green, 1, 1));
+    GlTexture* texture = dynamic_cast<GlImage&>(*image).GetGlTexture();
+    ASSERT_FALSE(texture->IsRealized());
+    DrawParams square;
+    square.flags = DrawParams::kWidth | DrawParams::kHeight;
+    square.width = 8;
+    square.height = 8;
+    HeldLogLines lines;
+    const auto boundOnStage = [&r](int stage) {
+        EXPECT_TRUE(r.SetTextureStage(stage));
+        GLint bound = -1;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        return bound;
+    };
+    ASSERT_TRUE(r.BeginFrame());
+    {
+        const LogHold hold(lines);
+        glEnable(0xFFFF);
+        r.DrawImageEx(image.get(), 0, 0, &square);
+        EXPECT_EQ(gl.Rgb(4, 4), 0x00FF00u) << std::hex << gl.Rgb(4, 4);
+        EXPECT_TRUE(texture->IsRealized());
+
+        ASSERT_TRUE(r.SetTextureStage(1));
+        r.SetTexture(image.get());
+        ASSERT_TRUE(r.SetTextureStage(0));
+        glEnable(0xFFFF);
+        r.DisableStagesFrom(1);
+        EXPECT_EQ(boundOnStage(1), 0);
+        r.SetTexture(image.get());
+        EXPECT_EQ(boundOnStage(1), static_cast<GLint>(texture->GetName())) << "the stage's record parted from GL";
+        r.SetTexture(nullptr);
+        ASSERT_TRUE(r.SetTextureStage(0));
+    }
+    r.EndFrame();
+    EXPECT_TRUE(lines.empty()) << lines.front().mText;
+}
+
 // Writes a PNG of w x h opaque pixels into the mounted folder.
 void WritePng(TestSupport::MountedScratchFolder& folder, const std::string& name, int w, int h)
 {
