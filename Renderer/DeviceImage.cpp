@@ -64,11 +64,20 @@ bool DeviceImage::FillOwnTexture(PixelArray& pixels, int& w, int& h, const char*
         pixels = Checkerboard(w, h);
         TextureSizeFor(w, h, textureWidth, textureHeight);
     }
-    if (textureWidth == w && textureHeight == h)
-        return mTexture->AdoptPixels(pixels, w, h);
+    // The picture's share of the budget stays with the texture that keeps it,
+    // padded or not.
+    PixelShare share = TakeShare(pixels);
+    if (textureWidth == w && textureHeight == h) {
+        if (!mTexture->AdoptPixels(pixels, w, h))
+            return false;
+        mTexture->HoldShare(std::move(share));
+        return true;
+    }
     mTexture->CreateBlank(textureWidth, textureHeight);
     const bool written = mTexture->WritePixels(pixels.get(), w, h, 0, 0, false);
     pixels.reset();
+    if (written)
+        mTexture->HoldShare(std::move(share));
     return written;
 }
 

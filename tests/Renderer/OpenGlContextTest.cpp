@@ -8,6 +8,7 @@
 #include "Platform/Window.h"
 #include "Renderer/OpenGl/GlImage.h"
 #include "Renderer/OpenGl/GlTexture.h"
+#include "Renderer/ImageFiles/PixelBudget.h"
 #include "Renderer/NullRenderer.h"
 #include "Renderer/OsData.h"
 #include "Renderer/RendererSelection.h"
@@ -426,6 +427,15 @@ void WritePng(TestSupport::MountedScratchFolder& folder, const std::string& name
     folder.Write(name, TestSupport::EncodePng(spec));
 }
 
+// A driver, or one without support for textures of other sides.
+GlWinRenderer::DriverMask PowerOfTwoDriver(bool powersOfTwoOnly)
+{
+    GlWinRenderer::DriverMask mask;
+    if (powersOfTwoOnly)
+        mask.extensions = {"GL_ARB_texture_non_power_of_two"};
+    return mask;
+}
+
 TEST(GlContext, TexturesArePaddedToPowersOfTwoOnlyWithoutDriverSupport)
 {
     TestSupport::MountedScratchFolder folder;
@@ -433,10 +443,7 @@ TEST(GlContext, TexturesArePaddedToPowersOfTwoOnlyWithoutDriverSupport)
     WritePng(folder, "wide.png", 300, 200);
     for (bool support : {true, false}) {
         SCOPED_TRACE(support);
-        GlWinRenderer::DriverMask mask;
-        if (!support)
-            mask.extensions = {"GL_ARB_texture_non_power_of_two"};
-        GlTestWindow gl(16, 16, mask);
+        GlTestWindow gl(16, 16, PowerOfTwoDriver(!support));
         ASSERT_TRUE(gl.Started());
         auto image = std::dynamic_pointer_cast<GlImage>(gl.Renderer().CreateImage());
         ASSERT_TRUE(image->LoadFromFile("wide.png", nullptr));
@@ -450,6 +457,40 @@ TEST(GlContext, TexturesArePaddedToPowersOfTwoOnlyWithoutDriverSupport)
         ASSERT_TRUE(gl.Renderer().EndFrame());
         EXPECT_TRUE(image->GetTexture()->IsRealized());
         EXPECT_EQ(gl.Renderer().GetPendingUploadCount(), 0);
+    }
+}
+
+// A picture's share of the budget of decoded pictures stays with the texture
+// that keeps it, padded or not, after its upload has freed the CPU pixels (the
+// device holds them then), and goes back when the texture goes; an atlas
+// texture read from a file keeps its share the same way.
+TEST(GlContext, TexturesKeepTheirPicturesShareOfTheBudgetUntilTheyGo)
+{
+    TestSupport::MountedScratchFolder folder;
+    ASSERT_TRUE(folder.IsMounted());
+    WritePng(folder, "wide.png", 300, 200);
+    const std::size_t picture = 300 * 200 * 4;
+    for (bool support : {true, false}) {
+        SCOPED_TRACE(support);
+        GlTestWindow gl(16, 16, PowerOfTwoDriver(!support));
+        ASSERT_TRUE(gl.Started());
+        const std::size_t before = PixelBudget::HeldBytes();
+        std::shared_ptr<Image> image = gl.Renderer().CreateImage();
+        ASSERT_TRUE(image->LoadFromFile("wide.png", nullptr));
+        EXPECT_EQ(PixelBudget::HeldBytes(), before + picture);
+        // Atlas textures take only the sizes the driver takes whole.
+        auto atlas = std::dynamic_pointer_cast<GlTexture>(gl.Renderer().CreateTexture());
+        const std::size_t atlasShare = support ? picture : 0;
+        EXPECT_EQ(atlas->Load("wide", 0, 0, 0), support);
+        EXPECT_EQ(PixelBudget::HeldBytes(), before + picture + atlasShare);
+        ASSERT_TRUE(gl.Renderer().BeginFrame());
+        ASSERT_TRUE(gl.Renderer().EndFrame());
+        ASSERT_TRUE(image->GetTexture()->IsRealized());
+        EXPECT_EQ(PixelBudget::HeldBytes(), before + picture + atlasShare);
+        image.reset();
+        EXPECT_EQ(PixelBudget::HeldBytes(), before + atlasShare);
+        atlas.reset();
+        EXPECT_EQ(PixelBudget::HeldBytes(), before);
     }
 }
 
