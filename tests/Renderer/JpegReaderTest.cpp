@@ -14,6 +14,7 @@
 
 using namespace Vela;
 using TestSupport::EncodeJpeg;
+using TestSupport::WithLastScanRepeated;
 
 namespace {
 
@@ -308,24 +309,6 @@ jpeg_scan_info DcScan(int components, int ah, int al)
     return scan;
 }
 
-// The file with its last scan (header and data) repeated `copies` more times
-// before the end-of-image marker: each copy walks the blocks of that scan's
-// components again, in the few bytes its end-of-band runs take.
-std::vector<uint8_t> WithLastScanRepeated(const std::vector<uint8_t>& file, int copies)
-{
-    std::size_t last = 0;
-    for (std::size_t i = 2; i + 1 < file.size(); ++i)
-        if (file[i] == 0xFF && file[i + 1] == 0xDA)
-            last = i;
-    const std::size_t end = file.size() - 2;
-    EXPECT_TRUE(last != 0 && file[end] == 0xFF && file[end + 1] == 0xD9) << "no last scan before the end marker";
-    std::vector<uint8_t> out(file.begin(), file.begin() + std::ptrdiff_t(end));
-    for (int i = 0; i < copies; ++i)
-        out.insert(out.end(), file.begin() + std::ptrdiff_t(last), file.begin() + std::ptrdiff_t(end));
-    out.insert(out.end(), {0xFF, 0xD9});
-    return out;
-}
-
 // The work of a file is the blocks its scans walk: refinement scans of
 // end-of-band runs walk a whole component in a few bytes each, so a picture
 // of a thousand of them held the start for many seconds while the count of
@@ -377,6 +360,7 @@ TEST(JpegReaderTest, FilesWhoseScansWalkTheBlocksTooOftenAreRefused)
          WithLastScanRepeated(EncodeJpeg(colour.data(), kSide, kSide, 3, 90, true, colourRefined), 90), false},
     };
     for (const auto& c : cases) {
+        ASSERT_FALSE(c.file.empty()) << c.name;
         std::string message;
         const auto image = Decode(c.file, message);
         EXPECT_EQ(image != nullptr, c.decodes) << c.name << ": " << message;
