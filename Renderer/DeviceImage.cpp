@@ -67,18 +67,17 @@ bool DeviceImage::FillOwnTexture(PixelArray& pixels, int& w, int& h, const char*
     // The picture's share of the budget stays with the texture that keeps it,
     // padded or not.
     PixelShare share = TakeShare(pixels);
+    bool filled = false;
     if (textureWidth == w && textureHeight == h) {
-        if (!mTexture->AdoptPixels(pixels, w, h))
-            return false;
-        mTexture->HoldShare(std::move(share));
-        return true;
+        filled = mTexture->AdoptPixels(pixels, w, h);
+    } else {
+        mTexture->CreateBlank(textureWidth, textureHeight);
+        filled = mTexture->WritePixels(pixels.get(), w, h, 0, 0, false);
+        pixels.reset();
     }
-    mTexture->CreateBlank(textureWidth, textureHeight);
-    const bool written = mTexture->WritePixels(pixels.get(), w, h, 0, 0, false);
-    pixels.reset();
-    if (written)
+    if (filled)
         mTexture->HoldShare(std::move(share));
-    return written;
+    return filled;
 }
 
 std::shared_ptr<Renderer> DeviceImage::RendererForLoad(const char* colorPath)

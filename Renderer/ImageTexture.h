@@ -10,7 +10,6 @@
 #include "Renderer/ImageFiles/ImageFileGlue.h"
 #include "Renderer/TextureType.h"
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
