@@ -64,12 +64,20 @@ bool DeviceImage::FillOwnTexture(PixelArray& pixels, int& w, int& h, const char*
         pixels = Checkerboard(w, h);
         TextureSizeFor(w, h, textureWidth, textureHeight);
     }
-    if (textureWidth == w && textureHeight == h)
-        return mTexture->AdoptPixels(pixels, w, h);
-    mTexture->CreateBlank(textureWidth, textureHeight);
-    const bool written = mTexture->WritePixels(pixels.get(), w, h, 0, 0, false);
-    pixels.reset();
-    return written;
+    // The picture's share of the budget stays with the texture that keeps it,
+    // padded or not.
+    PixelShare share = TakeShare(pixels);
+    bool filled = false;
+    if (textureWidth == w && textureHeight == h) {
+        filled = mTexture->AdoptPixels(pixels, w, h);
+    } else {
+        mTexture->CreateBlank(textureWidth, textureHeight);
+        filled = mTexture->WritePixels(pixels.get(), w, h, 0, 0, false);
+        pixels.reset();
+    }
+    if (filled)
+        mTexture->HoldShare(std::move(share));
+    return filled;
 }
 
 std::shared_ptr<Renderer> DeviceImage::RendererForLoad(const char* colorPath)

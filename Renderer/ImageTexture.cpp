@@ -26,8 +26,10 @@ bool ImageTexture::LoadFromFile(const std::string& path, int w, int h)
     const bool decoded = LoadImagePixels(path.c_str(), pixels, width, height, StoresRgbaBytes()) && pixels;
     RendererLock lock;
     DropContent();
+    PixelShare share = TakeShare(pixels);
     if (!decoded || !AdoptPixels(pixels, width, height))
         return false;
+    HoldShare(std::move(share));
     mType = TextureRgba8888;
     return OnFileLoaded();
 }

@@ -2,7 +2,9 @@
 // generation is at least its required generation: raising the required
 // generation marks every texture loaded before as stale, and a failed load
 // sets the generation to 0. Backends keep the pixels on the CPU until the first
-// draw needs them (Realize).
+// draw needs them (Realize). A texture filled from a decoded picture holds the
+// picture's share of the budget of decoded pictures, on the CPU and on the
+// device alike, until its content is dropped or it goes.
 #pragma once
 
 #include "Renderer/ImageFiles/ImageFileGlue.h"
@@ -10,6 +12,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace Vela {
 
@@ -56,6 +59,9 @@ public:
 
     bool IsCurrent() const { return mGeneration >= mRequiredGeneration; }
     int GetTag() const { return mTag; }
+    // The share of the decoded picture now in the texture (any earlier one is
+    // given back).
+    void HoldShare(PixelShare share) { mShare = std::move(share); }
 
 protected:
     // Textures keep R, G, B, A bytes (else 0xAARRGGBB words).
@@ -65,6 +71,8 @@ protected:
     virtual void DropContent() {}
     // After a load from a file: the upload queued or made; false when it failed.
     virtual bool OnFileLoaded() { return true; }
+    // The content is gone: its share goes back to the budget.
+    void GiveBackShare() { mShare.GiveBack(); }
 
     int mRequiredGeneration = 0;
     int mGeneration = 0;
@@ -73,6 +81,9 @@ protected:
     int mByteSize = 0;
     int mTag = 0;
     int mType = TextureRgba8888; // a TextureType code
+
+private:
+    PixelShare mShare;
 };
 
 } // namespace Vela

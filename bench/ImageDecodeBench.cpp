@@ -1,7 +1,8 @@
 // PNG and JPEG decoding speed of the image library, in megapixels a second,
 // beside a plain libpng / libjpeg decode of the same bytes for comparison.
 // The picture is a generated 1024 x 1024 one: gradients with a little
-// deterministic grain, so that neither format compresses it to nothing.
+// deterministic grain, so that neither format compresses it to nothing. And
+// the time the JPEG reader takes to refuse a flood of scans.
 #include "Renderer/ImageFiles/JpegReader.h"
 #include "Renderer/ImageFiles/PngReader.h"
 #include "tests/Support/ImageEncoders.h"
@@ -57,6 +58,20 @@ const std::vector<uint8_t>& JpegBytes()
     return bytes;
 }
 
+// The grey picture, progressive, its last scan (a refinement of every AC
+// band) repeated to a thousand scans: each walks every block in a few bytes.
+const std::vector<uint8_t>& ScanFloodBytes()
+{
+    static const std::vector<uint8_t> bytes = [] {
+        const std::vector<uint8_t> grey = Samples(1);
+        TestSupport::JpegLayout layout;
+        layout.scans = {{1, {0}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 1}, {1, {0}, 1, 63, 1, 0}};
+        return TestSupport::WithLastScanRepeated(TestSupport::EncodeJpeg(grey.data(), kSide, kSide, 1, 90, true, layout),
+                                                 997);
+    }();
+    return bytes;
+}
+
 void CountMegapixels(benchmark::State& state, const std::vector<uint8_t>& bytes)
 {
     state.counters["Mpx/s"] = benchmark::Counter(kMegapixels, benchmark::Counter::kIsIterationInvariantRate);
@@ -85,6 +100,20 @@ void ImageLibPng(benchmark::State& state)
 void ImageLibJpeg(benchmark::State& state)
 {
     DecodeWithImageLib(state, JpegBytes(), Vela::ImageLib::DecodeJpegImage);
+}
+
+// The time to refuse the flood: its scans are decoded only until they would
+// walk the blocks 32 times over (all thousand were decoded before).
+void ImageLibJpegScanFlood(benchmark::State& state)
+{
+    const std::vector<uint8_t>& bytes = ScanFloodBytes();
+    for (auto _ : state) {
+        std::string message;
+        if (Vela::ImageLib::DecodeJpegImage(bytes.data(), bytes.size(), message)) {
+            state.SkipWithError("the flood of scans was decoded");
+            return;
+        }
+    }
 }
 
 // libpng's simplified reading interface straight into BGRA.
@@ -136,3 +165,4 @@ BENCHMARK(ImageLibPng)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainLibpng)->Unit(benchmark::kMillisecond);
 BENCHMARK(ImageLibJpeg)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainLibjpeg)->Unit(benchmark::kMillisecond);
+BENCHMARK(ImageLibJpegScanFlood)->Unit(benchmark::kMillisecond);

@@ -168,6 +168,7 @@ void D3DTexture::Unload()
     RendererLock lock;
     ReleaseAndUnregister();
     FreePixels();
+    GiveBackShare();
     mByteSize = 0;
     mWidth = 1;
     mHeight = 1;

@@ -4,6 +4,8 @@
 // R, G, B, A memory order (the OpenGL textures do).
 #pragma once
 
+#include "Renderer/ImageFiles/PixelBudget.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -11,8 +13,6 @@
 #include <vector>
 
 namespace Vela {
-
-using PixelArray = std::unique_ptr<std::uint32_t[]>;
 
 bool IsPowerOfTwo(int value);
 

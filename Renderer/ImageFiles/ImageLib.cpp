@@ -67,9 +67,15 @@ std::unique_ptr<Image> Image::CreateUnset(int width, int height, std::string& me
 {
     if (!SizeAllowed(width, height, message))
         return nullptr;
+    const std::size_t count = std::size_t(width) * std::size_t(height);
+    PixelShare share;
+    if (!PixelBudget::Take(count * sizeof(uint32_t), share, message)) {
+        message = "image of " + std::to_string(width) + " x " + std::to_string(height) + " refused: " + message;
+        return nullptr;
+    }
     auto image = std::make_unique<Image>();
     try {
-        image->mPixels.reset(new uint32_t[std::size_t(width) * std::size_t(height)]);
+        image->mPixels = PixelArray(new uint32_t[count], PixelRelease{std::move(share)});
     } catch (const std::bad_alloc&) {
         message = "no memory for an image of " + std::to_string(width) + " x " + std::to_string(height);
         return nullptr;

@@ -3,10 +3,14 @@
 // over. Every reader decodes from a byte buffer; reading by name loads the
 // whole file through the archive file layer first.
 //
-// Limits: each side of a decoded image lies in 1..kMaxImageSide. A header that
-// claims more, or promises more data than the file holds, gives no image and a
-// logged reason; decoders never write past the pixel array.
+// Limits: each side of a decoded image lies in 1..kMaxImageSide, and its pixels
+// are taken from the budget of decoded pictures (PixelBudget). A header that
+// claims more, or promises more data than the file holds, or pixels beyond the
+// budget, gives no image and a logged reason; decoders never write past the
+// pixel array.
 #pragma once
+
+#include "Renderer/ImageFiles/PixelBudget.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -25,7 +29,8 @@ constexpr int kMaxImageSide = 8192;
 
 // A decoded image: rows from top to bottom without padding, each pixel a word
 // 0xAARRGGBB (bytes blue, green, red, alpha in memory); opaque pixels have
-// alpha 0xFF. A caller may take the array over by moving mPixels out.
+// alpha 0xFF. A caller may take the array over by moving mPixels out, with
+// its share of the budget.
 class Image
 {
 public:
@@ -35,8 +40,8 @@ public:
     Image& operator=(const Image&) = delete;
 
     // A zeroed (transparent black) image of the given size; none, with the
-    // reason in `message`, when a side lies outside 1..kMaxImageSide or
-    // memory runs out.
+    // reason in `message`, when a side lies outside 1..kMaxImageSide, its
+    // pixels would pass the budget of decoded pictures or memory runs out.
     static std::unique_ptr<Image> Create(int width, int height, std::string& message);
     // The same with the pixels left unset, for a reader that writes every
     // pixel before it answers the image (a fault discards the image): no
@@ -51,7 +56,7 @@ public:
 
     int mWidth = 0;
     int mHeight = 0;
-    std::unique_ptr<uint32_t[]> mPixels;
+    PixelArray mPixels;
 };
 
 // A decoder turns a whole file held in memory into an image. On failure it

@@ -23,6 +23,13 @@ namespace {
 // A progressive file may hold very many scans of little data each; past this
 // count it is treated as damaged rather than decoded for minutes.
 constexpr int kMaxScans = 1000;
+// Each scan walks every block of the components it codes, however few bytes
+// it holds (a refinement scan of end-of-band runs codes a whole component in
+// a few bytes), so the work of a file is the blocks its scans walk. The
+// library's own progressive script walks the picture's blocks about six times
+// over; a file whose scans would walk them more often than this is refused as
+// damaged before that scan is decoded (at the largest size, a few seconds).
+constexpr unsigned long long kMaxBlockPasses = 32;
 // Working memory the library may take for coefficient buffers.
 constexpr long kMaxWorkingMemory = 768L * 1024 * 1024;
 
@@ -32,6 +39,9 @@ struct JpegDecode
     jpeg_error_mgr errors{};
     jpeg_progress_mgr progress{};
     std::jmp_buf jump{};
+    // The blocks the scans read so far walk, and the last scan counted.
+    unsigned long long blocksWalked = 0;
+    int countedScan = 0;
     const uint8_t* data = nullptr;
     std::size_t size = 0;
     bool created = false;
@@ -66,13 +76,41 @@ void OnOutputMessage(j_common_ptr info)
         decode.message = LibraryMessage(info);
 }
 
+unsigned long long PictureBlocks(const jpeg_decompress_struct& info)
+{
+    unsigned long long blocks = 0;
+    for (int i = 0; i < info.num_components; ++i) {
+        const jpeg_component_info& component = info.comp_info[i];
+        blocks += static_cast<unsigned long long>(component.width_in_blocks) * component.height_in_blocks;
+    }
+    return blocks;
+}
+
+// The library calls this before each step of its input: the first call after
+// a scan's header comes before any of that scan's data is decoded, with the
+// scan's MCU layout already set up.
 void OnProgress(j_common_ptr info)
 {
     auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
-    if (decompress->input_scan_number <= kMaxScans)
+    JpegDecode& decode = DecodeOf(info);
+    if (decompress->input_scan_number > kMaxScans) {
+        decode.message = "JPEG: more than " + std::to_string(kMaxScans) + " scans";
+        std::longjmp(decode.jump, 1);
+    }
+    if (decompress->input_scan_number == decode.countedScan)
         return;
-    DecodeOf(info).message = "JPEG: more than " + std::to_string(kMaxScans) + " scans";
-    std::longjmp(DecodeOf(info).jump, 1);
+    decode.countedScan = decompress->input_scan_number;
+    decode.blocksWalked += static_cast<unsigned long long>(decompress->MCUs_per_row) * decompress->MCU_rows_in_scan *
+                           decompress->blocks_in_MCU;
+    const unsigned long long limit = kMaxBlockPasses * PictureBlocks(*decompress);
+    if (decode.blocksWalked <= limit)
+        return;
+    decode.message = "JPEG image of " + std::to_string(decompress->image_width) + " x " +
+                     std::to_string(decompress->image_height) + ": its first " +
+                     std::to_string(decompress->input_scan_number) + " scans would walk more than " +
+                     std::to_string(limit) + " blocks, " + std::to_string(kMaxBlockPasses) +
+                     " times the blocks of the picture";
+    std::longjmp(decode.jump, 1);
 }
 
 void CmykRowToPixels(const JSAMPLE* cmyk, uint32_t* out, int width, bool inverted)
@@ -97,11 +135,7 @@ void CmykRowToPixels(const JSAMPLE* cmyk, uint32_t* out, int width, bool inverte
 // to the same measure.
 bool ScanDataCanFill(JpegDecode& d)
 {
-    unsigned long long blocks = 0;
-    for (int i = 0; i < d.info.num_components; ++i) {
-        const jpeg_component_info& component = d.info.comp_info[i];
-        blocks += static_cast<unsigned long long>(component.width_in_blocks) * component.height_in_blocks;
-    }
+    const unsigned long long blocks = PictureBlocks(d.info);
     const unsigned long long left = d.info.src->bytes_in_buffer;
     if (left * 8 >= blocks)
         return true;

@@ -35,7 +35,6 @@ void GlRenderer::RestoreStates()
     for (int s = 0; s < mStageCount; ++s) {
         Stage& stage = mStages[s];
         ActiveTexture(s);
-        glGetError();
         BindTextureName(stage.boundName);
         SendSampler(stage.currentMin, stage.currentMag, stage.currentWrapS, stage.currentWrapT);
         // Binding forgets the texture's size; the stage keeps its texture, so the size comes back with it.

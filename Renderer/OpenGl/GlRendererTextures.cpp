@@ -51,6 +51,10 @@ void GlRenderer::RecordBoundName(GLuint name)
 bool GlRenderer::BindTextureName(GLuint name)
 {
     FlushBatch();
+    // An error an earlier call left pending is not the bind's: read as the
+    // bind's, a bind GL took would be taken for refused, and the stage's
+    // record and GL's binding would part.
+    glGetError();
     glBindTexture(GL_TEXTURE_2D, name);
     if (!CHECK_GL_ERROR())
         return false;

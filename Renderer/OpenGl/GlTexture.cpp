@@ -128,7 +128,7 @@ bool GlTexture::MakeBlank(int w, int h)
 {
     if (!SizeAllowed(w, h))
         return false;
-    ReplacePixels(std::make_unique<std::uint32_t[]>(static_cast<std::size_t>(w) * h), w, h);
+    ReplacePixels(PixelArray(new std::uint32_t[static_cast<std::size_t>(w) * h]()), w, h);
     return true;
 }
 
@@ -184,7 +184,7 @@ bool GlTexture::LoadPvrFile(const std::string& path)
     mHasAlpha = file.mHasAlpha;
     mType = PvrFormatToTextureType(file.mFormat);
     FreePixels();
-    mPixels = std::make_unique<std::uint32_t[]>((file.mData.size() + 3) / 4);
+    mPixels = PixelArray(new std::uint32_t[(file.mData.size() + 3) / 4]());
     std::copy(file.mData.begin(), file.mData.end(), reinterpret_cast<std::uint8_t*>(mPixels.get()));
     mPixelBytes = file.mData.size();
     mByteSize = static_cast<int>(mPixelBytes);
@@ -392,6 +392,7 @@ void GlTexture::ReleaseAll()
     RendererLock lock;
     ReleaseDeviceTexture();
     FreePixels();
+    GiveBackShare();
     mByteSize = 0;
     mWidth = 1;
     mHeight = 1;

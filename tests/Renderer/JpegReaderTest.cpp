@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 
 using namespace Vela;
 using TestSupport::EncodeJpeg;
+using TestSupport::WithLastScanRepeated;
 
 namespace {
 
@@ -191,13 +193,15 @@ long ResetPeakKib()
 
 long PeakKib() { return ResidentKib("VmHWM:"); }
 
-jpeg_scan_info Scan(int component, int ss, int se)
+jpeg_scan_info Scan(int component, int ss, int se, int ah = 0, int al = 0)
 {
     jpeg_scan_info scan{};
     scan.comps_in_scan = 1;
     scan.component_index[0] = component;
     scan.Ss = ss;
     scan.Se = se;
+    scan.Ah = ah;
+    scan.Al = al;
     return scan;
 }
 
@@ -291,6 +295,80 @@ TEST(JpegReaderTest, HeaderPromisingMorePixelsThanTheDataCanHoldIsRefused)
             EXPECT_NEAR(Channel(last, 16), samples[0], kJpegTolerance) << f.name;
             EXPECT_NEAR(Channel(last, 0), samples[std::size_t(f.components - 1)], kJpegTolerance) << f.name;
         }
+}
+
+// The DC scan of every component at once, first pass (al 1) or refinement.
+jpeg_scan_info DcScan(int components, int ah, int al)
+{
+    jpeg_scan_info scan{};
+    scan.comps_in_scan = components;
+    for (int c = 0; c < components; ++c)
+        scan.component_index[c] = c;
+    scan.Ah = ah;
+    scan.Al = al;
+    return scan;
+}
+
+// The work of a file is the blocks its scans walk: refinement scans of
+// end-of-band runs walk a whole component in a few bytes each, so a picture
+// of a thousand of them held the start for many seconds while the count of
+// scans stayed within its limit. Past 32 walks over all the picture's blocks
+// the file is refused, counted per component (a luma scan of a colour
+// picture is a third of a walk); real scripts, the library's own or one of
+// twenty narrow bands, walk far fewer and decode.
+TEST(JpegReaderTest, FilesWhoseScansWalkTheBlocksTooOftenAreRefused)
+{
+    constexpr int kSide = 64;
+    const std::vector<uint8_t> grey(std::size_t(kSide) * kSide, 90);
+    std::vector<uint8_t> colour(std::size_t(kSide) * kSide * 3);
+    for (std::size_t i = 0; i < colour.size(); ++i)
+        colour[i] = uint8_t(40 + i % 3 * 70);
+    // Grey: a DC scan, the first AC pass and its refinement, one walk each.
+    TestSupport::JpegLayout greyRefined;
+    greyRefined.scans = {DcScan(1, 0, 0), Scan(0, 1, 63, 0, 1), Scan(0, 1, 63, 1, 0)};
+    // Colour without subsampling: the DC scan walks all, each AC scan a third.
+    TestSupport::JpegLayout colourRefined;
+    colourRefined.sampling = {{1, 1}, {1, 1}, {1, 1}};
+    colourRefined.scans = {DcScan(3, 0, 0), Scan(0, 1, 63, 0, 1), Scan(1, 1, 63), Scan(2, 1, 63),
+                           Scan(0, 1, 63, 1, 0)};
+    // Twenty scans: the DC pass and its refinement, sixteen narrow bands and
+    // two refinements of them.
+    TestSupport::JpegLayout narrowBands;
+    narrowBands.scans = {DcScan(1, 0, 1), DcScan(1, 1, 0)};
+    for (int band = 0; band < 16; ++band)
+        narrowBands.scans.push_back(Scan(0, 1 + band * 4, std::min(63, 4 + band * 4), 0, 2));
+    narrowBands.scans.push_back(Scan(0, 1, 63, 2, 1));
+    narrowBands.scans.push_back(Scan(0, 1, 63, 1, 0));
+    const struct
+    {
+        const char* name;
+        std::vector<uint8_t> file;
+        bool decodes;
+    } cases[] = {
+        {"the library's script", EncodeJpeg(colour.data(), kSide, kSide, 3, 90, true), true},
+        {"grey, twenty narrow bands", EncodeJpeg(grey.data(), kSide, kSide, 1, 90, true, narrowBands), true},
+        {"grey, 32 walks", WithLastScanRepeated(EncodeJpeg(grey.data(), kSide, kSide, 1, 90, true, greyRefined), 29),
+         true},
+        {"grey, 33 walks", WithLastScanRepeated(EncodeJpeg(grey.data(), kSide, kSide, 1, 90, true, greyRefined), 30),
+         false},
+        {"grey, a thousand scans",
+         WithLastScanRepeated(EncodeJpeg(grey.data(), kSide, kSide, 1, 90, true, greyRefined), 997), false},
+        // Two walks and a third, then a third a copy: 96 thirds in 89 copies.
+        {"colour, 32 walks in luma scans",
+         WithLastScanRepeated(EncodeJpeg(colour.data(), kSide, kSide, 3, 90, true, colourRefined), 89), true},
+        {"colour, past 32 walks in luma scans",
+         WithLastScanRepeated(EncodeJpeg(colour.data(), kSide, kSide, 3, 90, true, colourRefined), 90), false},
+    };
+    for (const auto& c : cases) {
+        ASSERT_FALSE(c.file.empty()) << c.name;
+        std::string message;
+        const auto image = Decode(c.file, message);
+        EXPECT_EQ(image != nullptr, c.decodes) << c.name << ": " << message;
+        if (c.decodes)
+            continue;
+        EXPECT_NE(message.find("JPEG image of 64 x 64: its first "), std::string::npos) << c.name << ": " << message;
+        EXPECT_NE(message.find("32 times the blocks of the picture"), std::string::npos) << c.name << ": " << message;
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "Platform/Window.h"
 #include "Renderer/OpenGl/GlImage.h"
 #include "Renderer/OpenGl/GlTexture.h"
+#include "Renderer/ImageFiles/PixelBudget.h"
 #include "Renderer/NullRenderer.h"
 #include "Renderer/OsData.h"
 #include "Renderer/RendererSelection.h"
@@ -366,6 +367,56 @@ TEST(GlContext, TextureBindsAnswerForTheirOwnErrorsAndProjectionsKeepTheMatrixMo
     glMatrixMode(GL_MODELVIEW);
 }
 
+// An error an earlier call left pending is not read as a bind's own on the
+// paths that bind by name: a picture uploaded at its first draw shows its own
+// colour, not the checkerboard of an upload taken for failed, and a stage
+// that DisableStagesFrom unbinds is unbound in the renderer's record as in GL,
+// so that binding its texture again reaches GL. Neither logs a GL error.
+TEST(GlContext, BindsByNameAnswerForTheirOwnErrorsOnly)
+{
+    GlTestWindow gl;
+    ASSERT_TRUE(gl.Started());
+    GlWinRenderer& r = gl.Renderer();
+    ASSERT_GE(r.GetStageCount(), 2);
+    const std::uint32_t green = 0xFF00FF00u;
+    const std::shared_ptr<Image> image = r.CreateImage();
+    ASSERT_TRUE(image->CreateFromPixels(&green, 1, 1));
+    GlTexture* texture = dynamic_cast<GlImage&>(*image).GetGlTexture();
+    ASSERT_FALSE(texture->IsRealized());
+    DrawParams square;
+    square.flags = DrawParams::kWidth | DrawParams::kHeight;
+    square.width = 8;
+    square.height = 8;
+    HeldLogLines lines;
+    const auto boundOnStage = [&r](int stage) {
+        EXPECT_TRUE(r.SetTextureStage(stage));
+        GLint bound = -1;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        return bound;
+    };
+    ASSERT_TRUE(r.BeginFrame());
+    {
+        const LogHold hold(lines);
+        glEnable(0xFFFF);
+        r.DrawImageEx(image.get(), 0, 0, &square);
+        EXPECT_EQ(gl.Rgb(4, 4), 0x00FF00u) << std::hex << gl.Rgb(4, 4);
+        EXPECT_TRUE(texture->IsRealized());
+
+        ASSERT_TRUE(r.SetTextureStage(1));
+        r.SetTexture(image.get());
+        ASSERT_TRUE(r.SetTextureStage(0));
+        glEnable(0xFFFF);
+        r.DisableStagesFrom(1);
+        EXPECT_EQ(boundOnStage(1), 0);
+        r.SetTexture(image.get());
+        EXPECT_EQ(boundOnStage(1), static_cast<GLint>(texture->GetName())) << "the stage's record parted from GL";
+        r.SetTexture(nullptr);
+        ASSERT_TRUE(r.SetTextureStage(0));
+    }
+    r.EndFrame();
+    EXPECT_TRUE(lines.empty()) << lines.front().mText;
+}
+
 // Writes a PNG of w x h opaque pixels into the mounted folder.
 void WritePng(TestSupport::MountedScratchFolder& folder, const std::string& name, int w, int h)
 {
@@ -376,6 +427,15 @@ void WritePng(TestSupport::MountedScratchFolder& folder, const std::string& name
     folder.Write(name, TestSupport::EncodePng(spec));
 }
 
+// A driver, or one without support for textures of other sides.
+GlWinRenderer::DriverMask PowerOfTwoDriver(bool powersOfTwoOnly)
+{
+    GlWinRenderer::DriverMask mask;
+    if (powersOfTwoOnly)
+        mask.extensions = {"GL_ARB_texture_non_power_of_two"};
+    return mask;
+}
+
 TEST(GlContext, TexturesArePaddedToPowersOfTwoOnlyWithoutDriverSupport)
 {
     TestSupport::MountedScratchFolder folder;
@@ -383,10 +443,7 @@ TEST(GlContext, TexturesArePaddedToPowersOfTwoOnlyWithoutDriverSupport)
     WritePng(folder, "wide.png", 300, 200);
     for (bool support : {true, false}) {
         SCOPED_TRACE(support);
-        GlWinRenderer::DriverMask mask;
-        if (!support)
-            mask.extensions = {"GL_ARB_texture_non_power_of_two"};
-        GlTestWindow gl(16, 16, mask);
+        GlTestWindow gl(16, 16, PowerOfTwoDriver(!support));
         ASSERT_TRUE(gl.Started());
         auto image = std::dynamic_pointer_cast<GlImage>(gl.Renderer().CreateImage());
         ASSERT_TRUE(image->LoadFromFile("wide.png", nullptr));
@@ -400,6 +457,40 @@ TEST(GlContext, TexturesArePaddedToPowersOfTwoOnlyWithoutDriverSupport)
         ASSERT_TRUE(gl.Renderer().EndFrame());
         EXPECT_TRUE(image->GetTexture()->IsRealized());
         EXPECT_EQ(gl.Renderer().GetPendingUploadCount(), 0);
+    }
+}
+
+// A picture's share of the budget of decoded pictures stays with the texture
+// that keeps it, padded or not, after its upload has freed the CPU pixels (the
+// device holds them then), and goes back when the texture goes; an atlas
+// texture read from a file keeps its share the same way.
+TEST(GlContext, TexturesKeepTheirPicturesShareOfTheBudgetUntilTheyGo)
+{
+    TestSupport::MountedScratchFolder folder;
+    ASSERT_TRUE(folder.IsMounted());
+    WritePng(folder, "wide.png", 300, 200);
+    const std::size_t picture = 300 * 200 * 4;
+    for (bool support : {true, false}) {
+        SCOPED_TRACE(support);
+        GlTestWindow gl(16, 16, PowerOfTwoDriver(!support));
+        ASSERT_TRUE(gl.Started());
+        const std::size_t before = PixelBudget::HeldBytes();
+        std::shared_ptr<Image> image = gl.Renderer().CreateImage();
+        ASSERT_TRUE(image->LoadFromFile("wide.png", nullptr));
+        EXPECT_EQ(PixelBudget::HeldBytes(), before + picture);
+        // Atlas textures take only the sizes the driver takes whole.
+        auto atlas = std::dynamic_pointer_cast<GlTexture>(gl.Renderer().CreateTexture());
+        const std::size_t atlasShare = support ? picture : 0;
+        EXPECT_EQ(atlas->Load("wide", 0, 0, 0), support);
+        EXPECT_EQ(PixelBudget::HeldBytes(), before + picture + atlasShare);
+        ASSERT_TRUE(gl.Renderer().BeginFrame());
+        ASSERT_TRUE(gl.Renderer().EndFrame());
+        ASSERT_TRUE(image->GetTexture()->IsRealized());
+        EXPECT_EQ(PixelBudget::HeldBytes(), before + picture + atlasShare);
+        image.reset();
+        EXPECT_EQ(PixelBudget::HeldBytes(), before + atlasShare);
+        atlas.reset();
+        EXPECT_EQ(PixelBudget::HeldBytes(), before);
     }
 }
 

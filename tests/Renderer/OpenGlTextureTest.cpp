@@ -91,7 +91,7 @@ TEST_F(GlTextures, AdoptedPixelsBecomeTheTexturesOwnWithoutACopy)
 {
     const auto texture = std::dynamic_pointer_cast<GlTexture>(R().CreateTexture());
     ASSERT_NE(texture, nullptr);
-    PixelArray pixels = std::make_unique<std::uint32_t[]>(4 * 2);
+    PixelArray pixels(new std::uint32_t[4 * 2]());
     const std::uint32_t* const decoded = pixels.get();
     ASSERT_TRUE(texture->AdoptPixels(pixels, 4, 2));
     EXPECT_EQ(pixels, nullptr);

@@ -8,6 +8,7 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <utility>
@@ -118,6 +119,27 @@ inline std::vector<uint8_t> EncodeJpeg(const uint8_t* samples, int width, int he
     std::vector<uint8_t> out(buffer, buffer + size);
     jpeg_destroy_compress(&info);
     std::free(buffer);
+    return out;
+}
+
+// The JPEG file with its last scan (header and data) repeated `copies` more
+// times before the end-of-image marker: each copy walks the blocks of that
+// scan's components again, in the few bytes its end-of-band runs take. Empty
+// when the file has no scan before a closing end marker.
+inline std::vector<uint8_t> WithLastScanRepeated(const std::vector<uint8_t>& file, int copies)
+{
+    std::size_t last = 0;
+    for (std::size_t i = 2; i + 1 < file.size(); ++i)
+        if (file[i] == 0xFF && file[i + 1] == 0xDA)
+            last = i;
+    if (last == 0 || file.size() < last + 4 || file[file.size() - 2] != 0xFF || file.back() != 0xD9)
+        return {};
+    const auto scan = file.begin() + std::ptrdiff_t(last);
+    const auto end = file.end() - 2;
+    std::vector<uint8_t> out(file.begin(), end);
+    for (int i = 0; i < copies; ++i)
+        out.insert(out.end(), scan, end);
+    out.insert(out.end(), {0xFF, 0xD9});
     return out;
 }
 

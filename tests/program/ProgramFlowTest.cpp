@@ -6,6 +6,7 @@
 #include "ProgramRun.h"
 #include "ScreenImage.h"
 
+#include "Support/ImageEncoders.h"
 #include "Support/ScratchFolder.h"
 #include "Platform/SingleInstance.h"
 
@@ -564,42 +565,60 @@ std::ostream& operator<<(std::ostream& out, const TMissingEntry& entry)
     return out << entry.mArchive << ":" << entry.mEntry << " " << entry.mReplacementBytes;
 }
 
+// A copy of the built pack in `home`.
+fs::path CopiedPack(const fs::path& home)
+{
+    const fs::path pack = home / "pack";
+    fs::create_directories(pack);
+    for (const char* file : {"Game.pak", "Game_en.pak", "game.ini"})
+        fs::copy_file(fs::path(CORVELLE_PACK_DIR) / file, pack / file);
+    return pack;
+}
+
+// A copy of the built pack in `home`, its archive `name` ("Game" or
+// "Game_en") rebuilt by the pack tool from copies of its source folders, each
+// changed by `edit` first.
+std::string RebuiltPack(const fs::path& home, const std::string& name, const std::function<void(const fs::path&)>& edit)
+{
+    const fs::path pack = CopiedPack(home);
+    const fs::path archive = pack / (name + ".pak");
+    const fs::path data = fs::path(CORVELLE_SOURCE_DIR) / "data" / name;
+    const std::vector<fs::path> folders =
+        name == "Game" ? std::vector<fs::path>{data, CORVELLE_PACK_GENERATED} : std::vector<fs::path>{data};
+    TProgramRun build;
+    build.mArguments = {CORVELLE_PACK_BUILDER, archive.string()};
+    const fs::path sources = home / "sources";
+    fs::create_directories(sources);
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        const fs::path copy = sources / std::to_string(i);
+        fs::copy(folders[i], copy, fs::copy_options::recursive);
+        edit(copy);
+        build.mArguments.push_back(copy.string());
+    }
+    fs::remove(archive);
+    const TProgramRunResult built = build.Run();
+    EXPECT_EQ(built.mExitCode, 0) << built.mOutput;
+    return pack.string();
+}
+
 class BadPackTest : public ProgramFlowTest, public ::testing::WithParamInterface<TMissingEntry> {
 protected:
     // A copy of the built pack whose archive lacks the entry, rebuilt by the pack tool.
     std::string MakePack(const TMissingEntry& missing) const
     {
-        const fs::path pack = mHome.Path() / "pack";
-        fs::create_directories(pack);
-        for (const char* file : {"Game.pak", "Game_en.pak", "game.ini"})
-            fs::copy_file(fs::path(CORVELLE_PACK_DIR) / file, pack / file);
-        const std::string archive = std::string(missing.mArchive) + ".pak";
-        if (std::string(missing.mEntry).empty()) {
-            fs::remove(pack / archive);
-            if (missing.mReplacementBytes > 0)
-                std::ofstream(pack / archive, std::ios::binary) << std::string(missing.mReplacementBytes, '\x5A');
-            return pack.string();
-        }
-        const fs::path data = fs::path(CORVELLE_SOURCE_DIR) / "data" / missing.mArchive;
-        const std::vector<fs::path> folders = std::string(missing.mArchive) == "Game"
-                                                  ? std::vector<fs::path>{data, CORVELLE_PACK_GENERATED}
-                                                  : std::vector<fs::path>{data};
-        TProgramRun build;
-        build.mArguments = {CORVELLE_PACK_BUILDER, (pack / archive).string()};
-        const fs::path sources = mHome.Path() / "sources";
-        fs::create_directories(sources);
-        for (std::size_t i = 0; i < folders.size(); ++i) {
-            const fs::path copy = sources / std::to_string(i);
-            fs::copy(folders[i], copy, fs::copy_options::recursive);
-            if (missing.mReplacementBytes > 0 && fs::exists(copy / missing.mEntry))
-                std::ofstream(copy / missing.mEntry, std::ios::binary) << std::string(missing.mReplacementBytes, ' ');
-            else
-                fs::remove(copy / missing.mEntry);
-            build.mArguments.push_back(copy.string());
-        }
-        fs::remove(pack / archive);
-        const TProgramRunResult built = build.Run();
-        EXPECT_EQ(built.mExitCode, 0) << built.mOutput;
+        if (!std::string(missing.mEntry).empty())
+            return RebuiltPack(mHome.Path(), missing.mArchive, [&missing](const fs::path& copy) {
+                if (missing.mReplacementBytes > 0 && fs::exists(copy / missing.mEntry))
+                    std::ofstream(copy / missing.mEntry, std::ios::binary)
+                        << std::string(missing.mReplacementBytes, ' ');
+                else
+                    fs::remove(copy / missing.mEntry);
+            });
+        const fs::path pack = CopiedPack(mHome.Path());
+        const fs::path archive = pack / (std::string(missing.mArchive) + ".pak");
+        fs::remove(archive);
+        if (missing.mReplacementBytes > 0)
+            std::ofstream(archive, std::ios::binary) << std::string(missing.mReplacementBytes, '\x5A');
         return pack.string();
     }
 };
@@ -653,6 +672,69 @@ INSTANTIATE_TEST_SUITE_P(
         TMissingEntry{"Game", "images/menu/background.png", "-gl", false, "images/menu/background.png"},
         TMissingEntry{"Game", "properties/ResourceManifest.xml", "-null_renderer", false,
                       "properties/ResourceManifest.xml"}));
+
+// The pictures of a group of the resource manifest, as paths in the archive.
+std::vector<std::string> GroupPictures(const std::string& group)
+{
+    std::ifstream file(CORVELLE_SOURCE_DIR "/data/Game/properties/ResourceManifest.xml");
+    std::stringstream text;
+    text << file.rdbuf();
+    const std::string manifest = text.str();
+    const std::size_t start = manifest.find("<Resources id=\"" + group + "\">");
+    const std::string section = manifest.substr(start, manifest.find("</Resources>", start) - start);
+    std::smatch defaults;
+    std::regex_search(section, defaults, std::regex("<SetDefaults path=\"([^\"]*)\""));
+    std::vector<std::string> pictures;
+    const std::regex image("<Image id=\"[^\"]*\" path=\"([^\"]*)\"");
+    for (auto it = std::sregex_iterator(section.begin(), section.end(), image); it != std::sregex_iterator(); ++it)
+        pictures.push_back(defaults.str(1) + (*it)[1].str());
+    return pictures;
+}
+
+// Every picture of the menus' group an 8 KB file that decodes to 8192 x 8192:
+// each within its own cap, together gigabytes. The pictures beyond the budget
+// of decoded pictures are refused, each by name, the log tells of the budget
+// once, and the start ends with the one message for damaged game data instead
+// of taking the memory.
+TEST_F(ProgramFlowTest, PicturesBeyondTheBudgetOfDecodedPicturesAreRefusedByName)
+{
+    TestSupport::PngSpec spec;
+    spec.width = 8192;
+    spec.height = 8192;
+    spec.colourType = PNG_COLOR_TYPE_GRAY;
+    spec.bitDepth = 1;
+    spec.compression = 9;
+    spec.rows.assign(std::size_t(8192) * 8192 / 8, 0);
+    const std::vector<std::uint8_t> huge = TestSupport::EncodePng(spec);
+    ASSERT_LT(huge.size(), 16u * 1024);
+    const std::vector<std::string> pictures = GroupPictures("Menu");
+    ASSERT_GE(pictures.size(), 12u);
+    const std::string pack = RebuiltPack(mHome.Path(), "Game", [&](const fs::path& copy) {
+        for (const std::string& picture : pictures)
+            if (fs::exists(copy / picture))
+                std::ofstream(copy / picture, std::ios::binary)
+                    .write(reinterpret_cast<const char*>(huge.data()), std::streamsize(huge.size()));
+    });
+    const TProgramRunResult result = RunDriver("start", {}, {"-gl"}, pack);
+    ReportMeasurements("menu pictures beyond the budget", result.mOutput);
+    EXPECT_FALSE(result.mTimedOut) << result.mOutput;
+    EXPECT_EQ(result.mSignal, 0) << result.mOutput;
+    ASSERT_TRUE(result.mExited) << result.mOutput;
+    EXPECT_EQ(result.mExitCode, 1) << result.mOutput;
+    const std::string log = UserText("log.txt");
+    const auto count = [&log](const std::string& pattern) {
+        const std::regex found(pattern);
+        return std::distance(std::sregex_iterator(log.begin(), log.end(), found), std::sregex_iterator());
+    };
+    EXPECT_EQ(count("decoded pictures have reached their budget of 1024 MiB"), 1) << log;
+    EXPECT_EQ(count("message box"), 1) << log;
+    EXPECT_NE(log.find("Please reinstall the game"), std::string::npos) << log;
+    // A budget of four such pictures, part of it held by the pictures before them.
+    std::size_t refused = 0;
+    for (const std::string& picture : pictures)
+        refused += count("image '" + picture + "' not decoded: image of 8192 x 8192 refused") == 1;
+    EXPECT_GE(refused, pictures.size() - 4) << log;
+}
 
 // An archive of the pack that cannot be mounted, or that holds one bad entry.
 // A FIFO in the place of an archive is refused without being opened (opening
