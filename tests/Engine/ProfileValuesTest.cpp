@@ -228,30 +228,43 @@ TEST_F(ProfileValues, CountsBeyondTheirBoundAreHeldAtIt)
 
 // A stored count that is no whole int (an edited or damaged file) is read as
 // the nearest count, and the profile's load rewrites it so, with a warning
-// naming the key.
+// naming the key: a number, however far beyond what a double holds, is told
+// as beyond the counts, anything else as no number.
 TEST_F(ProfileValues, CountsStoredAsOtherNumbersAreReadAsTheNearestCount)
 {
     constexpr int kMax = TGameProfile::kMaxCount;
+    const std::wstring manyDigits = L"9" + std::wstring(9999, L'0');
     const struct {
         std::wstring stored;
         int count;
+        bool number;
     } cases[] = {
-        {L"nan", 0},
-        {L"NaN", 0},
-        {L"-nan", 0},
-        {L"inf", kMax},
-        {L"infinity", kMax},
-        {L"-inf", -kMax},
-        {L"1e30", kMax},
-        {L"-1e30", -kMax},
-        {L"4294967296", kMax},
-        {L"99999999999999999999", kMax},
-        {L"-99999999999999999999", -kMax},
-        {L"2.6", 3},
-        {L"points", 0},
+        {L"nan", 0, false},
+        {L"NaN", 0, false},
+        {L"-nan", 0, false},
+        {L"inf", kMax, true},
+        {L"infinity", kMax, true},
+        {L"-inf", -kMax, true},
+        {L"1e30", kMax, true},
+        {L"-1e30", -kMax, true},
+        {L"1e309", kMax, true},
+        {L"-1e309", -kMax, true},
+        {L"12.5e99999999999999999999", kMax, true},
+        {manyDigits, kMax, true},
+        {L"-" + manyDigits, -kMax, true},
+        {L"0." + manyDigits + L"e-400", 0, true},
+        {L"-1e-400", 0, true},
+        {L"4294967296", kMax, true},
+        {L"99999999999999999999", kMax, true},
+        {L"-99999999999999999999", -kMax, true},
+        {L"2.6", 3, true},
+        {L"points", 0, false},
+        {L"1e309x", 0, false},
+        {L"--1e309", 0, false},
+        {L"1e", 0, false},
     };
     for (const auto& c : cases) {
-        const std::string stored = Vela::WideToUtf8(c.stored);
+        const std::string stored = Vela::WideToUtf8(c.stored).substr(0, 40);
         SCOPED_TRACE(stored);
         Store("Level_02.PointCount", c.stored);
         Store("SpecialPointCount", c.stored);
@@ -270,6 +283,8 @@ TEST_F(ProfileValues, CountsStoredAsOtherNumbersAreReadAsTheNearestCount)
                 warnings += line.mText + "\n";
         EXPECT_NE(warnings.find("'Level_02.PointCount' of "), std::string::npos) << warnings;
         EXPECT_NE(warnings.find("'SpecialPointCount' of "), std::string::npos) << warnings;
+        const char* told = c.number ? "is beyond any a player reaches" : "is no number";
+        EXPECT_NE(warnings.find(told), std::string::npos) << warnings.substr(0, 300);
     }
 }
 
