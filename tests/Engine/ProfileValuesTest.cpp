@@ -9,6 +9,8 @@
 #include "Support/ProfileStoreFixture.h"
 
 #include <climits>
+#include <cstdint>
+#include <limits>
 #include <functional>
 #include <set>
 
@@ -311,6 +313,29 @@ TEST_F(ProfileValues, SessionsAddTheirWholeSecondsToThePlayingTime)
     mNow += 45;
     mProfile->EndSession();
     EXPECT_EQ(mProfile->GetInt64("PlayingTime", -1), 75);
+}
+
+// A playing time edited to the ends of its range stays there through a
+// session (also one whose clock went back) instead of wrapping round.
+TEST_F(ProfileValues, APlayingTimeAtTheEndsOfItsRangeStaysThere)
+{
+    constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t kLeast = std::numeric_limits<std::int64_t>::min();
+    const struct {
+        std::int64_t stored;
+        std::int64_t played;
+        std::int64_t after;
+    } cases[] = {
+        {kMost, 30, kMost},    {kMost - 10, 30, kMost}, {kMost - 30, 30, kMost},      {kMost, -30, kMost - 30},
+        {kLeast, -30, kLeast}, {kLeast + 10, -30, kLeast}, {kLeast, 30, kLeast + 30}, {5, 30, 35},
+    };
+    for (const auto& c : cases) {
+        mProfile->SetInt64("PlayingTime", c.stored);
+        mProfile->StartSession();
+        mNow += c.played;
+        mProfile->EndSession();
+        EXPECT_EQ(mProfile->GetInt64("PlayingTime", 0), c.after) << c.stored << " + " << c.played;
+    }
 }
 
 TEST_F(ProfileValues, NewProfileValues)
