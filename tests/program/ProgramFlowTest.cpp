@@ -891,6 +891,13 @@ const char kDamagedProfile[] =
     "<profile class_id=\"0\" tracking_level=\"0\" version=\"0\">\r\n\t<Name>a1b2</Name>\r\n"
     "\t<Vars class_id=\"1\" tracking_level=\"0\" version=\"0\">\r\n\t\t<count>zz</count>";
 
+// The same file with its first item, the name, misnamed.
+std::string UnnamedProfile()
+{
+    std::string bytes = kDamagedProfile;
+    return bytes.replace(bytes.find("<name>a1b2</name>"), 17, "<nome>a1b2</nome>");
+}
+
 const THostileCase kHostileCases[] = {
     {"PlantedLinksFifosAndLeftovers",
      [](const fs::path& home) {
@@ -971,6 +978,23 @@ const THostileCase kHostileCases[] = {
      [](const fs::path& home) {
          EXPECT_EQ(ReadAll(UserFolderIn(home) / "Profile_01.xml"), kDamagedProfile);
          EXPECT_TRUE(fs::exists(UserFolderIn(home) / "Profile_02.xml"));
+     }},
+    // A saved profile whose header reads but whose name does not: it is told
+    // the same way, and the new profile that takes its slot sets it aside.
+    {"UnnamedProfile",
+     [](const fs::path& home) {
+         MakeUserFolder(home);
+         std::ofstream(UserFolderIn(home) / "Profile_01.xml") << UnnamedProfile();
+     },
+     {},
+     "damaged",
+     {"-null_renderer"},
+     0,
+     {"damaged-profile message: A saved nurse could not be read.", "close the window"},
+     {},
+     [](const fs::path& home) {
+         EXPECT_EQ(ReadAll(UserFolderIn(home) / "Profile_01.xml.damaged"), UnnamedProfile());
+         EXPECT_TRUE(fs::exists(UserFolderIn(home) / "Profile_01.xml"));
      }},
     {"NoVideo",
      [](const fs::path&) {},
