@@ -233,8 +233,12 @@ std::shared_ptr<TGameProfile> TProfileManager::ActivateProfile(const std::wstrin
 std::shared_ptr<TGameProfile> TProfileManager::CreateNamedProfile(const std::wstring& name)
 {
     auto profile = CreateProfileWithNewId();
-    if (profile)
-        profile->SetName(name);
+    if (!profile)
+        return nullptr;
+    profile->SetName(name);
+    // Written at once: a run that ends before the next save (a crash in the
+    // first shift) must not leave a profile without its name.
+    Save();
     return profile;
 }
 

@@ -166,6 +166,15 @@ protected:
         bed.Step();
         return std::dynamic_pointer_cast<TMenu>(Top());
     }
+    // A key of the current profile as its file on disk holds it now.
+    std::wstring OnDisk(const std::string& key) const
+    {
+        const auto current = context->profiles->GetCurrentProfile();
+        const auto entry = current ? mStore->FindProfile(current->GetId()) : std::nullopt;
+        const auto stored = entry ? ReadSlot(entry->mSlot) : std::nullopt;
+        const auto value = stored ? Value(*stored, key) : std::nullopt;
+        return value ? *value : L"<missing>";
+    }
 };
 
 TEST_F(MenuScreens, RegistryRowsMakeTheirScreenClasses)
@@ -242,12 +251,18 @@ TEST_F(MenuScreens, FirstStartMakesAProfileThenAsksTheDifficulty)
     ASSERT_TRUE(context->profiles->GetCurrentProfile());
     EXPECT_EQ(context->profiles->GetCurrentProfile()->GetName(), L"Anna");
     EXPECT_EQ(bed.Stack(), "0 d17");
+    // The name and the choice are on disk at once: a run killed before its
+    // next save keeps both.
+    EXPECT_EQ(OnDisk("Name"), L"Anna");
+    EXPECT_EQ(OnDisk("DifficultySelected"), L"<missing>");
 
     Click(Top(), "ExpertButton");
     bed.Step();
     EXPECT_EQ(bed.Stack(), "0");
     EXPECT_TRUE(context->profiles->GetCurrentProfile()->IsDifficultySelected());
     EXPECT_TRUE(context->IsExpertMode());
+    EXPECT_EQ(OnDisk("DifficultySelected"), L"1");
+    EXPECT_EQ(OnDisk("ExpertMode"), L"1");
     EXPECT_EQ(context->events, std::vector<std::string>{"CHOOSE_DIFFICULTY:expert=1"});
     EXPECT_EQ(Top()->FindButton("ProfileNameButton")->GetText(), L"Anna");
 }
@@ -722,6 +737,12 @@ TEST_F(MenuScreens, QuestionDialogsAnswerThroughTheirCallbacks)
         EXPECT_EQ(bed.Stack(), "");
         EXPECT_EQ(ran, c.expectRun);
         EXPECT_EQ(context->events, c.event[0] ? std::vector<std::string>{c.event} : std::vector<std::string>{});
+        // The answer to the expert-mode offer is a choice of difficulty, written
+        // at once (the first answer raised it).
+        if (c.id == kMenuIdTryExpertModeDialog) {
+            EXPECT_EQ(OnDisk("ExpertInRowAsked"), L"1");
+            EXPECT_EQ(OnDisk("ExpertMode"), L"1");
+        }
     }
     EXPECT_TRUE(profile->IsExpertInRowAsked());
     EXPECT_TRUE(profile->IsDifficultySelected());

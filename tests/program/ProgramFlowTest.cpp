@@ -229,6 +229,28 @@ TEST_F(ProgramFlowTest, AWonShiftIsOnDiskWhenTheProgramIsKilledAtItsSummary)
     EXPECT_EQ(ErrorLines(UserText("log.txt")), "");
 }
 
+// A new player's run killed (SIGKILL) ten seconds into the first shift, long
+// before a summary or the exit writes the profile: the name and the
+// difficulty chosen before the shift were written as they were made, so the
+// next start greets the player by name, lists the profile under it and does
+// not ask the difficulty again. Before, the file held neither.
+TEST_F(ProgramFlowTest, ANewPlayersNameAndDifficultyOutliveAKillInTheFirstShift)
+{
+    const TProgramRunResult killed = RunDriver("first-shift-killed", {"--desktop", kDesktop}, {"-null_renderer"});
+    EXPECT_EQ(killed.mSignal, SIGKILL) << killed.mOutput;
+    EXPECT_NE(killed.mOutput.find("killed in the first shift"), std::string::npos) << killed.mOutput;
+    const std::string profile = UserText("Profile_01.xml");
+    EXPECT_NE(profile.find("<second>Nora</second>"), std::string::npos) << profile;
+    EXPECT_EQ(StoredValue(profile, "1.DifficultySelected"), 1) << profile;
+    EXPECT_EQ(StoredValue(profile, "1.ExpertMode"), 0) << profile;
+
+    const TProgramRunResult again = RunDriver("again-unasked", {"--desktop", kDesktop}, {"-null_renderer"});
+    ExpectCleanRun(again);
+    EXPECT_EQ(TranscriptLine(again.mOutput, "greeting: "), "Good to see you, Nora!") << again.mOutput;
+    EXPECT_EQ(TranscriptLine(again.mOutput, "profile list: "), "[Nora]") << again.mOutput;
+    EXPECT_EQ(ErrorLines(UserText("log.txt")), "");
+}
+
 // The profile with the stored integer of a profile key replaced.
 std::string WithStoredValue(const std::string& profile, const std::string& key, const std::string& value)
 {
