@@ -979,6 +979,43 @@ TEST_F(MenuScreens, AProfileMadeFromTheListIsShownSelected)
         EXPECT_TRUE(list->FindButton(name)->IsEnabled()) << name;
 }
 
+// The list shows itself (the current profile checked) each time the screen
+// list makes it the top screen, and only then: enabled again without that,
+// it keeps the slot the player checked.
+TEST_F(MenuScreens, TheListShowsItselfWhenItBecomesTheTopScreenNotWhenMerelyEnabled)
+{
+    context->profiles->CreateNamedProfile(L"Jon");
+    MakeCurrent(L"Ida");
+    const auto list = OpenDialog<TMenuChooseProfile>(kMenuIdChooseProfile);
+    ASSERT_TRUE(list);
+    // The names of the checked slots, as the player sees them.
+    const auto checked = [&list] {
+        std::wstring names;
+        for (const auto& slot : list->GetSlots())
+            if (slot->mInfo && slot->mSlotButton->IsChecked())
+                names += L"[" + slot->mInfo->GetName() + L"]";
+        const auto& selected = list->GetSelectedSlot();
+        return names + L" selected " + (selected && selected->mInfo ? selected->mInfo->GetName() : L"none");
+    };
+    EXPECT_EQ(checked(), L"[Ida] selected Ida");
+    const auto jon = list->GetSlots()[0];
+    ASSERT_EQ(jon->mInfo->GetName(), L"Jon");
+    jon->mSlotButton->Check();
+    list->OnButtonSelect(jon->mSlotButton);
+
+    list->SetDisabled(true);
+    list->SetDisabled(false);
+    EXPECT_EQ(checked(), L"[Jon] selected Jon");
+
+    // A question over the list, answered No: the list is the top screen again.
+    Click(list, "DeleteButton");
+    bed.Step();
+    Click(Top(), "NoButton");
+    bed.Step();
+    ASSERT_EQ(Top(), list);
+    EXPECT_EQ(checked(), L"[Ida] selected Ida");
+}
+
 TEST_F(MenuScreens, EmptyProfileListCreatesOneAndCloses)
 {
     OpenDialog<TMenuChooseProfile>(kMenuIdChooseProfile);
