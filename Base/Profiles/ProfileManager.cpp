@@ -219,36 +219,42 @@ bool ProfileManager::FindFreeSlot(int& slot) const
 void ProfileManager::ScanProfiles()
 {
     mProfiles.clear();
+    mUnnamedFiles.clear();
     for (int slot = 0; slot < kSlotCount; ++slot) {
+        const std::string fileName = GetSlotFileName(slot);
         std::wstring name;
-        if (ReadProfileName(GetSlotFileName(slot), name) && !IsProfileListed(name))
+        const ProfileFileStatus status = ReadListedName(fileName, name);
+        if (status == ProfileFileStatus::BadContent)
+            mUnnamedFiles.push_back(fileName);
+        else if ((status == ProfileFileStatus::Ok || status == ProfileFileStatus::BadHeader) && !IsProfileListed(name))
             mProfiles.push_back({name, slot});
     }
 }
 
 bool ProfileManager::ReadProfileName(const std::string& fileName, std::wstring& name)
 {
+    const ProfileFileStatus status = ReadListedName(fileName, name);
+    return status == ProfileFileStatus::Ok || status == ProfileFileStatus::BadHeader;
+}
+
+ProfileFileStatus ProfileManager::ReadListedName(const std::string& fileName, std::wstring& name)
+{
     if (!IsPlainFileName(fileName)) {
         LOG_ERROR("Refused profile file name '%s'", fileName.c_str());
-        return false;
+        return ProfileFileStatus::Unreadable;
     }
     const auto unsaved = mUnsaved.find(fileName.substr(0, fileName.size() - GetProfileFileName("").size()));
     if (unsaved != mUnsaved.end()) {
         name = unsaved->second->GetName();
-        return true;
+        return ProfileFileStatus::Ok;
     }
     if (mFolder.empty())
-        return false;
-    switch (ProfileFile::ReadName(GetPath(fileName), name)) {
-    case ProfileFileStatus::Ok:
-        return true;
-    case ProfileFileStatus::BadHeader:
-        // Listed under its file name, so that the player can see it and delete it.
+        return ProfileFileStatus::Missing;
+    const ProfileFileStatus status = ProfileFile::ReadName(GetPath(fileName), name);
+    // Listed under its file name, so that the player can see it and delete it.
+    if (status == ProfileFileStatus::BadHeader)
         name = Utf8ToWide(fileName);
-        return true;
-    default:
-        return false;
-    }
+    return status;
 }
 
 // --- Files -------------------------------------------------------------------

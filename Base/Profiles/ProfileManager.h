@@ -46,6 +46,10 @@ public:
     int GetProfileCount() const;
     bool GetProfileName(int index, std::wstring& name) const;
     const std::vector<ProfileEntry>& GetProfiles() const { return mProfiles; }
+    // The slots' files whose header reads but whose name does not, found by the
+    // last scan: they are not listed, their slots count as free, and a creation
+    // in such a slot sets the file aside first.
+    const std::vector<std::string>& GetUnnamedProfileFiles() const { return mUnnamedFiles; }
 
     void ScanProfiles();
     void LoadGlobalProfile();
@@ -79,11 +83,15 @@ public:
 
 private:
     std::string GetPath(const std::string& fileName) const;
+    // The name a file is listed under (its file name when its header is
+    // damaged, with that status), and how reading it went.
+    ProfileFileStatus ReadListedName(const std::string& fileName, std::wstring& name);
     ProfileFileStatus LoadProfileFile(std::shared_ptr<PlayerProfile>& profile, const std::string& fileBase);
     void SetAside(const std::string& fileName);
     void ReportSaveFailure();
 
     std::vector<ProfileEntry> mProfiles;
+    std::vector<std::string> mUnnamedFiles;
     // Profiles whose last save failed (no per-user folder, a read-only one, a
     // full disk), by file base: the run goes on with them as if they were
     // stored, and a later save that succeeds writes them out.

@@ -3,6 +3,7 @@
 #include "Engine/Menus/MenuHelpers.h"
 #include "Engine/Menus/TMenuContext.h"
 #include "Engine/Profiles/TGameProfile.h"
+#include "Engine/Profiles/TProfileManager.h"
 #include "Widgets/TButton.h"
 
 std::shared_ptr<TMenuBase> TMenuTryExpertModeDialog::Create(const std::shared_ptr<TApplication>& application,
@@ -24,6 +25,9 @@ void TMenuTryExpertModeDialog::OnButtonClick(const ButtonPtr& button)
         profile->SetDifficultySelected(true);
         profile->SetExpertInRowAsked(true);
     }
+    // The answer is written at once, as the first choice of difficulty is.
+    if (const auto profiles = context ? context->GetProfileManager() : nullptr)
+        profiles->Save();
     // The opener's answer runs while the dialog is still open, so that the
     // screen beneath never sees a moment without it (the shift's end would
     // otherwise take that moment to leave for the main menu). When the answer

@@ -8,7 +8,9 @@
 #include <boost/lexical_cast.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -24,16 +26,74 @@ const char kExpertInRowKey[] = "ExpertInRow";
 // Level keys checked for counts out of range when a profile is loaded.
 const int kLastCheckedLevel = 99;
 
-// Whether a stored text is a number at all (an infinity is one, NaN is not).
+// A plain decimal number too large or too small for a double ("1e309", an
+// integer of a thousand digits, "1e-400"): the infinity or the zero of its
+// sign, by the place of its first non-zero digit once the exponent is
+// applied. False for any other text.
+bool ReadBeyondDouble(const std::wstring& text, double& number)
+{
+    std::string narrow;
+    for (const wchar_t c : text) {
+        if (c < 0 || c > 0x7F)
+            return false;
+        narrow.push_back(static_cast<char>(c));
+    }
+    const char* first = narrow.data();
+    const char* const last = first + narrow.size();
+    const bool negative = first != last && *first == '-';
+    if (first != last && (*first == '-' || *first == '+'))
+        ++first;
+    if (first == last || *first == '-')
+        return false;
+    double unused = 0.0;
+    const std::from_chars_result read = std::from_chars(first, last, unused, std::chars_format::general);
+    if (read.ec != std::errc::result_out_of_range || read.ptr != last)
+        return false;
+    // The power of ten of the first non-zero digit; the exponent is held far
+    // beyond any double's so that the sum cannot overflow.
+    constexpr long long kHeldExponent = 1000000000000LL;
+    long long place = 0;
+    long long fractionZeros = 0;
+    bool leadingDigit = false;
+    bool fraction = false;
+    const char* at = first;
+    for (; at != last && *at != 'e' && *at != 'E'; ++at) {
+        if (*at == '.')
+            fraction = true;
+        else if (leadingDigit && !fraction)
+            ++place;
+        else if (!leadingDigit && *at != '0') {
+            leadingDigit = true;
+            place = fraction ? -(fractionZeros + 1) : 0;
+        } else if (!leadingDigit && fraction)
+            ++fractionZeros;
+    }
+    long long exponent = 0;
+    bool negativeExponent = false;
+    if (at != last && ++at != last && (*at == '-' || *at == '+'))
+        negativeExponent = *at++ == '-';
+    for (; at != last; ++at)
+        exponent = std::min(exponent * 10 + (*at - '0'), kHeldExponent);
+    const bool tooLarge = place + (negativeExponent ? -exponent : exponent) >= 0;
+    const double size = tooLarge ? std::numeric_limits<double>::infinity() : 0.0;
+    number = negative ? -size : size;
+    return true;
+}
+
+// Whether a stored text is a number at all (an infinity is one, and so is a
+// decimal beyond a double's range; NaN is not).
 bool IsNumberText(const std::wstring& text, double& number)
 {
-    return boost::conversion::try_lexical_convert(text, number) && !std::isnan(number);
+    if (boost::conversion::try_lexical_convert(text, number))
+        return !std::isnan(number);
+    return ReadBeyondDouble(text, number);
 }
 
 // The count a stored text stands for: the nearest one within the bounds. A
 // whole number is held at the bounds; any other number (an exponent, a
-// fraction, digits beyond what a 64-bit integer holds, an infinity) is
-// rounded and held there too; NaN and text that is no number count 0.
+// fraction, digits beyond what a 64-bit integer or a double holds, an
+// infinity) is rounded and held there too; NaN and text that is no number
+// count 0.
 int CountOfText(const std::wstring& text)
 {
     long long whole = 0;
@@ -44,6 +104,18 @@ int CountOfText(const std::wstring& text)
         return 0;
     const double bound = TGameProfile::kMaxCount;
     return static_cast<int>(std::lround(std::clamp(number, -bound, bound)));
+}
+
+// A stored text as a warning quotes it: a long one (a number of thousands of
+// digits) by its start and its length, so that the line, which the log cuts
+// at its bound, still says what is done with it.
+std::string QuotedInWarning(const std::wstring& text)
+{
+    constexpr std::size_t kQuotedCharacters = 40;
+    const std::string start = Vela::WideToUtf8(text.substr(0, kQuotedCharacters));
+    if (text.size() <= kQuotedCharacters)
+        return start;
+    return start + "... (" + std::to_string(text.size()) + " characters)";
 }
 
 std::string TutorialKey(const std::string& id)
@@ -126,10 +198,10 @@ void TGameProfile::OnLoaded()
         double number = 0.0;
         if (IsNumberText(stored, number))
             LOG_WARNING("Profile count '%s' of %s is beyond any a player reaches; it is taken as %d", key.c_str(),
-                        Vela::WideToUtf8(stored).c_str(), count);
+                        QuotedInWarning(stored).c_str(), count);
         else
             LOG_WARNING("Profile count '%s' of \"%s\" is no number; it is taken as %d", key.c_str(),
-                        Vela::WideToUtf8(stored).c_str(), count);
+                        QuotedInWarning(stored).c_str(), count);
         SetInt(key, count);
     }
 }

@@ -7,6 +7,7 @@
 #include <boost/lexical_cast.hpp>
 
 #include <ctime>
+#include <limits>
 
 namespace {
 
@@ -27,6 +28,19 @@ T ReadAs(const TProfile& profile, const std::string& key, T defaultValue)
     if (!boost::conversion::try_lexical_convert(text, value))
         return defaultValue;
     return value;
+}
+
+// A hand-edited file may hold any playing time: a session's seconds are
+// added up to the ends of the range and stop there instead of wrapping.
+std::int64_t AddedPlayingTime(std::int64_t time, std::int64_t added)
+{
+    constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t kLeast = std::numeric_limits<std::int64_t>::min();
+    if (added > 0 && time > kMost - added)
+        return kMost;
+    if (added < 0 && time < kLeast - added)
+        return kLeast;
+    return time + added;
 }
 
 template <class T>
@@ -66,7 +80,7 @@ void TProfile::StartSession()
 
 void TProfile::EndSession()
 {
-    SetInt64(kPlayingTimeKey, GetInt64(kPlayingTimeKey, 0) + Now() - mSessionStart);
+    SetInt64(kPlayingTimeKey, AddedPlayingTime(GetInt64(kPlayingTimeKey, 0), Now() - mSessionStart));
 }
 
 void TProfile::InitNew()

@@ -144,6 +144,13 @@ void TProfileManager::RefreshProfileList()
         profile->OnLoaded();
         mProfileList.push_back(TProfileInfo::Create(mApplication, profile));
     }
+    // A file whose name cannot be read is not in the store's list at all; it
+    // is told as damaged all the same, under its file name.
+    for (const std::string& fileName : store->GetUnnamedProfileFiles()) {
+        LOG_ERROR("Player profile file '%s' has no readable name; it is kept on disk and not listed",
+                  fileName.c_str());
+        mDamagedIds.push_back(Vela::Utf8ToWide(fileName));
+    }
     Vela::SetCurrentPlayerProfile(currentStored);
     if (currentIndex >= 0)
         mProfileList.insert(mProfileList.begin() + currentIndex, TProfileInfo::Create(mApplication, mCurrentProfile));
@@ -226,8 +233,12 @@ std::shared_ptr<TGameProfile> TProfileManager::ActivateProfile(const std::wstrin
 std::shared_ptr<TGameProfile> TProfileManager::CreateNamedProfile(const std::wstring& name)
 {
     auto profile = CreateProfileWithNewId();
-    if (profile)
-        profile->SetName(name);
+    if (!profile)
+        return nullptr;
+    profile->SetName(name);
+    // Written at once: a run that ends before the next save (a crash in the
+    // first shift) must not leave a profile without its name.
+    Save();
     return profile;
 }
 

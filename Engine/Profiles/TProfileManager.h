@@ -47,7 +47,8 @@ public:
     int GetProfileCount() const;
     std::shared_ptr<TProfileInfo> GetProfileInfo(int index) const;
     std::shared_ptr<TProfileInfo> FindProfileInfo(const std::wstring& id) const;
-    // Ids of stored profiles the last refresh could not read; they stay on disk.
+    // Ids of stored profiles the last refresh could not read (a file whose name
+    // cannot be read by its file name); they stay on disk.
     const std::vector<std::wstring>& GetDamagedProfileIds() const { return mDamagedIds; }
 
     std::shared_ptr<TGameProfile> GetCurrentProfile() const { return mCurrentProfile; }

@@ -439,9 +439,11 @@ TEST_F(ProfileStoreTest, AFileWhoseNameCannotBeReadIsSkippedAndKeptAsideOnReuse)
     mFolder.Write("Profile_01.xml", unreadableName);
     mStore->LoadGlobalProfile();
     EXPECT_EQ(mStore->GetProfileCount(), 0);
+    EXPECT_EQ(mStore->GetUnnamedProfileFiles(), std::vector<std::string>{"Profile_01.xml"});
     ASSERT_TRUE(mStore->CreateProfile(L"Ben"));
     EXPECT_EQ(mStore->FindProfile(L"Ben")->mSlot, 0);
     EXPECT_EQ(mFolder.Read("Profile_01.xml.damaged"), unreadableName);
+    EXPECT_TRUE(mStore->GetUnnamedProfileFiles().empty());
 }
 
 TEST_F(ProfileStoreTest, DeletionRemovesTheFileAndItsCompanion)

@@ -166,6 +166,15 @@ protected:
         bed.Step();
         return std::dynamic_pointer_cast<TMenu>(Top());
     }
+    // A key of the current profile as its file on disk holds it now.
+    std::wstring OnDisk(const std::string& key) const
+    {
+        const auto current = context->profiles->GetCurrentProfile();
+        const auto entry = current ? mStore->FindProfile(current->GetId()) : std::nullopt;
+        const auto stored = entry ? ReadSlot(entry->mSlot) : std::nullopt;
+        const auto value = stored ? Value(*stored, key) : std::nullopt;
+        return value ? *value : L"<missing>";
+    }
 };
 
 TEST_F(MenuScreens, RegistryRowsMakeTheirScreenClasses)
@@ -242,12 +251,18 @@ TEST_F(MenuScreens, FirstStartMakesAProfileThenAsksTheDifficulty)
     ASSERT_TRUE(context->profiles->GetCurrentProfile());
     EXPECT_EQ(context->profiles->GetCurrentProfile()->GetName(), L"Anna");
     EXPECT_EQ(bed.Stack(), "0 d17");
+    // The name and the choice are on disk at once: a run killed before its
+    // next save keeps both.
+    EXPECT_EQ(OnDisk("Name"), L"Anna");
+    EXPECT_EQ(OnDisk("DifficultySelected"), L"<missing>");
 
     Click(Top(), "ExpertButton");
     bed.Step();
     EXPECT_EQ(bed.Stack(), "0");
     EXPECT_TRUE(context->profiles->GetCurrentProfile()->IsDifficultySelected());
     EXPECT_TRUE(context->IsExpertMode());
+    EXPECT_EQ(OnDisk("DifficultySelected"), L"1");
+    EXPECT_EQ(OnDisk("ExpertMode"), L"1");
     EXPECT_EQ(context->events, std::vector<std::string>{"CHOOSE_DIFFICULTY:expert=1"});
     EXPECT_EQ(Top()->FindButton("ProfileNameButton")->GetText(), L"Anna");
 }
@@ -722,6 +737,12 @@ TEST_F(MenuScreens, QuestionDialogsAnswerThroughTheirCallbacks)
         EXPECT_EQ(bed.Stack(), "");
         EXPECT_EQ(ran, c.expectRun);
         EXPECT_EQ(context->events, c.event[0] ? std::vector<std::string>{c.event} : std::vector<std::string>{});
+        // The answer to the expert-mode offer is a choice of difficulty, written
+        // at once (the first answer raised it).
+        if (c.id == kMenuIdTryExpertModeDialog) {
+            EXPECT_EQ(OnDisk("ExpertInRowAsked"), L"1");
+            EXPECT_EQ(OnDisk("ExpertMode"), L"1");
+        }
     }
     EXPECT_TRUE(profile->IsExpertInRowAsked());
     EXPECT_TRUE(profile->IsDifficultySelected());
@@ -956,6 +977,43 @@ TEST_F(MenuScreens, AProfileMadeFromTheListIsShownSelected)
         EXPECT_EQ(slot->mSlotButton->IsChecked(), slot == selected);
     for (const char* name : {"DeleteButton", "SelectButton", "BackButton"})
         EXPECT_TRUE(list->FindButton(name)->IsEnabled()) << name;
+}
+
+// The list shows itself (the current profile checked) each time the screen
+// list makes it the top screen, and only then: enabled again without that,
+// it keeps the slot the player checked.
+TEST_F(MenuScreens, TheListShowsItselfWhenItBecomesTheTopScreenNotWhenMerelyEnabled)
+{
+    context->profiles->CreateNamedProfile(L"Jon");
+    MakeCurrent(L"Ida");
+    const auto list = OpenDialog<TMenuChooseProfile>(kMenuIdChooseProfile);
+    ASSERT_TRUE(list);
+    // The names of the checked slots, as the player sees them.
+    const auto checked = [&list] {
+        std::wstring names;
+        for (const auto& slot : list->GetSlots())
+            if (slot->mInfo && slot->mSlotButton->IsChecked())
+                names += L"[" + slot->mInfo->GetName() + L"]";
+        const auto& selected = list->GetSelectedSlot();
+        return names + L" selected " + (selected && selected->mInfo ? selected->mInfo->GetName() : L"none");
+    };
+    EXPECT_EQ(checked(), L"[Ida] selected Ida");
+    const auto jon = list->GetSlots()[0];
+    ASSERT_EQ(jon->mInfo->GetName(), L"Jon");
+    jon->mSlotButton->Check();
+    list->OnButtonSelect(jon->mSlotButton);
+
+    list->SetDisabled(true);
+    list->SetDisabled(false);
+    EXPECT_EQ(checked(), L"[Jon] selected Jon");
+
+    // A question over the list, answered No: the list is the top screen again.
+    Click(list, "DeleteButton");
+    bed.Step();
+    Click(Top(), "NoButton");
+    bed.Step();
+    ASSERT_EQ(Top(), list);
+    EXPECT_EQ(checked(), L"[Ida] selected Ida");
 }
 
 TEST_F(MenuScreens, EmptyProfileListCreatesOneAndCloses)

@@ -246,14 +246,21 @@ TEST_F(ProfileList, DamagedProfilesAreReportedAndKeptOnDisk)
     WriteStoredProfile(4, L"{e}", {{"Name", L"Eve"}});
     const std::string eve = mFolder.Read(Vela::ProfileManager::GetSlotFileName(4));
     WriteSlotBytes(4, eve.substr(0, eve.size() - 40));
+    // A good header whose first item, the name, cannot be read: the store
+    // does not list it at all, and it is told under its file name.
+    std::string unnamed = eve;
+    unnamed.replace(unnamed.find("<name>"), 6, "<nome>").replace(unnamed.find("</name>"), 7, "</nome>");
+    WriteSlotBytes(5, unnamed);
 
     mManager->LoadProfiles();
     EXPECT_EQ(ListedIds(), (std::vector<std::wstring>{L"{a}", L"{c}"}));
-    EXPECT_EQ(mManager->GetDamagedProfileIds().size(), 3u);
+    EXPECT_EQ(mManager->GetDamagedProfileIds().size(), 4u);
+    EXPECT_EQ(mManager->GetDamagedProfileIds().back(), L"Profile_06.xml");
     EXPECT_EQ(CurrentId(), L"{a}");
     for (const auto& d : damaged)
         EXPECT_EQ(mFolder.Read(Vela::ProfileManager::GetSlotFileName(d.slot)), d.bytes);
     EXPECT_EQ(mFolder.Read(Vela::ProfileManager::GetSlotFileName(4)), eve.substr(0, eve.size() - 40));
+    EXPECT_EQ(mFolder.Read(Vela::ProfileManager::GetSlotFileName(5)), unnamed);
     EXPECT_EQ(mFolder.Read(Vela::ProfileManager::GetSlotFileName(2)), cid);
 }
 

@@ -9,6 +9,8 @@
 #include "Support/ProfileStoreFixture.h"
 
 #include <climits>
+#include <cstdint>
+#include <limits>
 #include <functional>
 #include <set>
 
@@ -228,30 +230,43 @@ TEST_F(ProfileValues, CountsBeyondTheirBoundAreHeldAtIt)
 
 // A stored count that is no whole int (an edited or damaged file) is read as
 // the nearest count, and the profile's load rewrites it so, with a warning
-// naming the key.
+// naming the key: a number, however far beyond what a double holds, is told
+// as beyond the counts, anything else as no number.
 TEST_F(ProfileValues, CountsStoredAsOtherNumbersAreReadAsTheNearestCount)
 {
     constexpr int kMax = TGameProfile::kMaxCount;
+    const std::wstring manyDigits = L"9" + std::wstring(9999, L'0');
     const struct {
         std::wstring stored;
         int count;
+        bool number;
     } cases[] = {
-        {L"nan", 0},
-        {L"NaN", 0},
-        {L"-nan", 0},
-        {L"inf", kMax},
-        {L"infinity", kMax},
-        {L"-inf", -kMax},
-        {L"1e30", kMax},
-        {L"-1e30", -kMax},
-        {L"4294967296", kMax},
-        {L"99999999999999999999", kMax},
-        {L"-99999999999999999999", -kMax},
-        {L"2.6", 3},
-        {L"points", 0},
+        {L"nan", 0, false},
+        {L"NaN", 0, false},
+        {L"-nan", 0, false},
+        {L"inf", kMax, true},
+        {L"infinity", kMax, true},
+        {L"-inf", -kMax, true},
+        {L"1e30", kMax, true},
+        {L"-1e30", -kMax, true},
+        {L"1e309", kMax, true},
+        {L"-1e309", -kMax, true},
+        {L"12.5e99999999999999999999", kMax, true},
+        {manyDigits, kMax, true},
+        {L"-" + manyDigits, -kMax, true},
+        {L"0." + manyDigits + L"e-400", 0, true},
+        {L"-1e-400", 0, true},
+        {L"4294967296", kMax, true},
+        {L"99999999999999999999", kMax, true},
+        {L"-99999999999999999999", -kMax, true},
+        {L"2.6", 3, true},
+        {L"points", 0, false},
+        {L"1e309x", 0, false},
+        {L"--1e309", 0, false},
+        {L"1e", 0, false},
     };
     for (const auto& c : cases) {
-        const std::string stored = Vela::WideToUtf8(c.stored);
+        const std::string stored = Vela::WideToUtf8(c.stored).substr(0, 40);
         SCOPED_TRACE(stored);
         Store("Level_02.PointCount", c.stored);
         Store("SpecialPointCount", c.stored);
@@ -270,6 +285,8 @@ TEST_F(ProfileValues, CountsStoredAsOtherNumbersAreReadAsTheNearestCount)
                 warnings += line.mText + "\n";
         EXPECT_NE(warnings.find("'Level_02.PointCount' of "), std::string::npos) << warnings;
         EXPECT_NE(warnings.find("'SpecialPointCount' of "), std::string::npos) << warnings;
+        const char* told = c.number ? "is beyond any a player reaches" : "is no number";
+        EXPECT_NE(warnings.find(told), std::string::npos) << warnings.substr(0, 300);
     }
 }
 
@@ -296,6 +313,29 @@ TEST_F(ProfileValues, SessionsAddTheirWholeSecondsToThePlayingTime)
     mNow += 45;
     mProfile->EndSession();
     EXPECT_EQ(mProfile->GetInt64("PlayingTime", -1), 75);
+}
+
+// A playing time edited to the ends of its range stays there through a
+// session (also one whose clock went back) instead of wrapping round.
+TEST_F(ProfileValues, APlayingTimeAtTheEndsOfItsRangeStaysThere)
+{
+    constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t kLeast = std::numeric_limits<std::int64_t>::min();
+    const struct {
+        std::int64_t stored;
+        std::int64_t played;
+        std::int64_t after;
+    } cases[] = {
+        {kMost, 30, kMost},    {kMost - 10, 30, kMost}, {kMost - 30, 30, kMost},      {kMost, -30, kMost - 30},
+        {kLeast, -30, kLeast}, {kLeast + 10, -30, kLeast}, {kLeast, 30, kLeast + 30}, {5, 30, 35},
+    };
+    for (const auto& c : cases) {
+        mProfile->SetInt64("PlayingTime", c.stored);
+        mProfile->StartSession();
+        mNow += c.played;
+        mProfile->EndSession();
+        EXPECT_EQ(mProfile->GetInt64("PlayingTime", 0), c.after) << c.stored << " + " << c.played;
+    }
 }
 
 TEST_F(ProfileValues, NewProfileValues)

@@ -2,7 +2,8 @@
 // clock, through a script of steps (see TProgramDriver.h), and prints a
 // transcript, the start-up time and the peak memory.
 //
-//   corvelle_driver --pack <folder> --script <first|again|quick|start|shift|shift-killed|shift-returning|
+//   corvelle_driver --pack <folder> --script <first|again|again-unasked|quick|start|shift|shift-killed|
+//                   first-shift-killed|shift-returning|
 //                   refused-shift|ward|clinic|cutscene|endless|tutorial|shop|career|endless-shop|wardpicture-N|grab>
 //                   [--name <player>] [--screenshot <file.png>] [--intro-screenshot <file.png>]
 //                   [--desktop <W>x<H>] [--skip-intro yes] [--menu-frames <N>]
@@ -23,6 +24,13 @@
 //   shift-killed
 //           the same shift to its summary, and the program killed with
 //           SIGKILL on the first frame that shows it filled in
+//   first-shift-killed
+//           first start (normal difficulty), the first stage played for ten
+//           seconds of its clock, and the program killed with SIGKILL
+//   again-unasked
+//           a later start: the main menu greets the player with no question
+//           (the creation or the difficulty dialog fails the run), the
+//           profile list shows the profiles' names, Back, the exit dialog
 //   shift-returning
 //           the same shift for a player whose profile is there already
 //           (a creation dialog fails the run); an upgrade break that its
@@ -282,6 +290,35 @@ void AddProfileCreation(TProgramDriver& driver, const std::string& name, int fra
     driver.AddStep({"the difficulty question",
                     [](TProgramDriver& d) { return d.IsTopMenu("ID_CHOOSE_DIFFICULTY_DIALOG"); },
                     [difficulty](TProgramDriver& d) { d.ClickButton(difficulty); }});
+}
+
+// A later start that must not ask anything: the main menu greets the player
+// (the creation or the difficulty dialog fails the run), and the profile
+// list, opened from it, shows the profiles by name; Back.
+void AddGreetingWithoutQuestions(TProgramDriver& driver, const std::string& name)
+{
+    driver.AddStep({"the main menu greeting " + name + " with no question",
+                    [name](TProgramDriver& d) {
+                        for (const char* question : {"ID_CREATE_PROFILE", "ID_CHOOSE_DIFFICULTY_DIALOG"}) {
+                            if (d.IsInStack(question))
+                                d.Fail(std::string("the start asked again: ") + question);
+                        }
+                        return d.IsTopMenu("ID_MAIN") && d.ClipText("WelcomeText").find(name) != std::string::npos &&
+                               d.FramesInStep() >= 10;
+                    },
+                    [](TProgramDriver& d) {
+                        d.Say("greeting: " + d.ClipText("WelcomeText"));
+                        d.ClickButton("ProfileButton");
+                    }});
+    driver.AddStep({"the profile list",
+                    [](TProgramDriver& d) { return d.IsTopMenu("ID_CHOOSE_PROFILE") && d.FramesInStep() >= 2; },
+                    [](TProgramDriver& d) {
+                        std::string names;
+                        for (int slot = 0; d.ClipShown("List.Slot" + std::to_string(slot)); ++slot)
+                            names += "[" + d.ClipText("List.Slot" + std::to_string(slot) + ".ProfileName") + "]";
+                        d.Say("profile list: " + names);
+                        d.ClickButton("BackButton");
+                    }});
 }
 
 void AddGreeting(TProgramDriver& driver, const std::string& name, bool creationFails)
@@ -587,6 +624,26 @@ void AddShiftKilledAtSummary(TProgramDriver& driver, const std::shared_ptr<TShif
                     [](TProgramDriver& d) {
                         SaySummary(d);
                         d.Say("killed on the summary");
+                        std::raise(SIGKILL);
+                    },
+                    kShiftFrameLimit, false});
+}
+
+// The first stage played for some seconds of its clock, and the program
+// killed (SIGKILL) in the middle of the shift: what the new player chose
+// before it (the name, the difficulty) must already be on disk.
+void AddShiftKilledEarly(TProgramDriver& driver, const std::shared_ptr<TShiftPlayer>& player)
+{
+    constexpr float kPlayedSeconds = 10.0f;
+    AddShiftStart(driver);
+    driver.AddStep({"the first shift played for some seconds",
+                    [player](TProgramDriver& d) {
+                        PlayShiftFrame(d, *player);
+                        const TInfirmaryImpl* world = WardOnTop(d);
+                        return world && world->mElapsedTime >= kPlayedSeconds;
+                    },
+                    [](TProgramDriver& d) {
+                        d.Say("killed in the first shift");
                         std::raise(SIGKILL);
                     },
                     kShiftFrameLimit, false});
@@ -968,12 +1025,21 @@ bool BuildScript(TProgramDriver& driver, const TOptions& options)
         AddExit(driver);
         return true;
     }
-    if (options.mScript == "shift-killed") {
+    if (options.mScript == "shift-killed" || options.mScript == "first-shift-killed") {
         driver.AnswerTutorialQuestion("NoButton");
         AddStartup(driver);
         AddProfileCreation(driver, options.mName, TProgramDriver::kStepFrameLimit, "NormalButton");
         AddGreeting(driver, options.mName, false);
-        AddShiftKilledAtSummary(driver, std::make_shared<TShiftPlayer>());
+        if (options.mScript == "shift-killed")
+            AddShiftKilledAtSummary(driver, std::make_shared<TShiftPlayer>());
+        else
+            AddShiftKilledEarly(driver, std::make_shared<TShiftPlayer>());
+        return true;
+    }
+    if (options.mScript == "again-unasked") {
+        AddStartup(driver);
+        AddGreetingWithoutQuestions(driver, options.mName);
+        AddExit(driver);
         return true;
     }
     // The same shift for a player whose profile is already there (the test

@@ -230,6 +230,28 @@ TEST_F(ProgramFlowTest, AWonShiftIsOnDiskWhenTheProgramIsKilledAtItsSummary)
     EXPECT_EQ(ErrorLines(UserText("log.txt")), "");
 }
 
+// A new player's run killed (SIGKILL) ten seconds into the first shift, long
+// before a summary or the exit writes the profile: the name and the
+// difficulty chosen before the shift were written as they were made, so the
+// next start greets the player by name, lists the profile under it and does
+// not ask the difficulty again. Before, the file held neither.
+TEST_F(ProgramFlowTest, ANewPlayersNameAndDifficultyOutliveAKillInTheFirstShift)
+{
+    const TProgramRunResult killed = RunDriver("first-shift-killed", {"--desktop", kDesktop}, {"-null_renderer"});
+    EXPECT_EQ(killed.mSignal, SIGKILL) << killed.mOutput;
+    EXPECT_NE(killed.mOutput.find("killed in the first shift"), std::string::npos) << killed.mOutput;
+    const std::string profile = UserText("Profile_01.xml");
+    EXPECT_NE(profile.find("<second>Nora</second>"), std::string::npos) << profile;
+    EXPECT_EQ(StoredValue(profile, "1.DifficultySelected"), 1) << profile;
+    EXPECT_EQ(StoredValue(profile, "1.ExpertMode"), 0) << profile;
+
+    const TProgramRunResult again = RunDriver("again-unasked", {"--desktop", kDesktop}, {"-null_renderer"});
+    ExpectCleanRun(again);
+    EXPECT_EQ(TranscriptLine(again.mOutput, "greeting: "), "Good to see you, Nora!") << again.mOutput;
+    EXPECT_EQ(TranscriptLine(again.mOutput, "profile list: "), "[Nora]") << again.mOutput;
+    EXPECT_EQ(ErrorLines(UserText("log.txt")), "");
+}
+
 // The profile with the stored integer of a profile key replaced.
 std::string WithStoredValue(const std::string& profile, const std::string& key, const std::string& value)
 {
@@ -973,6 +995,13 @@ const char kDamagedProfile[] =
     "<profile class_id=\"0\" tracking_level=\"0\" version=\"0\">\r\n\t<Name>a1b2</Name>\r\n"
     "\t<Vars class_id=\"1\" tracking_level=\"0\" version=\"0\">\r\n\t\t<count>zz</count>";
 
+// The same file with its first item, the name, misnamed.
+std::string UnnamedProfile()
+{
+    std::string bytes = kDamagedProfile;
+    return bytes.replace(bytes.find("<name>a1b2</name>"), 17, "<nome>a1b2</nome>");
+}
+
 const THostileCase kHostileCases[] = {
     {"PlantedLinksFifosAndLeftovers",
      [](const fs::path& home) {
@@ -1053,6 +1082,23 @@ const THostileCase kHostileCases[] = {
      [](const fs::path& home) {
          EXPECT_EQ(ReadAll(UserFolderIn(home) / "Profile_01.xml"), kDamagedProfile);
          EXPECT_TRUE(fs::exists(UserFolderIn(home) / "Profile_02.xml"));
+     }},
+    // A saved profile whose header reads but whose name does not: it is told
+    // the same way, and the new profile that takes its slot sets it aside.
+    {"UnnamedProfile",
+     [](const fs::path& home) {
+         MakeUserFolder(home);
+         std::ofstream(UserFolderIn(home) / "Profile_01.xml") << UnnamedProfile();
+     },
+     {},
+     "damaged",
+     {"-null_renderer"},
+     0,
+     {"damaged-profile message: A saved nurse could not be read.", "close the window"},
+     {},
+     [](const fs::path& home) {
+         EXPECT_EQ(ReadAll(UserFolderIn(home) / "Profile_01.xml.damaged"), UnnamedProfile());
+         EXPECT_TRUE(fs::exists(UserFolderIn(home) / "Profile_01.xml"));
      }},
     {"NoVideo",
      [](const fs::path&) {},
