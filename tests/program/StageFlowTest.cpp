@@ -8,7 +8,8 @@
 // outcome of each stage and policy (won or lost, and the points) is kept in
 // tests/data/program/StageOutcomes.txt and compared exactly: a change to the
 // simulation, the player or the pack that moves any of them fails the test,
-// which says how to write the table again once the change is meant.
+// which says how to write the table again once the change is meant. No
+// effect a shift fires may be missing from the pack.
 //
 // One test per ward, so that CTest runs the wards side by side.
 #include "ProgramRun.h"
@@ -227,6 +228,11 @@ TEST_P(StageFlowTest, TheStrongPlayerWinsEveryStageTheWeakOneNotAllAndTheOutcome
             ASSERT_EQ(result.mExitCode, 0) << result.mOutput;
             const TStageOutcomes played = ParseOutcomes(result.mOutput);
             ASSERT_EQ(played.size(), 1u) << result.mOutput;
+            // Every effect the shift fires is in the pack: the player sees each one.
+            const std::size_t missingEffect = result.mOutput.find("no particle clip");
+            EXPECT_EQ(missingEffect, std::string::npos)
+                << "stage " << stage << " " << policy << ": "
+                << result.mOutput.substr(missingEffect == std::string::npos ? 0 : missingEffect, 160);
             outcomes.insert(played.begin(), played.end());
             transcripts += result.mOutput;
         }
