@@ -157,6 +157,14 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
+int CountOf(const std::string& text, const std::string& part)
+{
+    int count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
 // The measurements of a run: start-up, each stage's load (from the last click
 // before its briefing to the briefing shown over the built ward), the resident
 // memory at each stage's summary and the run's peak, and each shift's
@@ -233,6 +241,9 @@ TEST_P(StageFlowTest, TheStrongPlayerWinsEveryStageTheWeakOneNotAllAndTheOutcome
             EXPECT_EQ(missingEffect, std::string::npos)
                 << "stage " << stage << " " << policy << ": "
                 << result.mOutput.substr(missingEffect == std::string::npos ? 0 : missingEffect, 160);
+            // The log says a lasting condition once, and calls no switch the run reads unused.
+            EXPECT_LE(CountOf(result.mOutput, "mouse capture not available"), 1) << "stage " << stage << " " << policy;
+            EXPECT_EQ(CountOf(result.mOutput, "\"-null_renderer\" is not used"), 0);
             outcomes.insert(played.begin(), played.end());
             transcripts += result.mOutput;
         }
