@@ -10,6 +10,13 @@ namespace Vela {
 
 namespace {
 
+// The program arguments HandleArg reads.
+const std::string kTestScreen = "-show_test_screen";
+const std::string kAtlasOnly = "-atlas_only";
+const std::string kNativeOnly = "-native_only";
+const std::string kDdsOnly = "-dds_only";
+const std::string kLanguage = "-lang=";
+
 struct CommandLineNames {
     std::string cutscene;
     bool hasCutscene = false;
@@ -52,10 +59,14 @@ bool TakeMarkedName(const std::string& text, const char* marker, std::string& na
 
 } // namespace
 
+bool AppCommandLine::IsProgramArgumentKey(const std::string& key)
+{
+    return key.compare(0, kTestScreen.size(), kTestScreen) == 0 || key == kAtlasOnly || key == kNativeOnly ||
+           key == kDdsOnly || key + "=" == kLanguage;
+}
+
 void AppCommandLine::HandleArg(const std::string& text)
 {
-    static const std::string kTestScreen = "-show_test_screen";
-    static const std::string kLanguage = "-lang=";
     if (text.compare(0, kTestScreen.size(), kTestScreen) == 0) {
         const std::string number = Trim(text.substr(kTestScreen.size()));
         int value = 0;
@@ -66,11 +77,11 @@ void AppCommandLine::HandleArg(const std::string& text)
         mTestScreen = value;
         return;
     }
-    if (text == "-atlas_only") {
+    if (text == kAtlasOnly) {
         mAtlasOnly = true;
         return;
     }
-    if (text == "-native_only" || text == "-dds_only") {
+    if (text == kNativeOnly || text == kDdsOnly) {
         mNativeOnly = true;
         return;
     }

@@ -16,6 +16,9 @@ public:
     // One program argument: "-show_test_screen<number>", "-atlas_only",
     // "-native_only" (or "-dds_only") and "-lang=<code>"; others are ignored.
     void HandleArg(const std::string& text);
+    // Whether HandleArg reads the program argument that gave this switch key
+    // (the key of "-lang=<code>" is "-lang").
+    static bool IsProgramArgumentKey(const std::string& key);
     // The system's command line after the program's name, into `arguments`;
     // false when nothing follows the name. The line counts as parsed either way.
     bool ReadSystemArguments(std::string& arguments);

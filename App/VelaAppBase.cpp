@@ -15,6 +15,7 @@
 #include "Base/Text/TextEncoding.h"
 #include "Base/Text/VariableExpansion.h"
 #include "Renderer/RendererAccess.h"
+#include "Renderer/RendererSelection.h"
 #include "Scene/Music/MusicInterface.h"
 #include "Scene/Resources/ResourceManager.h"
 #include "Scene/Resources/ResourceManagerService.h"
@@ -139,6 +140,10 @@ void VelaAppBase::HandleCommandLineArg(const std::string& text)
 
 void VelaAppBase::HandleSwitch(const std::string& key, const std::string&)
 {
+    // The renderer words chose the renderer when the services started, and
+    // the program arguments were read one by one: those switches are used.
+    if (IsRendererWord(key) || AppCommandLine::IsProgramArgumentKey(key))
+        return;
     LOG_DEBUG("command-line switch \"%s\" is not used", key.c_str());
 }
 

@@ -28,9 +28,10 @@ std::shared_ptr<KPE::kpeParticleSystem> SystemOf(const std::shared_ptr<Vela::TCl
     return controller ? controller->GetSystem() : nullptr;
 }
 
-// The emitter of the particle clip of that name: a full scene path first, then a path below the root.
-std::shared_ptr<KPE::kpeParticleSystem> SceneParticleSystem(const std::shared_ptr<Vela::Scene>& scene,
-                                                            const std::string& name)
+} // namespace
+
+std::shared_ptr<KPE::kpeParticleSystem> TGameBase::FindSceneParticle(const std::shared_ptr<Vela::Scene>& scene,
+                                                                     const std::string& name)
 {
     if (!scene)
         return nullptr;
@@ -40,8 +41,6 @@ std::shared_ptr<KPE::kpeParticleSystem> SceneParticleSystem(const std::shared_pt
     const auto clip = root ? root->FindChild(name) : nullptr;
     return clip ? SystemOf(clip->GetContent()) : nullptr;
 }
-
-} // namespace
 
 std::shared_ptr<TMenuBase> TGameBase::Create(const std::shared_ptr<TApplication>& application,
                                              const std::string& layout)
@@ -109,13 +108,13 @@ void TGameBase::PlaySound(const std::string& soundId)
 
 void TGameBase::FireParticle(const std::shared_ptr<Vela::Scene>& scene, const std::string& name)
 {
-    const auto controller = scene ? scene->GetParticle(name) : nullptr;
-    if (!controller || !controller->GetSystem()) {
+    const auto system = FindSceneParticle(scene, name);
+    if (!system) {
         // Layouts may leave an effect out; the caller goes on without it.
         LOG_DEBUG("no particle clip '%s' to fire", name.c_str());
         return;
     }
-    controller->GetSystem()->Fire();
+    system->Fire();
 }
 
 void TGameBase::FireParticle(const std::string& name) { FireParticle(mScene, name); }
@@ -124,7 +123,7 @@ void TGameBase::SpawnParticle(const std::shared_ptr<Vela::Scene>& scene, const s
 {
     if (!mParticleManager)
         return;
-    const auto placed = SceneParticleSystem(scene, name);
+    const auto placed = FindSceneParticle(scene, name);
     const auto system = placed ? std::make_shared<KPE::kpeParticleSystem>(*placed) : CreateResourceParticleSystem(name);
     if (!system) {
         LOG_WARNING("no particle effect '%s' to spawn", name.c_str());

@@ -32,14 +32,20 @@ public:
     void DrawOverlay(Vela::Graphics& g) override;
     void OnKeyDown(int key) override;
 
+    // The emitter of the particle clip at that full scene path ("_root..." or
+    // "_library..."), else at that path below the root (the ward fires the
+    // laundry machine's effect by its bare name); empty when neither holds one.
+    static std::shared_ptr<KPE::kpeParticleSystem> FindSceneParticle(const std::shared_ptr<Vela::Scene>& scene,
+                                                                     const std::string& name);
+
     virtual void PlaySound(const std::string& soundId);
-    // Restarts, in place, the emitter of the particle clip at that full path
-    // ("_root..." or "_library..."); nothing when the path holds no emitter.
+    // Restarts, in place, the emitter found by FindSceneParticle; nothing when
+    // there is none.
     virtual void FireParticle(const std::shared_ptr<Vela::Scene>& scene, const std::string& name);
     virtual void FireParticle(const std::string& name);
-    // Starts an effect at (x, y) in the manager. The effect is the emitter of
-    // the particle clip at that full scene path, else at that path below the
-    // root, else a new system from the particle resource of that id. A clip's
+    // Starts an effect at (x, y) in the manager. The effect is the emitter
+    // found by FindSceneParticle, else a new system from the particle
+    // resource of that id. A clip's
     // emitter is copied: the clip keeps running its own, and every spawn is an
     // effect of its own. Nothing happens (a warning is logged) when no effect
     // has that name, and nothing when the manager runs all the systems it can.

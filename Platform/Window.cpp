@@ -409,9 +409,13 @@ HWND SetCapture(HWND hwnd)
     if (!IsWindow(hwnd))
         return previous;
     // Some window systems cannot capture (offscreen); the capture is kept logically
-    // so that mouse messages still go to this window.
-    if (SDL_CaptureMouse(SDL_TRUE) != 0)
+    // so that mouse messages still go to this window. That does not change
+    // within a run, so it is said once, not at every press.
+    static bool unavailableReported = false;
+    if (SDL_CaptureMouse(SDL_TRUE) != 0 && !unavailableReported) {
+        unavailableReported = true;
         PLATFORM_LOG_DEBUG("mouse capture not available: %s", SDL_GetError());
+    }
     registry.capture = hwnd;
     return previous;
 }

@@ -56,14 +56,25 @@ RendererFactoryTable& GetRendererFactories()
     return table;
 }
 
+namespace {
+
+const std::pair<const char*, RendererKind> kRendererWords[] = {
+    {"-null_renderer", RendererKind::Null},
+    {"-gl", RendererKind::OpenGL},
+    {"-dx9", RendererKind::Direct3D9},
+    {"-dx8", RendererKind::Direct3D8},
+};
+
+} // namespace
+
+bool IsRendererWord(const std::string& word)
+{
+    return std::any_of(std::begin(kRendererWords), std::end(kRendererWords),
+                       [&word](const auto& entry) { return word == entry.first; });
+}
+
 std::vector<RendererKind> RendererOrderFromArguments(const std::vector<std::string>& arguments)
 {
-    static const std::pair<const char*, RendererKind> kWords[] = {
-        {"-null_renderer", RendererKind::Null},
-        {"-gl", RendererKind::OpenGL},
-        {"-dx9", RendererKind::Direct3D9},
-        {"-dx8", RendererKind::Direct3D8},
-    };
     std::vector<RendererKind> order = {RendererKind::Direct3D9, RendererKind::Direct3D8, RendererKind::OpenGL,
                                        RendererKind::Null};
     bool forced = false;
@@ -72,7 +83,7 @@ std::vector<RendererKind> RendererOrderFromArguments(const std::vector<std::stri
         std::istringstream words(argument);
         std::string word;
         while (words >> word) {
-            for (const auto& [text, kind] : kWords) {
+            for (const auto& [text, kind] : kRendererWords) {
                 if (word == text) {
                     forced = true;
                     forcedKind = kind;

@@ -53,6 +53,8 @@ RendererFactoryTable& GetRendererFactories();
 
 // The order of kinds to try for the program's arguments (each argument is split at blanks).
 std::vector<RendererKind> RendererOrderFromArguments(const std::vector<std::string>& arguments);
+// Whether the word is one of the renderer words that order reads.
+bool IsRendererWord(const std::string& word);
 
 class RendererSelection {
 public:

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <tuple>
 
 namespace LevelXml {
 
@@ -46,19 +47,25 @@ void Sources(Writer& w, const Ward::Layout& ward)
     w.Close();
 }
 
-// Bubbles over the laundry machine, fired when the nurse empties her cart
-// there; the laundry's points rise from the same place.
+// When the nurse empties her cart at the laundry machine, the bags are tossed
+// into it ("IMAGE_H_00_LAUNDRY", fired by that name in every ward), then soap
+// bubbles rise over it; the laundry's points rise from the bubbles' place.
 void LaundryBubbles(Writer& w, const Ward::Layout& ward)
 {
     for (const Ward::Source& source : ward.mSources) {
         if (source.mSpot != "LaundryDef")
             continue;
         const Ward::Node& node = *ward.FindNode(source.mSpot);
-        Writer::Attributes place = At("ParticleBubbles", node.mX, node.mY + 20);
-        place.push_back({"Path", "PARTICLE_H_BUBBLES"});
-        place.push_back({"Paused", "true"});
-        place.push_back({"group", Ward::GroupText(source.mStages)});
-        w.Leaf("particle", place);
+        for (const auto& [name, particle, below] :
+             {std::tuple<const char*, const char*, float>{"IMAGE_H_00_LAUNDRY", "PARTICLE_H_LAUNDRY_HAND_IN",
+                                                          kCounterBelowNode - 16},
+              {"ParticleBubbles", "PARTICLE_H_BUBBLES", 20}}) {
+            Writer::Attributes place = At(name, node.mX, node.mY + below);
+            place.push_back({"Path", particle});
+            place.push_back({"Paused", "true"});
+            place.push_back({"group", Ward::GroupText(source.mStages)});
+            w.Leaf("particle", place);
+        }
     }
 }
 

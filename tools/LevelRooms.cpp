@@ -106,10 +106,26 @@ void Rooms(Writer& w, const Ward::Layout& ward)
         overlay.push_back({"group", group});
         w.Open("clip", overlay);
         // Holds the bubble of the request shown (a copy of the item's "Request" look).
-        w.Leaf("clip", At("Request", room.mX + 122 - overlayX, room.mY + 26 - overlayY));
+        const float requestX = room.mX + 122 - overlayX;
+        const float requestY = room.mY + 26 - overlayY;
+        w.Leaf("clip", At("Request", requestX, requestY));
         // The lying patient's five hearts, in a row along the foot of the room.
         w.Leaf("clip", At("Health", room.mX + ward.mRoomWidth / 2 - 42 - overlayX,
                           room.mY + ward.mRoomHeight - 24 - overlayY));
+        // Over the bubble: sparks when it shows a new request, and over the
+        // bag a patient leaves by the bed ("Item" of the room) a puff when
+        // there is laundry to take away.
+        w.Open("clip", At("RequestParticle", requestX, requestY));
+        for (const auto& [effect, particle, x, y] :
+             {std::tuple<const char*, const char*, float, float>{"NewRequestParticle", "PARTICLE_H_NEW_REQUEST", 0, 0},
+              {"NewLaundryParticle", "PARTICLE_H_NEW_LAUNDRY", room.mX + 30 - overlayX - requestX,
+               room.mY + 150 - overlayY - requestY}}) {
+            Writer::Attributes emitter = At(effect, x, y);
+            emitter.push_back({"Path", particle});
+            emitter.push_back({"Paused", "true"});
+            w.Leaf("particle", emitter);
+        }
+        w.Close();
         w.Close();
     }    DoubleRoomPassages(w, ward);
 }
@@ -182,7 +198,8 @@ void SurgeryRoom(Writer& w, const Ward::Layout& ward)
 }
 
 // A department's panel: its plain and its lit background (lit while a combo
-// stands) and a slot per room, where the patient's combo icon is copied.
+// stands), a slot per room, where the patient's combo icon is copied, and the
+// effects a new combo fires.
 void Departments(Writer& w, const Ward::Layout& ward)
 {
     for (const Ward::Department& department : ward.mDepartments) {
@@ -195,6 +212,12 @@ void Departments(Writer& w, const Ward::Layout& ward)
         const float count = static_cast<float>(department.mRooms.size());
         for (std::size_t slot = 0; slot < department.mRooms.size(); ++slot)
             w.Leaf("clip", At("Slot" + Two(static_cast<int>(slot) + 1), (static_cast<float>(slot) - (count - 1) / 2) * 26, 0));
+        w.Close();
+        // Fired together when a combo starts: a golden ring and a warm burst over the panel.
+        w.Open("clip", At("Particle", 0, 0));
+        for (const auto& [effect, particle] : {std::pair<const char*, const char*>{"Combo", "PARTICLE_H_BUY_UPGRADE"},
+                                               {"Combo2", "PARTICLE_H_LOVE"}})
+            w.Leaf("particle", {{"name", effect}, {"Path", particle}, {"Paused", "true"}});
         w.Close();
         w.Close();
     }

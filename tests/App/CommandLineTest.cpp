@@ -1,7 +1,11 @@
 #include "App/System.h"
+#include "Base/Log.h"
 #include "Support/TestApplication.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
 
 using namespace TestSupport;
 
@@ -112,6 +116,36 @@ TEST_F(CommandLine, MalformedLinesNeverCrash)
     EXPECT_EQ(app->switches, expected);
     // The base class acts on no key, "-crash" included.
     app->VelaAppBase::HandleSwitch("-crash", "");
+}
+
+// The base application acts on no switch itself; it says so only for the
+// switches that nothing else reads either: not the renderer words (they
+// choose the renderer) nor the program arguments the application reads.
+TEST_F(CommandLine, OnlySwitchesNothingReadsAreReportedUnused)
+{
+    struct Case {
+        const char* key;
+        const char* value;
+        bool unused;
+    };
+    const Case cases[] = {
+        {"-null_renderer", "", false}, {"-gl", "", false},          {"-dx9", "", false},
+        {"-dx8", "", false},           {"-lang", "de", false},      {"-show_test_screen5", "", false},
+        {"-atlas_only", "", false},    {"-native_only", "", false}, {"-dds_only", "", false},
+        {"-crash", "", true},          {"-GL", "", true},           {"-gl2", "", true},
+        {"-lang_de", "", true},        {"-atlas", "", true},        {"windowed", "", true},
+    };
+    for (const Case& c : cases) {
+        Vela::HeldLogLines lines;
+        {
+            Vela::LogHold hold(lines);
+            app->VelaAppBase::HandleSwitch(c.key, c.value);
+        }
+        const bool reported = std::any_of(lines.begin(), lines.end(), [](const Vela::HeldLogLine& line) {
+            return line.mText.find("is not used") != std::string::npos;
+        });
+        EXPECT_EQ(reported, c.unused) << c.key;
+    }
 }
 
 TEST_F(CommandLine, NothingAfterTheProgramNameCallsNothing)

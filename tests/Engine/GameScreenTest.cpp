@@ -154,15 +154,18 @@ protected:
     TestSupport::InstalledSceneServices mServices;
 };
 
-TEST_F(GameScreenParticleTest, FireRestartsTheEmitterOfTheClipAtAFullPath)
+// As a spawn looks an effect up: a full scene path, else a path below the
+// root (the ward fires one effect by its bare name); never the library by a
+// bare name.
+TEST_F(GameScreenParticleTest, FireRestartsTheEmitterOfTheClipAtAFullPathOrBelowTheRoot)
 {
     struct Case {
         const char* name;
         bool fires;
     };
     const Case cases[] = {
-        {"_root.Room.Spark", true}, {"Room.Spark", false},   {"_root.Plain", false},
-        {"_root.Missing", false},   {"", false},
+        {"_root.Room.Spark", true}, {"Room.Spark", true}, {"_root.Plain", false}, {"Plain", false},
+        {"_root.Missing", false},   {"Spark", false},     {"", false},
     };
     const auto spark = SystemAt("_root.Room.Spark");
     ASSERT_TRUE(spark);

@@ -7,6 +7,7 @@
 #include "Support/PackSceneServices.h"
 
 #include "Engine/Config/ConfigText.h"
+#include "Engine/TGameBase.h"
 #include "Engine/TGameDescription.h"
 #include "Engine/Config/TLevelConfig.h"
 #include "World/GameScene.h"
@@ -1281,6 +1282,51 @@ TEST_P(DataPackWardTest, ScreenPartsTemplatesAndIdsTheWardUsesExist)
     const Clip::ClipPtr music = sets->GetClip("_root." + GetParam().mLevel);
     ASSERT_TRUE(music && music->GetChildCount() > 0);
     EXPECT_NO_THROW(Manager().GetMusicFileOrThrow(music->GetChildAt(0)->GetName()));
+}
+
+// Every effect the ward fires by a clip's path, found as the level screen
+// finds it: a new request and a bag of laundry left at each room of the
+// stage (beside the room's request bubble), the bags handed in at the laundry
+// machine and its bubbles, a department's new combo, a heart lost from a
+// patience meter (the HUD's and every patient look's). Each must be an
+// emitter that draws a picture: the screen goes on without a missing effect
+// and says so only in the debug log.
+TEST_P(DataPackWardTest, EveryEffectTheWardFiresIsAnEmitterWithItsPicture)
+{
+    const LoadedWard ward = Load();
+    std::vector<std::string> fired;
+    for (const auto& [key, record] : ward.config->GetRoomMap()) {
+        const auto room = std::dynamic_pointer_cast<TInfirmaryRoomConfig>(record);
+        if (!room || (static_cast<std::uint32_t>(room->mGroupMask) & ward.mask) == 0)
+            continue;
+        const Clip::ClipPtr request = ward.scene->GetClip("_root." + room->mClip + "Overlay.Request");
+        ASSERT_TRUE(request && request->GetParent()) << key;
+        for (const char* effect : {"NewRequestParticle", "NewLaundryParticle"})
+            fired.push_back(request->GetParent()->GetFullPath() + ".RequestParticle." + effect);
+    }
+    ASSERT_FALSE(fired.empty());
+    if (ward.Node("LaundryDef")) {
+        fired.push_back("IMAGE_H_00_LAUNDRY");
+        fired.push_back("_root.ParticleBubbles");
+    }
+    for (const auto& [key, record] : ward.config->GetRecordMap())
+        if (std::dynamic_pointer_cast<TInfirmaryDepartmentConfig>(record))
+            for (const char* effect : {".Particle.Combo", ".Particle.Combo2"})
+                fired.push_back("_root." + key + effect);
+    std::vector<Clip::ClipPtr> meters = {ward.scene->GetClip("_root.HUD.Health")};
+    for (const Clip::ClipPtr& look : ward.scene->GetClip("_library")->GetChildren())
+        if (const Clip::ClipPtr health = look->FindChild("Health"))
+            meters.push_back(health);
+    for (const Clip::ClipPtr& meter : meters) {
+        ASSERT_TRUE(meter);
+        for (const Clip::ClipPtr& heart : meter->GetChildren())
+            fired.push_back(heart->GetFullPath() + ".Particle");
+    }
+    for (const std::string& path : fired) {
+        const auto system = TGameBase::FindSceneParticle(ward.scene, path);
+        ASSERT_TRUE(system) << "no emitter at " << path;
+        EXPECT_TRUE(system->IsTextured()) << path << " draws no picture (" << system->GetTexturePath() << ")";
+    }
 }
 
 // What the newcomers of the later stages look up: a patient's pet (its

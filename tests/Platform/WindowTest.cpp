@@ -1,10 +1,12 @@
 #include "Platform/Clock.h"
 #include "Platform/MessageQueue.h"
+#include "Platform/PlatformLog.h"
 #include "Platform/Window.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 using namespace Platform;
@@ -162,6 +164,25 @@ TEST_F(Windows, CaptureFollowsTheWindow)
     EXPECT_EQ(GetCapture(), hwnd);
     DestroyWindow(hwnd);
     EXPECT_EQ(GetCapture(), nullptr);
+}
+
+// Every press captures the mouse; a window system without capture (the
+// off-screen driver the tests run on) is reported once a run, not at every
+// press. Earlier tests of this process may have reported it already.
+TEST_F(Windows, MissingCaptureIsReportedAtMostOnceARun)
+{
+    int reports = 0;
+    SetPlatformLogSink([&reports](const char*, int, const char*, int, const char* text) {
+        reports += std::string(text).find("mouse capture not available") != std::string::npos ? 1 : 0;
+    });
+    HWND hwnd = Make(nullptr);
+    ASSERT_NE(hwnd, nullptr);
+    for (int press = 0; press < 5; ++press) {
+        SetCapture(hwnd);
+        ReleaseCapture();
+    }
+    SetPlatformLogSink(nullptr);
+    EXPECT_LE(reports, 1);
 }
 
 TEST_F(Windows, CallsOnDeadHandlesFailQuietly)

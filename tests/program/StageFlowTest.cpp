@@ -8,7 +8,8 @@
 // outcome of each stage and policy (won or lost, and the points) is kept in
 // tests/data/program/StageOutcomes.txt and compared exactly: a change to the
 // simulation, the player or the pack that moves any of them fails the test,
-// which says how to write the table again once the change is meant.
+// which says how to write the table again once the change is meant. No
+// effect a shift fires may be missing from the pack.
 //
 // One test per ward, so that CTest runs the wards side by side.
 #include "ProgramRun.h"
@@ -159,6 +160,14 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
+int CountOf(const std::string& text, const std::string& part)
+{
+    int count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
 // The measurements of a run: start-up, each stage's load (from the last click
 // before its briefing to the briefing shown over the built ward), the resident
 // memory at each stage's summary and the run's peak, and each shift's
@@ -230,6 +239,14 @@ TEST_P(StageFlowTest, TheStrongPlayerWinsEveryStageTheWeakOneNotAllAndTheOutcome
             ASSERT_EQ(result.mExitCode, 0) << result.mOutput;
             const TStageOutcomes played = ParseOutcomes(result.mOutput);
             ASSERT_EQ(played.size(), 1u) << result.mOutput;
+            // Every effect the shift fires is in the pack: the player sees each one.
+            const std::size_t missingEffect = result.mOutput.find("no particle clip");
+            EXPECT_EQ(missingEffect, std::string::npos)
+                << "stage " << stage << " " << policy << ": "
+                << result.mOutput.substr(missingEffect == std::string::npos ? 0 : missingEffect, 160);
+            // The log says a lasting condition once, and calls no switch the run reads unused.
+            EXPECT_LE(CountOf(result.mOutput, "mouse capture not available"), 1) << "stage " << stage << " " << policy;
+            EXPECT_EQ(CountOf(result.mOutput, "\"-null_renderer\" is not used"), 0);
             outcomes.insert(played.begin(), played.end());
             transcripts += result.mOutput;
         }
