@@ -83,17 +83,24 @@ void PlayUpdateCharacters(const std::vector<std::shared_ptr<Character>>& charact
             character->Update(seconds);
 }
 
+bool PlayCartHoldsLaundry(const TInfirmaryNurse* nurse)
+{
+    return nurse && (nurse->CartHasItem(kPlayItemLaundry) || nurse->CartHasItem(kPlayItemLaundryOut));
+}
+
 // Past its time the shift waits for the patients still in the rooms, then
 // only for their laundry (a bag left on a bed keeps its patient on the ward
 // until the nurse takes it; bags in the cart wait for the Laundry counter):
 // the banner's second line says which.
 void PlayShowEndOfShiftHint(const std::shared_ptr<Vela::Clip>& banner,
-                            const std::vector<std::shared_ptr<TInfirmaryPatient>>& patients)
+                            const std::vector<std::shared_ptr<TInfirmaryPatient>>& patients, bool cartLaundry)
 {
-    const bool laundryOnly = std::all_of(patients.begin(), patients.end(), [](const auto& patient) {
+    const auto bagOnly = [](const std::shared_ptr<TInfirmaryPatient>& patient) {
         const auto request = patient ? patient->GetCurrentRequest() : nullptr;
-        return !patient || (request && request->GetType() == TInfirmaryPatient::kLaundryOut);
-    });
+        return request && request->GetType() == TInfirmaryPatient::kLaundryOut;
+    };
+    const bool laundryOnly = std::all_of(patients.begin(), patients.end(), bagOnly) &&
+                             (cartLaundry || !patients.empty());
     const char* const key = laundryOnly ? "END_OF_SHIFT_HINT_LAUNDRY" : "END_OF_SHIFT_HINT";
     const auto hint = banner->FindChild("Hint");
     const auto text = Vela::GetTextRenderable(hint);
@@ -177,7 +184,7 @@ void TInfirmaryImpl::UpdatePlay(float seconds)
         else if (mTimeLeft > 0.0f)
             mEndOfShiftClip->Show(false);
         if (mEndOfShiftClip->IsVisible())
-            PlayShowEndOfShiftHint(mEndOfShiftClip, mPatients);
+            PlayShowEndOfShiftHint(mEndOfShiftClip, mPatients, PlayCartHoldsLaundry(mNurse.get()));
     }
 
     if (const auto zoom = Vela::System::GetZoomManager()) {
@@ -331,9 +338,7 @@ bool TInfirmaryImpl::IsShiftOver() const
         return mHealthMeter && mHealthMeter->GetLevel() < 1;
     if (mTimeLeft < -kLongestOvertime)
         return true;
-    const bool laundry =
-        mNurse && (mNurse->CartHasItem(kPlayItemLaundry) || mNurse->CartHasItem(kPlayItemLaundryOut));
-    if (!mPatients.empty() || laundry)
+    if (!mPatients.empty() || PlayCartHoldsLaundry(mNurse.get()))
         return false;
     return mSchedule.empty() || mTimeLeft < kPlayOvertimeGrace;
 }

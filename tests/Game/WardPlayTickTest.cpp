@@ -154,6 +154,7 @@ TEST(WardPlayTick, TheOvertimeBannerSaysWhatTheShiftWaitsFor)
         {"APatientIsServedAndBagsAreInTheCart", 0, true, "END_OF_SHIFT_HINT"},
         {"ABagIsLeftOnABed", TInfirmaryPatient::kLaundryOut, false, "END_OF_SHIFT_HINT_LAUNDRY"},
         {"BagsAreInTheCart", kNoPatient, true, "END_OF_SHIFT_HINT_LAUNDRY"},
+        {"NothingIsLeft", kNoPatient, false, "END_OF_SHIFT_HINT"},
     };
     // The banner's line is a text: it needs the scene's fonts.
     TestSupport::InstalledSceneServices services;
