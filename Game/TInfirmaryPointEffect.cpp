@@ -23,29 +23,28 @@ const char* const kPointReasonKeys[] = {
 // edge, on which what stands beside them (an upgrade's badge) may reach.
 constexpr float kPointWallInk = 2.0f;
 
-// Floating points stay on the ward's face: below the HUD bar, which would
-// hide a line rising from a room of the top row, and from inside the left
-// wall of the rooms to the right of the screen, so that a wide line over the
-// first room neither runs to the screen's edge nor over what the ward keeps
-// left of its rooms (a lift, the upgrades' badges).
+// Floating points stay on the ward's face, which its HUD bar frames: below
+// the bar, which would hide a line rising from a room of the top row, and
+// from inside the left wall of the rooms to the right of the screen, so that
+// a wide line over the first room neither runs to the screen's edge nor over
+// what the ward keeps left of its rooms (a lift, the upgrades' badges). A
+// scene without the bar keeps its effects on the whole screen.
 void KeepOnTheWardsFace(TPointEffect& effect, const TInfirmaryImpl& world)
 {
-    float left = 0.0f;
-    bool first = true;
-    for (const auto& [number, room] : world.mRooms) {
-        const auto clip = room ? room->GetClip() : nullptr;
-        if (!clip || !room->GetRoomConfig())
-            continue;
-        left = first ? clip->GetWorldPosition().x : std::min(left, clip->GetWorldPosition().x);
-        first = false;
-    }
-    float top = 0.0f;
     const auto scene = world.GetScene();
     const auto bar = scene ? scene->GetClip("_root.HUD.Panel") : nullptr;
-    if (const auto picture = bar ? std::dynamic_pointer_cast<Vela::TImageExRenderable>(bar->GetContent()) : nullptr)
-        top = bar->GetWorldPosition().y + static_cast<float>(picture->GetHeight()) / 2.0f;
-    if (!first)
-        left += kPointWallInk;
+    const auto picture = bar ? std::dynamic_pointer_cast<Vela::TImageExRenderable>(bar->GetContent()) : nullptr;
+    if (!picture)
+        return;
+    const float top = bar->GetWorldPosition().y + static_cast<float>(picture->GetHeight()) / 2.0f;
+    float left = TPointEffect::kScreenWidth;
+    for (const auto& [number, room] : world.mRooms) {
+        const auto clip = room ? room->GetClip() : nullptr;
+        if (clip && room->GetRoomConfig())
+            left = std::min(left, clip->GetWorldPosition().x + kPointWallInk);
+    }
+    if (left >= TPointEffect::kScreenWidth)
+        left = 0.0f;
     effect.SetArea(std::max(left, 0.0f), top, TPointEffect::kScreenWidth, TPointEffect::kScreenHeight);
 }
 

@@ -86,11 +86,12 @@ TEST_P(LayoutFlowTest, EveryScreenFitsAsOpenGlDrawsIt)
 }
 
 // The menus: the main menu, the level map, thirteen dialogs, the clinic with
-// each of its two tips and with the sofa bought, its buy dialog and a summary;
+// each of its two tips and with the sofa bought, its buy dialog and a summary
+// with each of two lines;
 // a ward: the briefing, the ward and the pause menu of each of its stages and
 // one shop; the tips: the fourteen the first stage shows.
 INSTANTIATE_TEST_SUITE_P(Screens, LayoutFlowTest,
-                         ::testing::Values(LayoutCase{"menus", 20}, LayoutCase{"tips", 14}, LayoutCase{"0", 34},
+                         ::testing::Values(LayoutCase{"menus", 21}, LayoutCase{"tips", 14}, LayoutCase{"0", 34},
                                            LayoutCase{"1", 34}, LayoutCase{"2", 34}, LayoutCase{"3", 34},
                                            LayoutCase{"4", 34}),
                          [](const ::testing::TestParamInfo<LayoutCase>& layout) {

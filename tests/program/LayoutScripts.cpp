@@ -1449,7 +1449,8 @@ private:
     std::set<std::string> mReported;
 };
 
-// The summary of a shift that ends at once, over the first ward's first stage.
+// The summary of a shift that ends at once, over the first ward's first
+// stage, with its line and with a won shift's line for many patients lost.
 void LayoutAddSummary(TProgramDriver& driver, const std::string& screenshots, const TLayoutSteps& steps)
 {
     driver.AddStep({"the main menu, to end a shift at once",
@@ -1475,6 +1476,11 @@ void LayoutAddSummary(TProgramDriver& driver, const std::string& screenshots, co
                     [](TProgramDriver& d) { return d.IsTopMenu("ID_SUMMARY") && d.FramesInStep() >= 30; },
                     [screenshots, steps](TProgramDriver& d) {
                         LayoutCheckScreen(d, "ID_SUMMARY", *d.TopMenu(), screenshots, steps);
+                        // The line a won shift shows once many patients walked out, in the same place.
+                        const auto root = d.TopMenu()->GetScene()->GetRoot();
+                        Vela::SetChildTextWithShadows(root, "Panel.GoalReachedText", "SUMMARY_WON_PATIENTS_LOST");
+                        LayoutCheckScreen(d, "ID_SUMMARY of a won shift patients walked out of", *d.TopMenu(),
+                                          screenshots, steps);
                         d.CloseWindow();
                     },
                     TProgramDriver::kStepFrameLimit * 10});
