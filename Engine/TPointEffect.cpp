@@ -158,14 +158,23 @@ void TPointEffect::AddPointsAndCountedReason(int points, int count, int reason, 
     AddLine(colour, [&text](const Clip::ClipPtr& line) { Vela::SetClipTextWithShadowsW(line, text); });
 }
 
+void TPointEffect::SetArea(float left, float top, float right, float bottom)
+{
+    mAreaLeft = left;
+    mAreaTop = top;
+    mAreaRight = right;
+    mAreaBottom = bottom;
+    Layout();
+}
+
 void TPointEffect::Layout()
 {
     if (!mClip)
         return;
     // Each line is centred on its clip, the lines hang below the first one,
     // and a dark copy lies kShadowOffset to the lower right. The whole block
-    // stays on the screen for the effect's whole life: a rising effect climbs
-    // kRiseSpeed x kLifetime pixels.
+    // stays in the effect's area for the effect's whole life: a rising effect
+    // climbs kRiseSpeed x kLifetime pixels.
     float width = 0.0f;
     float firstHeight = 0.0f;
     float lastHeight = 0.0f;
@@ -194,15 +203,15 @@ void TPointEffect::Layout()
 
     float x = position.x;
     float y = position.y + offset; // the first line's centre
-    if (x - width / 2 < 0.0f)
-        x = width / 2;
-    else if (x + width / 2 + kShadowOffset >= kScreenWidth)
-        x = kScreenWidth - width / 2 - kShadowOffset - 1.0f;
+    if (x - width / 2 < mAreaLeft)
+        x = mAreaLeft + width / 2;
+    else if (x + width / 2 + kShadowOffset >= mAreaRight)
+        x = mAreaRight - width / 2 - kShadowOffset - 1.0f;
     const float top = y - firstHeight / 2 - rise;
     const float bottom = y + spread + lastHeight / 2 + kShadowOffset;
-    if (top < 0.0f)
-        y -= top;
-    else if (bottom >= kScreenHeight)
-        y -= bottom - kScreenHeight + 1.0f;
+    if (top < mAreaTop)
+        y += mAreaTop - top;
+    else if (bottom >= mAreaBottom)
+        y -= bottom - mAreaBottom + 1.0f;
     mClip->SetWorldPosition(x, y - offset);
 }

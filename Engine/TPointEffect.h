@@ -5,7 +5,8 @@
 // rises (mode 0) or grows and fades (any other mode) and removes its clip on
 // the first update after its time has run out; destroying a live effect
 // removes its clip too. Every added line re-runs the layout, which keeps the
-// effect inside the 1024 x 768 screen.
+// effect inside its area: the 1024 x 768 screen, or the part of it the game
+// narrows it to.
 //
 // The owner (the ward's effect list) updates effects each frame and drops
 // those no longer active. Subclasses map reason codes to string-table keys.
@@ -60,6 +61,9 @@ public:
     // The string-table key of a reason code.
     virtual std::string GetReasonText(int reason) = 0;
     virtual void Layout();
+    // Narrows the area the effect keeps inside for its whole life (the
+    // screen by default) and lays it out again.
+    void SetArea(float left, float top, float right, float bottom);
 
     // Create on a given scene; the game is only remembered.
     bool CreateInScene(const std::shared_ptr<TPointEffect>& self, const std::shared_ptr<IGame>& game,
@@ -85,6 +89,10 @@ private:
     bool mActive = false;
     int mLineCount = 0;
     int mMode = 0;
+    float mAreaLeft = 0.0f;
+    float mAreaTop = 0.0f;
+    float mAreaRight = kScreenWidth;
+    float mAreaBottom = kScreenHeight;
     std::weak_ptr<TPointEffect> mSelf;
     std::weak_ptr<IGame> mGame;
 };

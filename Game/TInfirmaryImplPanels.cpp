@@ -54,6 +54,10 @@ constexpr int kPanelsFirstClinicHearts = 10;
 constexpr int kPanelsExpertShiftsBeforeOffer = 4;
 constexpr long long kPanelsStreakNumerator = 6;
 constexpr long long kPanelsStreakDenominator = 5;
+// A won shift's summary praises the shift in the stage's own words while at
+// most this many patients walked out; past it, a line that says so.
+constexpr int kPanelsFewPatientsLost = 2;
+constexpr char kPanelsWonWithPatientsLost[] = "SUMMARY_WON_PATIENTS_LOST";
 
 using PanelPtr = std::shared_ptr<TMenuBase>;
 using WeakWorld = std::weak_ptr<TInfirmaryImpl>;
@@ -293,6 +297,15 @@ void PanelsRecordShift(TInfirmaryImpl& world, const PanelsShift& shift, const st
         PanelsSaveProfile(shift.application);
 }
 
+// The line under the result: the stage's win or lose text, or for a shift won
+// while many patients walked out, a line that does not praise it for them.
+std::string PanelsSummaryLine(const TInfirmaryImpl& world, const PanelsShift& shift)
+{
+    if (!shift.won)
+        return shift.record->mLoseText;
+    return world.mMovedPatients > kPanelsFewPatientsLost ? kPanelsWonWithPatientsLost : shift.record->mWinText;
+}
+
 // Without a panel only the shift's result is recorded: a summary that cannot
 // be shown must not cost the player the shift.
 void PanelsFillSummary(TInfirmaryImpl& world, const WeakWorld& self, const PanelPtr& panel)
@@ -311,8 +324,7 @@ void PanelsFillSummary(TInfirmaryImpl& world, const WeakWorld& self, const Panel
         PanelsShow(root, "Panel.FailImage", !shift.won);
         PanelsShow(root, "Panel.FailButtons", !shift.won);
         if (shift.record)
-            Vela::SetChildTextWithShadows(root, "Panel.GoalReachedText",
-                                          shift.won ? shift.record->mWinText : shift.record->mLoseText);
+            Vela::SetChildTextWithShadows(root, "Panel.GoalReachedText", PanelsSummaryLine(world, shift));
         PanelsShow(root, "Panel.GoalReachedText", !shift.expertReached);
         PanelsShow(root, "Panel.ExpertReachedText", shift.expertReached);
         PanelsSetNumber(root, "Panel.Stats.PatientsHealed.Value", world.mHealedPatients);

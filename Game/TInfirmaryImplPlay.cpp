@@ -17,6 +17,8 @@
 #include "Renderer/Color.h"
 #include "Base/Log.h"
 #include "Scene/Clip.h"
+#include "Scene/ClipHelpers.h"
+#include "Scene/RenderableString2.h"
 #include "Scene/Scene.h"
 #include "Scene/Transform.h"
 #include "App/System.h"
@@ -33,6 +35,7 @@
 #include "Game/TInfirmaryPatient.h"
 #include "Game/TInfirmaryPet.h"
 #include "Game/TInfirmaryPointEffect.h"
+#include "Game/TInfirmaryRequest.h"
 #include "Game/TInfirmaryRoom.h"
 #include "Game/TInfirmarySurgeryRoom.h"
 #include "Game/TInfirmaryVisitor.h"
@@ -78,6 +81,31 @@ void PlayUpdateCharacters(const std::vector<std::shared_ptr<Character>>& charact
     for (const auto& character : copy)
         if (character)
             character->Update(seconds);
+}
+
+bool PlayCartHoldsLaundry(const TInfirmaryNurse* nurse)
+{
+    return nurse && (nurse->CartHasItem(kPlayItemLaundry) || nurse->CartHasItem(kPlayItemLaundryOut));
+}
+
+// Past its time the shift waits for the patients still in the rooms, then
+// only for their laundry (a bag left on a bed keeps its patient on the ward
+// until the nurse takes it; bags in the cart wait for the Laundry counter):
+// the banner's second line says which.
+void PlayShowEndOfShiftHint(const std::shared_ptr<Vela::Clip>& banner,
+                            const std::vector<std::shared_ptr<TInfirmaryPatient>>& patients, bool cartLaundry)
+{
+    const auto bagOnly = [](const std::shared_ptr<TInfirmaryPatient>& patient) {
+        const auto request = patient ? patient->GetCurrentRequest() : nullptr;
+        return request && request->GetType() == TInfirmaryPatient::kLaundryOut;
+    };
+    const bool laundryOnly = std::all_of(patients.begin(), patients.end(), bagOnly) &&
+                             (cartLaundry || !patients.empty());
+    const char* const key = laundryOnly ? "END_OF_SHIFT_HINT_LAUNDRY" : "END_OF_SHIFT_HINT";
+    const auto hint = banner->FindChild("Hint");
+    const auto text = Vela::GetTextRenderable(hint);
+    if (text && text->GetTextKey() != key)
+        Vela::SetClipTextWithShadows(hint, key);
 }
 
 float PlayWorldY(const std::shared_ptr<Vela::Clip>& clip)
@@ -155,6 +183,8 @@ void TInfirmaryImpl::UpdatePlay(float seconds)
             mEndOfShiftClip->Show(true);
         else if (mTimeLeft > 0.0f)
             mEndOfShiftClip->Show(false);
+        if (mEndOfShiftClip->IsVisible())
+            PlayShowEndOfShiftHint(mEndOfShiftClip, mPatients, PlayCartHoldsLaundry(mNurse.get()));
     }
 
     if (const auto zoom = Vela::System::GetZoomManager()) {
@@ -308,9 +338,7 @@ bool TInfirmaryImpl::IsShiftOver() const
         return mHealthMeter && mHealthMeter->GetLevel() < 1;
     if (mTimeLeft < -kLongestOvertime)
         return true;
-    const bool laundry =
-        mNurse && (mNurse->CartHasItem(kPlayItemLaundry) || mNurse->CartHasItem(kPlayItemLaundryOut));
-    if (!mPatients.empty() || laundry)
+    if (!mPatients.empty() || PlayCartHoldsLaundry(mNurse.get()))
         return false;
     return mSchedule.empty() || mTimeLeft < kPlayOvertimeGrace;
 }

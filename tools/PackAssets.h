@@ -77,6 +77,8 @@ inline constexpr ImageAsset kImages[] = {
     {"images/menu/background.png", 1024, 768, Shape::Gradient, 0xFFDFF3EF, 0xFF9ED6CC, 0, Mark::None},
     {"images/menu/panel.png", 640, 480, Shape::Box, kCream, kTealDark, 28, Mark::None},
     {"images/menu/panel_small.png", 520, 300, Shape::Box, kCream, kTealDark, 24, Mark::None},
+    // The profile list's: its rows hold a name, a date, the ward and shift and the widest count.
+    {"images/menu/panel_wide.png", 720, 480, Shape::Box, kCream, kTealDark, 28, Mark::None},
     {"images/menu/title_plate.png", 560, 110, Shape::Box, kTeal, kTealDark, 40, Mark::None},
     {"images/buttons/button_normal.png", 260, 56, Shape::Box, kAccent, kAccentDark, 26, Mark::None},
     {"images/buttons/button_over.png", 260, 56, Shape::Box, kAccentLight, kAccentDark, 26, Mark::None},
@@ -90,9 +92,9 @@ inline constexpr ImageAsset kImages[] = {
     {"images/buttons/check_on.png", 40, 40, Shape::Box, 0xFFFFFFFF, kTealDark, 8, Mark::Check},
     {"images/buttons/check_off_disabled.png", 40, 40, Shape::Box, kGrey, kGreyDark, 8, Mark::None},
     {"images/buttons/check_on_disabled.png", 40, 40, Shape::Box, kGrey, kGreyDark, 8, Mark::Check},
-    {"images/buttons/slot_normal.png", 580, 32, Shape::Box, 0xFFFFFFFF, kTealLight, 10, Mark::None},
-    {"images/buttons/slot_over.png", 580, 32, Shape::Box, 0xFFEAF7F4, kTeal, 10, Mark::None},
-    {"images/buttons/slot_check.png", 580, 32, Shape::Box, kTealLight, kTealDark, 10, Mark::None},
+    {"images/buttons/slot_normal.png", 660, 32, Shape::Box, 0xFFFFFFFF, kTealLight, 10, Mark::None},
+    {"images/buttons/slot_over.png", 660, 32, Shape::Box, 0xFFEAF7F4, kTeal, 10, Mark::None},
+    {"images/buttons/slot_check.png", 660, 32, Shape::Box, kTealLight, kTealDark, 10, Mark::None},
     // The level map: a ward and a stage open, chosen and locked (a padlock),
     // and a stage finished in expert mode (a gold ring and star), plain and chosen.
     Vector("images/buttons/level_normal.png", 120, 64),

@@ -4,12 +4,15 @@
 #include "Engine/Menus/TMenuConfirmDialog.h"
 #include "Engine/Menus/TMenuContext.h"
 #include "Engine/Menus/TMenuCreateProfileDialog.h"
+#include "Engine/Menus/TMenuSelectLevel.h"
 #include "Engine/Profiles/TGameProfile.h"
 #include "Engine/Profiles/TProfileInfo.h"
 #include "Engine/Profiles/TProfileManager.h"
 #include "Scene/ClipHelpers.h"
+#include "Scene/SceneServices.h"
 #include "Widgets/TButton.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 
@@ -18,28 +21,45 @@ namespace {
 // Create stays enabled only while fewer profiles than this are shown.
 constexpr int kMaxShownProfiles = 8;
 
-void SetChildText(const Vela::Clip::ClipPtr& slot, const char* child, const std::string& text)
+void SetChildText(const Vela::Clip::ClipPtr& slot, const char* child, const std::wstring& text)
 {
     if (const auto clip = slot->FindChild(child))
-        Vela::SetClipTextWithShadowsUtf8(clip, text);
+        Vela::SetClipTextWithShadowsW(clip, text);
 }
 
-std::string Formatted(const char* format, int value)
+std::wstring StringOf(const std::string& key)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
+    std::wstring text;
+    if (!Vela::SceneTryGetString(key, text))
+        text.clear();
     return text;
 }
 
-std::string CreationDate(std::int64_t seconds)
+// The ward and the shift in the words and numbers of the level map and the
+// briefing ("Ward 2", "Shift 15": shifts count on over the wards), from the
+// progress kept inside the career's range as the map keeps it.
+std::wstring WardText(int level)
+{
+    const int ward = std::clamp(level, 0, TMenuSelectLevel::kLevelCount - 1) + 1;
+    return StringOf("LEVEL_NAME_" + std::to_string(ward));
+}
+
+std::wstring ShiftText(int level, int stage)
+{
+    const int ward = std::clamp(level, 0, TMenuSelectLevel::kLevelCount - 1);
+    const int shift = ward * TMenuSelectLevel::kStageCount + std::clamp(stage, 0, TMenuSelectLevel::kStageCount - 1);
+    return StringOf("COMMON_LEVEL") + std::to_wstring(shift + 1);
+}
+
+std::wstring CreationDate(std::int64_t seconds)
 {
     const std::time_t time = static_cast<std::time_t>(seconds);
     std::tm local{};
     if (!localtime_r(&time, &local))
-        return std::string();
+        return std::wstring();
     char text[32];
     std::snprintf(text, sizeof text, "%02d/%02d/%04d", local.tm_mday, local.tm_mon + 1, local.tm_year + 1900);
-    return text;
+    return std::wstring(text, text + std::char_traits<char>::length(text));
 }
 
 } // namespace
@@ -178,9 +198,10 @@ void TMenuChooseProfile::RefreshSlots()
         SetChildText(slot->mSlotClip, "TimeStamp", CreationDate(slot->mInfo->GetCreationTime()));
         const int level = slot->mInfo->GetCurrentLevel();
         const int stage = slot->mInfo->GetCurrentStage();
-        SetChildText(slot->mSlotClip, "Level", level < 0 ? std::string() : Formatted("Level: %d", level + 1));
-        SetChildText(slot->mSlotClip, "Stage", stage < 0 ? std::string() : Formatted("Stage: %d", stage + 1));
-        SetChildText(slot->mSlotClip, "Points", Formatted("Points: %d", slot->mInfo->GetPointCount()));
+        SetChildText(slot->mSlotClip, "Level", level < 0 ? std::wstring() : WardText(level));
+        SetChildText(slot->mSlotClip, "Stage", level < 0 || stage < 0 ? std::wstring() : ShiftText(level, stage));
+        SetChildText(slot->mSlotClip, "Points",
+                     StringOf("HUD_POINTS") + L": " + std::to_wstring(slot->mInfo->GetPointCount()));
         if (slot == old) {
             slot->mSlotButton->Check();
             mSelectedSlot = slot;

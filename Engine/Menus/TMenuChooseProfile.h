@@ -1,6 +1,7 @@
-// The profile list: one slot per stored profile (name, creation date, level,
-// stage, points), in which the player selects, creates (through the creation
-// dialog) and deletes (after a confirmation) profiles. Slots are the layout's
+// The profile list: one slot per stored profile (name, creation date, the
+// ward and shift reached as the level map names them, points), in which the
+// player selects, creates (through the creation dialog) and deletes (after a
+// confirmation) profiles. Slots are the layout's
 // "SelectSlot<i>Button" check boxes with their "List.Slot<i>" clips. Opened
 // with no stored profile, it opens the creation dialog itself and closes once
 // that dialog is gone.

@@ -121,14 +121,22 @@ const char kIntroLayout[] = "<scene><root><clip name='Slides'/><clip name='Fader
                             "</variables></scene>";
 const char kSignInLayout[] = "<scene><root><clip name='Dialog'/><clip name='FailedDialog' visible='false'/>"
                              "</root><variables><struct name='OkButton' text='#OK'/></variables></scene>";
-const char kProfilesLayout[] = "<scene><root><clip name='List'><clip name='Slot0'/><clip name='Slot1'/>"
-                               "<clip name='Slot2'/></clip></root><variables>"
-                               "<struct name='SelectSlot0Button' normal='Box' check='Ticked' text='#0'/>"
-                               "<struct name='SelectSlot1Button' normal='Box' check='Ticked' text='#1'/>"
-                               "<struct name='SelectSlot2Button' normal='Box' check='Ticked' text='#2'/>"
-                               "<struct name='CreateButton' text='#C'/><struct name='DeleteButton' text='#D'/>"
-                               "<struct name='SelectButton' text='#S'/><struct name='BackButton' text='#B'/>"
-                               "</variables></scene>";
+// A row of the profile list with the lines the list fills.
+std::string ProfileRowXml(int slot)
+{
+    return "<clip name='Slot" + std::to_string(slot) +
+           "'><text name='ProfileName' sText=''/><text name='Level' sText=''/><text name='Stage' sText=''/>"
+           "<text name='Points' sText=''/></clip>";
+}
+const std::string kProfilesLayout = "<scene><root><clip name='List'>" + ProfileRowXml(0) + ProfileRowXml(1) +
+                                    ProfileRowXml(2) +
+                                    "</clip></root><variables>"
+                                    "<struct name='SelectSlot0Button' normal='Box' check='Ticked' text='#0'/>"
+                                    "<struct name='SelectSlot1Button' normal='Box' check='Ticked' text='#1'/>"
+                                    "<struct name='SelectSlot2Button' normal='Box' check='Ticked' text='#2'/>"
+                                    "<struct name='CreateButton' text='#C'/><struct name='DeleteButton' text='#D'/>"
+                                    "<struct name='SelectButton' text='#S'/><struct name='BackButton' text='#B'/>"
+                                    "</variables></scene>";
 const char kLoadingLayout[] = "<scene><root><clip name='ProgressBar'/></root></scene>";
 const char kPlainLayout[] = "<scene><root><clip name='Panel'/></root></scene>";
 
@@ -146,7 +154,7 @@ protected:
             {kMenuIdSettingsDialog, {"settings.xml", kSettingsLayout}},
             {kMenuIdLoading, {"loading.xml", kLoadingLayout}},
             {kMenuIdIntro, {"intro.xml", kIntroLayout}},
-            {kMenuIdChooseProfile, {"profiles.xml", kProfilesLayout}},
+            {kMenuIdChooseProfile, {"profiles.xml", kProfilesLayout.c_str()}},
         };
         auto registry = std::make_shared<TMenuRegistry>();
         RegisterMenuScreens(*registry);
@@ -948,6 +956,55 @@ TEST_F(MenuScreens, ProfileListSelectsAndDeletes)
     EXPECT_EQ(bed.Stack(), "");
     EXPECT_EQ(context->events, (std::vector<std::string>{"PROFILE:action=delete", "PROFILE:action=select"}));
     EXPECT_NE(jon->GetId(), context->profiles->GetCurrentProfile()->GetId());
+}
+
+// A row says how far its nurse got in the words and numbers of the level map
+// and the briefing: the ward's name and the shift counted on over the wards,
+// from the progress kept inside the career's range as the map keeps it; a
+// nurse who has finished no ward yet shows neither.
+TEST_F(MenuScreens, ProfileRowsNameTheWardAndShiftAsTheMapDoes)
+{
+    services->strings = {{"LEVEL_NAME_1", L"Ward 1"}, {"LEVEL_NAME_2", L"Ward 2"}, {"LEVEL_NAME_5", L"Ward 5"},
+                         {"COMMON_LEVEL", L"Shift "},  {"HUD_POINTS", L"Points"}};
+    const struct {
+        const wchar_t* name;
+        int level; // below 0: none stored
+        int stage;
+        int points;
+        const wchar_t* ward;
+        const wchar_t* shift;
+        const wchar_t* count;
+    } rows[] = {
+        {L"New", -1, 0, 0, L"", L"", L"Points: 0"},
+        {L"Mid", 1, 4, 10830, L"Ward 2", L"Shift 15", L"Points: 10830"},
+        {L"Far", 2000000000, 99, -TGameProfile::kMaxCount, L"Ward 5", L"Shift 50", L"Points: -999999999"},
+    };
+    for (const auto& row : rows) {
+        const auto profile = context->profiles->CreateNamedProfile(row.name);
+        ASSERT_TRUE(profile);
+        if (row.level >= 0) {
+            profile->SetLevel(row.level);
+            profile->SetStage(row.level, row.stage);
+        }
+        profile->SetLevelPoints(row.points, 0);
+        context->profiles->FindProfileInfo(profile->GetId())->SetProfile(profile);
+    }
+    const auto list = OpenDialog<TMenuChooseProfile>(kMenuIdChooseProfile);
+    ASSERT_TRUE(list);
+    const auto text = [](const std::shared_ptr<TMenuChooseProfile::TProfileSlot>& slot, const char* child) {
+        const auto shown = Vela::GetTextRenderable(slot->mSlotClip->FindChild(child));
+        return shown ? shown->GetText() : L"<none>";
+    };
+    for (const auto& row : rows) {
+        const auto& slots = list->GetSlots();
+        const auto slot = std::find_if(slots.begin(), slots.end(), [&row](const auto& listed) {
+            return listed->mInfo && listed->mInfo->GetName() == row.name;
+        });
+        ASSERT_NE(slot, slots.end());
+        EXPECT_EQ(text(*slot, "Level"), row.ward) << row.name;
+        EXPECT_EQ(text(*slot, "Stage"), row.shift) << row.name;
+        EXPECT_EQ(text(*slot, "Points"), row.count) << row.name;
+    }
 }
 
 // A profile made from the list with Enter in the creation dialog becomes the

@@ -141,6 +141,41 @@ TEST_F(PointEffectTest, LayoutKeepsTheEffectOnScreen)
     }
 }
 
+// A game may narrow the area an effect keeps inside (the ward keeps its
+// effects below its HUD bar): the effect stays inside it, whether the area is
+// set before its lines or after.
+TEST_F(PointEffectTest, LayoutKeepsTheEffectInsideANarrowedArea)
+{
+    struct Case {
+        const char* name;
+        float x, y;
+        const char* key;
+        bool areaFirst;
+        float expectedX, expectedY;
+    };
+    // The area: from 120 to 900 across, from 60 to 700 down.
+    const Case cases[] = {
+        {"UnderTheBar", 500, 30, "TEN", true, 500, 60 + 12 + 51.8f},
+        {"UnderTheBarAfterItsLines", 500, 30, "TEN", false, 500, 60 + 12 + 51.8f},
+        {"RightOfTheColumn", 130, 300, "WIDE", true, 120 + 100, 300},
+        {"LeftOfTheEdge", 890, 300, "TEN", true, 900 - 50 - 2 - 1, 300},
+        {"AboveTheBottom", 500, 699, "TEN", true, 500, 700 - 12 - 2 - 1},
+        {"Inside", 500, 300, "WIDE", true, 500, 300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto effect = Make(c.x, c.y, 0, "Flat");
+        if (c.areaFirst)
+            effect->SetArea(120, 60, 900, 700);
+        effect->AddTextLine(c.key, Color(255, 255, 255, 255));
+        if (!c.areaFirst)
+            effect->SetArea(120, 60, 900, 700);
+        const auto position = effect->GetClip()->GetWorldPosition();
+        EXPECT_FLOAT_EQ(position.x, c.expectedX);
+        EXPECT_FLOAT_EQ(position.y, c.expectedY);
+    }
+}
+
 TEST_F(PointEffectTest, LayoutCountsTheSpanOfAllLines)
 {
     // Two lines 24 apart: the block reaches half a line (12) and the copy's 2

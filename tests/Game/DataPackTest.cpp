@@ -323,7 +323,9 @@ TEST_F(DataPackTest, TextsTheCodeLooksUpExist)
 {
     for (const char* key : {"COMMON_TITLE", "COMMON_WELCOME", "COMMON_LEVEL", "URL_MORE_GAMES", "URL_EXTRAS",
                             "QZW_URL_SUPPORT", "EXTRAS_TITLE", "EXTRAS_MESSAGE", "EXTRAS_OK", "EXTRAS_CANCEL",
-                            "TELLAFRIEND_SUBJECT", "TELLAFRIEND_TEXT"})
+                            "TELLAFRIEND_SUBJECT", "TELLAFRIEND_TEXT", "HUD_POINTS", "LEVEL_NAME_1", "LEVEL_NAME_2",
+                            "LEVEL_NAME_3", "LEVEL_NAME_4", "LEVEL_NAME_5", "SUMMARY_WON_PATIENTS_LOST",
+                            "END_OF_SHIFT_HINT", "END_OF_SHIFT_HINT_LAUNDRY"})
         EXPECT_TRUE(HasText(key)) << key;
     const StringTable::Entry* welcome = sPack->strings.FindEntry("COMMON_WELCOME");
     ASSERT_NE(welcome, nullptr);
@@ -1650,6 +1652,7 @@ struct StageFacts {
     bool strangers = false;
     bool helicopter = false;
     bool ambulance = false;
+    bool children = false; // a patient of the stage is drawn with a child's figure
 };
 
 bool OnLayer(const std::string& group, std::uint32_t mask)
@@ -1682,6 +1685,13 @@ StageFacts FactsOf(const LoadedWard& ward)
             if (!patient)
                 continue;
             facts.pets = facts.pets || !patient->mPetTemplate.empty();
+            // The patients' looks differ by their gowns' tint; a child would need a child's picture.
+            if (const Clip::ClipPtr look = ward.scene->GetClip("_library." + patient->mTemplate))
+                VisitClips(look, [&facts](const Clip& part) {
+                    const auto picture = std::dynamic_pointer_cast<TImageExRenderable>(part.GetContent());
+                    facts.children =
+                        facts.children || (picture && picture->GetImagePath().find("CHILD") != std::string::npos);
+                });
             for (const TRequestConfig& request : patient->mRequests)
                 if (const TInfirmaryItemType* type = FindItemTypeById(request.mRequestId))
                     facts.requests.insert(type->mName);
@@ -1785,6 +1795,39 @@ std::vector<std::string> NamedButMissing(const std::wstring& text, const StageFa
             missing.push_back(say(whole) + " (" + std::to_string(facts.rooms) + " of " +
                               std::to_string(facts.wardRooms) + " rooms open)");
     return missing;
+}
+
+// The people a player clicks on, whom a text never calls "it".
+const wchar_t* const kClickedPeople[] = {L"stranger", L"runaway"};
+
+// What a text read on the stage says of the ward's people that its figures do
+// not show: children, where every patient is drawn grown up (the looks differ
+// by their gowns' tint) unless one of the stage has a child's picture; a
+// stranger walked out, where the nurse walks up to one, who then leaves
+// alone; a person the player clicks on called "it".
+std::vector<std::string> PeopleNotAsDrawn(const std::wstring& text, const StageFacts& facts)
+{
+    std::vector<std::string> wrong;
+    for (const wchar_t* word : {L"child", L"kid"})
+        if (FindWord(text, word) != std::wstring::npos && !facts.children)
+            wrong.push_back("children, whom no patient of the stage is drawn as");
+    for (const wchar_t* walk : {L"shows it out", L"shows them out", L"sees them out", L"escort"})
+        if (text.find(walk) != std::wstring::npos)
+            wrong.push_back(std::string(walk, walk + std::wcslen(walk)) + ", which the nurse does to nobody");
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find_first_of(L".!?", start), text.size());
+        const std::wstring sentence = text.substr(start, end - start);
+        start = end + 1;
+        std::size_t it = FindWord(sentence, L"it");
+        while (it != std::wstring::npos && it + 2 < sentence.size() && std::iswalpha(sentence[it + 2]))
+            it = FindWord(sentence, L"it", it + 1);
+        if (it == std::wstring::npos)
+            continue;
+        for (const wchar_t* person : kClickedPeople)
+            if (FindWord(sentence, person) != std::wstring::npos)
+                wrong.push_back("a " + std::string(person, person + std::wcslen(person)) + " called \"it\"");
+    }
+    return wrong;
 }
 
 } // namespace
@@ -1905,7 +1948,8 @@ std::vector<std::pair<std::wstring, std::wstring>> FetchedFrom(const std::wstrin
 // The first shift's tips, every briefing and every stage's closing texts name
 // only counters and places that the stage shows, by the captions drawn under
 // the counters, where they are; a tip that sends the nurse to a counter names
-// it by its caption, and nothing names a letter the ward does not draw.
+// it by its caption, nothing names a letter the ward does not draw, and
+// nothing speaks of the ward's people otherwise than they are drawn and move.
 TEST_P(DataPackWardTest, TipsAndBriefingsNameOnlyWhatTheStageShows)
 {
     const LoadedWard ward = Load();
@@ -1923,6 +1967,8 @@ TEST_P(DataPackWardTest, TipsAndBriefingsNameOnlyWhatTheStageShows)
         const std::wstring text = LowerText(shown);
         for (const std::string& missing : NamedButMissing(text, facts))
             ADD_FAILURE() << "names " << missing;
+        for (const std::string& wrong : PeopleNotAsDrawn(text, facts))
+            ADD_FAILURE() << "speaks of " << wrong;
         // A letter in brackets stood for a counter once; the counters show captions.
         for (std::size_t at = shown.find(L'('); at != std::wstring::npos; at = shown.find(L'(', at + 1))
             EXPECT_FALSE(at + 2 < shown.size() && std::iswupper(shown[at + 1]) && shown[at + 2] == L')')
@@ -1956,9 +2002,23 @@ TEST_P(DataPackWardTest, TipsAndBriefingsNameOnlyWhatTheStageShows)
     }
 }
 
+// The days a story slide may announce and a stage's texts may speak of.
+const wchar_t* const kOccasions[] = {L"inspect", L"holiday", L"storm", L"school", L"flu", L"cold snap"};
+
+std::set<std::wstring> OccasionsIn(const std::wstring& text)
+{
+    std::set<std::wstring> named;
+    for (const wchar_t* occasion : kOccasions)
+        if (FindWord(text, occasion) != std::wstring::npos)
+            named.insert(occasion);
+    return named;
+}
+
 // A story slide between two stages speaks of tomorrow: it promises only what
-// the next stage has (its counters, what its patients bring, its rooms), and
-// each story has pictures of its own.
+// the next stage has (its counters, what its patients bring, its rooms), the
+// next stage's briefing, win and lose texts speak of no other day than the
+// one it announces (inspection day, not the holidays), and each story has
+// pictures of its own.
 TEST_F(DataPackTest, StoriesPromiseOnlyWhatTheNextStageHas)
 {
     std::map<std::shared_ptr<Image>, std::string> pictureOwners;
@@ -1973,6 +2033,7 @@ TEST_F(DataPackTest, StoriesPromiseOnlyWhatTheNextStageHas)
         ASSERT_TRUE(ward.config && ward.graph);
         const StageFacts facts = FactsOf(ward);
         int captions = 0;
+        std::set<std::wstring> announced;
         VisitClips(scene->GetRoot(), [&](const Clip& clip) {
             if (const auto text = std::dynamic_pointer_cast<TRenderableString2>(clip.GetContent())) {
                 if (text->GetTextKey().compare(0, 9, "CUTSCENE_") != 0 || !HasText(text->GetTextKey()))
@@ -1981,6 +2042,8 @@ TEST_F(DataPackTest, StoriesPromiseOnlyWhatTheNextStageHas)
                 if (caption->mText.size() < 20) // the buttons
                     return;
                 ++captions;
+                for (const std::wstring& occasion : OccasionsIn(LowerText(caption->mText)))
+                    announced.insert(occasion);
                 for (const std::string& missing : NamedButMissing(LowerText(caption->mText), facts))
                     ADD_FAILURE() << text->GetTextKey() << " promises " << missing << ", which " << next.mLevel
                                   << " stage " << next.mStage << " does not have";
@@ -1994,5 +2057,15 @@ TEST_F(DataPackTest, StoriesPromiseOnlyWhatTheNextStageHas)
             }
         });
         EXPECT_GE(captions, 1);
+        const auto stageRecord = ward.config->GetCurrentStageConfig();
+        ASSERT_TRUE(stageRecord);
+        for (const std::string* key : {&stageRecord->mBriefingText, &stageRecord->mWinText, &stageRecord->mLoseText}) {
+            const StringTable::Entry* entry = sPack->strings.FindEntry(*key);
+            ASSERT_NE(entry, nullptr) << *key;
+            for (const std::wstring& occasion : OccasionsIn(LowerText(entry->mText)))
+                EXPECT_TRUE(announced.empty() || announced.count(occasion))
+                    << *key << " speaks of " << Narrow(occasion) << " after a story that announces "
+                    << Narrow(*announced.begin());
+        }
     }
 }

@@ -232,6 +232,35 @@ TEST_F(WardPanels, TheSummaryOfAWonOrFailedShift)
     }
 }
 
+// A won shift's line under the result praises it in the stage's words only
+// while few patients walked out; after more, it says that they did. A failed
+// shift keeps the stage's advice however many left.
+TEST_F(WardPanels, TheSummaryLineFollowsThePatientsLost)
+{
+    const struct {
+        int moved;
+        int banked;
+        const char* line;
+    } cases[] = {
+        {0, 1000, "WIN_03"},
+        {2, 1000, "WIN_03"},
+        {3, 1000, "SUMMARY_WON_PATIENTS_LOST"},
+        {7, 1000, "SUMMARY_WON_PATIENTS_LOST"},
+        {7, 999, "LOSE_03"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.moved) + " lost, " + std::to_string(c.banked) + " points");
+        profile->SetStage(0, 3);
+        PlayStage(0, 3);
+        ward->mBankedPoints = c.banked;
+        ward->mMovedPatients = c.moved;
+        EndShift();
+        EXPECT_EQ(PanelKey("GoalReachedText"), c.line);
+        manager->ShowDialog(TMenuManager::kIdBack);
+        Frame();
+    }
+}
+
 // A threshold beyond any whole count is held to the largest one when the level
 // is read: a goal of 1e30 once became a negative int that an empty shift
 // reached, and the stage counted as won.

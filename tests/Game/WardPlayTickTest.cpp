@@ -7,14 +7,17 @@
 #include "World/TPatience.h"
 #include "World/TRequest.h"
 #include "Scene/Clip.h"
+#include "Scene/ClipHelpers.h"
 #include "Scene/Graph.h"
 #include "Scene/CommandManager.h"
+#include "Scene/RenderableString2.h"
 #include "Scene/Scene.h"
 #include "Scene/Transform.h"
 #include "Game/TInfirmaryDoctor.h"
 #include "Game/TInfirmaryNurse.h"
 #include "Game/TInfirmaryParamedic.h"
 #include "Widgets/WinZoomManager.h"
+#include "tests/Support/SceneTestSupport.h"
 #include "tests/Support/WardScheduleSupport.h"
 #include "tests/Support/WidgetServices.h"
 
@@ -45,7 +48,7 @@ std::string TickCharacterXml(const std::string& name, int y)
 struct TickWard {
     explicit TickWard(bool endless = false, const std::string& sections = "")
         : ward(kTickSections + sections, 2,
-               "<clip name='EndOfShift'/><clip name='Health'><clip name='H1'><clip name='Icon'/></clip>"
+               "<clip name='EndOfShift'><text name='Hint' sText=''/></clip><clip name='Health'><clip name='H1'><clip name='Icon'/></clip>"
                "<clip name='H2'><clip name='Icon'/></clip></clip>" +
                    TestSupport::ScheduleRoomXml("Room03", 100) + TestSupport::SchedulePatientXml("Lying1"),
                endless,
@@ -132,6 +135,43 @@ TEST(WardPlayTick, TheClockAndTheOvertimeClip)
         EXPECT_NEAR(f.world.mTimeLeft, c.timeAfter, 1e-5f);
         EXPECT_FLOAT_EQ(f.world.mElapsedTime, c.step);
         EXPECT_EQ(f.world.mEndOfShiftClip->IsVisible(), c.shownAfter);
+    }
+}
+
+// Past its time the banner's second line says what the shift still waits
+// for: the patients in the rooms, or, once only their laundry is left (a bag
+// on a bed keeps its patient on the ward, bags in the cart), the laundry.
+TEST(WardPlayTick, TheOvertimeBannerSaysWhatTheShiftWaitsFor)
+{
+    constexpr int kNoPatient = -1;
+    const struct {
+        const char* name;
+        int bed; // the request of the patient in room 3
+        bool cart;
+        const char* hint;
+    } cases[] = {
+        {"APatientIsServed", 0, false, "END_OF_SHIFT_HINT"},
+        {"APatientIsServedAndBagsAreInTheCart", 0, true, "END_OF_SHIFT_HINT"},
+        {"ABagIsLeftOnABed", TInfirmaryPatient::kLaundryOut, false, "END_OF_SHIFT_HINT_LAUNDRY"},
+        {"BagsAreInTheCart", kNoPatient, true, "END_OF_SHIFT_HINT_LAUNDRY"},
+        {"NothingIsLeft", kNoPatient, false, "END_OF_SHIFT_HINT"},
+    };
+    // The banner's line is a text: it needs the scene's fonts.
+    TestSupport::InstalledSceneServices services;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TickWard f;
+        if (c.bed != kNoPatient)
+            f.world.mPatients.push_back(f.ward.Lay("Lying1", f.ward.MakeRoom(3), "PatientMan", c.bed));
+        if (c.cart) {
+            ASSERT_TRUE(f.world.mNurse->PickUpItem(TInfirmaryPatient::kLaundry));
+        }
+        f.world.mTimeLeft = 0.01f;
+        f.world.UpdatePlay(0.02f);
+        ASSERT_TRUE(f.world.mEndOfShiftClip->IsVisible());
+        const auto hint = Vela::GetTextRenderable(f.Clip("EndOfShift.Hint"));
+        ASSERT_TRUE(hint);
+        EXPECT_EQ(hint->GetTextKey(), c.hint);
     }
 }
 

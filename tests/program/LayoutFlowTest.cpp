@@ -2,16 +2,20 @@
 // real program on the built pack, driven by the "layouts-menus",
 // "layouts-N" and "layouts-tips" scripts (LayoutScripts.cpp), measures every
 // menu layout over the main menu (the profile list filled with the longest
-// names of the widest letters), the clinic with its tips, captions with
+// names of the widest letters and the widest counts), the clinic with its
+// tips, its hearts and their count, captions with
 // counts, tooltips and buy dialog, per ward every stage's briefing, ward and
 // pause menu and one upgrade break's shop with its pop-ups, and the first
 // stage's tips as a new player follows them. The counters are clicked one by
-// one and floating points probed where they could leave the screen. A screen
+// one and floating points probed where they could leave the ward's face
+// (over every room, at the laundry, at the screen's corners). A screen
 // that does not fit says "layout fault" and what: a button or text off its
 // panel or the screen, a caption running over its button, two buttons,
 // counters or HUD parts on each other, a text wider than its box or running
 // past its row, a line or button off its tip's or pop-up's face, a tip's
-// panel over its arrows or over a character, a waiting patient or her hearts
+// panel over its arrows or over a character, an arrow drawn over a character,
+// floating points under the HUD bar or over a label or badge, a count
+// touching its picture, a waiting patient or her hearts
 // on a sign or on the patient next in line, a queue marker off the counter it
 // marks, a member of staff off the screen. Pictures of every screen measured:
 //   build/dev/tests/program/corvelle_driver --pack build/dev/pack --script layouts-2
@@ -82,11 +86,12 @@ TEST_P(LayoutFlowTest, EveryScreenFitsAsOpenGlDrawsIt)
 }
 
 // The menus: the main menu, the level map, thirteen dialogs, the clinic with
-// each of its two tips and with the sofa bought, its buy dialog and a summary;
+// each of its two tips and with the sofa bought, its buy dialog and a summary
+// with each of two lines;
 // a ward: the briefing, the ward and the pause menu of each of its stages and
 // one shop; the tips: the fourteen the first stage shows.
 INSTANTIATE_TEST_SUITE_P(Screens, LayoutFlowTest,
-                         ::testing::Values(LayoutCase{"menus", 20}, LayoutCase{"tips", 14}, LayoutCase{"0", 34},
+                         ::testing::Values(LayoutCase{"menus", 21}, LayoutCase{"tips", 14}, LayoutCase{"0", 34},
                                            LayoutCase{"1", 34}, LayoutCase{"2", 34}, LayoutCase{"3", 34},
                                            LayoutCase{"4", 34}),
                          [](const ::testing::TestParamInfo<LayoutCase>& layout) {

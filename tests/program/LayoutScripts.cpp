@@ -11,7 +11,9 @@
 #include "TutorialScript.h"
 
 #include "Base/Text/TextEncoding.h"
+#include "Engine/PointCounts.h"
 #include "Engine/Profiles/TGameProfile.h"
+#include "Engine/Profiles/TProfileInfo.h"
 #include "Engine/Profiles/TProfileManager.h"
 #include "Engine/Menus/TMenuUpgradeDialog.h"
 #include "Engine/TMenuBase.h"
@@ -25,6 +27,7 @@
 #include "Game/TInfirmaryNurse.h"
 #include "Game/TInfirmaryParamedic.h"
 #include "Game/TInfirmaryPointEffect.h"
+#include "Game/TInfirmaryRoom.h"
 #include "Game/TInfirmaryWheelchair.h"
 #include "Renderer/Font.h"
 #include "Renderer/Image.h"
@@ -68,6 +71,9 @@ constexpr float kLayoutSlack = 0.5f;
 constexpr float kLayoutOutlineClearance = 6.0f;
 // What stands on a panel's face (its frame left out) keeps this far from the frame.
 constexpr float kLayoutFaceClearance = 2.0f;
+// A count and the picture it counts beside it (hearts, a badge) need some
+// floor between them to be told apart.
+constexpr float kLayoutCountGap = 12.0f;
 constexpr int kLayoutWards = 5;
 constexpr int kLayoutStagesPerWard = 11; // ten career stages and the endless shift
 constexpr int kLayoutEndlessStage = 10;
@@ -78,6 +84,8 @@ constexpr int kLayoutPlayedFrames = 1200;
 constexpr int kLayoutProbeFrames = 100;
 // Item types the probe puts into the nurse's cart.
 constexpr int kLayoutLaundryBag = 3;
+// The reason of a delivery's points whose line a player saw run off the ward ("Medicine given").
+constexpr int kLayoutDeliveryReason = 1;
 constexpr std::uint32_t kLayoutSeed = 26;
 
 // The dialogs opened over the main menu; the briefing, summary and pause
@@ -423,6 +431,32 @@ std::vector<TLayoutBox> LayoutCounterLabels(TInfirmaryImpl& world)
     return labels;
 }
 
+// Each upgrade's badge, as it shows once bought (hidden until then), with its pips.
+std::vector<TLayoutBox> LayoutUpgradeBadges(TInfirmaryImpl& world)
+{
+    std::vector<TLayoutBox> badges;
+    const auto scene = world.GetScene();
+    const auto upgrades = scene && scene->GetRoot() ? scene->GetRoot()->FindChild("Upgrades") : nullptr;
+    for (const auto& upgrade : upgrades ? upgrades->GetChildren() : Vela::Clip::ChildList{}) {
+        TLayoutBox badge{upgrade->GetFullPath(), 1e9f, 1e9f, -1e9f, -1e9f};
+        const std::function<void(const Vela::Clip::ClipPtr&)> unite = [&](const Vela::Clip::ClipPtr& clip) {
+            const TLayoutBox part = LayoutPicture(clip);
+            if (!part.mName.empty()) {
+                badge.mLeft = std::min(badge.mLeft, part.mLeft);
+                badge.mTop = std::min(badge.mTop, part.mTop);
+                badge.mRight = std::max(badge.mRight, part.mRight);
+                badge.mBottom = std::max(badge.mBottom, part.mBottom);
+            }
+            for (const auto& child : clip->GetChildren())
+                unite(child);
+        };
+        unite(upgrade);
+        if (badge.mLeft < badge.mRight)
+            badges.push_back(badge);
+    }
+    return badges;
+}
+
 // The ward's own rules: counters apart, the HUD's parts apart, the staff on the screen.
 void LayoutCheckWard(TProgramDriver& driver, const std::string& screen, TInfirmaryImpl& world)
 {
@@ -445,28 +479,9 @@ void LayoutCheckWard(TProgramDriver& driver, const std::string& screen, TInfirma
                 });
     if (const auto heart = scene && scene->GetRoot() ? scene->GetRoot()->FindChild("HUD.HeartIcon") : nullptr)
         hud.push_back(LayoutPicture(heart));
-    // Each upgrade's badge, as it shows once bought (hidden until then), with its pips.
-    const auto upgrades = scene && scene->GetRoot() ? scene->GetRoot()->FindChild("Upgrades") : nullptr;
-    for (const auto& upgrade : upgrades ? upgrades->GetChildren() : Vela::Clip::ChildList{}) {
-        TLayoutBox badge{upgrade->GetFullPath(), 1e9f, 1e9f, -1e9f, -1e9f};
-        const std::function<void(const Vela::Clip::ClipPtr&)> unite = [&](const Vela::Clip::ClipPtr& clip) {
-            const TLayoutBox part = LayoutPicture(clip);
-            if (!part.mName.empty()) {
-                badge.mLeft = std::min(badge.mLeft, part.mLeft);
-                badge.mTop = std::min(badge.mTop, part.mTop);
-                badge.mRight = std::max(badge.mRight, part.mRight);
-                badge.mBottom = std::max(badge.mBottom, part.mBottom);
-            }
-            for (const auto& child : clip->GetChildren())
-                unite(child);
-        };
-        unite(upgrade);
-        if (badge.mLeft < badge.mRight)
-            hud.push_back(badge);
-    }
+    for (const TLayoutBox& badge : LayoutUpgradeBadges(world))
+        hud.push_back(badge);
     LayoutNoOverlaps(driver, screen, hud, "HUD parts");
-    // A badge and the hearts counter need some floor between them to be told apart.
-    constexpr float kBadgeGap = 12.0f;
     std::vector<TLayoutBox> hearts;
     for (const TLayoutBox& part : hud)
         if (part.mName.find("Heart") != std::string::npos)
@@ -474,11 +489,18 @@ void LayoutCheckWard(TProgramDriver& driver, const std::string& screen, TInfirma
     for (const TLayoutBox& part : hud)
         if (part.mName.find(".Upgrades.") != std::string::npos)
             for (const TLayoutBox& heart : hearts)
-                LayoutNoOverlaps(driver, screen, {part, heart}, "an upgrade badge and the hearts counter", kBadgeGap);
-    // The end-of-shift banner (shown once the clock has run out) holds its lines.
+                LayoutNoOverlaps(driver, screen, {part, heart}, "an upgrade badge and the hearts counter", kLayoutCountGap);
+    // The end-of-shift banner (shown once the clock has run out) holds its
+    // lines, the second with each thing the shift may still wait for.
     const auto banner = scene && scene->GetRoot() ? scene->GetRoot()->FindChild("EndOfShift") : nullptr;
     const TLayoutBox bannerBox = LayoutPicture(banner ? banner->FindChild("Panel") : nullptr);
-    for (const char* line : {"Text", "Hint"}) {
+    const auto hint = banner ? banner->FindChild("Hint") : nullptr;
+    const auto hintText = Vela::GetTextRenderable(hint);
+    const std::string shownHint = hintText ? hintText->GetTextKey() : std::string();
+    for (const auto& [line, key] : {std::pair<const char*, const char*>{"Text", ""}, {"Hint", "END_OF_SHIFT_HINT"},
+                                    {"Hint", "END_OF_SHIFT_HINT_LAUNDRY"}}) {
+        if (*key && hint)
+            Vela::SetClipTextWithShadows(hint, key);
         TLayoutText text;
         if (!banner || !LayoutTextOf(banner->FindChild(line), text))
             LayoutFault(driver, screen, std::string("the end-of-shift banner has no line \"") + line + "\"");
@@ -486,6 +508,8 @@ void LayoutCheckWard(TProgramDriver& driver, const std::string& screen, TInfirma
                  text.mWidest > text.mBoxWidth + kLayoutSlack)
             LayoutFault(driver, screen, LayoutText(text.mInk) + " does not fit the end-of-shift banner");
     }
+    if (hint && !shownHint.empty())
+        Vela::SetClipTextWithShadows(hint, shownHint);
 }
 
 // The pixels a picture clip draws, in the coordinates of its world transform
@@ -676,7 +700,9 @@ void LayoutCheckParamedicSpots(TProgramDriver& driver, const std::string& screen
     paramedic->Update(0.0f);
 }
 
-// Floating points: on the screen and off the counters' labels.
+// Floating points: on the ward's face (on the screen, below the HUD bar and
+// clear of its edges) and, where they rise from the ward's own places, off
+// the counters' labels and the upgrades' badges.
 void LayoutCheckPoints(TProgramDriver& driver, const std::string& screen, TInfirmaryImpl& world, int& faults,
                        bool labels = true)
 {
@@ -684,38 +710,55 @@ void LayoutCheckPoints(TProgramDriver& driver, const std::string& screen, TInfir
     const auto scene = world.GetScene();
     if (!scene || !scene->GetRoot() || faults >= kMostPointFaults)
         return;
-    const TLayoutBox display{"the screen", 0.0f, 0.0f, kLayoutScreenWidth, kLayoutScreenHeight};
-    const std::vector<TLayoutBox> counterLabels = labels ? LayoutCounterLabels(world) : std::vector<TLayoutBox>{};
+    const TLayoutBox bar = LayoutPicture(scene->GetRoot()->FindChild("HUD.Panel"));
+    const TLayoutBox face{"the ward below the HUD bar", kLayoutSlack, bar.mName.empty() ? 0.0f : bar.mBottom,
+                          kLayoutScreenWidth - kLayoutSlack, kLayoutScreenHeight};
+    std::vector<TLayoutBox> covered;
+    if (labels) {
+        covered = LayoutCounterLabels(world);
+        for (const TLayoutBox& badge : LayoutUpgradeBadges(world))
+            covered.push_back(badge);
+    }
     for (const char* container : {"PointEffects", "LargePointEffects"}) {
         for (const TLayoutText& text : LayoutTexts(scene->GetRoot()->FindChild(container))) {
             if (faults >= kMostPointFaults)
                 return;
-            if (!LayoutInside(text.mInk, display)) {
+            if (!LayoutInside(text.mInk, face)) {
                 ++faults;
-                LayoutFault(driver, screen, "floating points " + LayoutText(text.mInk) + " leave the screen");
+                LayoutFault(driver, screen, "floating points " + LayoutText(text.mInk) + " leave " + LayoutText(face));
             }
-            for (const TLayoutBox& label : counterLabels)
-                if (LayoutOverlap(text.mInk, label) && faults < kMostPointFaults) {
+            for (const TLayoutBox& part : covered)
+                if (LayoutOverlap(text.mInk, part) && faults < kMostPointFaults) {
                     ++faults;
                     LayoutFault(driver, screen,
-                                "floating points " + LayoutText(text.mInk) + " cover " + LayoutText(label));
+                                "floating points " + LayoutText(text.mInk) + " cover " + LayoutText(part));
                 }
         }
     }
 }
 
-// Floating points where they could leave the screen or cover a label: three
-// bags of laundry emptied at the machine (above its counter), or effects of
+// Floating points where they could leave the ward's face or cover a label or
+// a badge: three bags of laundry emptied at the machine (above its counter),
+// a delivery's points and its widest reason over every room (the top row lies
+// under the HUD bar, the first room by the screen's edge), or effects of
 // three lines at the screen's corners (which may cover anything there).
-void LayoutSpawnProbes(TInfirmaryImpl& world, bool laundry)
+enum class TLayoutProbe { Laundry, Rooms, Corners };
+
+void LayoutSpawnProbes(TInfirmaryImpl& world, TLayoutProbe probe)
 {
-    if (laundry) {
+    if (probe == TLayoutProbe::Laundry) {
         if (!world.mNurse)
             return;
         world.FlushActionQueue();
         for (int bag = 0; bag < 3; ++bag)
             world.mNurse->PickUpItem(kLayoutLaundryBag);
         world.OnUseLaundry();
+        return;
+    }
+    if (probe == TLayoutProbe::Rooms) {
+        for (const auto& [number, room] : world.mRooms)
+            if (const auto effect = room && LayoutDrawn(room->GetClip()) ? world.SpawnDeliveryEffect(room) : nullptr)
+                effect->AddPointsAndCountedReason(100, 1, kLayoutDeliveryReason, TInfirmaryPointEffect::Orange());
         return;
     }
     for (const auto& [x, y] : {std::pair{4.0f, 64.0f}, std::pair{1020.0f, 64.0f}, std::pair{4.0f, 764.0f},
@@ -783,6 +826,21 @@ void LayoutCheckTip(TProgramDriver& driver, const std::string& screen, const Vel
         if (!LayoutClearOnPicture(*mask, box, part, kLayoutFaceClearance))
             LayoutFault(driver, screen, LayoutText(part) + " is not on its tip's panel " + LayoutText(box));
     LayoutNoOverlaps(driver, screen, parts, "a tip's lines and its Next button");
+}
+
+// The clinic's hearts: the heart and the count beside it stand apart.
+void LayoutCheckClinicHearts(TProgramDriver& driver, const std::string& screen)
+{
+    const auto menu = driver.TopMenu();
+    const auto scene = menu ? menu->GetScene() : nullptr;
+    const auto root = scene ? scene->GetRoot() : nullptr;
+    const TLayoutBox heart = LayoutPicture(root ? root->FindChild("HeartIcon") : nullptr);
+    TLayoutText count;
+    if (heart.mName.empty() || !LayoutTextOf(root->FindChild("HeartCount"), count)) {
+        LayoutFault(driver, screen, "the clinic shows no heart with its count");
+        return;
+    }
+    LayoutNoOverlaps(driver, screen, {heart, count.mInk}, "the heart and its count", kLayoutCountGap);
 }
 
 // The clinic's tutorial steps shown in the clinic, each measured as a tip.
@@ -1012,7 +1070,9 @@ private:
 
 // Fills the profile list beside the player's own profile with the longest
 // names a player may type, of the widest letters the name field accepts
-// (letters and digits its font draws): every row must hold such a name.
+// (letters and digits its font draws), each with the last shift of a ward
+// and the widest count of points (the bound of a count, either sign): every
+// row must hold such a name and such numbers.
 void LayoutAddWidestProfiles(TProgramDriver& driver)
 {
     TDriverApplication& application = driver.Application();
@@ -1034,7 +1094,16 @@ void LayoutAddWidestProfiles(TProgramDriver& driver)
         // The widest letter throughout, the row's own among the next widest last, so that the names differ.
         std::wstring name(static_cast<std::size_t>(length - 1), letters[0].second);
         name += letters[static_cast<std::size_t>(row)].second;
-        profiles->CreateNamedProfile(name);
+        const auto profile = profiles->CreateNamedProfile(name);
+        if (!profile)
+            continue;
+        const int ward = row % kLayoutWards;
+        profile->SetLevel(ward);
+        profile->SetStage(ward, kLayoutStagesPerWard - 2);
+        profile->SetLevelPoints(row % 2 == 0 ? kMostPointCount : -kMostPointCount, 0);
+        // The list reads a profile's values only while it is the current one.
+        if (const auto info = profiles->FindProfileInfo(profile->GetId()))
+            info->SetProfile(profile);
     }
     profiles->SelectProfile(own->GetId());
     driver.Say("profile list filled with names like \"" +
@@ -1070,20 +1139,23 @@ void LayoutAddDialogs(TProgramDriver& driver, const std::string& screenshots, co
     }
 }
 
-void LayoutAddProbe(TProgramDriver& driver, const std::string& screen, bool laundry)
+void LayoutAddProbe(TProgramDriver& driver, const std::string& screen, TLayoutProbe probe)
 {
     auto probed = std::make_shared<bool>(false);
     auto faults = std::make_shared<int>(0);
-    driver.AddStep({std::string(laundry ? "laundry points" : "points at the corners") + " on " + screen + " watched",
-                    [screen, laundry, probed, faults](TProgramDriver& d) {
+    const char* const what = probe == TLayoutProbe::Laundry ? "laundry points"
+                             : probe == TLayoutProbe::Rooms ? "delivery points over every room"
+                                                            : "points at the corners";
+    driver.AddStep({std::string(what) + " on " + screen + " watched",
+                    [screen, probe, probed, faults](TProgramDriver& d) {
                         TInfirmaryImpl* world = LayoutWorld(d);
                         if (!world)
                             return false;
                         if (!*probed) {
                             *probed = true;
-                            LayoutSpawnProbes(*world, laundry);
+                            LayoutSpawnProbes(*world, probe);
                         }
-                        LayoutCheckPoints(d, screen, *world, *faults, laundry);
+                        LayoutCheckPoints(d, screen, *world, *faults, probe != TLayoutProbe::Corners);
                         return d.FramesInStep() >= kLayoutProbeFrames;
                     },
                     nullptr, kLayoutProbeFrames + TProgramDriver::kStepFrameLimit, false});
@@ -1184,8 +1256,8 @@ void LayoutAddStage(TProgramDriver& driver, int ward, int stage, const std::stri
     driver.AddStep({"each counter of " + screen + " clicked", [walk](TProgramDriver& d) { return walk->Step(d); },
                     nullptr, TProgramDriver::kStepFrameLimit * 4, false});
     if (stage == kLayoutPlayedStage[ward]) {
-        LayoutAddProbe(driver, screen, true);
-        LayoutAddProbe(driver, screen, false);
+        for (const TLayoutProbe probe : {TLayoutProbe::Laundry, TLayoutProbe::Rooms, TLayoutProbe::Corners})
+            LayoutAddProbe(driver, screen, probe);
         auto player = std::make_shared<TShiftPlayer>();
         auto faults = std::make_shared<int>(0);
         driver.AddStep({screen + " played, its floating points and staff watched",
@@ -1237,6 +1309,7 @@ void LayoutAddClinic(TProgramDriver& driver, const std::string& screenshots, con
                             const std::string screen = std::string("ID_CLINIC_GAME with its tip ") + tip;
                             LayoutCheckScreen(d, screen, *d.TopMenu(), screenshots, steps);
                             LayoutCheckClinicTips(d, screen);
+                            LayoutCheckClinicHearts(d, screen);
                             d.ClickButton("TutorialNextButton");
                         }});
     // The sofa bought in the buy dialog, so that the aquarium it brings is offered too.
@@ -1263,6 +1336,7 @@ void LayoutAddClinic(TProgramDriver& driver, const std::string& screenshots, con
                             return false;
                         if (d.FramesInStep() == 10) {
                             LayoutCheckScreen(d, "ID_CLINIC_GAME with the sofa", *clinic, screenshots, steps);
+                            LayoutCheckClinicHearts(d, "ID_CLINIC_GAME with the sofa");
                             walk->SetButtons(clinic->GetUpgradeButtons());
                             walk->SetScreenshots(screenshots, steps);
                         }
@@ -1291,10 +1365,22 @@ TLayoutBox LayoutCharacterBox(const TCharacter& character, const std::string& na
     return box.mLeft < box.mRight ? box : TLayoutBox{};
 }
 
+// The pixels a character draws: those of every picture shown under its clip.
+std::set<std::pair<int, int>> LayoutCharacterPixels(const TCharacter& character)
+{
+    std::set<std::pair<int, int>> pixels;
+    LayoutVisit(character.GetClip(), [&pixels](const Vela::Clip::ClipPtr& part) {
+        const auto own = LayoutPixels(part, 0.0f, 0.0f);
+        pixels.insert(own.begin(), own.end());
+    });
+    return pixels;
+}
+
 // The first stage's tips as a new player follows them: each tip fits its
 // panel, and while it shows, its panel covers neither the arrows it points
 // with nor any character of the ward (the patient, the paramedic wheeling
-// her, the nurse), whose moves are what the tips are about.
+// her, the nurse), whose moves are what the tips are about, and its arrows
+// lie on none of them.
 class TLayoutTipWatch {
 public:
     void Look(TProgramDriver& driver, TInfirmaryImpl& world)
@@ -1320,9 +1406,6 @@ public:
             }
             driver.Say("layout checked " + screen);
         }
-        // The Next button shows a frame after its step.
-        if (++mFramesShown == 2)
-            LayoutCheckTip(driver, screen, hint);
         std::vector<TLayoutBox> figures;
         for (const auto& patient : world.mPatients)
             if (patient)
@@ -1332,6 +1415,25 @@ public:
                 figures.push_back(LayoutCharacterBox(*paramedic, "a paramedic"));
         if (world.mNurse)
             figures.push_back(LayoutCharacterBox(*world.mNurse, "the nurse"));
+        // The Next button shows a frame after its step. Then, as the player
+        // reads the tip, its arrows point at what it speaks of and are drawn
+        // over no one (pixel by pixel: an arrow may point close to a figure).
+        if (++mFramesShown == 2) {
+            LayoutCheckTip(driver, screen, hint);
+            std::vector<std::pair<std::string, std::set<std::pair<int, int>>>> drawn;
+            for (const auto& patient : world.mPatients)
+                if (patient)
+                    drawn.emplace_back("a patient", LayoutCharacterPixels(*patient));
+            if (world.mNurse)
+                drawn.emplace_back("the nurse", LayoutCharacterPixels(*world.mNurse));
+            for (const auto& arrow : step->mClip->GetChildren()) {
+                const auto pointer = arrow->FindChild("Image");
+                const auto pixels = LayoutPixels(pointer, 0.0f, 0.0f);
+                for (const auto& [who, figure] : drawn)
+                    if (LayoutPixelsMeet(pixels, figure))
+                        LayoutFault(driver, screen, "the arrow " + LayoutText(LayoutPicture(pointer)) + " is drawn over " + who);
+            }
+        }
         for (const TLayoutBox& figure : figures) {
             const std::string fault = screen + ": the panel covers " + figure.mName;
             if (figure.mName.empty() || !LayoutOverlap(figure, panel) || mReported.count(fault))
@@ -1347,7 +1449,8 @@ private:
     std::set<std::string> mReported;
 };
 
-// The summary of a shift that ends at once, over the first ward's first stage.
+// The summary of a shift that ends at once, over the first ward's first
+// stage, with its line and with a won shift's line for many patients lost.
 void LayoutAddSummary(TProgramDriver& driver, const std::string& screenshots, const TLayoutSteps& steps)
 {
     driver.AddStep({"the main menu, to end a shift at once",
@@ -1373,6 +1476,11 @@ void LayoutAddSummary(TProgramDriver& driver, const std::string& screenshots, co
                     [](TProgramDriver& d) { return d.IsTopMenu("ID_SUMMARY") && d.FramesInStep() >= 30; },
                     [screenshots, steps](TProgramDriver& d) {
                         LayoutCheckScreen(d, "ID_SUMMARY", *d.TopMenu(), screenshots, steps);
+                        // The line a won shift shows once many patients walked out, in the same place.
+                        const auto root = d.TopMenu()->GetScene()->GetRoot();
+                        Vela::SetChildTextWithShadows(root, "Panel.GoalReachedText", "SUMMARY_WON_PATIENTS_LOST");
+                        LayoutCheckScreen(d, "ID_SUMMARY of a won shift patients walked out of", *d.TopMenu(),
+                                          screenshots, steps);
                         d.CloseWindow();
                     },
                     TProgramDriver::kStepFrameLimit * 10});

@@ -10,10 +10,12 @@
 // counters overlap, each counter's queue marker lies over the counter it
 // marks, the HUD's parts stand apart, patients waiting at the desk (hearts
 // and all) stand on the screen, off the signs and off each other, the staff
-// stand on the screen and floating points stay on the screen and off the
-// counters' labels; while a tip shows, its panel covers no character and none
-// of its arrows. Each fault is a transcript line starting with "layout
-// fault"; each screen measured says "layout checked <screen>".
+// stand on the screen and floating points stay on the ward's face (below the
+// HUD bar) and off the counters' labels and the upgrades' badges; while a tip
+// shows, its panel covers no character and none of its arrows, and its
+// arrows are drawn over no character. Each fault is a transcript line
+// starting with "layout fault"; each screen measured says "layout checked
+// <screen>".
 #pragma once
 
 #include <functional>
