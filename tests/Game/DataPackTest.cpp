@@ -738,6 +738,66 @@ TEST_F(DataPackTest, SummaryRowsOfAWonAndALostShiftAgreeOnTheirPlaces)
     }
 }
 
+namespace {
+// A text as the shift summary shows it: its key set on the layout's text the
+// way the ward sets it, the widest of its lines in the font the layout gives
+// that text, and the width of the line the layout gives it (the line does not
+// wrap, so a wider text runs past the panel's edge).
+struct SummaryLineFit {
+    float widest = -1.0f;
+    float box = -1.0f;
+};
+
+SummaryLineFit FitInSummary(const Scene& summary, const std::string& path, const std::string& key)
+{
+    SummaryLineFit fit;
+    SetChildTextWithShadows(summary.GetRoot(), path, key);
+    const Clip::ClipPtr clip = summary.GetClip("_root." + path);
+    const auto text = clip ? std::dynamic_pointer_cast<TRenderableString2>(clip->GetContent()) : nullptr;
+    if (!text || !text->GetFont() || text->GetTextKey() != key)
+        return fit;
+    fit.box = text->GetBoxWidth();
+    for (const TRenderableString2::Line& line : text->GetLines())
+        fit.widest = std::max(fit.widest, line.width);
+    return fit;
+}
+
+void ExpectFitsInSummary(const Scene& summary, const std::string& path, const std::string& key)
+{
+    const SummaryLineFit fit = FitInSummary(summary, path, key);
+    EXPECT_GT(fit.widest, 0.0f) << key << " is not shown in " << path;
+    EXPECT_LE(fit.widest, fit.box) << key << " is " << fit.widest << " px wide on the line " << path << " of "
+                                   << fit.box << " px";
+}
+
+std::shared_ptr<Scene> LoadSummary()
+{
+    const std::shared_ptr<Scene> scene = Scene::Create();
+    EXPECT_TRUE(scene->Load("properties/menu/MenuSummary.xml")) << scene->GetLastError();
+    return scene;
+}
+} // namespace
+
+// Every line of the shift summary fits the width its layout gives it: the
+// texts the layout names, and the lines the ward puts under the result in
+// place of the stage's own (each stage's win and lose texts are measured
+// with their stage).
+TEST_F(DataPackTest, SummaryLinesFitTheirWidth)
+{
+    const std::shared_ptr<Scene> summary = LoadSummary();
+    std::vector<std::pair<std::string, std::string>> lines = {
+        {"Panel.GoalReachedText", "SUMMARY_WON_PATIENTS_LOST"}};
+    VisitClips(summary->GetRoot(), [&lines](const Clip& clip) {
+        const auto text = std::dynamic_pointer_cast<TRenderableString2>(clip.GetContent());
+        const std::string path = clip.GetFullPath();
+        if (text && !text->GetTextKey().empty() && path.compare(0, 6, "_root.") == 0)
+            lines.emplace_back(path.substr(6), text->GetTextKey());
+    });
+    EXPECT_GE(lines.size(), 10u);
+    for (const auto& [path, key] : lines)
+        ExpectFitsInSummary(*summary, path, key);
+}
+
 // A hint popup takes its size from the picture of its first child; without
 // one the shop shows no hint at all. The shop's rows need a spacing, or every
 // upgrade button lands on the same spot.
@@ -2000,6 +2060,18 @@ TEST_P(DataPackWardTest, TipsAndBriefingsNameOnlyWhatTheStageShows)
                     << "sends the nurse to " << counter << " without naming its caption";
             }
     }
+}
+
+// The stage's win and lose texts are drawn on the summary's line under the
+// result, which does not wrap: each fits it.
+TEST_P(DataPackWardTest, WinAndLoseTextsFitTheSummaryLine)
+{
+    const LoadedWard ward = Load();
+    const auto stage = ward.config->GetCurrentStageConfig();
+    ASSERT_TRUE(stage);
+    const std::shared_ptr<Scene> summary = LoadSummary();
+    for (const std::string& key : {stage->mWinText, stage->mLoseText})
+        ExpectFitsInSummary(*summary, "Panel.GoalReachedText", key);
 }
 
 // The days a story slide may announce and a stage's texts may speak of.
