@@ -103,6 +103,13 @@ void TellOfRequestPricesNotUsedAsWritten(const Vela::Scene& scene)
         ReadSectionIntWithin(*prices, field.name, TInfirmaryItem::kDefaultPoints, 0, kMostPointCount, "RequestPoints");
 }
 
+// The nodes of that id among the nodes of the current layout; none without a graph.
+Vela::TGraph::NodeList LayoutNodesById(const std::shared_ptr<Vela::Scene>& scene, const std::string& id)
+{
+    const auto graph = GetFirstGraph(scene);
+    return graph ? graph->GetNodesById(id, scene->GetLayerMask()) : Vela::TGraph::NodeList();
+}
+
 // The button element of a room's spot: the room clip's place and the record's size.
 std::shared_ptr<Vela::Variable> RoomSpotElement(const std::string& spotName, const TInfirmaryRoom& room,
                                                 const TInfirmaryRoomConfig& record)
@@ -333,17 +340,12 @@ void TInfirmaryImpl::CheckWardCanBeWalked()
 void TInfirmaryImpl::CheckRoomsCanBeLeft() const
 {
     const auto scene = GetScene();
-    const std::uint32_t mask = scene->GetLayerMask();
-    const auto graph = GetFirstGraph(scene);
-    const auto nodes = [&graph, mask](const std::string& id) {
-        return graph ? graph->GetNodesById(id, mask) : Vela::TGraph::NodeList();
-    };
-    const auto entrances = nodes("Entrance");
-    const auto paramedics = nodes("Paramedic");
+    const auto entrances = LayoutNodesById(scene, "Entrance");
+    const auto paramedics = LayoutNodesById(scene, "Paramedic");
     for (const auto& [number, room] : mRooms) {
         char name[16];
         std::snprintf(name, sizeof(name), "Room%02d", number);
-        const auto definitions = nodes(std::string(name) + "Def");
+        const auto definitions = LayoutNodesById(scene, std::string(name) + "Def");
         if (!room || !room->GetDefinition() || definitions.empty())
             RefuseLevel(std::string("room ") + name + " has no node \"" + name + "Def\" for the patient's way in and out");
         for (const auto& definition : definitions)
@@ -358,11 +360,8 @@ void TInfirmaryImpl::CheckRoomsCanBeLeft() const
 void TInfirmaryImpl::CheckDesksCanBeLeft() const
 {
     const auto scene = GetScene();
-    const std::uint32_t mask = scene->GetLayerMask();
-    const auto graph = GetFirstGraph(scene);
-    const auto entrances = graph ? graph->GetNodesById("Entrance", mask) : Vela::TGraph::NodeList();
-    const auto paramedics =
-        WardNodesOnFloor(graph ? graph->GetNodesById("Paramedic", mask) : Vela::TGraph::NodeList(), kWardGroundFloor);
+    const auto entrances = LayoutNodesById(scene, "Entrance");
+    const auto paramedics = WardNodesOnFloor(LayoutNodesById(scene, "Paramedic"), kWardGroundFloor);
     for (std::size_t desk = 0; desk < mReceptionDesks.size(); ++desk)
         for (const auto& slot : mReceptionDesks[desk]->GetSlots())
             if (slot && slot->mSlotNode)

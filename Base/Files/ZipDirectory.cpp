@@ -210,6 +210,8 @@ bool ZipDirectory::Read(const std::string& path, std::string& error)
         return false;
     }
     std::unordered_set<std::string> folderEntries;
+    // Keys of the files listed so far (folders are listed with their number).
+    std::unordered_set<std::string> listedFiles;
     // The records PhysicsFS is to see when entries are left out for their size.
     std::vector<std::pair<std::size_t, std::size_t>> kept;
     std::size_t at = 0;
@@ -250,7 +252,7 @@ bool ZipDirectory::Read(const std::string& path, std::string& error)
             fault = NameFault(name);
         if (fault.empty() && record[5] == kUnixHost && (mode & kUnixTypeMask) == kUnixLink)
             fault = "it is a symbolic link";
-        if (fault.empty() && !AddToFolders(name)) {
+        if (fault.empty() && !AddToFolders(name, listedFiles)) {
             fault = StrFormat("its folders would take the archive's folder paths beyond %llu bytes",
                               static_cast<unsigned long long>(kZipMaxFolderPathBytes));
             tooLarge = true;
@@ -273,7 +275,6 @@ bool ZipDirectory::Read(const std::string& path, std::string& error)
                                      bytes.begin() + static_cast<long>(start + length));
         mTrimmedCount = kept.size();
     }
-    mListedFiles = {};
     return true;
 }
 
@@ -292,7 +293,7 @@ std::string ZipDirectory::FolderKey(std::size_t folder, const std::string& name,
     return key;
 }
 
-bool ZipDirectory::AddToFolders(const std::string& name)
+bool ZipDirectory::AddToFolders(const std::string& name, std::unordered_set<std::string>& listedFiles)
 {
     const bool isFolder = name.back() == '/';
     const std::size_t end = isFolder ? name.size() - 1 : name.size();
@@ -326,7 +327,7 @@ bool ZipDirectory::AddToFolders(const std::string& name)
         const auto [start, length] = elements[i];
         std::string key = FolderKey(folder, name, start, length);
         // A file of the same name may have listed it already.
-        if (mListedFiles.count(key) == 0)
+        if (listedFiles.count(key) == 0)
             mFolderNames[folder].push_back(name.substr(start, length));
         mFolderNumbers.emplace(std::move(key), mFolderNames.size());
         folder = mFolderNames.size();
@@ -336,7 +337,7 @@ bool ZipDirectory::AddToFolders(const std::string& name)
         return true;
     const auto [start, length] = elements.back();
     std::string key = FolderKey(folder, name, start, length);
-    if (mFolderNumbers.count(key) == 0 && mListedFiles.insert(std::move(key)).second)
+    if (mFolderNumbers.count(key) == 0 && listedFiles.insert(std::move(key)).second)
         mFolderNames[folder].push_back(name.substr(start, length));
     return true;
 }

@@ -101,7 +101,8 @@ private:
     // Adds every folder on the way to the name, and the name itself, to the
     // lists of the folders that hold them; false, with nothing added, when
     // its new folders would take the folders' paths beyond their limit.
-    bool AddToFolders(const std::string& name);
+    // `listedFiles` holds the keys of the files listed so far.
+    bool AddToFolders(const std::string& name, std::unordered_set<std::string>& listedFiles);
     // The key of a name in a folder of the table: the folder's number and the name.
     static std::string FolderKey(std::size_t folder, const std::string& name, std::size_t start, std::size_t length);
 
@@ -111,8 +112,6 @@ private:
     // path is stored and the table grows with the bytes of the names alone.
     std::vector<std::vector<std::string>> mFolderNames;
     std::unordered_map<std::string, std::size_t> mFolderNumbers;
-    // Keys of the files listed so far while reading (folders are listed with their number).
-    std::unordered_set<std::string> mListedFiles;
     std::uint64_t mFolderPathBytes = 0;
     std::vector<ZipRefusedEntry> mRefused;
     std::string mTwiceGiven;

@@ -6,7 +6,7 @@
 #include "Base/Files/ZipDirectory.h"
 #include "Base/Log.h"
 
-#include "Support/ScratchFolder.h"
+#include "Support/PakArchiveTest.h"
 #include "Support/ZipWriter.h"
 
 #include <gtest/gtest.h>
@@ -22,22 +22,8 @@ using namespace Vela;
 
 namespace {
 
-class PakHostileArchiveTest : public ::testing::Test {
+class PakHostileArchiveTest : public TestSupport::PakArchiveTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(PakInit(nullptr)); }
-    void TearDown() override { PakDeinit(); }
-
-    std::string Archive(const std::string& file, const std::vector<std::pair<std::string, std::string>>& entries,
-                        bool compress = false)
-    {
-        TestSupport::ZipWriter zip;
-        for (const auto& [name, content] : entries)
-            zip.Add(name, content, compress);
-        const std::string path = mScratch.PathOf(file);
-        EXPECT_TRUE(zip.Save(path));
-        return path;
-    }
-
     // Mounts, keeping the log lines in mLogged; whether the mount succeeded.
     bool Mount(const std::string& path, bool append = false)
     {
@@ -66,7 +52,6 @@ protected:
         return result == PakLoadResult::Loaded ? std::string(bytes.begin(), bytes.end()) : "<not loaded>";
     }
 
-    TestSupport::ScratchFolder mScratch;
     std::string mLogged;
 };
 

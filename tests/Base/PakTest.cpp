@@ -2,6 +2,7 @@
 #include "Base/Files/PakStream.h"
 #include "Base/Log.h"
 
+#include "Support/PakArchiveTest.h"
 #include "Support/ScratchFolder.h"
 #include "Support/ZipWriter.h"
 
@@ -49,24 +50,7 @@ std::string Contents(const char* path)
     return content;
 }
 
-class PakTest : public ::testing::Test {
-protected:
-    void SetUp() override { ASSERT_TRUE(PakInit(nullptr)); }
-    void TearDown() override { PakDeinit(); }
-
-    std::string Archive(const std::string& name, const std::vector<std::pair<std::string, std::string>>& entries,
-                        bool compress = false)
-    {
-        ZipWriter zip;
-        for (const auto& [entry, content] : entries)
-            zip.Add(entry, content, compress);
-        const std::string path = (mScratch.Path() / name).string();
-        EXPECT_TRUE(zip.Save(path));
-        return path;
-    }
-
-    ScratchFolder mScratch;
-};
+using PakTest = TestSupport::PakArchiveTest;
 
 TEST_F(PakTest, FrontMountHidesEarlierOnesAndAppendedMountComesLast)
 {
