@@ -7,6 +7,7 @@
 #include <boost/uuid/uuid.hpp>
 #include <boost/uuid/uuid_io.hpp>
 
+#include <cctype>
 #include <exception>
 
 namespace Vela {
@@ -38,6 +39,20 @@ std::string MakeGuidString()
         id = FallbackUuid();
     }
     return "{" + boost::uuids::to_string(id) + "}";
+}
+
+bool IsGuidString(const std::string& text)
+{
+    static const char kForm[] = "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}";
+    if (text.size() != sizeof kForm - 1)
+        return false;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const bool matches = kForm[at] == 'x' ? std::isxdigit(static_cast<unsigned char>(text[at])) != 0
+                                              : text[at] == kForm[at];
+        if (!matches)
+            return false;
+    }
+    return true;
 }
 
 } // namespace Vela

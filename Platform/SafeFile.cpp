@@ -1,6 +1,8 @@
 #include "Platform/SafeFile.h"
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <vector>
 
@@ -53,6 +55,22 @@ bool PathExists(const std::string& path)
     return lstat(path.c_str(), &info) == 0;
 }
 
+// Replaces left before the crash-test kill; 0 when none is set.
+std::atomic<int>& ReplacesBeforeKill()
+{
+    static std::atomic<int> count{0};
+    return count;
+}
+
+void KillWhenTheReplaceIsDue()
+{
+    int left = ReplacesBeforeKill().load();
+    while (left > 0 && !ReplacesBeforeKill().compare_exchange_weak(left, left - 1)) {
+    }
+    if (left == 1)
+        std::raise(SIGKILL);
+}
+
 } // namespace
 
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error,
@@ -79,6 +97,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
         unlink(name.data());
         return false;
     }
+    KillWhenTheReplaceIsDue();
     if (rename(name.data(), path.c_str()) != 0) {
         error = "cannot replace '" + path + "': " + std::strerror(errno);
         unlink(name.data());
@@ -86,6 +105,11 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes, std:
     }
     SyncFolder(FolderOf(path));
     return true;
+}
+
+void KillAtFileReplace(int count)
+{
+    ReplacesBeforeKill() = count;
 }
 
 std::string SetFileAside(const std::string& path, std::string& error)

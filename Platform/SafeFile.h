@@ -20,6 +20,12 @@ using WrittenFileCheck = std::function<bool(const std::string& writtenPath, std:
 bool WriteFileAtomically(const std::string& path, const std::string& bytes, std::string& error,
                          const WrittenFileCheck& check = nullptr);
 
+// Test hook for crash tests: the count-th replace made by WriteFileAtomically
+// from now on (1 = the next) kills the process with SIGKILL in its place, as
+// a crash there would: the new file complete beside the old one, which stays.
+// 0, the default, switches it off.
+void KillAtFileReplace(int count);
+
 // Renames the file to path + ".damaged" (or ".damaged-2", "-3"... when that name is
 // taken) and answers the new path; empty, with the reason in the error text, when
 // the file could not be moved.

@@ -56,10 +56,10 @@ bool SelectPlayerProfile(const std::wstring& name)
     return true;
 }
 
-bool CreatePlayerProfile(const std::wstring& name)
+bool CreatePlayerProfile(const std::wstring& name, const PlayerProfile* firstValues)
 {
     const auto store = GetStore();
-    return store && store->CreateProfile(name) && SelectPlayerProfile(name);
+    return store && store->CreateProfile(name, firstValues) && SelectPlayerProfile(name);
 }
 
 bool DeletePlayerProfile(const std::wstring& name)

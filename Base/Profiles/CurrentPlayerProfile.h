@@ -20,8 +20,9 @@ void SetCurrentPlayerProfile(std::shared_ptr<PlayerProfile> profile);
 
 // Loads the listed profile of that name afresh and makes it current.
 bool SelectPlayerProfile(const std::wstring& name);
-// Creates a profile of that name in the first free slot and selects it.
-bool CreatePlayerProfile(const std::wstring& name);
+// Creates a profile of that name in the first free slot, its first file
+// holding the keys of firstValues when given, and selects it.
+bool CreatePlayerProfile(const std::wstring& name, const PlayerProfile* firstValues = nullptr);
 // Deletes the listed profile's file and its ".locsave" companion; the current
 // profile is cleared when it has that name, whether or not it was listed.
 bool DeletePlayerProfile(const std::wstring& name);

@@ -337,12 +337,12 @@ void ProfileManager::SetAside(const std::string& fileName)
     std::string error;
     const std::string kept = SetFileAside(GetPath(fileName), error);
     if (kept.empty())
-        LOG_ERROR("Unreadable profile file not kept aside: %s", error.c_str());
+        LOG_ERROR("Profile file not kept aside: %s", error.c_str());
     else
-        LOG_WARNING("Unreadable profile file '%s' kept as '%s'", fileName.c_str(), kept.c_str());
+        LOG_WARNING("Profile file '%s' kept aside as '%s'", fileName.c_str(), kept.c_str());
 }
 
-bool ProfileManager::CreateProfile(const std::wstring& name)
+bool ProfileManager::CreateProfile(const std::wstring& name, const PlayerProfile* firstValues)
 {
     int slot = 0;
     if (!FindFreeSlot(slot)) {
@@ -357,12 +357,27 @@ bool ProfileManager::CreateProfile(const std::wstring& name)
         if (FileExists(GetPath(fileName)))
             return false;
     }
-    const auto profile = MakeProfile(name, GetSlotFileBase(slot));
+    const auto profile = firstValues ? std::make_shared<PlayerProfile>(*firstValues) : MakeProfile(name, "");
+    profile->SetName(name);
+    profile->SetFileBase(GetSlotFileBase(slot));
     // A profile that cannot be written is kept for this run (see SaveProfileAs).
     if (!SaveProfile(*profile))
         LOG_ERROR("Saving new profile failed. Filename: %s", profile->GetFileBase().c_str());
     ScanProfiles();
     return true;
+}
+
+bool ProfileManager::SetProfileAside(const std::wstring& name)
+{
+    const auto entry = FindProfile(name);
+    if (!entry)
+        return false;
+    const std::string fileBase = GetSlotFileBase(entry->mSlot);
+    mUnsaved.erase(fileBase);
+    if (!mFolder.empty())
+        SetAside(GetProfileFileName(fileBase));
+    ScanProfiles();
+    return !IsProfileListed(name);
 }
 
 bool ProfileManager::DeleteProfile(const std::wstring& name, const std::string& companionExtension)

@@ -59,7 +59,13 @@ public:
     bool SaveProfileAs(const PlayerProfile& profile, const std::string& fileBase);
     bool SaveProfile(const PlayerProfile& profile);
     bool LoadProfileByName(std::shared_ptr<PlayerProfile>& profile, const std::wstring& name);
-    bool CreateProfile(const std::wstring& name);
+    // Creates a profile of that name in the first free slot and writes it, with
+    // the keys of firstValues when given: a new profile's first file already
+    // holds what it was made with, so no crash leaves it on disk without them.
+    bool CreateProfile(const std::wstring& name, const PlayerProfile* firstValues = nullptr);
+    // Renames the listed profile's file aside (".damaged"): its slot is free
+    // again and its bytes are kept. False when it is not listed or stays in place.
+    bool SetProfileAside(const std::wstring& name);
     bool DeleteProfile(const std::wstring& name, const std::string& companionExtension);
     bool ReadProfileName(const std::string& fileName, std::wstring& name);
 

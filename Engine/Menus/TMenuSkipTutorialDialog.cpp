@@ -3,6 +3,7 @@
 #include "Engine/Menus/MenuHelpers.h"
 #include "Engine/Menus/TMenuContext.h"
 #include "Engine/Profiles/TGameProfile.h"
+#include "Engine/Profiles/TProfileManager.h"
 #include "Engine/TTutorial.h"
 #include "Widgets/TButton.h"
 
@@ -41,8 +42,12 @@ void TMenuSkipTutorialDialog::OnButtonClick(const ButtonPtr& button)
         mOnYes();
     if (skip && mTutorial && mTutorial->IsStepActive())
         mTutorial->Skip();
-    if (context)
-        context->ReportEvent("SKIP_TUTORIAL_DIALOG", skip ? "skip=1" : "skip=0");
+    if (!context)
+        return;
+    // Written at once, so that a run that ends before the next save does not ask again.
+    if (const auto profiles = context->GetProfileManager())
+        profiles->Save();
+    context->ReportEvent("SKIP_TUTORIAL_DIALOG", skip ? "skip=1" : "skip=0");
 }
 
 void TMenuSkipTutorialDialog::OnKeyDown(int key)

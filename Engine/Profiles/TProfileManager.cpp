@@ -24,6 +24,14 @@ std::string Printable(const std::wstring& id)
     return Vela::WideToUtf8(id);
 }
 
+// A name a player gave: the creation dialog takes no empty name and no braces,
+// so an empty one or a drawn id (an older creation cut short saved the id as
+// the name) is none.
+bool IsReadableName(const std::wstring& name)
+{
+    return !name.empty() && !Vela::IsGuidString(Printable(name));
+}
+
 } // namespace
 
 std::shared_ptr<TProfileManager> TProfileManager::Create(const std::weak_ptr<TApplication>& application,
@@ -101,6 +109,7 @@ void TProfileManager::RefreshProfileList()
     // profile's values (possibly not saved yet) are put back afterwards.
     const auto currentStored = mCurrentProfile ? Vela::GetCurrentPlayerProfile() : nullptr;
     int currentIndex = -1;
+    std::vector<std::wstring> nameless;
     for (int index = 0; index < store->GetProfileCount(); ++index) {
         std::wstring id;
         store->GetProfileName(index, id);
@@ -129,10 +138,18 @@ void TProfileManager::RefreshProfileList()
                             Printable(id).c_str());
                 continue;
             }
-            // A profile from before kinds were stored: a mouse profile whose store name was its name.
-            if (!profile->HasKey(TProfile::kNameKey))
+            // A profile from before kinds were stored: a mouse profile whose
+            // store name was its name. An id this program drew never was one.
+            if (!profile->HasKey(TProfile::kNameKey) && !Vela::IsGuidString(Printable(id)))
                 profile->SetName(id);
             profile->SetProfileKind(TProfile::kProfileKindKey, kMouseProfile);
+        }
+        if (!IsReadableName(profile->GetName())) {
+            LOG_WARNING("Player profile '%s' has no name a player gave (its creation was cut short); it is set "
+                        "aside and not listed",
+                        Printable(id).c_str());
+            nameless.push_back(id);
+            continue;
         }
         const bool adopted = storedKind < 0;
         const bool isNew = !profile->HasKey(TProfile::kCreationTimeKey);
@@ -152,6 +169,11 @@ void TProfileManager::RefreshProfileList()
         mDamagedIds.push_back(Vela::Utf8ToWide(fileName));
     }
     Vela::SetCurrentPlayerProfile(currentStored);
+    // Set aside once the walk is over: it frees their slots and rescans the store's list.
+    for (const std::wstring& id : nameless) {
+        if (!store->SetProfileAside(id))
+            LOG_ERROR("Nameless player profile '%s' could not be set aside", Printable(id).c_str());
+    }
     if (currentIndex >= 0)
         mProfileList.insert(mProfileList.begin() + currentIndex, TProfileInfo::Create(mApplication, mCurrentProfile));
 }
@@ -232,33 +254,34 @@ std::shared_ptr<TGameProfile> TProfileManager::ActivateProfile(const std::wstrin
 
 std::shared_ptr<TGameProfile> TProfileManager::CreateNamedProfile(const std::wstring& name)
 {
-    auto profile = CreateProfileWithNewId();
-    if (!profile)
-        return nullptr;
-    profile->SetName(name);
-    // Written at once: a run that ends before the next save (a crash in the
-    // first shift) must not leave a profile without its name.
-    Save();
-    return profile;
+    return CreateProfileWithNewId(name);
 }
 
-std::shared_ptr<TGameProfile> TProfileManager::CreateProfileWithNewId()
+std::shared_ptr<TGameProfile> TProfileManager::CreateProfileWithNewId(const std::wstring& name)
 {
     const auto store = Vela::System::GetProfileManager();
     for (int draw = 0; draw < kMaxIdDraws; ++draw) {
         const std::wstring id = Vela::Utf8ToWide(Vela::MakeGuidString());
         if (!FindProfileInfo(id) && !(store && store->IsProfileListed(id)))
-            return CreateProfile(id);
+            return CreateProfile(id, name);
     }
     LOG_ERROR("No unused profile id could be drawn; no profile created");
     return nullptr;
 }
 
-std::shared_ptr<TGameProfile> TProfileManager::CreateProfile(const std::wstring& id)
+// The new profile's values (kind, times, name) are made in memory first and
+// reach the disk in its first file, and the settings name it as the current
+// profile only in the save after that: a crash at any write leaves either no
+// profile or one with its name.
+std::shared_ptr<TGameProfile> TProfileManager::CreateProfile(const std::wstring& id, const std::wstring& name)
 {
     const auto store = Vela::System::GetProfileManager();
+    if (!store) {
+        LOG_ERROR("No profile store: player profile '%s' not created", Printable(id).c_str());
+        return nullptr;
+    }
     // Two files under one name would make one of them unreachable.
-    if (id.empty() || FindProfileInfo(id) || (store && store->IsProfileListed(id))) {
+    if (id.empty() || FindProfileInfo(id) || store->IsProfileListed(id)) {
         LOG_ERROR("Player profile not created: the id '%s' is empty or taken", Printable(id).c_str());
         return nullptr;
     }
@@ -267,22 +290,24 @@ std::shared_ptr<TGameProfile> TProfileManager::CreateProfile(const std::wstring&
         previous = mCurrentProfile->GetId();
         CloseCurrentProfile();
     }
-    if (!Vela::CreatePlayerProfile(id)) {
-        LOG_ERROR("Player profile not created: the store holds %d profiles at most, or the file cannot be written",
-                  Vela::ProfileManager::kSlotCount);
-        SelectProfile(previous);
-        return nullptr;
-    }
-    if (store)
-        store->RememberCurrentProfile();
+    const auto firstValues = store->MakeProfile(id, std::string());
+    Vela::SetCurrentPlayerProfile(firstValues);
     auto profile = MakeProfile(id);
-    if (!profile) {
+    if (profile) {
+        profile->SetProfileKind(TProfile::kProfileKindKey, GetProfileKind());
+        profile->InitNew();
+        if (!name.empty())
+            profile->SetName(name);
+    }
+    if (!profile || !Vela::CreatePlayerProfile(id, firstValues.get())) {
+        if (profile)
+            LOG_ERROR("Player profile not created: the store holds %d profiles at most, or the file cannot be written",
+                      Vela::ProfileManager::kSlotCount);
         Vela::SetCurrentPlayerProfile(nullptr);
         SelectProfile(previous);
         return nullptr;
     }
-    profile->SetProfileKind(TProfile::kProfileKindKey, GetProfileKind());
-    profile->InitNew();
+    store->RememberCurrentProfile();
     mProfileList.push_back(TProfileInfo::Create(mApplication, profile));
     mCurrentProfile = profile;
     profile->StartSession();

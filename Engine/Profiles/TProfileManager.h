@@ -9,7 +9,9 @@
 // Stored profiles that cannot be read are never deleted here: they are left on
 // disk, kept out of the list and reported by GetDamagedProfileIds, so that the
 // player can be told and the file recovered. Profiles of the other input kind
-// (mouse or touch) stay on disk unlisted.
+// (mouse or touch) stay on disk unlisted. A profile without a name (one whose
+// creation a crash cut short in an older build) is no profile: it is never
+// listed or made current, and its file is set aside, freeing its slot.
 #pragma once
 
 #include <functional>
@@ -56,10 +58,11 @@ public:
     std::shared_ptr<TGameProfile> SelectProfile(const std::wstring& id);
     std::shared_ptr<TGameProfile> ActivateProfile(const std::wstring& id);
 
-    // Empty when the store refuses (ten profiles exist, or the file cannot be written).
+    // Empty when the store refuses (ten profiles exist, or the file cannot be
+    // written). The name, when given, is in the new profile's first file.
     std::shared_ptr<TGameProfile> CreateNamedProfile(const std::wstring& name);
-    std::shared_ptr<TGameProfile> CreateProfileWithNewId();
-    std::shared_ptr<TGameProfile> CreateProfile(const std::wstring& id);
+    std::shared_ptr<TGameProfile> CreateProfileWithNewId(const std::wstring& name = std::wstring());
+    std::shared_ptr<TGameProfile> CreateProfile(const std::wstring& id, const std::wstring& name = std::wstring());
 
     void DeleteCurrentProfile();
     void Save();

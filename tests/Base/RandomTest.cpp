@@ -183,7 +183,29 @@ TEST(GuidTest, FormAndUniqueness)
                 EXPECT_TRUE((guid[k] >= '0' && guid[k] <= '9') || (guid[k] >= 'a' && guid[k] <= 'f')) << guid;
         }
         EXPECT_EQ(guid[15], '4') << guid; // random UUID version
+        EXPECT_TRUE(IsGuidString(guid)) << guid;
         seen.insert(guid);
     }
     EXPECT_EQ(seen.size(), 200u);
+}
+
+// Only the drawn id's exact form is an id: a typed name never is one.
+TEST(GuidTest, TextsOfTheIdForm)
+{
+    const struct {
+        const char* text;
+        bool id;
+    } cases[] = {
+        {"{19d52b76-a65d-4f1e-a0d6-9e5e15154ef5}", true},
+        {"{19D52B76-A65D-4F1E-A0D6-9E5E15154EF5}", true},
+        {"19d52b76-a65d-4f1e-a0d6-9e5e15154ef5", false},
+        {"{19d52b76-a65d-4f1e-a0d6-9e5e15154ef}", false},
+        {"{19d52b76-a65d-4f1e-a0d6-9e5e15154ef5}x", false},
+        {"{19d52b76a-65d-4f1e-a0d6-9e5e15154ef5}", false},
+        {"{19d52b76-a65d-4f1e-a0d6-9e5e15154eg5}", false},
+        {"Nora", false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsGuidString(c.text), c.id) << c.text;
 }

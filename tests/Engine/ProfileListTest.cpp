@@ -308,6 +308,47 @@ TEST_F(ProfileList, OldProfilesAreAdoptedKeepingTheirProgress)
     EXPECT_EQ(StoredValue(L"Old Ann", "ProfileKind"), L"0");
 }
 
+// A profile with no name a player gave is no profile. An older build made a
+// new profile current and wrote it before naming it, and a kill in between
+// left it so: the next start greeted and listed its id (or nothing) and saved
+// the id as its name. Now it is neither listed nor made current, though the
+// settings remember it; its file is set aside, bytes kept, and its slot is free.
+TEST_F(ProfileList, ANamelessProfileIsSetAsideNotListedOrAdopted)
+{
+    const std::wstring id = L"{19d52b76-a65d-4f1e-a0d6-9e5e15154ef5}";
+    const struct {
+        const char* what;
+        Values values;
+    } cases[] = {
+        {"the store's first write, empty", {}},
+        {"a save with kind and times", {{"ProfileKind", L"0"}, {"CreationTime", L"5"}}},
+        {"an empty name", {{"Name", L""}, {"ProfileKind", L"0"}, {"CreationTime", L"5"}}},
+        {"its id saved as its name", {{"Name", id}, {"ProfileKind", L"0"}, {"DifficultySelected", L"1"}}},
+    };
+    WriteStoredProfile(0, L"{b}", {{"Name", L"Bob"}, {"ProfileKind", L"0"}, {"CreationTime", L"6"}});
+    int slot = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteStoredProfile(slot, id, c.values);
+        const std::string fileName = Vela::ProfileManager::GetSlotFileName(slot);
+        const std::string bytes = mFolder.Read(fileName);
+        mStore->SetString("CurrentProfilePath", Vela::ProfileManager::GetSlotFileBase(slot));
+        auto manager = MakeManager();
+        manager->LoadProfiles();
+        EXPECT_EQ(ListedIdsOf(*manager), std::vector<std::wstring>{L"{b}"});
+        EXPECT_EQ(manager->GetCurrentProfile() ? manager->GetCurrentProfile()->GetName() : L"<none>", L"Bob");
+        EXPECT_TRUE(manager->GetDamagedProfileIds().empty());
+        EXPECT_FALSE(mStore->IsProfileListed(id));
+        EXPECT_FALSE(mFolder.Exists(fileName));
+        EXPECT_EQ(mFolder.Read(fileName + ".damaged"), bytes);
+        int freeSlot = -1;
+        EXPECT_TRUE(mStore->FindFreeSlot(freeSlot));
+        EXPECT_EQ(freeSlot, 1);
+        manager->Shutdown();
+        ++slot;
+    }
+}
+
 TEST_F(ProfileList, SummariesShowTheProgressReached)
 {
     const struct {

@@ -3,11 +3,11 @@
 // transcript, the start-up time and the peak memory.
 //
 //   corvelle_driver --pack <folder> --script <first|again|again-unasked|quick|start|shift|shift-killed|
-//                   first-shift-killed|shift-returning|
+//                   first-shift-killed|named-then-killed|after-kill|shift-returning|
 //                   refused-shift|ward|clinic|cutscene|endless|tutorial|shop|career|endless-shop|wardpicture-N|grab>
 //                   [--name <player>] [--screenshot <file.png>] [--intro-screenshot <file.png>]
 //                   [--desktop <W>x<H>] [--skip-intro yes] [--menu-frames <N>]
-//                   [-- <game arguments>]
+//                   [--kill-at-replace <N>] [-- <game arguments>]
 //
 // Scripts:
 //   first   first start: intro, loading, main menu, the mandatory profile
@@ -30,7 +30,16 @@
 //   again-unasked
 //           a later start: the main menu greets the player with no question
 //           (the creation or the difficulty dialog fails the run), the
-//           profile list shows the profiles' names, Back, the exit dialog
+//           profile list shows the profiles' names, Back, the first stage
+//           for three seconds of its clock (the tips question fails the
+//           run), the pause menu to the main menu, the exit dialog
+//   named-then-killed
+//           first start (normal difficulty) up to the greeting, and the
+//           program killed with SIGKILL
+//   after-kill
+//           a later start: the main menu, a name or difficulty question it
+//           asks answered as a new player would, the greeting, the profile
+//           list with the profiles' names, Back, the exit dialog
 //   shift-returning
 //           the same shift for a player whose profile is there already
 //           (a creation dialog fails the run); an upgrade break that its
@@ -88,6 +97,8 @@
 // main-thread CPU time per frame: the frame cost of the menu as drawn.
 // --intro-screenshot writes the first intro slide halfway through its hold,
 // when the fader leaves it fully visible.
+// --kill-at-replace kills the program (SIGKILL) in place of the N-th file
+// replace of its saves, with the new file written beside the old one.
 //
 // Exit code: the program's own; 3 when a step timed out; 4 when the program
 // ended with 0 before the script was done.
@@ -127,6 +138,7 @@
 #include "Platform/Clock.h"
 #include "Platform/Display.h"
 #include "Platform/Folders.h"
+#include "Platform/SafeFile.h"
 #include "Renderer/Image.h"
 
 #include <malloc.h>
@@ -154,6 +166,7 @@ struct TOptions {
     int mDesktopHeight = 0;
     bool mSkipIntro = false;
     int mMenuFrames = 0;
+    int mKillAtReplace = 0;
     std::vector<std::string> mGameArguments;
 };
 
@@ -197,6 +210,10 @@ bool ParseOptions(int argc, char** argv, TOptions& options)
             options.mSkipIntro = value == "yes";
         else if (argument == "--menu-frames") {
             if (std::sscanf(value.c_str(), "%d", &options.mMenuFrames) != 1 || options.mMenuFrames <= 0)
+                return false;
+        }
+        else if (argument == "--kill-at-replace") {
+            if (std::sscanf(value.c_str(), "%d", &options.mKillAtReplace) != 1 || options.mKillAtReplace <= 0)
                 return false;
         }
         else if (argument == "--desktop") {
@@ -292,19 +309,56 @@ void AddProfileCreation(TProgramDriver& driver, const std::string& name, int fra
                     [difficulty](TProgramDriver& d) { d.ClickButton(difficulty); }});
 }
 
-// A later start that must not ask anything: the main menu greets the player
-// (the creation or the difficulty dialog fails the run), and the profile
-// list, opened from it, shows the profiles by name; Back.
-void AddGreetingWithoutQuestions(TProgramDriver& driver, const std::string& name)
+// What a start asks a player it does not know, answered once each as a new
+// player would: the name typed, Create, the normal difficulty.
+struct TStartAnswers {
+    bool mTyped = false;
+    bool mCreated = false;
+    bool mChose = false;
+};
+
+void AnswerStartQuestions(TProgramDriver& d, const std::string& name, TStartAnswers& answers)
 {
-    driver.AddStep({"the main menu greeting " + name + " with no question",
-                    [name](TProgramDriver& d) {
+    if (d.HasPendingInput())
+        return;
+    if (d.IsTopMenu("ID_CREATE_PROFILE")) {
+        const auto dialog = std::dynamic_pointer_cast<TMenuCreateProfileDialog>(d.TopMenu());
+        const auto create = d.FindButton("CreateButton");
+        if (!answers.mTyped && dialog && dialog->GetEdit()) {
+            answers.mTyped = true;
+            d.Say("asked for the name again");
+            d.TypeText(name);
+        } else if (answers.mTyped && !answers.mCreated && create && create->IsEnabled()) {
+            answers.mCreated = true;
+            d.ClickButton("CreateButton");
+        }
+        return;
+    }
+    if (d.IsTopMenu("ID_CHOOSE_DIFFICULTY_DIALOG") && !answers.mChose) {
+        answers.mChose = true;
+        d.Say("asked the difficulty again");
+        d.ClickButton("NormalButton");
+    }
+}
+
+// A later start: the main menu greets the player (whatever the name it
+// greets), and the profile list, opened from it, shows the profiles by name;
+// Back. askedNothing: the creation or the difficulty dialog fails the run;
+// otherwise each is answered as a new player would.
+void AddGreetingAndProfileList(TProgramDriver& driver, const std::string& name, bool askedNothing)
+{
+    const auto answers = std::make_shared<TStartAnswers>();
+    const auto menuFrames = std::make_shared<int>(0);
+    driver.AddStep({"the main menu greeting the player",
+                    [name, askedNothing, answers, menuFrames](TProgramDriver& d) {
                         for (const char* question : {"ID_CREATE_PROFILE", "ID_CHOOSE_DIFFICULTY_DIALOG"}) {
-                            if (d.IsInStack(question))
+                            if (askedNothing && d.IsInStack(question))
                                 d.Fail(std::string("the start asked again: ") + question);
                         }
-                        return d.IsTopMenu("ID_MAIN") && d.ClipText("WelcomeText").find(name) != std::string::npos &&
-                               d.FramesInStep() >= 10;
+                        if (!askedNothing)
+                            AnswerStartQuestions(d, name, *answers);
+                        *menuFrames = d.IsTopMenu("ID_MAIN") ? *menuFrames + 1 : 0;
+                        return *menuFrames >= 10;
                     },
                     [](TProgramDriver& d) {
                         d.Say("greeting: " + d.ClipText("WelcomeText"));
@@ -647,6 +701,31 @@ void AddShiftKilledEarly(TProgramDriver& driver, const std::shared_ptr<TShiftPla
                         std::raise(SIGKILL);
                     },
                     kShiftFrameLimit, false});
+}
+
+// The first stage started again by a player who answered the tips question
+// before a kill: some seconds of its clock pass with no question (one fails
+// the run), and the pause menu leads back to the main menu.
+void AddFirstShiftWithoutTipsQuestion(TProgramDriver& driver)
+{
+    constexpr float kWatchedSeconds = 3.0f;
+    AddShiftStart(driver);
+    driver.AddStep({"the first shift for some seconds with no tips question",
+                    [](TProgramDriver& d) {
+                        if (d.IsInStack("ID_SKIP_TUTORIAL_DIALOG")) {
+                            d.Fail("the tips question was asked again");
+                            return false;
+                        }
+                        const TInfirmaryImpl* world = WardOnTop(d);
+                        return world && world->mElapsedTime >= kWatchedSeconds;
+                    },
+                    [](TProgramDriver& d) {
+                        d.Say("first shift again: no tips question");
+                        d.ClickButton("PauseButton");
+                    },
+                    kShiftFrameLimit, false});
+    driver.AddStep({"the pause menu, to leave the shift", [](TProgramDriver& d) { return d.IsTopMenu("ID_IN_GAME"); },
+                    [](TProgramDriver& d) { d.ClickButton("MainMenuButton"); }});
 }
 
 void AddShift(TProgramDriver& driver, const std::shared_ptr<TShiftPlayer>& player)
@@ -1038,7 +1117,25 @@ bool BuildScript(TProgramDriver& driver, const TOptions& options)
     }
     if (options.mScript == "again-unasked") {
         AddStartup(driver);
-        AddGreetingWithoutQuestions(driver, options.mName);
+        AddGreetingAndProfileList(driver, options.mName, true);
+        AddFirstShiftWithoutTipsQuestion(driver);
+        AddExit(driver);
+        return true;
+    }
+    if (options.mScript == "named-then-killed") {
+        AddStartup(driver);
+        AddProfileCreation(driver, options.mName, TProgramDriver::kStepFrameLimit, "NormalButton");
+        AddGreeting(driver, options.mName, false);
+        driver.AddStep({"the greeting, to kill the program", [](TProgramDriver&) { return true; },
+                        [](TProgramDriver& d) {
+                            d.Say("killed after the naming");
+                            std::raise(SIGKILL);
+                        }});
+        return true;
+    }
+    if (options.mScript == "after-kill") {
+        AddStartup(driver);
+        AddGreetingAndProfileList(driver, options.mName, false);
         AddExit(driver);
         return true;
     }
@@ -1182,6 +1279,7 @@ int main(int argc, char** argv)
     const std::string program = std::filesystem::absolute(options.mPack).string() + "/corvelle";
     Platform::SetExecutablePathOverride(program);
     Platform::UseVirtualClock(true, 1000);
+    Vela::KillAtFileReplace(options.mKillAtReplace);
     // The off-screen video driver's desktop is exactly the game's size, where
     // the program must run full screen; a larger pretend desktop lets it open
     // a window and offer the full-screen switch.

@@ -231,25 +231,77 @@ TEST_F(ProgramFlowTest, AWonShiftIsOnDiskWhenTheProgramIsKilledAtItsSummary)
 }
 
 // A new player's run killed (SIGKILL) ten seconds into the first shift, long
-// before a summary or the exit writes the profile: the name and the
-// difficulty chosen before the shift were written as they were made, so the
-// next start greets the player by name, lists the profile under it and does
-// not ask the difficulty again. Before, the file held neither.
-TEST_F(ProgramFlowTest, ANewPlayersNameAndDifficultyOutliveAKillInTheFirstShift)
+// before a summary or the exit writes the profile: the name, the difficulty
+// and the tips answer (No) given before the shift were written as they were
+// made, so the next start greets the player by name, lists the profile under
+// it, does not ask the difficulty again, and starts the first shift without
+// asking about tips. Before, the file held none of them (the tips answer
+// was the last to be kept only in memory).
+TEST_F(ProgramFlowTest, ANewPlayersNameDifficultyAndTipsAnswerOutliveAKillInTheFirstShift)
 {
     const TProgramRunResult killed = RunDriver("first-shift-killed", {"--desktop", kDesktop}, {"-null_renderer"});
     EXPECT_EQ(killed.mSignal, SIGKILL) << killed.mOutput;
+    EXPECT_NE(killed.mOutput.find("tutorial question answered: NoButton"), std::string::npos) << killed.mOutput;
     EXPECT_NE(killed.mOutput.find("killed in the first shift"), std::string::npos) << killed.mOutput;
     const std::string profile = UserText("Profile_01.xml");
     EXPECT_NE(profile.find("<second>Nora</second>"), std::string::npos) << profile;
     EXPECT_EQ(StoredValue(profile, "1.DifficultySelected"), 1) << profile;
     EXPECT_EQ(StoredValue(profile, "1.ExpertMode"), 0) << profile;
+    EXPECT_TRUE(std::regex_search(profile, std::regex("<first>1\\.Tutorial\\.[A-Za-z0-9_.]*Asked</first>\\s*"
+                                                      "<second>1</second>")))
+        << profile;
 
     const TProgramRunResult again = RunDriver("again-unasked", {"--desktop", kDesktop}, {"-null_renderer"});
     ExpectCleanRun(again);
     EXPECT_EQ(TranscriptLine(again.mOutput, "greeting: "), "Good to see you, Nora!") << again.mOutput;
     EXPECT_EQ(TranscriptLine(again.mOutput, "profile list: "), "[Nora]") << again.mOutput;
+    EXPECT_NE(again.mOutput.find("first shift again: no tips question"), std::string::npos) << again.mOutput;
     EXPECT_EQ(ErrorLines(UserText("log.txt")), "");
+}
+
+// A new player's first start killed (SIGKILL) in place of each file replace
+// in turn, from the first save of the start through the naming and the
+// difficulty, each on a fresh per-user folder, then started again: the
+// restart greets the typed name and lists it alone, whether it knew the
+// profile or asked for the name again (only while no profile file was
+// written), and never the profile's id or an empty name. Before, the profile was made current and written before it was
+// named: a kill at its or the settings' first writes left a nameless profile
+// that the next start greeted by its id (or by nothing) and kept so.
+TEST_F(ProgramFlowTest, AKillAtAnyWriteOfAFirstStartLeavesNoNamelessPlayer)
+{
+    // Far more than a first start makes; only a bound on the loop.
+    constexpr int kMostReplaces = 16;
+    int kills = 0;
+    for (int replace = 1; replace <= kMostReplaces; ++replace) {
+        SCOPED_TRACE("killed at file replace " + std::to_string(replace));
+        const fs::path home = mHome.Path() / std::to_string(replace);
+        fs::create_directories(home);
+        const TProgramRunResult killed =
+            RunDriverIn(home, "named-then-killed",
+                        {"--desktop", kDesktop, "--skip-intro", "yes", "--kill-at-replace", std::to_string(replace)},
+                        {"-null_renderer"});
+        ASSERT_EQ(killed.mSignal, SIGKILL) << killed.mOutput;
+        const bool named = killed.mOutput.find("killed after the naming") != std::string::npos;
+        const bool profileWritten = fs::exists(home / kUserFolder / "Profile_01.xml");
+
+        const TProgramRunResult again =
+            RunDriverIn(home, "after-kill", {"--desktop", kDesktop, "--skip-intro", "yes"}, {"-null_renderer"});
+        ExpectCleanRun(again);
+        EXPECT_EQ(TranscriptLine(again.mOutput, "greeting: "), "Good to see you, Nora!") << again.mOutput;
+        EXPECT_EQ(TranscriptLine(again.mOutput, "profile list: "), "[Nora]") << again.mOutput;
+        // A profile file, once written, holds the typed name.
+        if (profileWritten) {
+            EXPECT_EQ(again.mOutput.find("asked for the name again"), std::string::npos) << again.mOutput;
+        }
+        EXPECT_EQ(ErrorLines(mHome.Read((fs::path(std::to_string(replace)) / kUserFolder / "log.txt").string())), "");
+        // Every replace of the naming and the difficulty was reached and passed.
+        if (named)
+            break;
+        ++kills;
+    }
+    // The settings' and the profile's writes of the naming and the difficulty each had their kill.
+    EXPECT_GE(kills, 5);
+    EXPECT_LT(kills, kMostReplaces);
 }
 
 // The profile with the stored integer of a profile key replaced.
