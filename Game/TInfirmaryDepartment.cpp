@@ -1,6 +1,7 @@
 #include "Game/TInfirmaryDepartment.h"
 
 #include "Base/Log.h"
+#include "Base/Text/CountedNoun.h"
 #include "Engine/Config/TConfig.h"
 #include "Engine/IGame.h"
 #include "Engine/TGameBase.h"
@@ -63,8 +64,10 @@ bool TInfirmaryDepartment::Load(const std::shared_ptr<TInfirmaryDepartment>& sel
             rooms.push_back(number);
     const ClipPtr slots = clip->FindChild("Slots");
     if (!slots || slots->GetChildCount() == 0 || slots->GetChildCount() != rooms.size()) {
-        LOG_ERROR("department \"%s\": %zu slot clips for %zu rooms of the level; left out", name,
-                  slots ? slots->GetChildCount() : 0, rooms.size());
+        const long long slotCount = slots ? static_cast<long long>(slots->GetChildCount()) : 0;
+        LOG_ERROR("department \"%s\": %s for %s of the level; left out", name,
+                  Vela::CountedNoun(slotCount, "slot clip", "slot clips").c_str(),
+                  Vela::CountedNoun(static_cast<long long>(rooms.size()), "room", "rooms").c_str());
         return false;
     }
     mSlots.clear();

@@ -378,6 +378,9 @@ public:
     void ShowBriefingPanel();
     void ShowEndOfShiftPanel();
     void OfferExpertMode();
+    // Goes back below this shift's level screen, for the screen the summary's
+    // continue action opens next; false without a menu manager.
+    bool LeaveLevelScreen(const std::shared_ptr<TMenuManager>& manager) const;
 
     // ---- HUD and movable effects (TInfirmaryImplHud.cpp)
     void UpdateHud();
@@ -459,6 +462,7 @@ public:
     std::function<void(const std::string&, const std::string&)> mEventSink;
     // panels: the shift's result went into the profile (once per world), with the hearts it moved there.
     bool mShiftRecorded = false;
+    bool mShiftWon = false;
     int mRecordedHearts = 0;
     // panels: the summary's continue or retry has moved the game on; later presses are ignored.
     bool mShiftLeft = false;

@@ -268,6 +268,7 @@ void PanelsSaveProfile(const std::shared_ptr<TApplication>& application)
 void PanelsRecordShift(TInfirmaryImpl& world, const PanelsShift& shift, const std::shared_ptr<Vela::Scene>& panelScene)
 {
     world.mShiftRecorded = true;
+    world.mShiftWon = shift.won;
     if (const auto music = Vela::System::GetMusic())
         music->StopSet(false);
     if (shift.expertReached && panelScene)
@@ -357,6 +358,15 @@ void PanelsFillSummary(TInfirmaryImpl& world, const WeakWorld& self, const Panel
     PanelsBindButton(*panel, "Retry2Button", retry);
 }
 
+void PanelsAnnounceNextScreen(TApplication& application, int nextScreen)
+{
+    application.SetNextScreenId(nextScreen);
+    // The top screen is hidden and shown again, so the widget under the
+    // resting pointer is found anew before the screens change.
+    if (const auto loop = Vela::System::GetMainLoop())
+        loop->RefreshTopScreen();
+}
+
 // Opens the expert-mode offer over the summary, which stays below it: the
 // level screen stays covered until the answer has moved the game on, so the
 // shift-end state never sees a free screen in between. False when it cannot
@@ -418,6 +428,16 @@ void TInfirmaryImpl::OfferExpertMode()
             return;
     }
     mShiftLeft = true;
+    const auto manager = PanelsMenuManager(*this);
+    // A lost career shift unlocked nothing and earns neither the stage's
+    // closing story nor a visit to the clinic: the level map opens again,
+    // with the stage still open there to be played anew.
+    if (!application->IsEndlessMode() && !mShiftWon) {
+        PanelsAnnounceNextScreen(*application, kMenuIdSelectLevel);
+        if (LeaveLevelScreen(manager))
+            manager->ChangeMenu(TMenuManager::kIdNext);
+        return;
+    }
 
     const int level = application->GetCurrentLevel();
     const int stage = application->GetCurrentStage();
@@ -445,7 +465,6 @@ void TInfirmaryImpl::OfferExpertMode()
         newStage = next % kPanelsStagesPerLevel;
     }
 
-    const auto manager = PanelsMenuManager(*this);
     int nextScreen = chooseWard ? kMenuIdSelectLevel : kInfirmaryGameScreenId;
     if (profile) {
         const int limit =
@@ -458,25 +477,14 @@ void TInfirmaryImpl::OfferExpertMode()
             nextScreen = kMenuIdMain;
         application->SetInSession(false);
     }
-    application->SetNextScreenId(nextScreen);
-    // The top screen is hidden and shown again, so the widget under the
-    // resting pointer is found anew before the screens change.
-    if (const auto loop = Vela::System::GetMainLoop())
-        loop->RefreshTopScreen();
+    PanelsAnnounceNextScreen(*application, nextScreen);
 
     // The closing cutscene of the stage just played, asked before the stage changes.
     const std::string cutscene = application->GetPostCutscenePath();
     application->SetCurrentLevel(newLevel);
     application->SetCurrentStage(newStage);
-    if (!manager) {
-        LOG_ERROR("No menu manager: the next screen cannot be opened");
+    if (!LeaveLevelScreen(manager))
         return;
-    }
-    // The level screen is a persistent entry: going back to the screen below
-    // it first lets this shift go instead of stacking the next one on it.
-    const int below = FindScreenBelowOwner(*manager);
-    if (below != TMenuManager::kIdNone)
-        manager->ChangeMenu(below);
     if (cutscene.empty()) {
         manager->ChangeMenu(TMenuManager::kIdNext);
         return;
@@ -489,4 +497,18 @@ void TInfirmaryImpl::OfferExpertMode()
         return;
     }
     player->SetCutscene(cutscene, TCutscenePlayer::kModeClosing);
+}
+
+bool TInfirmaryImpl::LeaveLevelScreen(const std::shared_ptr<TMenuManager>& manager) const
+{
+    if (!manager) {
+        LOG_ERROR("No menu manager: the next screen cannot be opened");
+        return false;
+    }
+    // The level screen is a persistent entry: going back to the screen below
+    // it first lets this shift go instead of stacking the next one on it.
+    const int below = FindScreenBelowOwner(*manager);
+    if (below != TMenuManager::kIdNone)
+        manager->ChangeMenu(below);
+    return true;
 }

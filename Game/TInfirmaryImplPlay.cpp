@@ -4,6 +4,7 @@
 // end of the shift is posted once.
 #include "Game/TInfirmaryImpl.h"
 
+#include "Base/Text/CountedNoun.h"
 #include "Engine/GameplayLog.h"
 #include "Engine/TApplication.h"
 #include "Engine/TGameBase.h"
@@ -238,9 +239,10 @@ void TInfirmaryImpl::UpdatePlay(float seconds)
     if (IsShiftOver() && !mShiftEnded) {
         mShiftEnded = true;
         if (!endless && mTimeLeft < -kLongestOvertime && !mPatients.empty())
-            LOG_WARNING("The shift ends %g s past its time with %zu patients still on the ward: they could not "
-                        "finish their stay",
-                        static_cast<double>(kLongestOvertime), mPatients.size());
+            LOG_WARNING("The shift ends %g s past its time with %s still on the ward: the stay could not be "
+                        "finished",
+                        static_cast<double>(kLongestOvertime),
+                        Vela::CountedNoun(static_cast<long long>(mPatients.size()), "patient", "patients").c_str());
         const std::weak_ptr<TInfirmary> weakWorld = mSelf;
         Post(
             [weakWorld] {

@@ -10,6 +10,7 @@
 
 #include "Base/Log.h"
 #include "Base/Math/Random.h"
+#include "Base/Text/CountedNoun.h"
 #include "Engine/TGameBase.h"
 #include "Engine/TTutorial.h"
 #include "Game/TInfirmaryAmbulance.h"
@@ -85,8 +86,8 @@ bool ScheduleCanPair(const std::shared_ptr<TInfirmaryPatient>& patient)
 std::shared_ptr<TReception> TInfirmaryImpl::FindArrivalDesk(int index) const
 {
     if (index < 0 || index >= static_cast<int>(mReceptionDesks.size()) || !mReceptionDesks[index]) {
-        LOG_ERROR("The schedule names reception desk %d, which this stage does not have (%d desks).", index,
-                  static_cast<int>(mReceptionDesks.size()));
+        LOG_ERROR("The schedule names reception desk %d, which this stage does not have (%s).", index,
+                  Vela::CountedNoun(static_cast<long long>(mReceptionDesks.size()), "desk", "desks").c_str());
         return nullptr;
     }
     return mReceptionDesks[static_cast<std::size_t>(index)];

@@ -1,6 +1,7 @@
 #include "Game/TInfirmaryImpl.h"
 
 #include "Base/Log.h"
+#include "Base/Text/CountedNoun.h"
 #include "Engine/Config/TLevelConfig.h"
 #include "Engine/Config/TUpgradeConfig.h"
 #include "Engine/GameplayLog.h"
@@ -240,7 +241,8 @@ void TInfirmaryImpl::BankNursePoints()
     const auto profile = profiles ? profiles->GetCurrentProfile() : nullptr;
     if (!profile) {
         // The shift total keeps them; only the upgrade budget goes without.
-        LOG_INFO("No current profile: %d shift points stay out of the upgrade budget", points);
+        LOG_INFO("No current profile: the upgrade budget goes without the shift's %s",
+                 Vela::CountedNoun(points, "point", "points").c_str());
         return;
     }
     profile->SetCurrentLevelPoints(TGameProfile::AddCounts(profile->GetCurrentLevelPoints(), points));

@@ -3,6 +3,7 @@
 #include "Base/Log.h"
 #include "Engine/Menus/MenuHelpers.h"
 #include "Engine/Menus/TMenuContext.h"
+#include "Engine/Profiles/CareerProgress.h"
 #include "Engine/Profiles/TGameProfile.h"
 #include "Scene/Clip.h"
 #include "Scene/TimeAnimation.h"
@@ -354,13 +355,13 @@ void TMenuSelectLevel::PlayPathAnimation(int previousLevel)
 int TMenuSelectLevel::UnlockedLevel(TMenuContext& context) const
 {
     const auto profile = CurrentGameProfile(&context);
-    return profile ? std::clamp(profile->GetLevel(), 0, kLevelCount - 1) : 0;
+    return profile ? CareerLevelReached(*profile) : 0;
 }
 
 int TMenuSelectLevel::UnlockedStage(TMenuContext& context, int level) const
 {
     const auto profile = CurrentGameProfile(&context);
-    return profile ? std::clamp(profile->GetStage(level), 0, kStageCount - 1) : 0;
+    return profile ? CareerStageReached(*profile, level) : 0;
 }
 
 bool TMenuSelectLevel::IsStageExpert(TMenuContext& context, int level, int stage) const

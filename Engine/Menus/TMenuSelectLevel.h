@@ -10,14 +10,15 @@
 // forgets it whenever it is shown again.
 #pragma once
 
+#include "Engine/Profiles/CareerProgress.h"
 #include "Engine/TMenuBase.h"
 
 class TMenuContext;
 
 class TMenuSelectLevel : public TMenuBase {
 public:
-    static constexpr int kLevelCount = 5;
-    static constexpr int kStageCount = 10;
+    static constexpr int kLevelCount = kCareerLevels;
+    static constexpr int kStageCount = kCareerStagesPerLevel;
     // The stage the endless mode plays on every level.
     static constexpr int kEndlessStage = 10;
 

@@ -3,6 +3,7 @@
 #include "Base/Profiles/CurrentPlayerProfile.h"
 #include "Base/Profiles/PlayerProfile.h"
 #include "Engine/PointCounts.h"
+#include "Engine/Profiles/CareerProgress.h"
 #include "Engine/Profiles/TGameProfile.h"
 #include "Engine/Profiles/TProfile.h"
 
@@ -100,8 +101,8 @@ int TProfileInfo::GetCurrentLevel()
     const auto profile = LiveProfile();
     if (!profile)
         return mCurrentLevel;
-    const char* key = profile->HasKey(kCurrentLevelKey) ? kCurrentLevelKey : TGameProfile::kLevelKey;
-    mCurrentLevel = profile->GetInt(key, -1);
+    mCurrentLevel =
+        profile->HasKey(kCurrentLevelKey) ? profile->GetInt(kCurrentLevelKey, -1) : CareerLevelReached(*profile);
     return mCurrentLevel;
 }
 
@@ -114,8 +115,10 @@ int TProfileInfo::GetCurrentStage()
         mCurrentStage = profile->GetInt(kCurrentStageKey, -1);
         return mCurrentStage;
     }
-    const int level = GetCurrentLevel();
-    mCurrentStage = level < 0 ? -1 : profile->GetInt(TGameProfile::StageKey(level), 0);
+    // Where the level map opens: the "Level" key is stored only once a
+    // level's last stage is won, while the stages of the first level count
+    // from the first shift won.
+    mCurrentStage = CareerStageReached(*profile, CareerLevelReached(*profile));
     return mCurrentStage;
 }
 

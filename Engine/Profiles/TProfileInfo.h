@@ -28,9 +28,10 @@ public:
     std::int64_t GetCreationTime();
     std::int64_t GetLastSaveTime();
     std::int64_t GetPlayingTime();
-    // The level and stage reached (-1 before any progress) and the career points
-    // of every level (the endless counts left out). Profiles that carry the
-    // summary keys "CurrentLevel", "CurrentStage" and "PointCount" are shown by those.
+    // The level and stage the level map opens on (see CareerProgress.h) and
+    // the career points of every level (the endless counts left out).
+    // Profiles that carry the summary keys "CurrentLevel", "CurrentStage" and
+    // "PointCount" are shown by those.
     int GetCurrentLevel();
     int GetCurrentStage();
     int GetPointCount();

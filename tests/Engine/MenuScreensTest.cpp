@@ -960,8 +960,11 @@ TEST_F(MenuScreens, ProfileListSelectsAndDeletes)
 
 // A row says how far its nurse got in the words and numbers of the level map
 // and the briefing: the ward's name and the shift counted on over the wards,
-// from the progress kept inside the career's range as the map keeps it; a
-// nurse who has finished no ward yet shows neither.
+// the one the map opens on, from the progress kept inside the career's range
+// as the map keeps it. A nurse who has won the first four shifts shows the
+// first ward and its fifth shift, although a ward is stored only once its
+// last shift is won. (The list has three rows; ProfileListTest reads a new
+// profile's place, the first shift.)
 TEST_F(MenuScreens, ProfileRowsNameTheWardAndShiftAsTheMapDoes)
 {
     services->strings = {{"LEVEL_NAME_1", L"Ward 1"}, {"LEVEL_NAME_2", L"Ward 2"}, {"LEVEL_NAME_5", L"Ward 5"},
@@ -969,23 +972,23 @@ TEST_F(MenuScreens, ProfileRowsNameTheWardAndShiftAsTheMapDoes)
     const struct {
         const wchar_t* name;
         int level; // below 0: none stored
-        int stage;
+        int stage; // of that level, or of the first; below 0: none stored
         int points;
         const wchar_t* ward;
         const wchar_t* shift;
         const wchar_t* count;
     } rows[] = {
-        {L"New", -1, 0, 0, L"", L"", L"Points: 0"},
+        {L"Four won", -1, 4, 5200, L"Ward 1", L"Shift 5", L"Points: 5200"},
         {L"Mid", 1, 4, 10830, L"Ward 2", L"Shift 15", L"Points: 10830"},
         {L"Far", 2000000000, 99, -TGameProfile::kMaxCount, L"Ward 5", L"Shift 50", L"Points: -999999999"},
     };
     for (const auto& row : rows) {
         const auto profile = context->profiles->CreateNamedProfile(row.name);
         ASSERT_TRUE(profile);
-        if (row.level >= 0) {
+        if (row.level >= 0)
             profile->SetLevel(row.level);
-            profile->SetStage(row.level, row.stage);
-        }
+        if (row.stage >= 0)
+            profile->SetStage(std::clamp(row.level, 0, TMenuSelectLevel::kLevelCount - 1), row.stage);
         profile->SetLevelPoints(row.points, 0);
         context->profiles->FindProfileInfo(profile->GetId())->SetProfile(profile);
     }

@@ -357,20 +357,27 @@ TEST_F(ProfileList, SummariesShowTheProgressReached)
         int stage;
         int points;
     } cases[] = {
-        {{}, -1, -1, 0},
+        // The level and stage are those the level map opens on: the first
+        // stage of the first level before any progress.
+        {{}, 0, 0, 0},
         // Career points are those of every level; the endless counts are not.
         {{{"Level", L"2"}, {"Level2Stage", L"1"}, {"Level_00.PointCount", L"100"}, {"Level_02.PointCount", L"50"},
           {"Level_03.PointCount", L"999"}, {"Level_01.Endless.PointCount", L"999"}},
          2, 1, 1149},
-        // A nurse still on the first ward has no "Level" yet, and her points count.
-        {{{"Level0Stage", L"4"}, {"Level_00.PointCount", L"9200"}, {"Level_00.Endless.PointCount", L"300"}}, -1, -1, 9200},
+        // A nurse who has won the first four stages has no "Level" yet; the
+        // map opens her first level on its fifth stage, and her points count.
+        {{{"Level0Stage", L"4"}, {"Level0Stage3Complete", L"1"}, {"Level_00.PointCount", L"9200"},
+          {"Level_00.Endless.PointCount", L"300"}},
+         0, 4, 9200},
         {{{"Level", L"0"}}, 0, 0, 0},
         {{{"CurrentLevel", L"4"}, {"CurrentStage", L"2"}, {"PointCount", L"321"}, {"Level", L"1"}}, 4, 2, 321},
         // A level's count beyond any a player reaches is held at the bound of a
-        // count, and so is the career total.
-        {{{"Level", L"2000000000"}, {"Level_99.PointCount", L"2147483647"}, {"Level_00.PointCount", L"5"}},
-         2000000000, 0, TGameProfile::kMaxCount},
-        {{{"Level", L"x"}, {"Level_00.PointCount", L"5"}}, -1, -1, 5},
+        // count, and so is the career total; the level and stage, as the map
+        // holds them, within the career.
+        {{{"Level", L"2000000000"}, {"Level4Stage", L"77"}, {"Level_99.PointCount", L"2147483647"},
+          {"Level_00.PointCount", L"5"}},
+         4, 9, TGameProfile::kMaxCount},
+        {{{"Level", L"x"}, {"Level0Stage", L"2"}, {"Level_00.PointCount", L"5"}}, 0, 2, 5},
     };
     for (int slot = 0; slot < static_cast<int>(std::size(cases)); ++slot) {
         Values values = cases[slot].values;
@@ -405,7 +412,7 @@ TEST_F(ProfileList, OnlyTheCurrentProfilesSummaryFollowsLiveValues)
     EXPECT_EQ(bobInfo->GetCurrentLevel(), 3);
     // Ann's object is still alive here but not current: her summary keeps her values.
     EXPECT_EQ(annInfo->GetName(), L"Ann");
-    EXPECT_EQ(annInfo->GetCurrentLevel(), -1);
+    EXPECT_EQ(annInfo->GetCurrentLevel(), 0);
     EXPECT_EQ(mManager->FindProfileInfo(L"{nobody}"), nullptr);
     EXPECT_EQ(mManager->GetProfileInfo(-1), nullptr);
     EXPECT_EQ(mManager->GetProfileInfo(2), nullptr);

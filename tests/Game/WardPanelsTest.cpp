@@ -451,6 +451,7 @@ TEST_F(WardPanels, ContinueGoesToTheNextScreenItChoosesItself)
         int level;
         int stage;
         bool endless;
+        bool won;
         bool visited;
         int hearts;
         int nextScreen;
@@ -460,18 +461,22 @@ TEST_F(WardPanels, ContinueGoesToTheNextScreenItChoosesItself)
         int openLevel; // the highest ward the level map shows open
     };
     const PanelsContinueCase cases[] = {
-        {"the next stage", 0, 3, false, false, 9, kInfirmaryGameScreenId, 0, 4, true, 4},
-        {"the next level", 1, 9, false, false, 0, kInfirmaryGameScreenId, 2, 0, true, 4},
-        {"the clinic before the first visit", 0, 3, false, false, 10, kClinicGameScreenId, 0, 4, true, 4},
-        {"the clinic's cheapest upgrade not affordable", 0, 3, false, true, 24, kInfirmaryGameScreenId, 0, 4, true, 4},
-        {"the clinic's cheapest upgrade affordable", 0, 3, false, true, 25, kClinicGameScreenId, 0, 4, true, 4},
-        {"the end of the career", 4, 9, false, false, 0, kMenuIdMain, 4, 9, false, 4},
-        {"the end of the career with hearts", 4, 9, false, false, 30, kClinicGameScreenId, 4, 9, false, 4},
-        {"the next endless shift", 1, 10, true, true, 0, kInfirmaryGameScreenId, 2, 10, true, 2},
+        {"the next stage", 0, 3, false, true, false, 9, kInfirmaryGameScreenId, 0, 4, true, 4},
+        {"the next level", 1, 9, false, true, false, 0, kInfirmaryGameScreenId, 2, 0, true, 4},
+        {"the clinic before the first visit", 0, 3, false, true, false, 10, kClinicGameScreenId, 0, 4, true, 4},
+        {"the clinic's cheapest upgrade not affordable", 0, 3, false, true, true, 24, kInfirmaryGameScreenId, 0, 4, true, 4},
+        {"the clinic's cheapest upgrade affordable", 0, 3, false, true, true, 25, kClinicGameScreenId, 0, 4, true, 4},
+        {"the end of the career", 4, 9, false, true, false, 0, kMenuIdMain, 4, 9, false, 4},
+        {"the end of the career with hearts", 4, 9, false, true, false, 30, kClinicGameScreenId, 4, 9, false, 4},
+        // A lost stage opened nothing: back to the level map, on the same stage.
+        {"a lost stage", 0, 3, false, false, false, 9, kMenuIdSelectLevel, 0, 3, true, 4},
+        {"a lost stage, hearts for the clinic", 1, 9, false, false, true, 30, kMenuIdSelectLevel, 1, 9, true, 4},
+        {"the career's last stage lost", 4, 9, false, false, false, 0, kMenuIdSelectLevel, 4, 9, true, 4},
+        {"the next endless shift", 1, 10, true, false, true, 0, kInfirmaryGameScreenId, 2, 10, true, 2},
         // A ward the level map shows locked is not entered: the map opens instead.
-        {"the next endless ward locked", 0, 10, true, true, 0, kMenuIdSelectLevel, 0, 10, true, 0},
-        {"the next endless ward locked, hearts for the clinic", 1, 10, true, true, 30, kClinicGameScreenId, 1, 10, true, 1},
-        {"the last endless shift", 4, 10, true, true, 0, kMenuIdMain, 4, 10, false, 4},
+        {"the next endless ward locked", 0, 10, true, false, true, 0, kMenuIdSelectLevel, 0, 10, true, 0},
+        {"the next endless ward locked, hearts for the clinic", 1, 10, true, false, true, 30, kClinicGameScreenId, 1, 10, true, 1},
+        {"the last endless shift", 4, 10, true, false, true, 0, kMenuIdMain, 4, 10, false, 4},
     };
     for (const PanelsContinueCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -482,6 +487,7 @@ TEST_F(WardPanels, ContinueGoesToTheNextScreenItChoosesItself)
         profile->SetSpecialPointCount(c.hearts);
         application->SetNextScreenId(TMenuManager::kIdNone);
         application->SetInSession(true);
+        ward->mBankedPoints = c.won ? 1500 : 999;
         EndShift();
         const auto summary = Top();
         Press("ContinueButton", summary);
@@ -506,6 +512,7 @@ TEST_F(WardPanels, HeartsForAClinicTheGameCannotOpenLeadToTheNextStage)
     MakeMenuManager(false);
     PlayStage(0, 3);
     profile->SetSpecialPointCount(12);
+    ward->mBankedPoints = 1500;
     EndShift();
     Press("ContinueButton");
     EXPECT_EQ(application->GetNextScreenId(), kInfirmaryGameScreenId);
@@ -583,6 +590,29 @@ TEST_F(WardPanels, AClosingCutscenePlaysBeforeTheNextStage)
     EXPECT_EQ(Stack(), (std::vector<std::string>{"7", "11"}));
     EXPECT_EQ(application->GetNextScreenId(), kInfirmaryGameScreenId);
     EXPECT_EQ(application->GetCurrentStage(), 4);
+}
+
+// The closing story tells of a stage well done: a lost one goes back to the
+// level map without it, and the profile keeps what it held before the shift.
+TEST_F(WardPanels, ALostStageLeadsBackToTheMapWithoutItsClosingStory)
+{
+    profile->SetStage(0, 3);
+    profile->SetSpecialPointCount(4);
+    PlayStage(0, 3);
+    WriteLayout("properties/cutscene/PostCutscene_00_03.xml", "<scene><root/></scene>");
+    ASSERT_FALSE(application->GetPostCutscenePath().empty());
+    ward->mBankedPoints = 999;
+    ward->mHeartsEarned = 2;
+    EndShift();
+    ASSERT_TRUE(Shown("FailButtons"));
+    Press("Continue2Button");
+    EXPECT_EQ(Stack(), (std::vector<std::string>{"7"}));
+    EXPECT_EQ(application->GetNextScreenId(), kMenuIdSelectLevel);
+    EXPECT_EQ(application->GetCurrentLevel(), 0);
+    EXPECT_EQ(application->GetCurrentStage(), 3);
+    EXPECT_EQ(profile->GetStage(0), 3);
+    EXPECT_FALSE(profile->GetBool("Level0Stage3Complete", false));
+    EXPECT_EQ(profile->GetSpecialPointCount(), 4);
 }
 
 TEST_F(WardPanels, RetryLeavesTheShiftAndContinueThenDoesNothing)

@@ -2,6 +2,7 @@
 // the overtime clip, the goal and expert celebrations, request timers and
 // their upgrade factors, staff jobs, patients that have left, the nurse's next
 // action, the end of the shift and the drawing order of the characters.
+#include "Base/Log.h"
 #include "Engine/Config/TItemConfig.h"
 #include "World/CharacterAnimation.h"
 #include "World/TPatience.h"
@@ -23,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -447,6 +449,28 @@ TEST(WardPlayTick, TheShiftEndIsPostedOnce)
         f.Frames(2);
         EXPECT_EQ(f.world.GetState(), EInfirmaryState::kShiftEnd);
     }
+}
+
+// The line of a shift cut short by the overtime cap counts the patients left
+// on the ward in words that agree with their number.
+TEST(WardPlayTick, TheOvertimeCapSaysHowManyPatientsWereLeft)
+{
+    TickWard f;
+    f.ward.Add(0.0f, "PatientMan", 0);
+    f.world.SpawnDuePatients();
+    ASSERT_EQ(f.world.mPatients.size(), 1u);
+    f.world.mTimeLeft = -TInfirmaryImpl::kLongestOvertime - 0.01f;
+    Vela::HeldLogLines lines;
+    {
+        Vela::LogHold hold(lines);
+        f.world.UpdatePlay(0.0f);
+    }
+    ASSERT_TRUE(f.world.mShiftEnded);
+    const auto line = std::find_if(lines.begin(), lines.end(), [](const Vela::HeldLogLine& held) {
+        return held.mText.find("past its time") != std::string::npos;
+    });
+    ASSERT_NE(line, lines.end());
+    EXPECT_NE(line->mText.find(" with 1 patient still on the ward"), std::string::npos) << line->mText;
 }
 
 TEST(WardPlayTick, AnEndlessShiftEndsWithTheWardsHealth)

@@ -168,6 +168,24 @@ int CountOf(const std::string& text, const std::string& part)
     return count;
 }
 
+// A run's last stage, when lost, is left by its Continue (StageScripts.h,
+// "after-lost"): that leads back to the level map with the stage open, with
+// no closing story (which would be the screen reached) and no clinic, and the
+// profile, on disk and in memory, is as the shift found it: a lost shift
+// records and unlocks nothing. A won stage is not followed.
+void ExpectALostStageLeadsBackToTheMap(const std::string& output, const TStageOutcome& outcome)
+{
+    const int told = CountOf(output, "after-lost: ");
+    ASSERT_EQ(told, outcome.mWon ? 0 : 1) << output;
+    if (outcome.mWon)
+        return;
+    std::smatch after;
+    ASSERT_TRUE(std::regex_search(output, after, std::regex("after-lost: [^\n]*"))) << output;
+    EXPECT_NE(after.str().find(" screen ID_SELECT_LEVEL stage-open yes progress-changed none stored-progress-changed none"),
+              std::string::npos)
+        << after.str();
+}
+
 // The measurements of a run: start-up, each stage's load (from the last click
 // before its briefing to the briefing shown over the built ward), the resident
 // memory at each stage's summary and the run's peak, and each shift's
@@ -247,6 +265,7 @@ TEST_P(StageFlowTest, TheStrongPlayerWinsEveryStageTheWeakOneNotAllAndTheOutcome
             // The log says a lasting condition once, and calls no switch the run reads unused.
             EXPECT_LE(CountOf(result.mOutput, "mouse capture not available"), 1) << "stage " << stage << " " << policy;
             EXPECT_EQ(CountOf(result.mOutput, "\"-null_renderer\" is not used"), 0);
+            ExpectALostStageLeadsBackToTheMap(result.mOutput, played.begin()->second);
             outcomes.insert(played.begin(), played.end());
             transcripts += result.mOutput;
         }
@@ -363,6 +382,8 @@ TEST(StageRendererParityTest, AStagePlaysTheSameWithOpenGlAsHeadless)
 struct TGiveUpStage {
     int mWard;
     int mStage;
+    // Whether the neglectful player wins it; the lost one shows where its Continue leads.
+    bool mWon;
 };
 
 void PrintTo(const TGiveUpStage& stage, std::ostream* out)
@@ -394,11 +415,16 @@ TEST_P(GiveUpFlowTest, PatientsWhoGiveUpLeaveByTheirWalkAndTheirRoomsServeTheNex
     EXPECT_EQ(tally[3], tally[1]) << "a patient dropped on each room after that is served there";
     EXPECT_GE(std::stoi(tally[4]), 1) << "a patient dropped on a room gives up at the desk";
     EXPECT_EQ(tally[5], "-") << "rooms stay taken by patients who have left the ward";
+    const TStageOutcomes outcomes = ParseOutcomes(output);
+    ASSERT_EQ(outcomes.size(), 1u) << output;
+    EXPECT_EQ(outcomes.begin()->second.mWon, played.mWon) << "the neglected stage is won or lost as it was";
+    ExpectALostStageLeadsBackToTheMap(output, outcomes.begin()->second);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ward, GiveUpFlowTest,
-                         ::testing::Values(TGiveUpStage{0, 3}, TGiveUpStage{1, 7}, TGiveUpStage{2, 2},
-                                           TGiveUpStage{3, 5}, TGiveUpStage{4, 2}),
+                         ::testing::Values(TGiveUpStage{0, 3, true}, TGiveUpStage{1, 7, false},
+                                           TGiveUpStage{2, 2, true}, TGiveUpStage{3, 5, true},
+                                           TGiveUpStage{4, 2, true}),
                          [](const ::testing::TestParamInfo<TGiveUpStage>& stage) {
                              return "Level_0" + std::to_string(stage.param.mWard) + "_Stage" +
                                     std::to_string(stage.param.mStage);

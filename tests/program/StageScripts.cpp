@@ -12,6 +12,9 @@
 #include "Engine/Profiles/TGameProfile.h"
 #include "World/TRequest.h"
 #include "Engine/Profiles/TProfileManager.h"
+#include "Base/Profiles/CurrentPlayerProfile.h"
+#include "Base/Profiles/PlayerProfile.h"
+#include "Base/Profiles/ProfileManager.h"
 #include "Scene/Music/MusicInterface.h"
 #include "App/System.h"
 #include "Widgets/TButton.h"
@@ -30,6 +33,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
 #include <memory>
 #include <string>
 #include <vector>
@@ -159,6 +166,10 @@ struct TStagesRun {
     bool mClickPending = false;
     // The level map: the ward's button was clicked, the stage's is next.
     bool mWardPicked = false;
+    // The profile's progress as the shift found it (see StagesProgressHeld).
+    std::map<std::string, std::string> mProgressBefore;
+    // The last stage was lost and its Continue pressed: where it leads is told.
+    bool mAfterLost = false;
 
     int Target() const { return mStages[mNext]; }
     bool Done() const { return mNext >= mStages.size(); }
@@ -193,6 +204,82 @@ void StagesSayOutcome(TProgramDriver& d, TStagesRun& run)
           run.mPolicy + " frames " + std::to_string(run.mPlayFrames) + " main-thread-us-per-frame " + perFrame);
 }
 
+// What a shift may record in the profile: the progress keys (levels, stages
+// and their completion and expert marks), the points and the hearts, without
+// the key section in front. Values are ASCII numbers, kept as they are stored.
+using TStagesProgress = std::map<std::string, std::string>;
+
+void StagesAddProgress(TStagesProgress& progress, const std::string& storedKey, const std::string& value)
+{
+    static const std::regex recorded("([0-9]+\\.)?(Level|Level[0-9]+Stage|Level[0-9]+Stage[0-9]+Complete|"
+                                     "Level_[0-9]+\\.PointCount|Level_[0-9]+\\.Stage[0-9]+\\.Expert|"
+                                     "SpecialPointCount|ExpertInRow)");
+    std::smatch key;
+    if (std::regex_match(storedKey, key, recorded))
+        progress[key[2]] = value;
+}
+
+// The current profile's progress as the game holds it.
+TStagesProgress StagesProgressHeld()
+{
+    TStagesProgress progress;
+    if (const auto profile = Vela::GetCurrentPlayerProfile())
+        for (const auto& [key, value] : profile->GetVars())
+            StagesAddProgress(progress, key, std::string(value.begin(), value.end()));
+    return progress;
+}
+
+// The current profile's progress as its file on disk holds it.
+TStagesProgress StagesProgressStored()
+{
+    TStagesProgress progress;
+    const auto store = Vela::System::GetProfileManager();
+    const auto profile = Vela::GetCurrentPlayerProfile();
+    if (!store || !profile)
+        return progress;
+    std::ifstream file(store->GetFolder() + Vela::ProfileManager::GetProfileFileName(profile->GetFileBase()));
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    static const std::regex item("<first>([^<]*)</first>\\s*<second>([^<]*)</second>");
+    for (std::sregex_iterator it(text.begin(), text.end(), item), end; it != end; ++it)
+        StagesAddProgress(progress, (*it)[1], (*it)[2]);
+    return progress;
+}
+
+// The keys whose values differ between the two, "none" when none does.
+std::string StagesChangedKeys(const TStagesProgress& before, const TStagesProgress& after)
+{
+    std::string keys;
+    const auto note = [&keys](const std::string& key) { keys += (keys.empty() ? "" : ",") + key; };
+    for (const auto& [key, value] : before) {
+        const auto now = after.find(key);
+        if (now == after.end() || now->second != value)
+            note(key);
+    }
+    for (const auto& entry : after)
+        if (before.find(entry.first) == before.end())
+            note(entry.first);
+    return keys.empty() ? "none" : keys;
+}
+
+// After the Continue of a lost last stage: once the game has left the
+// summary, the screen it reached, whether the stage's button is open there,
+// and the progress keys, held and on disk, that differ from those the shift
+// started with. True when told.
+bool StagesAfterLostStage(TProgramDriver& d, TStagesRun& run, const std::string& top)
+{
+    if (top == "ID_SUMMARY" || top == "ID_LOADING")
+        return false;
+    const int stage = run.mStages.back();
+    const auto button = d.FindButton(StagesNumbered("Stage", stage, "Button"));
+    const bool open = button && button->IsVisible() && button->IsEnabled();
+    d.Say("after-lost: ward " + std::to_string(run.mWard) + " stage " + std::to_string(stage) + " screen " + top +
+          " stage-open " + (open ? "yes" : "no") + " progress-changed " +
+          StagesChangedKeys(run.mProgressBefore, StagesProgressHeld()) + " stored-progress-changed " +
+          StagesChangedKeys(run.mProgressBefore, StagesProgressStored()));
+    d.CloseWindow();
+    return true;
+}
+
 // The briefing of the stage to play: the load time, the fixed seed, Start.
 void StagesStartShift(TProgramDriver& d, TStagesRun& run)
 {
@@ -211,6 +298,7 @@ void StagesStartShift(TProgramDriver& d, TStagesRun& run)
     // depends on the machine's load. The shift is played without its music.
     if (const auto music = Vela::System::GetMusic())
         music->StopSet(false);
+    run.mProgressBefore = StagesProgressHeld();
     d.StartReplayableShift(kStagesShiftSeed);
     run.mPlayer = std::make_shared<TShiftPlayer>(run.mServeEvery);
     run.mGiveUp = run.mPolicy == "neglect" ? std::make_shared<TGiveUpPlayer>() : nullptr;
@@ -225,9 +313,11 @@ void StagesStartShift(TProgramDriver& d, TStagesRun& run)
 // once it has shown for a few frames. True when every stage has been played.
 bool StagesOnFrame(TProgramDriver& d, TStagesRun& run)
 {
+    const std::string top = d.TopMenuName();
+    if (run.mAfterLost)
+        return StagesAfterLostStage(d, run, top);
     if (run.Done())
         return true;
-    const std::string top = d.TopMenuName();
     run.mTopFrames = top == run.mTop ? run.mTopFrames + 1 : 0;
     run.mTop = top;
     TDriverApplication& app = d.Application();
@@ -273,6 +363,13 @@ bool StagesOnFrame(TProgramDriver& d, TStagesRun& run)
             run.mGiveUp.reset();
             ++run.mNext;
             run.mWardPicked = false;
+            // A lost last stage is left as a player who gives up on it for
+            // now does, to see where that leads (see StagesAfterLostStage).
+            if (run.Done() && d.ClipShown("Panel.FailButtons")) {
+                run.mAfterLost = true;
+                d.ClickButton("Continue2Button");
+                return false;
+            }
             if (run.Done()) {
                 d.CloseWindow();
                 return true;

@@ -21,6 +21,10 @@
 //   stage-digest: ward W stage S policy P frames N digest X   (see TStagesDigest)
 //   stage-clock: ward W stage S time-left N   (the shift's clock when play ended; below 0 is overtime)
 //   giveup-tally: ward W stage S ...          (neglect only: TGiveUpPlayer::Tally)
+// A lost last stage is then left by its Continue, and the script tells where
+// that led and which progress keys (held, and in the profile's file) differ
+// from those the shift started with:
+//   after-lost: ward W stage S screen ID stage-open yes|no progress-changed K|none stored-progress-changed K|none
 // The idle frames are spent on the main menu before the ward is opened, as
 // the menus run longer while a slower machine's loader works: the shift
 // plays the same all the same.
