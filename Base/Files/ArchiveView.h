@@ -1,8 +1,9 @@
 // A zip archive as PhysicsFS is to see it when some of its entries are left
-// out for their size: the file's own bytes, followed by a central directory
-// of the other entries and the end records that point to it. PhysicsFS reads
-// the last directory of a file, so it never meets the entries left out, and
-// reads every kept entry from where the archive holds it.
+// out (or its comment holds the end record's signature): the file's own
+// bytes, followed by a central directory of the other entries and the end
+// records that point to it. PhysicsFS reads the last directory of a file, so
+// it never meets the entries left out, and reads every kept entry from where
+// the archive holds it.
 #pragma once
 
 #include <string>

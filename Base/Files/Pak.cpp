@@ -112,6 +112,15 @@ bool InRealFolder(const std::string& realDir, const std::string& inside)
 // the first mount in the search order that lists a name gives its letter case.
 using FolderNames = std::unordered_map<std::string, std::string>;
 
+// A folder of the virtual file system as listed: its names, and the links in
+// its real folders, which the layer leaves out, each by its lower-case form
+// with the words that place it ("'name' in 'folder'") for the line that
+// tells why a look-up of it finds nothing.
+struct FolderListing {
+    FolderNames mNames;
+    FolderNames mLinks;
+};
+
 // The directories of the mounted zip archives, by the path they were mounted
 // from, and what is known of each open archive entry. PhysicsFS inflates any
 // packed entry as deflate and trusts the stated sizes: an entry packed with
@@ -251,16 +260,21 @@ ArchiveChecks& Checks()
 
 // Adds the names in `inside` of the real folder `realDir`. Links are left
 // out, as PhysicsFS leaves them out: the layer never follows one.
-void ListRealFolder(const std::string& realDir, const std::string& inside, FolderNames& names)
+void ListRealFolder(const std::string& realDir, const std::string& inside, FolderListing& listing)
 {
     std::error_code error;
     const std::filesystem::path folder =
         inside.empty() ? std::filesystem::path(realDir) : std::filesystem::path(realDir) / inside;
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        if (it->is_symlink(error) || error)
-            continue;
         const std::string name = it->path().filename().string();
-        names.emplace(AsciiLower(name), name);
+        const bool link = it->is_symlink(error);
+        if (error)
+            continue;
+        if (link)
+            listing.mLinks.emplace(AsciiLower(name),
+                                   "'" + (inside.empty() ? name : inside + "/" + name) + "' in '" + realDir + "'");
+        else
+            listing.mNames.emplace(AsciiLower(name), name);
     }
 }
 
@@ -271,12 +285,13 @@ void ListRealFolder(const std::string& realDir, const std::string& inside, Folde
 // the whole folder when a single entry in it cannot be examined (a name
 // starting with '/', headers that disagree), which would hide every good
 // file beside it.
-FolderNames ListFolder(const std::string& folder)
+FolderListing ListFolder(const std::string& folder)
 {
-    FolderNames names;
+    FolderListing listing;
+    FolderNames& names = listing.mNames;
     std::unique_ptr<char*, void (*)(void*)> mounts(PHYSFS_getSearchPath(), PHYSFS_freeList);
     if (!mounts)
-        return names;
+        return listing;
     for (char** mount = mounts.get(); *mount != nullptr; ++mount) {
         const std::string point = TrimSlashes(PHYSFS_getMountPoint(*mount));
         std::string inside;
@@ -290,9 +305,9 @@ FolderNames ListFolder(const std::string& folder)
             continue;
         }
         if (!Checks().ListFolder(*mount, inside, names))
-            ListRealFolder(*mount, inside, names);
+            ListRealFolder(*mount, inside, listing);
     }
-    return names;
+    return listing;
 }
 
 // Stored names of each folder of the virtual file system by their lower-case
@@ -303,15 +318,25 @@ FolderNames ListFolder(const std::string& folder)
 // later is still found by its portable or its own form.
 class FolderIndex {
 public:
-    // The stored name in `folder` equal to `name` in ASCII letter case; empty when none.
+    // The stored name in `folder` equal to `name` in ASCII letter case; empty
+    // when none. A link of that name in a real folder is told once a listing,
+    // so that the reader's "not loaded" has its reason beside it.
     std::string Find(const std::string& folder, const std::string& name)
     {
         std::lock_guard<std::mutex> hold(mMutex);
         auto listed = mFolders.find(folder);
         if (listed == mFolders.end())
             listed = mFolders.emplace(folder, ListFolder(folder)).first;
-        const auto stored = listed->second.find(AsciiLower(name));
-        return stored == listed->second.end() ? std::string() : stored->second;
+        const std::string lower = AsciiLower(name);
+        const auto stored = listed->second.mNames.find(lower);
+        if (stored != listed->second.mNames.end())
+            return stored->second;
+        const auto link = listed->second.mLinks.find(lower);
+        if (link != listed->second.mLinks.end()) {
+            LOG_ERROR("%s is left out: it is a symbolic link", link->second.c_str());
+            listed->second.mLinks.erase(link);
+        }
+        return std::string();
     }
 
     void Clear()
@@ -322,7 +347,7 @@ public:
 
 private:
     std::mutex mMutex;
-    std::unordered_map<std::string, FolderNames> mFolders;
+    std::unordered_map<std::string, FolderListing> mFolders;
 };
 
 FolderIndex& Index()
@@ -545,8 +570,14 @@ void LogRefusedEntries(const std::string& archive, const ZipDirectory& directory
     for (std::size_t i = 0; i < refused.size() && i < kNamed; ++i)
         LOG_ERROR("'%.*s%s' in '%s' is left out: %s", kShown, refused[i].mName.c_str(),
                   refused[i].mName.size() > kShown ? "..." : "", archive.c_str(), refused[i].mReason.c_str());
-    if (refused.size() > kNamed)
-        LOG_ERROR("%zu more entries of '%s' are left out for their names", refused.size() - kNamed, archive.c_str());
+    if (directory.RefusedCount() > kNamed)
+        LOG_ERROR("%llu more entries of '%s' are left out",
+                  static_cast<unsigned long long>(directory.RefusedCount() - kNamed), archive.c_str());
+    if (directory.BeyondMountBounds() > 0)
+        LOG_ERROR("'%s' holds more than the %zu entries and %zu folders the game mounts of one archive: "
+                  "%llu entries beyond them are left out",
+                  archive.c_str(), kZipMaxMountedEntries, kZipMaxMountedFolders,
+                  static_cast<unsigned long long>(directory.BeyondMountBounds()));
 }
 
 std::string AbsoluteFolder(const char* path)
@@ -587,6 +618,10 @@ bool PakMount(const char* path, const char* mountPoint, bool append)
         return false;
     }
     const std::string absolute = AbsoluteFolder(path);
+    // PhysicsFS answers a second mount of the same path with success and
+    // leaves the first one as it is, taking nothing it is handed.
+    if (PHYSFS_getMountPoint(absolute.c_str()) != nullptr)
+        return true;
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(absolute, error);
     // Reading a FIFO or a device would wait for a writer for ever.
@@ -602,8 +637,8 @@ bool PakMount(const char* path, const char* mountPoint, bool append)
         LOG_ERROR("Could not mount '%s': it is no zip archive the game reads (%s)", absolute.c_str(), reason.c_str());
         return false;
     }
-    // PhysicsFS never sees the entries left out for their size: it would
-    // spend on their folders what the limits keep away.
+    // PhysicsFS never sees the entries left out: it would spend on them
+    // what the limits keep away.
     PHYSFS_Io* view = archive && directory.Trimmed() ? OpenArchiveView(absolute, directory) : nullptr;
     if (archive && directory.Trimmed() && view == nullptr) {
         LOG_ERROR("Could not mount '%s': it cannot be read", absolute.c_str());

@@ -37,8 +37,9 @@ void PakDeinit();
 // Mounts a folder or a zip archive. Anything else is refused with a logged
 // reason: a FIFO or a device (reading one would wait for a writer), and a
 // file that holds no zip directory. Entries of the archive that no look-up
-// could reach under their names are logged by name and left out; the others
-// stay readable.
+// could reach under their names, links, and the entries beyond the bounds of
+// what one archive mounts (see ZipDirectory.h) are logged by name and left
+// out; the others stay readable. A path mounted already stays as it is.
 bool PakMount(const char* path, const char* mountPoint, bool append);
 
 PakFile* PakOpen(const char* path);

@@ -62,31 +62,45 @@ struct DirectoryPlace {
     uint64_t mOffset = 0;
     uint64_t mBytes = 0;
     uint64_t mEntries = 0;
+    // A signature of the end record lies after the one taken, in its comment.
+    bool mShadowed = false;
 };
 
-// The end record is the last signature of its kind in the final 64 kB (its
-// comment may hold anything, so the search runs backwards from the end).
-bool FindEnd(ArchiveFile& file, uint64_t& endOffset, std::vector<uint8_t>& end)
+// The end record lies in the final 64 kB, and its comment may hold anything,
+// the signature included. As zip readers do, the record taken is the one whose
+// comment reaches the end of the file exactly, searched backwards from the
+// end; when none does (bytes appended after the archive), the last signature.
+// `shadowed` tells whether a signature lies after the record taken.
+bool FindEnd(ArchiveFile& file, uint64_t& endOffset, std::vector<uint8_t>& end, bool& shadowed)
 {
     const uint64_t tail = std::min<uint64_t>(file.Size(), kEndSize + kMaxComment);
     std::vector<uint8_t> bytes;
     if (tail < kEndSize || !file.ReadAt(file.Size() - tail, static_cast<std::size_t>(tail), bytes))
         return false;
-    for (std::size_t at = bytes.size() - kEndSize + 1; at-- > 0;) {
-        if (ReadLittleEndian(&bytes[at], 4) == kEndSignature) {
-            endOffset = file.Size() - tail + at;
-            end.assign(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at + kEndSize));
-            return true;
-        }
+    std::size_t last = bytes.size();
+    std::size_t exact = bytes.size();
+    for (std::size_t at = bytes.size() - kEndSize + 1; at-- > 0 && exact == bytes.size();) {
+        if (ReadLittleEndian(&bytes[at], 4) != kEndSignature)
+            continue;
+        if (last == bytes.size())
+            last = at;
+        if (at + kEndSize + ReadLittleEndian(&bytes[at + 20], 2) == bytes.size())
+            exact = at;
     }
-    return false;
+    const std::size_t at = exact != bytes.size() ? exact : last;
+    if (at == bytes.size())
+        return false;
+    shadowed = at != last;
+    endOffset = file.Size() - tail + at;
+    end.assign(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at + kEndSize));
+    return true;
 }
 
 bool FindDirectory(ArchiveFile& file, DirectoryPlace& place, std::string& error)
 {
     uint64_t endOffset = 0;
     std::vector<uint8_t> end;
-    if (!FindEnd(file, endOffset, end)) {
+    if (!FindEnd(file, endOffset, end, place.mShadowed)) {
         error = "no end of central directory record";
         return false;
     }
@@ -212,7 +226,7 @@ bool ZipDirectory::Read(const std::string& path, std::string& error)
     std::unordered_set<std::string> folderEntries;
     // Keys of the files listed so far (folders are listed with their number).
     std::unordered_set<std::string> listedFiles;
-    // The records PhysicsFS is to see when entries are left out for their size.
+    // The records PhysicsFS is to see when entries are left out.
     std::vector<std::pair<std::size_t, std::size_t>> kept;
     std::size_t at = 0;
     for (uint64_t index = 0; index < place.mEntries; ++index) {
@@ -247,28 +261,30 @@ bool ZipDirectory::Read(const std::string& path, std::string& error)
             std::replace(name.begin(), name.end(), '\\', '/');
         const uint32_t mode = static_cast<uint32_t>(ReadLittleEndian(record + 38, 4) >> 16);
         std::string fault = name.empty() ? std::string() : SizeFault(name);
-        bool tooLarge = !fault.empty();
         if (fault.empty())
             fault = NameFault(name);
         if (fault.empty() && record[5] == kUnixHost && (mode & kUnixTypeMask) == kUnixLink)
             fault = "it is a symbolic link";
-        if (fault.empty() && !AddToFolders(name, listedFiles)) {
-            fault = StrFormat("its folders would take the archive's folder paths beyond %llu bytes",
-                              static_cast<unsigned long long>(kZipMaxFolderPathBytes));
-            tooLarge = true;
+        if (fault.empty() && kept.size() == kZipMaxMountedEntries) {
+            fault = StrFormat("the archive holds more than the %zu entries the game mounts of one archive",
+                              kZipMaxMountedEntries);
+            ++mBeyondMountBounds;
         }
-        mTrimmed = mTrimmed || tooLarge;
-        if (!tooLarge)
-            kept.push_back(bytesOfRecord);
+        if (fault.empty())
+            fault = AddToFolders(name, listedFiles);
         if (!fault.empty()) {
-            mRefused.push_back(ZipRefusedEntry{std::move(name), std::move(fault)});
+            if (mRefused.size() < kZipMaxRefusedListed)
+                mRefused.push_back(ZipRefusedEntry{std::move(name), std::move(fault)});
+            ++mRefusedCount;
             continue;
         }
+        kept.push_back(bytesOfRecord);
         const bool twice = name.back() == '/' ? !folderEntries.insert(name).second
                                               : !mEntries.insert_or_assign(name, entry).second;
         if (twice && mTwiceGiven.empty())
             mTwiceGiven = name;
     }
+    mTrimmed = mRefusedCount > 0 || place.mShadowed;
     if (mTrimmed) {
         for (const auto& [start, length] : kept)
             mTrimmedDirectory.insert(mTrimmedDirectory.end(), bytes.begin() + static_cast<long>(start),
@@ -293,7 +309,7 @@ std::string ZipDirectory::FolderKey(std::size_t folder, const std::string& name,
     return key;
 }
 
-bool ZipDirectory::AddToFolders(const std::string& name, std::unordered_set<std::string>& listedFiles)
+std::string ZipDirectory::AddToFolders(const std::string& name, std::unordered_set<std::string>& listedFiles)
 {
     const bool isFolder = name.back() == '/';
     const std::size_t end = isFolder ? name.size() - 1 : name.size();
@@ -321,7 +337,14 @@ bool ZipDirectory::AddToFolders(const std::string& name, std::unordered_set<std:
     for (std::size_t i = known; i < folders; ++i)
         added += elements[i].first + elements[i].second;
     if (added > kZipMaxFolderPathBytes - mFolderPathBytes)
-        return false;
+        return StrFormat("its folders would take the archive's folder paths beyond %llu bytes",
+                         static_cast<unsigned long long>(kZipMaxFolderPathBytes));
+    // Folder 0, the top, is no folder PhysicsFS makes.
+    if (folders - known > kZipMaxMountedFolders - (mFolderNames.size() - 1)) {
+        ++mBeyondMountBounds;
+        return StrFormat("its folders would take the archive beyond the %zu folders the game mounts of one archive",
+                         kZipMaxMountedFolders);
+    }
     mFolderPathBytes += added;
     for (std::size_t i = known; i < folders; ++i) {
         const auto [start, length] = elements[i];
@@ -334,12 +357,12 @@ bool ZipDirectory::AddToFolders(const std::string& name, std::unordered_set<std:
         mFolderNames.emplace_back();
     }
     if (isFolder)
-        return true;
+        return std::string();
     const auto [start, length] = elements.back();
     std::string key = FolderKey(folder, name, start, length);
     if (mFolderNumbers.count(key) == 0 && listedFiles.insert(std::move(key)).second)
         mFolderNames[folder].push_back(name.substr(start, length));
-    return true;
+    return std::string();
 }
 
 std::size_t ZipDirectory::FolderTableBytes() const

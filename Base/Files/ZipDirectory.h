@@ -45,6 +45,13 @@ constexpr std::size_t kZipMaxFolderDepth = 256;
 // costs it about n times the name's length; this bounds what the names of a
 // hostile archive can cost it together. The game's archives use a few kB.
 constexpr std::uint64_t kZipMaxFolderPathBytes = 16u << 20;
+// Most entries (files and folders alike) and most folders PhysicsFS is handed
+// of one archive. Its mount takes time that grows faster than the count
+// (tens of seconds at ten times these bounds); the game's archives hold a few
+// hundred entries in a few dozen folders.
+constexpr std::size_t kZipMaxMountedEntries = 8192;
+constexpr std::size_t kZipMaxMountedFolders = 16384;
+constexpr std::size_t kZipMaxRefusedListed = 1024;
 
 class ZipDirectory {
 public:
@@ -69,22 +76,32 @@ public:
     const std::vector<std::string>* Folder(const std::string& folder) const;
 
     // Entries left out: names that are empty, start with '/', hold an empty,
-    // "." or ".." element, a zero byte, ':' or '\', links, and names longer
-    // or deeper than the limits above or whose new folders would take the
-    // archive's folders beyond kZipMaxFolderPathBytes.
+    // "." or ".." element, a zero byte, ':' or '\', links, names longer or
+    // deeper than the limits above or whose new folders would take the
+    // archive's folders beyond kZipMaxFolderPathBytes or
+    // kZipMaxMountedFolders, and the entries after the first
+    // kZipMaxMountedEntries kept.
+    // Only the first kZipMaxRefusedListed are listed, with their reasons (a
+    // directory of a million names would otherwise be copied whole);
+    // RefusedCount counts them all.
     const std::vector<ZipRefusedEntry>& RefusedEntries() const { return mRefused; }
+    std::uint64_t RefusedCount() const { return mRefusedCount; }
+    // How many of them were left out for the bounds of what is mounted
+    // (kZipMaxMountedEntries, kZipMaxMountedFolders).
+    std::uint64_t BeyondMountBounds() const { return mBeyondMountBounds; }
 
     // A name given by two entries of the directory; empty when each name is
     // given once. PhysicsFS refuses such an archive whole.
     const std::string& TwiceGivenName() const { return mTwiceGiven; }
 
-    // Whether entries were left out for their size (too long, too deep, too
-    // many folders): PhysicsFS must then see the archive through
-    // TrimmedDirectory, or it would spend the memory and time that the limits
-    // keep away.
+    // Whether PhysicsFS must see the archive through TrimmedDirectory: some
+    // entry was left out (PhysicsFS would spend on it the memory and time
+    // that the limits keep away, and what it mounts is what the limits
+    // count), or the archive's comment holds the end record's signature
+    // (PhysicsFS would take the end record at it and refuse the archive).
     bool Trimmed() const { return mTrimmed; }
-    // The central directory records of the entries that are not left out for
-    // their size, as the archive holds them, and how many there are.
+    // The central directory records of the entries that are not left out,
+    // as the archive holds them, and how many there are.
     const std::vector<std::uint8_t>& TrimmedDirectory() const { return mTrimmedDirectory; }
     std::uint64_t TrimmedCount() const { return mTrimmedCount; }
     // The archive's size in bytes when it was read.
@@ -99,10 +116,11 @@ public:
 
 private:
     // Adds every folder on the way to the name, and the name itself, to the
-    // lists of the folders that hold them; false, with nothing added, when
-    // its new folders would take the folders' paths beyond their limit.
-    // `listedFiles` holds the keys of the files listed so far.
-    bool AddToFolders(const std::string& name, std::unordered_set<std::string>& listedFiles);
+    // lists of the folders that hold them; the reason, with nothing added,
+    // when its new folders would take the folders' paths or their count
+    // beyond their limits, else empty. `listedFiles` holds the keys of the
+    // files listed so far.
+    std::string AddToFolders(const std::string& name, std::unordered_set<std::string>& listedFiles);
     // The key of a name in a folder of the table: the folder's number and the name.
     static std::string FolderKey(std::size_t folder, const std::string& name, std::size_t start, std::size_t length);
 
@@ -114,6 +132,8 @@ private:
     std::unordered_map<std::string, std::size_t> mFolderNumbers;
     std::uint64_t mFolderPathBytes = 0;
     std::vector<ZipRefusedEntry> mRefused;
+    std::uint64_t mRefusedCount = 0;
+    std::uint64_t mBeyondMountBounds = 0;
     std::string mTwiceGiven;
     bool mTrimmed = false;
     std::vector<std::uint8_t> mTrimmedDirectory;

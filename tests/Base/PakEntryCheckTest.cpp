@@ -71,7 +71,7 @@ bool PakEntryCheckTest::sMade = false;
 
 TEST_F(PakEntryCheckTest, StoredAndDeflatedEntriesReadAsWritten)
 {
-    for (const char* archive : {"stored.zip", "deflated.zip"}) {
+    for (const char* archive : {"stored.zip", "deflated.zip", "comment-signature.zip"}) {
         std::string bytes;
         std::string logged;
         EXPECT_EQ(Load(archive, bytes, logged), PakLoadResult::Loaded) << archive << "\n" << logged;

@@ -131,4 +131,82 @@ TEST_F(PakHostileArchiveTest, ALinkInAFolderLeavesTheEntryBehindItChecked)
     EXPECT_EQ(Load("data/more.txt"), "real");
 }
 
+// Entries left out for their names or as links: PhysicsFS makes no folder
+// of them, whether the archive has an entry left out for its size beside
+// them or not.
+TEST_F(PakHostileArchiveTest, EntriesLeftOutForTheirNamesOrAsLinksNeverReachTheFileSystem)
+{
+    for (const bool sized : {false, true}) {
+        SCOPED_TRACE(sized ? "beside a name too deep" : "alone");
+        PakDeinit();
+        ASSERT_TRUE(PakInit(nullptr));
+        TestSupport::ZipWriter zip;
+        zip.Add("ok.txt", "kept text");
+        zip.Add("y/b/c:d", "colon");
+        zip.Add("w/b/../e", "dots");
+        zip.AddLink("z/b/link", "../../ok.txt");
+        if (sized)
+            zip.Add(TooDeep(), "deep");
+        const std::string path = mScratch.PathOf("named.zip");
+        ASSERT_TRUE(zip.Save(path));
+        ASSERT_TRUE(Mount(path)) << mLogged;
+        EXPECT_EQ(Load("ok.txt"), "kept text") << mLogged;
+        for (const char* folder : {"y/b", "w/b", "z/b"})
+            EXPECT_EQ(PHYSFS_exists(folder), 0) << folder;
+        EXPECT_NE(mLogged.find("'z/b/link' in '" + path + "' is left out: it is a symbolic link"), std::string::npos)
+            << mLogged;
+    }
+}
+
+// PhysicsFS takes nothing from a second mount of a path it holds: the view
+// made for it would stay open past the end of the file system.
+TEST_F(PakHostileArchiveTest, AnArchiveMountedTwiceLeavesNoSecondViewOpen)
+{
+    const auto openFiles = [] {
+        const std::filesystem::directory_iterator files("/proc/self/fd");
+        return std::distance(begin(files), end(files));
+    };
+    const std::string path = Archive("twice.zip", {{"ok.txt", "kept text"}, {TooDeep(), "deep"}});
+    PakDeinit();
+    const auto before = openFiles();
+    ASSERT_TRUE(PakInit(nullptr));
+    ASSERT_TRUE(Mount(path)) << mLogged;
+    const auto mounted = openFiles();
+    EXPECT_TRUE(Mount(path)) << mLogged;
+    EXPECT_TRUE(Mount(path, true)) << mLogged;
+    EXPECT_EQ(openFiles(), mounted);
+    EXPECT_EQ(Load("ok.txt"), "kept text") << mLogged;
+    PakDeinit();
+    EXPECT_EQ(openFiles(), before);
+}
+
+// A link in a mounted folder is never followed; a look-up of its name tells
+// why it finds nothing, once, as it does for an archive's link.
+TEST_F(PakHostileArchiveTest, ALinkInAMountedFolderIsToldWhenItsNameIsLookedUp)
+{
+    mScratch.Write("data/images/real.png", "picture");
+    std::filesystem::create_symlink(mScratch.PathOf("data/images/real.png"), mScratch.PathOf("data/images/menu.png"));
+    std::filesystem::create_directory_symlink(mScratch.PathOf("data/images"), mScratch.PathOf("data/pictures"));
+    const std::string folder = mScratch.PathOf("data");
+    ASSERT_TRUE(Mount(folder));
+    const struct {
+        const char* name;
+        const char* link;
+    } cases[] = {{"images/menu.png", "images/menu.png"}, {"Pictures/real.png", "pictures"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeldLogLines lines;
+        std::vector<uint8_t> bytes;
+        {
+            LogHold hold(lines);
+            EXPECT_FALSE(PakIsListed(c.name));
+            EXPECT_EQ(PakLoadFile(c.name, 1 << 20, bytes), PakLoadResult::Missing);
+            EXPECT_FALSE(PakIsListed(c.name));
+        }
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].mText, "'" + std::string(c.link) + "' in '" + folder + "' is left out: it is a symbolic link");
+    }
+    EXPECT_EQ(Load("images/real.png"), "picture");
+}
+
 } // namespace

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -138,6 +140,68 @@ TEST_F(ZipDirectoryTest, ANameGivenTwiceIsTold)
         ASSERT_TRUE(Read(c.names));
         EXPECT_EQ(mDirectory.TwiceGivenName(), c.twice);
         EXPECT_FALSE(mDirectory.Trimmed());
+    }
+}
+
+// Every entry left out is left out of the directory PhysicsFS is handed, for
+// whatever reason, and only then is it handed one of its own.
+TEST_F(ZipDirectoryTest, EveryEntryLeftOutIsLeftOutOfTheTrimmedDirectory)
+{
+    const struct {
+        std::vector<std::string> names;
+        bool trimmed;
+        std::uint64_t kept;
+    } cases[] = {
+        {{"ok.txt", "a/b/c:d", "e.txt"}, true, 2},
+        {{"ok.txt", "a/../b"}, true, 1},
+        {{"/root.txt"}, true, 0},
+        {{"ok.txt", DeepName("d", "d", kZipMaxFolderDepth + 1), "x/y:z"}, true, 1},
+        {{"ok.txt", "images/", "images/x.png"}, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.names.back());
+        ASSERT_TRUE(Read(c.names));
+        EXPECT_EQ(mDirectory.Trimmed(), c.trimmed);
+        EXPECT_EQ(mDirectory.TrimmedCount(), c.kept);
+        EXPECT_EQ(mDirectory.BeyondMountBounds(), 0u);
+    }
+}
+
+// Past the entries or the folders PhysicsFS is handed of one archive, the
+// rest is left out by name: flat names meet the bound of entries, names of
+// three new folders each that of folders first. Only the first of them are
+// listed by name, all are counted.
+TEST_F(ZipDirectoryTest, EntriesBeyondTheMountBoundsAreLeftOutByName)
+{
+    const std::string entriesReason = "the archive holds more than the 8192 entries the game mounts of one archive";
+    const std::string foldersReason =
+        "its folders would take the archive beyond the 16384 folders the game mounts of one archive";
+    const struct {
+        const char* pattern;
+        std::size_t count;
+        std::size_t kept;
+        const std::string& reason;
+    } cases[] = {
+        {"f%zu.txt", kZipMaxMountedEntries + kZipMaxRefusedListed + 8, kZipMaxMountedEntries, entriesReason},
+        {"a%zu/b/c/f", kZipMaxMountedFolders / 3 + 5, kZipMaxMountedFolders / 3, foldersReason},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < c.count; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, c.pattern, i);
+            names.emplace_back(name);
+        }
+        ASSERT_TRUE(Read(names));
+        EXPECT_EQ(mDirectory.AllEntries().size(), c.kept);
+        EXPECT_EQ(mDirectory.TrimmedCount(), c.kept);
+        EXPECT_EQ(mDirectory.BeyondMountBounds(), c.count - c.kept);
+        EXPECT_EQ(mDirectory.RefusedCount(), c.count - c.kept);
+        EXPECT_EQ(mDirectory.RefusedEntries().size(), std::min(c.count - c.kept, kZipMaxRefusedListed));
+        EXPECT_EQ(ReasonFor(names[c.kept - 1]), "kept");
+        EXPECT_EQ(ReasonFor(names[c.kept]), c.reason);
+        EXPECT_EQ(ReasonFor(names[c.kept + 4]), c.reason);
     }
 }
 

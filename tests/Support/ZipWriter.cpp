@@ -70,6 +70,12 @@ void ZipWriter::Add(const std::string& name, const std::string& content, bool co
     mEntries.push_back(std::move(entry));
 }
 
+void ZipWriter::AddLink(const std::string& name, const std::string& target)
+{
+    Add(name, target);
+    mEntries.back().mLink = true;
+}
+
 bool ZipWriter::Save(const std::string& path) const
 {
     std::string archive;
@@ -83,13 +89,15 @@ bool ZipWriter::Save(const std::string& path) const
         archive += entry.mStored;
 
         Put32(directory, 0x02014b50);
-        Put16(directory, 20); // made by
+        // Made by version 2.0, on MS-DOS or, for a link, on Unix (whose file
+        // mode is the high half of the external attributes).
+        Put16(directory, entry.mLink ? (3 << 8) | 20 : 20);
         PutCommonFields(directory, entry.mName, entry.mCompressed, entry.mCrc, entry.mStored.size(), entry.mSize);
         Put16(directory, 0); // extra field length
         Put16(directory, 0); // comment length
         Put16(directory, 0); // disk number
         Put16(directory, 0); // internal attributes
-        Put32(directory, 0); // external attributes
+        Put32(directory, entry.mLink ? 0120777u << 16 : 0); // external attributes
         Put32(directory, offset);
         directory += entry.mName;
     }

@@ -10,6 +10,8 @@ namespace TestSupport {
 class ZipWriter {
 public:
     void Add(const std::string& name, const std::string& content, bool compress = false);
+    // A symbolic link to `target`, as a Unix zip tool stores one.
+    void AddLink(const std::string& name, const std::string& target);
     // Writes the archive; false when the file could not be written.
     bool Save(const std::string& path) const;
 
@@ -20,6 +22,7 @@ private:
         unsigned long mCrc = 0;
         std::size_t mSize = 0;
         bool mCompressed = false;
+        bool mLink = false;
     };
     std::vector<Entry> mEntries;
 };

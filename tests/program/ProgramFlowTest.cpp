@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -903,6 +904,59 @@ INSTANTIATE_TEST_SUITE_P(
                         "The game data could not be read (Failed to load image: images/menu/title_plate.png)"},
                        "images/menu/title_plate"}),
     [](const ::testing::TestParamInfo<TBrokenArchive>& testInfo) { return std::string(testInfo.param.mName); });
+
+// The start on a copy of the pack whose Game.pak holds a hostile directory,
+// against the plain pack's start in the same test: 400 names of 4 kB, 255
+// folders deep, each left out for its name (PhysicsFS once spent about a
+// minute on their folders), and 100,000 valid names each in its own folder
+// (minutes in PhysicsFS's mount), of which the first 8192 entries are mounted
+// and the rest left out with one line. Either start reaches the
+// main menu within a few times the plain start and about its memory; the
+// figures are shown.
+TEST_F(ProgramFlowTest, HostileArchiveDirectoriesStartLikeThePlainPack)
+{
+    const TProgramRunResult plain = RunDriver("start", {}, {"-null_renderer"});
+    ExpectCleanRun(plain);
+    ReportMeasurements("plain pack", plain.mOutput);
+    const auto figure = [](const TProgramRunResult& run, const char* key) {
+        std::smatch match;
+        EXPECT_TRUE(std::regex_search(run.mOutput, match, std::regex(std::string(key) + ": ([0-9]+)"))) << run.mOutput;
+        return match.empty() ? 0.0 : std::stod(match[1]);
+    };
+    const struct {
+        const char* damage;
+        const char* count;
+        const char* logged;
+    } cases[] = {
+        {"left-out-names", "400", "380 more entries of '%s' are left out"},
+        {"many-names", "100000", "'%s' holds more than the 8192 entries and 16384 folders the game mounts of one archive: "
+                                 "9[0-9]{4} entries beyond them are left out"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.damage);
+        const fs::path home = mHome.Path() / c.damage;
+        const fs::path archive = CopiedPack(home) / "Game.pak";
+        TProgramRun damage;
+        damage.mArguments = {FindOnPath("python3"), CORVELLE_TEST_DATA "/zip/DamageArchive.py", archive.string(),
+                             c.damage, c.count};
+        const TProgramRunResult damaged = damage.Run();
+        ASSERT_EQ(damaged.mExitCode, 0) << damaged.mOutput;
+        const TProgramRunResult run = RunDriverIn(home, "start", {}, {"-null_renderer"}, archive.parent_path().string());
+        ExpectCleanRun(run);
+        ReportMeasurements(c.damage, run.mOutput);
+        const double startRatio = figure(run, "startup-ms") / std::max(1.0, figure(plain, "startup-ms"));
+        const double extraMemoryKib = figure(run, "peak-rss-kib") - figure(plain, "peak-rss-kib");
+        std::cout << c.damage << " start against the plain start: " << startRatio << " times, peak memory "
+                  << extraMemoryKib / 1024 << " MiB more\n";
+        // Before the bounds: 25 times and more.
+        EXPECT_LT(startRatio, 5.0);
+        EXPECT_LT(extraMemoryKib, 100.0 * 1024);
+        const std::string log = mHome.Read(std::string(c.damage) + "/" + kUserFolder + "log.txt");
+        const std::string line = std::regex_replace(c.logged, std::regex("%s"), fs::absolute(archive).string());
+        EXPECT_TRUE(std::regex_search(log, std::regex(line))) << "missing \"" << line << "\" in:\n"
+                                                              << log.substr(0, 4000);
+    }
+}
 
 // A text table that reads as XML but gives no text a key (no rows at all, or
 // rows without ids) is told like a missing one, and the game goes on to the

@@ -2,7 +2,8 @@
 """Writes the zip archives of the archive-entry tests into the folder given.
 
 Each archive holds one entry, "text.txt", written by Python's zipfile with
-the packing method named by the archive. Methods zipfile cannot write (PPMd,
+the packing method named by the archive ("comment-signature" is deflated,
+with a comment that holds the signature of the end record). Methods zipfile cannot write (PPMd,
 Deflate64) and headers that disagree with the data are made by changing the
 header fields afterwards, in the local header and the central directory
 alike, as a damaged or foreign archive would have them.
@@ -25,9 +26,10 @@ CENTRAL = {"method": 10, "crc": 16, "packed": 20, "size": 24}
 WIDTH = {"method": "<H", "crc": "<I", "packed": "<I", "size": "<I"}
 
 
-def write(path, method, text=TEXT):
+def write(path, method, text=TEXT, comment=b""):
     with zipfile.ZipFile(path, "w", compression=method) as archive:
         archive.writestr(NAME, text)
+        archive.comment = comment
 
 
 def patch(path, **changes):
@@ -103,6 +105,10 @@ def main(folder):
         return os.path.join(folder, name)
 
     write(at("stored.zip"), zipfile.ZIP_STORED)
+    # A comment holding an end record of an empty archive: only the real end
+    # record's comment reaches the end of the file.
+    write(at("comment-signature.zip"), zipfile.ZIP_DEFLATED,
+          comment=b"packed by the ward's tools PK\x05\x06" + bytes(18) + b" and signed")
     write(at("deflated.zip"), zipfile.ZIP_DEFLATED)
     write(at("bzip2.zip"), zipfile.ZIP_BZIP2)
     write(at("lzma.zip"), zipfile.ZIP_LZMA)
