@@ -91,16 +91,18 @@ void RefuseStandstill(const TUpgradeConfig& record, float speed, const std::stri
 }
 
 // A request price that is no number (an edited level file) scores the
-// default, and one below 0 or beyond the bound of a count is held at the
-// nearer end, where the price is read, item by item; the log hears of either
-// once, as the level is built.
+// default, one with text after its number scores the number, and one below 0
+// or beyond the bound of a count is held at the nearer end, where the price
+// is read, item by item; the log hears of each once, as the level is built.
+// The variable's own "name" is a field like the prices but names no request.
 void TellOfRequestPricesNotUsedAsWritten(const Vela::Scene& scene)
 {
     const auto prices = scene.GetVariable("RequestPoints");
     if (!prices || !prices->mFields)
         return;
     for (const auto& field : *prices->mFields)
-        ReadSectionIntWithin(*prices, field.name, TInfirmaryItem::kDefaultPoints, 0, kMostPointCount, "RequestPoints");
+        if (field.name != "name")
+            ReadSectionPrice(*prices, field.name, TInfirmaryItem::kDefaultPoints, 0, kMostPointCount, "RequestPoints");
 }
 
 // The nodes of that id among the nodes of the current layout; none without a graph.

@@ -81,13 +81,12 @@ int TInfirmaryImpl::GetRequestPoints(const std::string& name) const
     std::string text;
     points->GetString(name, text, std::string());
     int value = 0;
-    if (!ReadConfigInt(text, value)) {
+    if (ReadPriceText(text, value) == TPriceText::kNoNumber) {
         // Points for a request the level does not price would be points for nothing.
-        LOG_ERROR("\"RequestPoints\" gives no whole number for \"%s\" (\"%s\"); it scores 0", name.c_str(),
-                  text.c_str());
+        LOG_ERROR("\"RequestPoints\" gives no number for \"%s\" (\"%s\"); it scores 0", name.c_str(), text.c_str());
         return 0;
     }
-    // Out of range is said once, when the level is built.
+    // Text after the number and out of range are said once, when the level is built.
     return std::clamp(value, 0, kMostPointCount);
 }
 

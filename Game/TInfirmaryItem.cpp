@@ -13,16 +13,17 @@
 
 namespace {
 
-// The type's field of "RequestPoints", held within 0 and the bound of a
-// count; the default when either is missing or the field is not a whole
-// number as records read them.
+// The type's field of "RequestPoints" read as a price, held within 0 and the
+// bound of a count; the default when either is missing or the field holds no
+// number.
 int ReadRequestPoints(const std::shared_ptr<IGame>& game, const std::string& typeName)
 {
     const auto scene = GetGameScene(game);
     const auto points = scene ? scene->GetVariable("RequestPoints") : nullptr;
     std::string text;
     int value = 0;
-    if (!points || !points->GetString(typeName, text, std::string()) || !ReadConfigInt(text, value))
+    if (!points || !points->GetString(typeName, text, std::string()) ||
+        ReadPriceText(text, value) == TPriceText::kNoNumber)
         return TInfirmaryItem::kDefaultPoints;
     // Either is said once, when the level is built.
     return std::clamp(value, 0, kMostPointCount);

@@ -3,6 +3,7 @@
 #include "Engine/Profiles/TGameProfile.h"
 #include "Engine/Profiles/TProfileManager.h"
 #include "Engine/TApplication.h"
+#include "Engine/TUpgrade.h"
 #include "Game/TClinicGame.h"
 #include "Scene/ClipHelpers.h"
 #include "Scene/Scene.h"
@@ -83,7 +84,8 @@ void TMenuBuyItemDialog::OnInit()
         const TBuyGradeView& view = kBuyGrades[static_cast<std::size_t>(grade - 1)];
         const auto button = FindButton(std::string(view.mButton));
         const int price = clinic->GetUpgradeCost(mItemPath + "_" + std::to_string(grade));
-        Vela::SetClipTextWithShadowsUtf8(root->FindChild(view.mPrice), std::to_string(price));
+        // What buying takes, as the clinic pays it: a price below 0 shows as free (0).
+        Vela::SetClipTextWithShadowsUtf8(root->FindChild(view.mPrice), std::to_string(TUpgrade::Payment(price)));
         if (grade > offered) {
             ShowBuyButton(button, false, false);
             ShowBuyClip(root, view.mPrice, false);

@@ -13,6 +13,12 @@ namespace {
 
 constexpr int kMaskBits = 32;
 
+void WarnNotANumber(const std::string& field, const std::string& text, const std::string& record)
+{
+    LOG_WARNING("Configuration \"%s\": \"%s\" is not a number (\"%s\"); the default is used", record.c_str(),
+                field.c_str(), text.c_str());
+}
+
 template <class T, class Read>
 T ReadSectionNumber(const Vela::Variable& section, const std::string& field, T defaultValue, const std::string& record,
                     Read read)
@@ -23,14 +29,49 @@ T ReadSectionNumber(const Vela::Variable& section, const std::string& field, T d
     T value = defaultValue;
     if (read(text, value))
         return value;
-    LOG_WARNING("Configuration \"%s\": \"%s\" is not a number (\"%s\"); the default is used", record.c_str(),
-                field.c_str(), text.c_str());
+    WarnNotANumber(field, text, record);
     return defaultValue;
 }
 
-bool IsHexText(const std::string& text)
+bool IsHexText(const char* first, const char* last)
 {
-    return text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    return last - first > 2 && first[0] == '0' && (first[1] == 'x' || first[1] == 'X');
+}
+
+bool IsHexText(const std::string& text) { return IsHexText(text.data(), text.data() + text.size()); }
+
+// The hexadecimal digits after the "0x" of [first, last), filling the rest,
+// whose value is at most `highest`; false for another character or a larger value.
+bool ReadHexDigits(const char* first, const char* last, std::uint32_t highest, std::uint32_t& out)
+{
+    std::uint64_t value = 0;
+    const std::from_chars_result result = std::from_chars(first + 2, last, value, 16);
+    if (result.ec != std::errc() || result.ptr != last || value > highest)
+        return false;
+    out = static_cast<std::uint32_t>(value);
+    return true;
+}
+
+// A decimal number at the start of [first, last): an optional sign and the
+// digits that follow it, as C's atoi reads them; `end` is where the digits
+// stop. False without a digit or beyond an int.
+bool ReadLeadingDecimal(const char* first, const char* last, int& out, const char*& end)
+{
+    const bool negative = first != last && *first == '-';
+    if (first != last && (*first == '-' || *first == '+'))
+        ++first;
+    if (first == last || *first < '0' || *first > '9')
+        return false;
+    const long long limit = negative ? -static_cast<long long>(INT_MIN) : INT_MAX;
+    long long value = 0;
+    for (; first != last && *first >= '0' && *first <= '9'; ++first) {
+        value = value * 10 + (*first - '0');
+        if (value > limit)
+            return false;
+    }
+    out = static_cast<int>(negative ? -value : value);
+    end = first;
+    return true;
 }
 
 std::string NumberText(float value) { return Vela::StrFormat("%g", static_cast<double>(value)); }
@@ -78,28 +119,45 @@ bool ParseGroupMask(const std::string& text, int& mask, int defaultValue)
 
 bool ReadWholeInt(const std::string& text, int& out)
 {
-    std::size_t i = 0;
-    const bool negative = !text.empty() && text[0] == '-';
-    if (!text.empty() && (text[0] == '-' || text[0] == '+'))
-        i = 1;
-    if (i == text.size())
+    const char* last = text.data() + text.size();
+    const char* end = nullptr;
+    int value = 0;
+    if (!ReadLeadingDecimal(text.data(), last, value, end) || end != last)
         return false;
-    const long long limit = negative ? -static_cast<long long>(INT_MIN) : INT_MAX;
-    long long value = 0;
-    for (; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9')
-            return false;
-        value = value * 10 + (text[i] - '0');
-        if (value > limit)
-            return false;
-    }
-    out = static_cast<int>(negative ? -value : value);
+    out = value;
     return true;
 }
 
 bool ReadConfigInt(const std::string& text, int& out)
 {
-    return IsHexText(text) ? Vela::StringToInt(text, out) : ReadWholeInt(text, out);
+    if (!IsHexText(text))
+        return ReadWholeInt(text, out);
+    std::uint32_t bits = 0;
+    if (!ReadHexDigits(text.data(), text.data() + text.size(), UINT32_MAX, bits))
+        return false;
+    out = static_cast<int>(bits);
+    return true;
+}
+
+TPriceText ReadPriceText(const std::string& text, int& out)
+{
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    while (first != last && Vela::IsCSpace(*first))
+        ++first;
+    while (last != first && Vela::IsCSpace(last[-1]))
+        --last;
+    if (IsHexText(first, last)) {
+        std::uint32_t value = 0;
+        if (!ReadHexDigits(first, last, INT_MAX, value))
+            return TPriceText::kNoNumber;
+        out = static_cast<int>(value);
+        return TPriceText::kNumber;
+    }
+    const char* end = nullptr;
+    if (!ReadLeadingDecimal(first, last, out, end))
+        return TPriceText::kNoNumber;
+    return end == last ? TPriceText::kNumber : TPriceText::kTextAfter;
 }
 
 bool ReadWholeFloat(const std::string& text, float& out)
@@ -170,6 +228,27 @@ int ReadSectionInt(const Vela::Variable& section, const std::string& field, int 
                    const std::string& record)
 {
     return ReadSectionNumber(section, field, defaultValue, record, ReadConfigInt);
+}
+
+int ReadSectionPrice(const Vela::Variable& section, const std::string& field, int defaultValue, int lowest,
+                     int highest, const std::string& record)
+{
+    std::string text;
+    if (!section.GetString(field, text, ""))
+        return defaultValue;
+    int price = defaultValue;
+    switch (ReadPriceText(text, price)) {
+    case TPriceText::kNumber:
+        break;
+    case TPriceText::kTextAfter:
+        LOG_WARNING("Configuration \"%s\": \"%s\" has text after its number (\"%s\"); %d is used", record.c_str(),
+                    field.c_str(), text.c_str(), price);
+        break;
+    case TPriceText::kNoNumber:
+        WarnNotANumber(field, text, record);
+        return defaultValue;
+    }
+    return ClampConfigInt(price, lowest, highest, field, record);
 }
 
 int ReadSectionIntWithin(const Vela::Variable& section, const std::string& field, int defaultValue, int lowest,

@@ -20,9 +20,25 @@ bool ParseGroupMask(const std::string& text, int& mask, int defaultValue);
 // A decimal integer filling the whole text (an optional sign, then digits) that
 // fits an int; `out` is untouched on failure.
 bool ReadWholeInt(const std::string& text, int& out);
-// An int field's text as records read it: "0x" and hexadecimal digits, or a
-// whole decimal integer (ReadWholeInt); `out` is untouched on failure.
+// An int field's text as records read it: "0x" and hexadecimal digits of a
+// value within 32 bits, taken as a bit pattern as colours are written
+// (0x80000000 reads as INT_MIN), or a whole decimal integer (ReadWholeInt);
+// `out` is untouched on failure.
 bool ReadConfigInt(const std::string& text, int& out);
+
+// How the text of a price reads.
+enum class TPriceText {
+    kNumber,    // a number alone (blanks around it are no text)
+    kTextAfter, // a decimal number with other text after it, which is left unread
+    kNoNumber,  // no number at all, a hexadecimal one with other characters, or one beyond an int
+};
+// A price or point count as level files write it. Blanks around it are
+// skipped; then "0x" and hexadecimal digits filling the rest, or a decimal
+// number read as C's atoi reads one (an optional sign and the digits up to the
+// first other character, so "12abc" is 12). A value beyond an int is no
+// number, in hexadecimal as in decimal: a price never wraps to a small or
+// negative one. `out` is set for kNumber and kTextAfter only.
+TPriceText ReadPriceText(const std::string& text, int& out);
 // A finite decimal number filling the whole text; `out` is untouched on failure.
 bool ReadWholeFloat(const std::string& text, float& out);
 
@@ -55,6 +71,12 @@ int ReadSectionInt(const Vela::Variable& section, const std::string& field, int 
                    const std::string& record);
 int ReadSectionIntWithin(const Vela::Variable& section, const std::string& field, int defaultValue, int lowest,
                          int highest, const std::string& record);
+// A price field (ReadPriceText) held within [lowest, highest]; the log names
+// the record when the price is no number (the default is used), has text
+// after its number (the number is used) or lies outside the bounds. An absent
+// field gives the default quietly.
+int ReadSectionPrice(const Vela::Variable& section, const std::string& field, int defaultValue, int lowest,
+                     int highest, const std::string& record);
 // The same bounds for a number a record gives in another form (a piece of a
 // list, a field of a scene variable): `field` names it in the warning.
 float ClampConfigNumber(float value, float lowest, float highest, const std::string& field, const std::string& record);

@@ -49,11 +49,19 @@ void TUpgradeConfig::ReadLevels(const std::string& list)
 
 std::shared_ptr<TUpgrade> TUpgradeConfig::ReadLevel(const std::string& entry) const
 {
+    // The price runs up to the comma before the options; without that comma
+    // the options stand in the price's text, and the level is not read.
+    const std::string priceText = entry.substr(0, entry.find(','));
     int price = 0;
-    if (!ReadWholeInt(entry.substr(0, entry.find(',')), price)) {
+    const TPriceText read =
+        priceText.find('(') == std::string::npos ? ReadPriceText(priceText, price) : TPriceText::kNoNumber;
+    if (read == TPriceText::kNoNumber) {
         LOG_WARNING("Upgrade \"%s\": level \"%s\" has no readable price; skipped", mName.c_str(), entry.c_str());
         return nullptr;
     }
+    if (read == TPriceText::kTextAfter)
+        LOG_WARNING("Upgrade \"%s\": level \"%s\" has text after its price; %d is used", mName.c_str(),
+                    entry.c_str(), price);
     price = ClampConfigInt(price, -kMostPointCount, kMostPointCount, "price", mName);
     if (price < 0 && !mLevels.empty())
         LOG_WARNING("Upgrade \"%s\": level \"%s\" after the first has a price below 0; it is free", mName.c_str(),

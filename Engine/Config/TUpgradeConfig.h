@@ -6,6 +6,8 @@
 //
 // Level list: entries `price,(key=value,...)` separated by commas, with the
 // options value (repeatable), clip (repeatable), group, title, hint and icon.
+// A price is read as every price of a level file is (ReadPriceText: decimal
+// or "0x" hexadecimal).
 // "GlobalUpgrades" makes the upgrade shared by all levels; otherwise
 // "Upgrades" gives per-level upgrades. The stored index may lie outside the
 // list (it comes from the player profile as it is); the index operations only

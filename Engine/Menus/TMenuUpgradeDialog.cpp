@@ -338,7 +338,8 @@ void TMenuUpgradeDialog::ShowUpgradeHint(bool show, const ButtonPtr& button, con
         return;
     Vela::SetChildTextWithShadows(popup, "Title", level->mTitle);
     Vela::SetChildTextWithShadows(popup, "Hint", level->mHint);
-    Vela::SetChildTextWithShadowsUtf8(popup, "Cost.Value", std::to_string(level->mPrice));
+    // What buying takes, as the purchase pays it: a price below 0 shows as free (0).
+    Vela::SetChildTextWithShadowsUtf8(popup, "Cost.Value", std::to_string(TUpgrade::Payment(level->mPrice)));
     const auto picture = Vela::GetImageRenderable(popup->GetChildAt(0));
     const auto& widget = button->GetWidget();
     if (!picture || !picture->GetImage() || !widget)

@@ -155,10 +155,13 @@ void TProfileManager::RefreshProfileList()
         const bool isNew = !profile->HasKey(TProfile::kCreationTimeKey);
         if (isNew)
             InitNewKeepingValues(*profile);
-        // Selecting reloads the file, so what was filled in here must be in it.
-        if ((adopted || isNew) && !store->SaveProfile(*stored))
-            LOG_ERROR("Player profile '%s' was completed but could not be saved", Printable(id).c_str());
+        const Vela::PlayerProfile::VarMap asRead = stored->GetVars();
         profile->OnLoaded();
+        // Selecting reloads the file, so what was filled in or mended here
+        // must be in it (a count mended and told again at selection otherwise).
+        const bool mended = stored->GetVars() != asRead;
+        if ((adopted || isNew || mended) && !store->SaveProfile(*stored))
+            LOG_ERROR("Player profile '%s' was completed but could not be saved", Printable(id).c_str());
         mProfileList.push_back(TProfileInfo::Create(mApplication, profile));
     }
     // A file whose name cannot be read is not in the store's list at all; it

@@ -66,6 +66,66 @@ TEST(ConfigTextTest, WholeIntegers)
     ExpectReads(cases, ReadWholeInt);
 }
 
+// A record's int field may be written "0x" and hexadecimal digits, a 32-bit
+// pattern as colours are; a value beyond 32 bits is refused, not wrapped.
+TEST(ConfigTextTest, ConfigIntegers)
+{
+    const NumberCase<int> cases[] = {{"0x1F", true, 31},         {"0XfF", true, 255},
+                                     {"0x80000000", true, INT_MIN}, {"0xFF000000", true, -0x1000000},
+                                     {"0xFFFFFFFF", true, -1},
+                                     {"0x00000000FF", true, 255},   {"0x100000000", false, 0},
+                                     {"0x123456789", false, 0},     {"0x1G", false, 0},
+                                     {"0x-1", false, 0},            {"0x", false, 0},
+                                     {"42", true, 42},             {" 42", false, 0}};
+    ExpectReads(cases, ReadConfigInt);
+}
+
+// Prices read as the C library reads a number, with what it leaves unread
+// told apart, and hexadecimal ones refused beyond an int as decimal ones are.
+TEST(ConfigTextTest, PriceTexts)
+{
+    using R = TPriceText;
+    const struct {
+        const char* text;
+        R read;
+        int value; // what is read; 0 (untouched) when no number
+    } cases[] = {
+        {"250", R::kNumber, 250},
+        {" 250", R::kNumber, 250},
+        {"\t250 \n", R::kNumber, 250},
+        {"+7", R::kNumber, 7},
+        {"-600", R::kNumber, -600},
+        {"2147483647", R::kNumber, INT_MAX},
+        {"-2147483648", R::kNumber, INT_MIN},
+        {"0x96", R::kNumber, 150},
+        {" 0X7fffffff ", R::kNumber, INT_MAX},
+        {"12abc", R::kTextAfter, 12},
+        {"1e3", R::kTextAfter, 1},
+        {"250.7", R::kTextAfter, 250},
+        {"70 points", R::kTextAfter, 70},
+        {"0x", R::kTextAfter, 0},
+        {"-0x10", R::kTextAfter, 0},
+        {"2147483648", R::kNoNumber, 0},
+        {"-2147483649", R::kNoNumber, 0},
+        {"99999999999abc", R::kNoNumber, 0},
+        {"0x80000000", R::kNoNumber, 0},
+        {"0xFFFFFFFF", R::kNoNumber, 0},
+        {"0x100000000", R::kNoNumber, 0},
+        {"0x100000096", R::kNoNumber, 0},
+        {"0x1G", R::kNoNumber, 0},
+        {"abc", R::kNoNumber, 0},
+        {"", R::kNoNumber, 0},
+        {"  ", R::kNoNumber, 0},
+        {"-", R::kNoNumber, 0},
+        {"+-1", R::kNoNumber, 0},
+    };
+    for (const auto& c : cases) {
+        int value = 0;
+        EXPECT_EQ(ReadPriceText(c.text, value), c.read) << '"' << c.text << '"';
+        EXPECT_EQ(value, c.value) << '"' << c.text << '"';
+    }
+}
+
 TEST(ConfigTextTest, WholeFloats)
 {
     const NumberCase<float> cases[] = {{"1.5", true, 1.5f}, {"-2", true, -2.0f},  {"+0.25", true, 0.25f}, {"1e2", true, 100.0f},

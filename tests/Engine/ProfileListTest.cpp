@@ -1,6 +1,7 @@
 // The profile list against the real store in a scratch folder: loading at start,
 // creating, selecting, deleting and saving profiles, the profile kinds, damaged
 // and foreign files, the full store, and the summaries shown in the list.
+#include "Base/Log.h"
 #include "Base/Profiles/CurrentPlayerProfile.h"
 #include "Base/Profiles/PlayerProfile.h"
 #include "Base/Profiles/ProfileManager.h"
@@ -33,11 +34,12 @@ protected:
         return ids;
     }
     std::vector<std::wstring> ListedIds() const { return ListedIdsOf(*mManager); }
-    std::wstring CurrentId() const
+    static std::wstring CurrentIdOf(const TProfileManager& manager)
     {
-        const auto current = mManager->GetCurrentProfile();
+        const auto current = manager.GetCurrentProfile();
         return current ? current->GetId() : L"<none>";
     }
+    std::wstring CurrentId() const { return CurrentIdOf(*mManager); }
     // The slot on disk whose profile has this id.
     std::optional<Vela::PlayerProfile> Stored(const std::wstring& id) const
     {
@@ -396,6 +398,40 @@ TEST_F(ProfileList, SummariesShowTheProgressReached)
         EXPECT_EQ(info->GetCurrentLevel(), c.level) << index;
         EXPECT_EQ(info->GetCurrentStage(), c.stage) << index;
         EXPECT_EQ(info->GetPointCount(), c.points) << index;
+    }
+}
+
+// A count no player reaches (an edited or damaged file) is mended once: the
+// start lists every profile and then selects one, reading its file again,
+// so the mended value is in the file by then and the warning is not said
+// twice; the next start finds nothing to mend.
+TEST_F(ProfileList, ACountMendedAtStartIsToldOnce)
+{
+    const struct {
+        std::wstring id;
+        std::string key;
+    } profiles[] = {{L"{a}", "SpecialPointCount"}, {L"{b}", "Level_00.PointCount"}};
+    for (int slot = 0; slot < static_cast<int>(std::size(profiles)); ++slot)
+        WriteStoredProfile(slot, profiles[slot].id,
+                           {{"Name", L"N" + std::to_wstring(slot)}, {"ProfileKind", L"0"}, {"CreationTime", L"5"},
+                            {profiles[slot].key, L"2147483647"}});
+    for (const bool restart : {false, true}) {
+        SCOPED_TRACE(restart ? "restart" : "first start");
+        Vela::HeldLogLines lines;
+        {
+            Vela::LogHold hold(lines);
+            auto manager = MakeManager();
+            manager->LoadProfiles();
+            ASSERT_EQ(CurrentIdOf(*manager), L"{a}");
+            manager->Shutdown();
+        }
+        for (const auto& p : profiles) {
+            int told = 0;
+            for (const auto& line : lines)
+                told += line.mText.find("Profile count '" + p.key + "' of 2147483647") != std::string::npos;
+            EXPECT_EQ(told, restart ? 0 : 1) << p.key;
+            EXPECT_EQ(StoredValue(p.id, p.key), std::to_wstring(TGameProfile::kMaxCount)) << p.key;
+        }
     }
 }
 

@@ -44,13 +44,20 @@ TEST(UpgradeConfigTest, LevelListEntries)
     struct Case {
         const char* list;
         std::vector<int> prices;
+        const char* told = ""; // a warning the list gives, when not empty
     } cases[] = {
         {"100,(value=1.25,clip=Shelf1) , 250,(value=1.5,clip=Shelf2,group=011)", {100, 250}},
         {" \t\n0,(value=2) ,\r\n 10,(value=3)\n", {0, 10}},
         // No comma before "(": the price is unreadable and the entry is skipped.
         {"100(value=2), 5,(value=1)", {5}},
-        // A blank before the comma makes the price unreadable too.
-        {"100 ,(value=2), 7,()", {7}},
+        {"100(value=2,clip=a), 6,(value=1)", {6}},
+        // Prices are read as every price of a level file: blanks around the
+        // number, hexadecimal, and text after the number (told) are read.
+        {"100 ,(value=2), 7,()", {100, 7}},
+        {"0x64,(value=2), 0X7FFFFFFF,(value=3)", {100, kMostPointCount}},
+        {"12abc,(value=2)", {12}, "level \"12abc,(value=2)\" has text after its price; 12 is used"},
+        // No number, or one beyond an int in either form, skips the entry.
+        {",(value=2), 0x100000000,(value=2), 0xFFFFFFFF,(value=2), 2147483648,(value=2), 8,(value=2)", {8}},
         // A value that is not a number skips its entry as a whole.
         {"1,(value=fast), 2,(value=2)", {2}},
         {"x,(value=1), -1,(value=1)", {-1}},
@@ -59,9 +66,12 @@ TEST(UpgradeConfigTest, LevelListEntries)
         {"no levels at all", {}},
     };
     for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
         const auto item = LoadItem("Upgrades", c.list);
+        const std::string log = testing::internal::GetCapturedStderr();
         EXPECT_EQ(Prices(*item), c.prices) << c.list;
         EXPECT_EQ(item->HasUpgrades(), !c.prices.empty()) << c.list;
+        EXPECT_NE(log.find(c.told), std::string::npos) << c.list << "\n" << log;
     }
 }
 

@@ -221,6 +221,10 @@ TEST_F(UpgradeShop, ALevelPricedBelowZeroIsFreeNotAGain)
     ASSERT_TRUE(shop);
     Press(shop, "Aquarium");
     ASSERT_EQ(profile->GetCurrentLevelPoints(), 200);
+    // Its cost shows what buying it takes.
+    shop->ShowUpgradeHint(true, Listed(*shop, "Aquarium"),
+                          game->config->GetUpgradeMap().at("Aquarium")->GetNextUpgrade());
+    EXPECT_EQ(Text(*shop, "UpgradeEnabled.Cost.Value"), L"0");
     Press(shop, "Aquarium");
     EXPECT_EQ(Bought("Aquarium"), 1);
     EXPECT_EQ(profile->GetCurrentLevelPoints(), 200);

@@ -4,6 +4,7 @@
 // short, not by cancelling after a reset, not from grades a profile claims.
 #include "Scene/ClipHelpers.h"
 #include "Scene/ImageExRenderable.h"
+#include "Scene/RenderableString2.h"
 #include "tests/Support/ClinicSupport.h"
 
 #include <gtest/gtest.h>
@@ -137,20 +138,27 @@ TEST_F(ClinicUpgrade, ResetForgetsPurchasesAndTheirGradesWithoutRefund)
 
 // A first level priced below 0 is bought from the start; a grade whose price
 // (that price and the grade's surcharge) stays below 0 is free, as in the
-// upgrade shop, not a gain of hearts.
+// upgrade shop, not a gain of hearts, and the dialog shows it at 0, what is paid.
 TEST_F(ClinicUpgrade, AGradePricedBelowZeroIsFreeNotAGain)
 {
     const struct {
         const char* button;
+        const char* cost; // the cost the dialog shows beside the grade
         int heartsAfter;
-    } rows[] = {{"Upgrade1Button", 100}, {"Upgrade2Button", 100}, {"Upgrade3Button", 80}};
+    } rows[] = {{"Upgrade1Button", "Cost1", 100}, {"Upgrade2Button", "Cost2", 100}, {"Upgrade3Button", "Cost3", 80}};
     for (const auto& row : rows) {
         SCOPED_TRACE(row.button);
         TearDown();
         SetUp();
         Hearts(100);
         OpenClinic({{"Plant", -30, 3, ""}});
-        Click(Select("Plant"), row.button);
+        const auto dialog = Select("Plant");
+        ASSERT_NE(dialog, nullptr);
+        const auto cost = Vela::GetTextRenderable(
+            dialog->GetScene()->GetRoot()->FindChild(std::string("Panel.UpgradeButtons.") + row.cost));
+        ASSERT_TRUE(cost);
+        EXPECT_EQ(cost->GetText(), std::to_wstring(100 - row.heartsAfter));
+        Click(dialog, row.button);
         EXPECT_EQ(clinic->GetHeartCount(), row.heartsAfter);
         EXPECT_EQ(profile->GetSpecialPointCount(), row.heartsAfter);
         EXPECT_EQ(Record("Plant")->GetCurrentIndex(), 0);

@@ -237,10 +237,12 @@ TEST_F(WardBadLevel, ADamagedLevelLeavesForTheMainMenuWithTheProfileUntouched)
     }
 }
 
-// Request prices beyond any count or that are no number are no reason to
-// refuse a level: they are held at the bounds, or give way to the default,
-// where they are read, and the log says so once a field as the level is
-// built, not at every item made from them.
+// Request prices beyond any count, that are no number or that have text after
+// their number are no reason to refuse a level: they are held at the bounds,
+// give way to the default or score their number where they are read, and the
+// log says so once a field as the level is built, not at every item made from
+// them. A hexadecimal price beyond an int is no number, as a decimal one is.
+// The variable's own name is no price and is not told of.
 TEST_F(WardBadLevel, RequestPricesNotUsedAsWrittenAreToldOnceAndTheLevelPlays)
 {
     struct PriceCase {
@@ -252,12 +254,16 @@ TEST_F(WardBadLevel, RequestPricesNotUsedAsWrittenAreToldOnceAndTheLevelPlays)
     const PriceCase cases[] = {
         {"Chart", "2147483647", "\"Chart\" of 2147483647 is out of range (0 to 999999999); 999999999 is used"},
         {"Pills", "-5", "\"Pills\" of -5 is out of range (0 to 999999999); 0 is used"},
-        {"Syringe", "12abc", "\"Syringe\" is not a number (\"12abc\"); the default is used"},
+        {"Syringe", "12abc", "\"Syringe\" has text after its number (\"12abc\"); 12 is used"},
         {"Clothes", "NaN", "\"Clothes\" is not a number (\"NaN\"); the default is used"},
-        {"Bucket", "1e308", "\"Bucket\" is not a number (\"1e308\"); the default is used"},
+        {"Bucket", "1e308", "\"Bucket\" has text after its number (\"1e308\"); 1 is used"},
         {"Flowers", "2147483648", "\"Flowers\" is not a number (\"2147483648\"); the default is used"},
+        {"Heart", "0x100000000", "\"Heart\" is not a number (\"0x100000000\"); the default is used"},
+        {"Visitor", "0x100000096", "\"Visitor\" is not a number (\"0x100000096\"); the default is used"},
+        {"Surgery", "0xFFFFFFFF", "\"Surgery\" is not a number (\"0xFFFFFFFF\"); the default is used"},
         {"Medicine", "100", ""},
         {"IceCream", "0x10", ""},
+        {"Laundry", " 250", ""},
     };
     std::string prices = "<struct name=\"RequestPoints\"";
     for (const auto& c : cases)
@@ -284,6 +290,7 @@ TEST_F(WardBadLevel, RequestPricesNotUsedAsWrittenAreToldOnceAndTheLevelPlays)
         else
             EXPECT_EQ(count(std::string("Configuration \"RequestPoints\": ") + c.told), 1) << c.field << "\n" << log;
     }
+    EXPECT_EQ(count("\"name\""), 0) << log;
 }
 
 } // namespace

@@ -419,17 +419,22 @@ TEST(WardDeliveries, HostileRequestPricesHoldTheScoreAtTheBoundOfACount)
 }
 
 // An item and the flowers read a request price by the rule the level build
-// tells of (hexadecimal or whole decimal, as a record's int field): a price
-// told as no number scores the default, one read silently scores itself.
+// tells of (the C library's reading of a number, or hexadecimal): a price
+// told as no number scores the default (the flowers nothing), one with text
+// after its number scores the number, and a hexadecimal one beyond an int is
+// no number, as a decimal one is, rather than wrapping round.
 TEST(WardDeliveries, RequestPricesScoreAsTheLevelBuildReadsThem)
 {
+    constexpr int kDefault = TInfirmaryItem::kDefaultPoints;
     const struct {
         const char* price;
         int item;    // a Medicine carried
         int flowers; // one bunch
     } cases[] = {
-        {"250", 250, 250}, {"0x10", 16, 16}, {"+7", 7, 7}, {"12abc", TInfirmaryItem::kDefaultPoints, 0},
-        {" 250", TInfirmaryItem::kDefaultPoints, 0}, {"1e3", TInfirmaryItem::kDefaultPoints, 0},
+        {"250", 250, 250},          {"0x10", 16, 16},          {"+7", 7, 7},
+        {"12abc", 12, 12},          {" 250", 250, 250},        {"1e3", 1, 1},
+        {"abc", kDefault, 0},       {"2147483648", kDefault, 0}, {"0x100000000", kDefault, 0},
+        {"0x100000096", kDefault, 0}, {"0xFFFFFFFF", kDefault, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.price);

@@ -223,7 +223,8 @@ TEST(WardScoring, APatientEnteringARoomWithFlowersEarnsTheFlowersPoints)
     };
     const FlowersCase cases[] = {
         {"Priced", "", 70},
-        {"NotAWholeNumber", "<struct name='RequestPoints' Flowers='70 points'/>", 0},
+        {"TextAfterTheNumber", "<struct name='RequestPoints' Flowers='70 points'/>", 70},
+        {"NotANumber", "<struct name='RequestPoints' Flowers='seventy'/>", 0},
         {"NotPriced", "<struct name='RequestPoints' Chart='100'/>", 0},
     };
     for (const FlowersCase& c : cases) {

@@ -344,10 +344,12 @@ TEST_F(ProgramFlowTest, CountsAtTheLargestIntDoNotWrapThroughAWonShift)
     const std::string saved = UserText("Profile_01.xml");
     EXPECT_EQ(StoredValue(saved, "1.SpecialPointCount"), 999999999) << saved;
     EXPECT_EQ(StoredValue(saved, "1.Level_00.PointCount"), 999999999) << saved;
+    // Mended and told once a start, though the start reads the profile twice (listing and selecting it).
     const std::string log = UserText("log.txt");
-    EXPECT_NE(log.find("Profile count 'SpecialPointCount' of 2147483647 is beyond any a player reaches"),
-              std::string::npos)
-        << log;
+    const std::string told = "Profile count 'SpecialPointCount' of 2147483647 is beyond any a player reaches";
+    const std::size_t first = log.find(told);
+    EXPECT_NE(first, std::string::npos) << log;
+    EXPECT_EQ(log.find(told, first + 1), std::string::npos) << log;
     EXPECT_EQ(ErrorLines(log), "");
 }
 

@@ -160,6 +160,23 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
+// The warning and error lines of a run's log, each once with its count.
+std::string WarningAndErrorLines(const std::string& output)
+{
+    std::map<std::string, int> counts;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const std::size_t at = line.find("]:W: ") != std::string::npos ? line.find("]:W: ") : line.find("]:E: ");
+        if (at != std::string::npos)
+            ++counts[line.substr(at + 2)];
+    }
+    std::string listed;
+    for (const auto& [text, count] : counts)
+        listed += std::to_string(count) + " x " + text + "\n";
+    return listed;
+}
+
 int CountOf(const std::string& text, const std::string& part)
 {
     int count = 0;
@@ -266,6 +283,9 @@ TEST_P(StageFlowTest, TheStrongPlayerWinsEveryStageTheWeakOneNotAllAndTheOutcome
             EXPECT_LE(CountOf(result.mOutput, "mouse capture not available"), 1) << "stage " << stage << " " << policy;
             EXPECT_EQ(CountOf(result.mOutput, "\"-null_renderer\" is not used"), 0);
             ExpectALostStageLeadsBackToTheMap(result.mOutput, played.begin()->second);
+            // A stage built from the pack and played gives the log nothing to
+            // warn of: a warning there is a fault of the pack or the game.
+            EXPECT_EQ(WarningAndErrorLines(result.mOutput), "") << "stage " << stage << " " << policy;
             outcomes.insert(played.begin(), played.end());
             transcripts += result.mOutput;
         }
@@ -401,6 +421,7 @@ TEST_P(GiveUpFlowTest, PatientsWhoGiveUpLeaveByTheirWalkAndTheirRoomsServeTheNex
     ASSERT_TRUE(result.mExited && result.mExitCode == 0) << result.mOutput;
     const std::string& output = result.mOutput;
     EXPECT_EQ(output.find("leaves without a walk"), std::string::npos) << output;
+    EXPECT_EQ(WarningAndErrorLines(output), "");
     EXPECT_EQ(output.find("past its time"), std::string::npos) << "the shift waited for its overtime cap";
     std::smatch clock;
     ASSERT_TRUE(std::regex_search(output, clock, std::regex("stage-clock: [^\n]* time-left (-?[0-9]+)"))) << output;
