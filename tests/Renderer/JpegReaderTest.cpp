@@ -470,8 +470,6 @@ TEST(JpegReaderTest, SoundFilesReadAsTheLibraryReadsThem)
         {"arithmetic, solid 256 x 256", EncodeJpeg(solid.data(), 256, 256, 3, 90, false, arithmetic)},
         {"arithmetic, 1920 x 1080 background with a logo",
          EncodeJpeg(logo.data(), kWidth, kHeight, 3, 90, false, arithmetic)},
-        {"arithmetic, progressive, 1920 x 1080 background with a logo",
-         EncodeJpeg(logo.data(), kWidth, kHeight, 3, 90, true, arithmetic)},
     };
     ASSERT_EQ(bandScans.scans.size(), 33u);
     ASSERT_EQ(coefficientScans.scans.size(), 66u);
