@@ -2,14 +2,18 @@
 // beside a plain libpng / libjpeg decode of the same bytes for comparison.
 // The picture is a generated 1024 x 1024 one: gradients with a little
 // deterministic grain, so that neither format compresses it to nothing. And
-// the time the JPEG reader takes to refuse a flood of scans.
+// what the JPEG reader takes to refuse floods of scans (time, and the peak of
+// resident memory the refusal adds), beside a sound progressive file's decode.
 #include "Renderer/ImageFiles/JpegReader.h"
 #include "Renderer/ImageFiles/PngReader.h"
 #include "tests/Support/ImageEncoders.h"
+#include "tests/Support/ResidentMemory.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
@@ -58,19 +62,74 @@ const std::vector<uint8_t>& JpegBytes()
     return bytes;
 }
 
-// The grey picture, progressive, its last scan (a refinement of every AC
-// band) repeated to a thousand scans: each walks every block in a few bytes.
-const std::vector<uint8_t>& ScanFloodBytes()
+const std::vector<uint8_t>& ProgressiveJpegBytes()
 {
     static const std::vector<uint8_t> bytes = [] {
-        const std::vector<uint8_t> grey = Samples(1);
-        TestSupport::JpegLayout layout;
-        layout.scans = {{1, {0}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 1}, {1, {0}, 1, 63, 1, 0}};
-        return TestSupport::WithLastScanRepeated(TestSupport::EncodeJpeg(grey.data(), kSide, kSide, 1, 90, true, layout),
-                                                 997);
+        const std::vector<uint8_t> rgb = Samples(3);
+        return TestSupport::EncodeJpeg(rgb.data(), kSide, kSide, 3, 90, true);
     }();
     return bytes;
 }
+
+// A small flat picture of `components`, progressive by `scans`, its last scan
+// (a refinement of every AC band) repeated `copies` times, made to claim
+// 8192 x 8192 in its frame header and padded with comments so that its data
+// could code a picture of that size: what the library would walk is the
+// same as for a real file of those scans.
+std::vector<uint8_t> ScanFlood(int components, std::vector<jpeg_scan_info> scans, int copies)
+{
+    const std::vector<uint8_t> flat(std::size_t(64) * 64 * components, 120);
+    TestSupport::JpegLayout layout;
+    layout.scans = std::move(scans);
+    std::vector<uint8_t> file = TestSupport::WithFrameSize(
+        TestSupport::WithLastScanRepeated(TestSupport::EncodeJpeg(flat.data(), 64, 64, components, 90, true, layout),
+                                          copies),
+        8192, 8192);
+    std::vector<uint8_t> padding;
+    for (int i = 0; i < 16; ++i) {
+        padding.insert(padding.end(), {0xFF, 0xFE, 0xFF, 0xFF});
+        padding.resize(padding.size() + 0xFFFD, 'x');
+    }
+    file.insert(file.end() - 2, padding.begin(), padding.end());
+    return file;
+}
+
+// Grey, a thousand scans: the DC scan, the first AC pass and 998 refinements.
+const std::vector<uint8_t>& GreyFloodBytes()
+{
+    static const std::vector<uint8_t> bytes =
+        ScanFlood(1, {{1, {0}, 0, 0, 0, 0}, {1, {0}, 1, 63, 0, 1}, {1, {0}, 1, 63, 1, 0}}, 997);
+    return bytes;
+}
+
+// CMYK, 126 scans: the DC scan of all four, the first AC pass of each and
+// 121 refinements of the first.
+const std::vector<uint8_t>& CmykFloodBytes()
+{
+    static const std::vector<uint8_t> bytes = ScanFlood(4,
+                                                        {{4, {0, 1, 2, 3}, 0, 0, 0, 0},
+                                                         {1, {0}, 1, 63, 0, 1},
+                                                         {1, {1}, 1, 63, 0, 0},
+                                                         {1, {2}, 1, 63, 0, 0},
+                                                         {1, {3}, 1, 63, 0, 0},
+                                                         {1, {0}, 1, 63, 1, 0}},
+                                                        120);
+    return bytes;
+}
+
+// The peak of resident memory the loop added, in MiB.
+class PeakCounter
+{
+public:
+    PeakCounter() : mBefore(TestSupport::ResetPeakKib()) {}
+    void Report(benchmark::State& state) const
+    {
+        state.counters["peak MiB"] = double(std::max(0L, TestSupport::PeakKib() - mBefore)) / 1024;
+    }
+
+private:
+    long mBefore;
+};
 
 void CountMegapixels(benchmark::State& state, const std::vector<uint8_t>& bytes)
 {
@@ -80,6 +139,7 @@ void CountMegapixels(benchmark::State& state, const std::vector<uint8_t>& bytes)
 
 void DecodeWithImageLib(benchmark::State& state, const std::vector<uint8_t>& bytes, Vela::ImageLib::Decoder decoder)
 {
+    const PeakCounter peak;
     for (auto _ : state) {
         std::string message;
         auto image = decoder(bytes.data(), bytes.size(), message);
@@ -90,6 +150,7 @@ void DecodeWithImageLib(benchmark::State& state, const std::vector<uint8_t>& byt
         benchmark::DoNotOptimize(image->mPixels.get());
     }
     CountMegapixels(state, bytes);
+    peak.Report(state);
 }
 
 void ImageLibPng(benchmark::State& state)
@@ -102,18 +163,36 @@ void ImageLibJpeg(benchmark::State& state)
     DecodeWithImageLib(state, JpegBytes(), Vela::ImageLib::DecodeJpegImage);
 }
 
-// The time to refuse the flood: its scans are decoded only until they would
-// walk the blocks 32 times over (all thousand were decoded before).
-void ImageLibJpegScanFlood(benchmark::State& state)
+void ImageLibJpegProgressive(benchmark::State& state)
 {
-    const std::vector<uint8_t>& bytes = ScanFloodBytes();
+    DecodeWithImageLib(state, ProgressiveJpegBytes(), Vela::ImageLib::DecodeJpegImage);
+}
+
+// The time and memory to refuse a flood: its scans are counted from their
+// headers, and nothing is decoded (32 passes over the picture's blocks were,
+// before: seconds and hundreds of megabytes).
+void RefuseWithImageLib(benchmark::State& state, const std::vector<uint8_t>& bytes)
+{
+    const PeakCounter peak;
     for (auto _ : state) {
         std::string message;
         if (Vela::ImageLib::DecodeJpegImage(bytes.data(), bytes.size(), message)) {
             state.SkipWithError("the flood of scans was decoded");
             return;
         }
+        benchmark::DoNotOptimize(message.data());
     }
+    peak.Report(state);
+}
+
+void ImageLibJpegGreyFlood(benchmark::State& state)
+{
+    RefuseWithImageLib(state, GreyFloodBytes());
+}
+
+void ImageLibJpegCmykFlood(benchmark::State& state)
+{
+    RefuseWithImageLib(state, CmykFloodBytes());
 }
 
 // libpng's simplified reading interface straight into BGRA.
@@ -165,4 +244,6 @@ BENCHMARK(ImageLibPng)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainLibpng)->Unit(benchmark::kMillisecond);
 BENCHMARK(ImageLibJpeg)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlainLibjpeg)->Unit(benchmark::kMillisecond);
-BENCHMARK(ImageLibJpegScanFlood)->Unit(benchmark::kMillisecond);
+BENCHMARK(ImageLibJpegProgressive)->Unit(benchmark::kMillisecond);
+BENCHMARK(ImageLibJpegGreyFlood)->Unit(benchmark::kMillisecond);
+BENCHMARK(ImageLibJpegCmykFlood)->Unit(benchmark::kMillisecond);

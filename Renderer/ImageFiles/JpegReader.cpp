@@ -5,31 +5,30 @@
 // marker, so a truncated file still decodes (the rest as the library fills
 // it); an empty buffer is an error.
 //
+// The work a file asks for is counted from its scan headers before anything
+// is decoded or allocated, and counted again as the library starts each scan
+// (JpegScanWork): a file that asks too much is refused before its first scan
+// when the headers show it, and within the bound when only the library sees
+// it.
+//
 // Colour, RGB and greyscale files are decoded straight into blue, green, red,
 // alpha rows. CMYK and YCCK files come out as CMYK and are turned into RGB
 // here (Adobe files store the inks inverted).
 #include "Renderer/ImageFiles/JpegReader.h"
 
+#include "Renderer/ImageFiles/JpegScanWork.h"
+
 #include <cstdio>
 #include <jpeglib.h>
 
 #include <csetjmp>
+#include <optional>
 #include <string>
 
 namespace Vela::ImageLib {
 
 namespace {
 
-// A progressive file may hold very many scans of little data each; past this
-// count it is treated as damaged rather than decoded for minutes.
-constexpr int kMaxScans = 1000;
-// Each scan walks every block of the components it codes, however few bytes
-// it holds (a refinement scan of end-of-band runs codes a whole component in
-// a few bytes), so the work of a file is the blocks its scans walk. The
-// library's own progressive script walks the picture's blocks about six times
-// over; a file whose scans would walk them more often than this is refused as
-// damaged before that scan is decoded (at the largest size, a few seconds).
-constexpr unsigned long long kMaxBlockPasses = 32;
 // Working memory the library may take for coefficient buffers.
 constexpr long kMaxWorkingMemory = 768L * 1024 * 1024;
 
@@ -39,8 +38,8 @@ struct JpegDecode
     jpeg_error_mgr errors{};
     jpeg_progress_mgr progress{};
     std::jmp_buf jump{};
-    // The blocks the scans read so far walk, and the last scan counted.
-    unsigned long long blocksWalked = 0;
+    // The work of the scans the library has started, and the last one counted.
+    std::optional<JpegScanWork> work;
     int countedScan = 0;
     const uint8_t* data = nullptr;
     std::size_t size = 0;
@@ -76,40 +75,19 @@ void OnOutputMessage(j_common_ptr info)
         decode.message = LibraryMessage(info);
 }
 
-unsigned long long PictureBlocks(const jpeg_decompress_struct& info)
-{
-    unsigned long long blocks = 0;
-    for (int i = 0; i < info.num_components; ++i) {
-        const jpeg_component_info& component = info.comp_info[i];
-        blocks += static_cast<unsigned long long>(component.width_in_blocks) * component.height_in_blocks;
-    }
-    return blocks;
-}
-
 // The library calls this before each step of its input: the first call after
-// a scan's header comes before any of that scan's data is decoded, with the
-// scan's MCU layout already set up.
+// a scan's header comes before any of that scan's data is decoded. It counts
+// what the library itself starts, whatever the headers read beforehand said.
 void OnProgress(j_common_ptr info)
 {
     auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
     JpegDecode& decode = DecodeOf(info);
-    if (decompress->input_scan_number > kMaxScans) {
-        decode.message = "JPEG: more than " + std::to_string(kMaxScans) + " scans";
-        std::longjmp(decode.jump, 1);
-    }
-    if (decompress->input_scan_number == decode.countedScan)
+    if (!decode.work || decompress->input_scan_number == decode.countedScan)
         return;
     decode.countedScan = decompress->input_scan_number;
-    decode.blocksWalked += static_cast<unsigned long long>(decompress->MCUs_per_row) * decompress->MCU_rows_in_scan *
-                           decompress->blocks_in_MCU;
-    const unsigned long long limit = kMaxBlockPasses * PictureBlocks(*decompress);
-    if (decode.blocksWalked <= limit)
+    if (decode.work->AddScan(decompress->cur_comp_info, decompress->comps_in_scan))
         return;
-    decode.message = "JPEG image of " + std::to_string(decompress->image_width) + " x " +
-                     std::to_string(decompress->image_height) + ": its first " +
-                     std::to_string(decompress->input_scan_number) + " scans would walk more than " +
-                     std::to_string(limit) + " blocks, " + std::to_string(kMaxBlockPasses) +
-                     " times the blocks of the picture";
+    decode.message = decode.work->Refusal();
     std::longjmp(decode.jump, 1);
 }
 
@@ -131,11 +109,13 @@ void CmykRowToPixels(const JSAMPLE* cmyk, uint32_t* out, int width, bool inverte
 // whichever component the first scan codes. A file that promises more would
 // be filled out by the library's end-of-data padding, its coefficient buffers
 // and pixels made at the header's size; it is refused before any of that.
-// Arithmetic coding can go below one bit for flat blocks; such files are held
-// to the same measure.
+// Arithmetic coding goes far below one bit for flat blocks (a solid picture
+// of 256 x 256 takes a few bytes), so it is held to no such measure.
 bool ScanDataCanFill(JpegDecode& d)
 {
-    const unsigned long long blocks = PictureBlocks(d.info);
+    if (d.info.arith_code)
+        return true;
+    const unsigned long long blocks = JpegPictureBlocks(d.info);
     const unsigned long long left = d.info.src->bytes_in_buffer;
     if (left * 8 >= blocks)
         return true;
@@ -162,11 +142,17 @@ bool RunDecode(JpegDecode& d)
                     std::to_string(d.info.image_height) + " exceeds the size limit";
         return false;
     }
+    JpegScanWork fileWork(d.info);
+    if (!fileWork.AddFileScans()) {
+        d.message = fileWork.Refusal();
+        return false;
+    }
     if (!ScanDataCanFill(d))
         return false;
     d.image = Image::Create(int(d.info.image_width), int(d.info.image_height), d.message);
     if (!d.image)
         return false;
+    d.work.emplace(d.info);
     jpeg_start_decompress(&d.info);
     if (int(d.info.output_width) != d.image->mWidth || int(d.info.output_height) != d.image->mHeight) {
         d.message = "JPEG output size differs from the header";

@@ -1,6 +1,7 @@
 #include "Renderer/ImageFiles/JpegReader.h"
 
 #include "Support/ImageEncoders.h"
+#include "Support/ResidentMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +9,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
 using namespace Vela;
 using TestSupport::EncodeJpeg;
+using TestSupport::PeakKib;
+using TestSupport::ResetPeakKib;
+using TestSupport::WithFrameSize;
 using TestSupport::WithLastScanRepeated;
 
 namespace {
@@ -121,22 +124,6 @@ TEST(JpegReaderTest, FileCutAfterItsHeadersStillGivesAnImageWithANotice)
     EXPECT_NEAR(Channel(image->Row(0)[10], 16), samples[10 * 3], kJpegTolerance);
 }
 
-// The frame header (SOF0, or SOF2 when progressive) with another size; its
-// fields are big-endian.
-std::vector<uint8_t> WithFrameSize(std::vector<uint8_t> file, int width, int height)
-{
-    for (std::size_t i = 2; i + 9 < file.size(); ++i)
-        if (file[i] == 0xFF && (file[i + 1] == 0xC0 || file[i + 1] == 0xC2)) {
-            file[i + 5] = uint8_t(height >> 8);
-            file[i + 6] = uint8_t(height);
-            file[i + 7] = uint8_t(width >> 8);
-            file[i + 8] = uint8_t(width);
-            return file;
-        }
-    ADD_FAILURE() << "no frame header";
-    return file;
-}
-
 TEST(JpegReaderTest, BadFilesGiveNoImageAndSayWhy)
 {
     const std::vector<uint8_t> samples = Gradient(3);
@@ -170,28 +157,6 @@ std::size_t BytesAfterFirstScanHeader(const std::vector<uint8_t>& file)
             return file.size() - (i + 2 + (std::size_t(file[i + 2]) << 8 | file[i + 3]));
     return 0;
 }
-
-// The process's resident memory: ResetPeakKib starts a new peak and answers
-// the memory now, PeakKib the peak since; -1 where the system cannot say.
-long ResidentKib(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0)
-            return std::atol(line.c_str() + std::strlen(field));
-    return -1;
-}
-
-long ResetPeakKib()
-{
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    clear.close();
-    return clear ? ResidentKib("VmRSS:") : -1;
-}
-
-long PeakKib() { return ResidentKib("VmHWM:"); }
 
 jpeg_scan_info Scan(int component, int ss, int se, int ah = 0, int al = 0)
 {
@@ -309,65 +274,216 @@ jpeg_scan_info DcScan(int components, int ah, int al)
     return scan;
 }
 
-// The work of a file is the blocks its scans walk: refinement scans of
-// end-of-band runs walk a whole component in a few bytes each, so a picture
-// of a thousand of them held the start for many seconds while the count of
-// scans stayed within its limit. Past 32 walks over all the picture's blocks
-// the file is refused, counted per component (a luma scan of a colour
-// picture is a third of a walk); real scripts, the library's own or one of
-// twenty narrow bands, walk far fewer and decode.
+// The file with comment segments of `bytes` in all before its end-of-image
+// marker: room enough after the first scan's header for any picture size.
+std::vector<uint8_t> WithPadding(std::vector<uint8_t> file, std::size_t bytes)
+{
+    std::vector<uint8_t> padding;
+    for (std::size_t left = bytes; left > 0;) {
+        const std::size_t segment = std::min<std::size_t>(left, 65533);
+        padding.insert(padding.end(), {0xFF, 0xFE, uint8_t((segment + 2) >> 8), uint8_t(segment + 2)});
+        padding.resize(padding.size() + segment, 'x');
+        left -= segment;
+    }
+    file.insert(file.end() - 2, padding.begin(), padding.end());
+    return file;
+}
+
+// The count of scans a refusal names ("its first N scans"); 0 when the file
+// decodes, -1 when it fails otherwise.
+int RefusedAtScan(const std::vector<uint8_t>& file, std::string& message)
+{
+    if (Decode(file, message))
+        return 0;
+    const std::size_t at = message.find("its first ");
+    if (at == std::string::npos)
+        return -1;
+    return std::atoi(message.c_str() + at + std::strlen("its first "));
+}
+
+// The work of a file is the blocks its scans walk, each scan also costing 64
+// blocks of set-up: a refinement scan of end-of-band runs walks a whole
+// component in a few bytes, so a small file could ask minutes. Any file may
+// ask 2^20 blocks; past that, one whose scans code a component more than 64
+// times (a scan for each of its coefficients) is refused, at the scan that
+// passes both. Which scan that is shows that the count follows the library's
+// own layout: an interleaved scan walks whole MCUs with their padding blocks.
 TEST(JpegReaderTest, FilesWhoseScansWalkTheBlocksTooOftenAreRefused)
 {
-    constexpr int kSide = 64;
-    const std::vector<uint8_t> grey(std::size_t(kSide) * kSide, 90);
-    std::vector<uint8_t> colour(std::size_t(kSide) * kSide * 3);
+    const std::vector<uint8_t> small(8 * 8 * 3, 90);
+    const std::vector<uint8_t> grey(1024 * 1024, 90);
+    std::vector<uint8_t> colour(std::size_t(1024) * 1024 * 3);
     for (std::size_t i = 0; i < colour.size(); ++i)
         colour[i] = uint8_t(40 + i % 3 * 70);
     // Grey: a DC scan, the first AC pass and its refinement, one walk each.
     TestSupport::JpegLayout greyRefined;
     greyRefined.scans = {DcScan(1, 0, 0), Scan(0, 1, 63, 0, 1), Scan(0, 1, 63, 1, 0)};
-    // Colour without subsampling: the DC scan walks all, each AC scan a third.
+    // Colour without subsampling: the DC scan codes all three components,
+    // each AC scan one.
     TestSupport::JpegLayout colourRefined;
     colourRefined.sampling = {{1, 1}, {1, 1}, {1, 1}};
     colourRefined.scans = {DcScan(3, 0, 0), Scan(0, 1, 63, 0, 1), Scan(1, 1, 63), Scan(2, 1, 63),
                            Scan(0, 1, 63, 1, 0)};
-    // Twenty scans: the DC pass and its refinement, sixteen narrow bands and
-    // two refinements of them.
-    TestSupport::JpegLayout narrowBands;
-    narrowBands.scans = {DcScan(1, 0, 1), DcScan(1, 1, 0)};
-    for (int band = 0; band < 16; ++band)
-        narrowBands.scans.push_back(Scan(0, 1 + band * 4, std::min(63, 4 + band * 4), 0, 2));
-    narrowBands.scans.push_back(Scan(0, 1, 63, 2, 1));
-    narrowBands.scans.push_back(Scan(0, 1, 63, 1, 0));
+    // The DC scan alone, of all three components at 4:2:0.
+    TestSupport::JpegLayout dcOnly;
+    dcOnly.scans = {DcScan(3, 0, 0)};
     const struct
     {
         const char* name;
         std::vector<uint8_t> file;
-        bool decodes;
+        // The scan the refusal names; 0 when the file decodes.
+        int refusedAt;
     } cases[] = {
-        {"the library's script", EncodeJpeg(colour.data(), kSide, kSide, 3, 90, true), true},
-        {"grey, twenty narrow bands", EncodeJpeg(grey.data(), kSide, kSide, 1, 90, true, narrowBands), true},
-        {"grey, 32 walks", WithLastScanRepeated(EncodeJpeg(grey.data(), kSide, kSide, 1, 90, true, greyRefined), 29),
-         true},
-        {"grey, 33 walks", WithLastScanRepeated(EncodeJpeg(grey.data(), kSide, kSide, 1, 90, true, greyRefined), 30),
-         false},
-        {"grey, a thousand scans",
-         WithLastScanRepeated(EncodeJpeg(grey.data(), kSide, kSide, 1, 90, true, greyRefined), 997), false},
-        // Two walks and a third, then a third a copy: 96 thirds in 89 copies.
-        {"colour, 32 walks in luma scans",
-         WithLastScanRepeated(EncodeJpeg(colour.data(), kSide, kSide, 3, 90, true, colourRefined), 89), true},
-        {"colour, past 32 walks in luma scans",
-         WithLastScanRepeated(EncodeJpeg(colour.data(), kSide, kSide, 3, 90, true, colourRefined), 90), false},
+        {"the library's script", EncodeJpeg(colour.data(), 64, 64, 3, 90, true), 0},
+        // 1000 x (1 + 64) blocks, under the floor.
+        {"grey 8 x 8, a thousand scans",
+         WithLastScanRepeated(EncodeJpeg(small.data(), 8, 8, 1, 90, true, greyRefined), 997), 0},
+        // The floor holds 2^20 / 65 = 16131 scans.
+        {"grey 8 x 8, twenty thousand scans",
+         WithLastScanRepeated(EncodeJpeg(small.data(), 8, 8, 1, 90, true, greyRefined), 19997), 16132},
+        // A 16 x 16 MCU of four luma and two chroma blocks: 2^20 / (6 + 64)
+        // = 14979 scans (the picture's own three blocks would hold 15650).
+        {"colour 8 x 8, twenty thousand DC scans",
+         WithLastScanRepeated(EncodeJpeg(small.data(), 8, 8, 3, 90, true, dcOnly), 19999), 14980},
+        // 65 x (16384 + 64) blocks, past the floor.
+        {"grey, a hundred walks",
+         WithLastScanRepeated(EncodeJpeg(grey.data(), 1024, 1024, 1, 90, true, greyRefined), 97), 65},
+        // Luma in the DC scan, its first AC scan and then refinements: the
+        // 63rd refinement, scan 67, codes it a 65th time.
+        {"colour, luma refinements",
+         WithLastScanRepeated(EncodeJpeg(colour.data(), 1024, 1024, 3, 90, true, colourRefined), 300), 67},
     };
     for (const auto& c : cases) {
         ASSERT_FALSE(c.file.empty()) << c.name;
         std::string message;
+        EXPECT_EQ(RefusedAtScan(c.file, message), c.refusedAt) << c.name << ": " << message;
+    }
+}
+
+// The round-five files at the largest size: a grey picture of a thousand
+// refinement scans and a CMYK one of 126 scans. They are refused from their
+// scan headers, before the picture or the library's coefficient buffers are
+// made (the grey one used to walk 32 passes first: seconds and 400 MB). The
+// padding gives their data room for the picture's size, as real files have.
+TEST(JpegReaderTest, ScanFloodsAreRefusedBeforeAnythingIsDecoded)
+{
+    const std::vector<uint8_t> grey(std::size_t(kJpegWidth) * kJpegHeight, 90);
+    const std::vector<uint8_t> inks(std::size_t(kJpegWidth) * kJpegHeight * 4, 200);
+    TestSupport::JpegLayout greyRefined;
+    greyRefined.scans = {DcScan(1, 0, 0), Scan(0, 1, 63, 0, 1), Scan(0, 1, 63, 1, 0)};
+    TestSupport::JpegLayout inksRefined;
+    inksRefined.scans = {DcScan(4, 0, 0), Scan(0, 1, 63, 0, 1), Scan(1, 1, 63), Scan(2, 1, 63), Scan(3, 1, 63),
+                         Scan(0, 1, 63, 1, 0)};
+    const struct
+    {
+        const char* name;
+        std::vector<uint8_t> file;
+    } cases[] = {
+        {"grey, a thousand scans",
+         WithLastScanRepeated(EncodeJpeg(grey.data(), kJpegWidth, kJpegHeight, 1, 90, true, greyRefined), 997)},
+        {"CMYK, 126 scans",
+         WithLastScanRepeated(EncodeJpeg(inks.data(), kJpegWidth, kJpegHeight, 4, 90, true, inksRefined), 120)},
+    };
+    for (const auto& c : cases) {
+        ASSERT_FALSE(c.file.empty()) << c.name;
+        const std::vector<uint8_t> file = WithPadding(WithFrameSize(c.file, 8192, 8192), 1024 * 1024);
+        const long before = ResetPeakKib();
+        std::string message;
+        EXPECT_FALSE(Decode(file, message)) << c.name;
+        EXPECT_NE(message.find("JPEG image of 8192 x 8192: its first "), std::string::npos) << c.name << ": " << message;
+        if (before >= 0) {
+            EXPECT_LT(PeakKib() - before, 16 * 1024) << c.name;
+        }
+    }
+}
+
+// The picture as libjpeg alone decodes it, with none of the reader's guards:
+// blue, green, red, alpha bytes.
+std::vector<uint8_t> PlainDecode(const std::vector<uint8_t>& file)
+{
+    jpeg_decompress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, file.data(), static_cast<unsigned long>(file.size()));
+    jpeg_read_header(&info, TRUE);
+    info.out_color_space = JCS_EXT_BGRA;
+    jpeg_start_decompress(&info);
+    std::vector<uint8_t> pixels(std::size_t(info.output_width) * info.output_height * 4);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = pixels.data() + std::size_t(info.output_scanline) * info.output_width * 4;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return pixels;
+}
+
+// Sound files that earlier guards refused, read exactly as libjpeg reads
+// them: a small picture of many scans, a full-HD one of one scan per
+// coefficient (43 walks of its blocks), and arithmetic-coded flat pictures,
+// whose scan data takes far less than a bit a block.
+TEST(JpegReaderTest, SoundFilesReadAsTheLibraryReadsThem)
+{
+    std::vector<uint8_t> small(17 * 13);
+    for (std::size_t i = 0; i < small.size(); ++i)
+        small[i] = uint8_t(i * 37);
+    TestSupport::JpegLayout bandScans;
+    bandScans.scans = {DcScan(1, 0, 0)};
+    for (int band = 1; band <= 63; band += 2)
+        bandScans.scans.push_back(Scan(0, band, std::min(band + 1, 63)));
+
+    constexpr int kWidth = 1920;
+    constexpr int kHeight = 1080;
+    std::vector<uint8_t> photo(std::size_t(kWidth) * kHeight * 3);
+    std::vector<uint8_t> logo(photo.size());
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            uint8_t* p = &photo[(std::size_t(y) * kWidth + x) * 3];
+            p[0] = uint8_t(x / 8 + (x * y) % 7);
+            p[1] = uint8_t(y / 5);
+            p[2] = uint8_t((x + y) / 12);
+            const bool inLogo = x >= 1700 && x < 1860 && y >= 60 && y < 140;
+            uint8_t* q = &logo[(std::size_t(y) * kWidth + x) * 3];
+            q[0] = inLogo ? uint8_t(x * 3) : 30;
+            q[1] = inLogo ? uint8_t(y * 5) : 60;
+            q[2] = inLogo ? 220 : 110;
+        }
+    TestSupport::JpegLayout coefficientScans;
+    coefficientScans.scans = {DcScan(3, 0, 0)};
+    for (int k = 1; k <= 63; ++k)
+        coefficientScans.scans.push_back(Scan(0, k, k));
+    coefficientScans.scans.push_back(Scan(1, 1, 63));
+    coefficientScans.scans.push_back(Scan(2, 1, 63));
+
+    const std::vector<uint8_t> solid(256 * 256 * 3, 170);
+    TestSupport::JpegLayout arithmetic;
+    arithmetic.arithmetic = true;
+    const struct
+    {
+        const char* name;
+        std::vector<uint8_t> file;
+    } cases[] = {
+        {"grey 17 x 13, a scan for each AC band", EncodeJpeg(small.data(), 17, 13, 1, 90, true, bandScans)},
+        {"1920 x 1080, a scan for each coefficient",
+         EncodeJpeg(photo.data(), kWidth, kHeight, 3, 85, true, coefficientScans)},
+        {"arithmetic, solid 256 x 256", EncodeJpeg(solid.data(), 256, 256, 3, 90, false, arithmetic)},
+        {"arithmetic, 1920 x 1080 background with a logo",
+         EncodeJpeg(logo.data(), kWidth, kHeight, 3, 90, false, arithmetic)},
+    };
+    ASSERT_EQ(bandScans.scans.size(), 33u);
+    ASSERT_EQ(coefficientScans.scans.size(), 66u);
+    for (const auto& c : cases) {
+        ASSERT_FALSE(c.file.empty()) << c.name;
+        std::string message;
         const auto image = Decode(c.file, message);
-        EXPECT_EQ(image != nullptr, c.decodes) << c.name << ": " << message;
-        if (c.decodes)
+        EXPECT_TRUE(image) << c.name << ": " << message;
+        if (!image)
             continue;
-        EXPECT_NE(message.find("JPEG image of 64 x 64: its first "), std::string::npos) << c.name << ": " << message;
-        EXPECT_NE(message.find("32 times the blocks of the picture"), std::string::npos) << c.name << ": " << message;
+        EXPECT_TRUE(message.empty()) << c.name << ": " << message;
+        const std::vector<uint8_t> expected = PlainDecode(c.file);
+        ASSERT_EQ(expected.size(), image->PixelCount() * 4) << c.name;
+        EXPECT_EQ(std::memcmp(expected.data(), image->mPixels.get(), expected.size()), 0) << c.name;
     }
 }
 

@@ -79,6 +79,8 @@ struct JpegLayout
     std::vector<jpeg_scan_info> scans;
     // Huffman tables made for the picture rather than the standard ones.
     bool optimize = false;
+    // Arithmetic coding in place of Huffman coding.
+    bool arithmetic = false;
 };
 
 // Samples interleaved per pixel: 1 (grey), 3 (RGB) or 4 (CMYK) components.
@@ -110,6 +112,8 @@ inline std::vector<uint8_t> EncodeJpeg(const uint8_t* samples, int width, int he
     }
     if (layout.optimize)
         info.optimize_coding = TRUE;
+    if (layout.arithmetic)
+        info.arith_code = TRUE;
     jpeg_start_compress(&info, TRUE);
     while (info.next_scanline < info.image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(samples + std::size_t(info.next_scanline) * width * components);
@@ -120,6 +124,22 @@ inline std::vector<uint8_t> EncodeJpeg(const uint8_t* samples, int width, int he
     jpeg_destroy_compress(&info);
     std::free(buffer);
     return out;
+}
+
+// The JPEG file with another size in its frame header (SOF0 to SOF2: the
+// first baseline, sequential or progressive one; its fields are big-endian).
+// Empty when it has none.
+inline std::vector<uint8_t> WithFrameSize(std::vector<uint8_t> file, int width, int height)
+{
+    for (std::size_t i = 2; i + 9 < file.size(); ++i)
+        if (file[i] == 0xFF && file[i + 1] >= 0xC0 && file[i + 1] <= 0xC2) {
+            file[i + 5] = uint8_t(height >> 8);
+            file[i + 6] = uint8_t(height);
+            file[i + 7] = uint8_t(width >> 8);
+            file[i + 8] = uint8_t(width);
+            return file;
+        }
+    return {};
 }
 
 // The JPEG file with its last scan (header and data) repeated `copies` more
