@@ -167,6 +167,8 @@ void TPointEffect::SetArea(float left, float top, float right, float bottom)
     Layout();
 }
 
+void TPointEffect::LimitAreaRight(float right) { SetArea(mAreaLeft, mAreaTop, std::min(mAreaRight, right), mAreaBottom); }
+
 void TPointEffect::Layout()
 {
     if (!mClip)

@@ -64,6 +64,8 @@ public:
     // Narrows the area the effect keeps inside for its whole life (the
     // screen by default) and lays it out again.
     void SetArea(float left, float top, float right, float bottom);
+    // Moves the area's right edge in to `right` (never out) and lays the effect out again.
+    void LimitAreaRight(float right);
 
     // Create on a given scene; the game is only remembered.
     bool CreateInScene(const std::shared_ptr<TPointEffect>& self, const std::shared_ptr<IGame>& game,

@@ -213,14 +213,16 @@ void TClinicGame::ShowTooltip(const TUpgradeConfig& record, const ButtonPtr& but
     const int w = static_cast<int>(static_cast<float>(image->GetWidth()) * background->GetScale().x);
     const int h = static_cast<int>(static_cast<float>(image->GetHeight()) * background->GetScale().y);
     const Vela::WidgetPoint at = widget->GetAbsolutePos();
-    const int gapX = widget->GetWidth() + kClinicTooltipMargin;
-    const int gapY = widget->GetHeight() + kClinicTooltipMargin;
     const auto application = GetApplication();
     const int maxX = (application ? application->GetWidth() : 1024) - kClinicTooltipMargin;
     const int maxY = (application ? application->GetHeight() : 768) - kClinicTooltipMargin;
-    // Below and right of the button, flipped left or up where it would reach the margin.
-    const int x = at.x + gapX + w >= maxX ? at.x - w : at.x + gapX;
-    const int y = at.y + gapY + h >= maxY ? at.y - h : at.y + gapY;
+    // Centred over the button (below it where there is no room above), and
+    // moved in from the screen's sides where it would reach the margin.
+    const int x = std::clamp(at.x + (widget->GetWidth() - w) / 2, kClinicTooltipMargin, std::max(kClinicTooltipMargin, maxX - w));
+    const int above = at.y - h - kClinicTooltipMargin;
+    const int y = above >= kClinicTooltipMargin || at.y + widget->GetHeight() + kClinicTooltipMargin + h >= maxY
+                      ? above
+                      : at.y + widget->GetHeight() + kClinicTooltipMargin;
     if (const auto parent = tooltip->GetParent()) {
         parent->RemoveChild(tooltip);
         parent->AddChild(tooltip);

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <initializer_list>
 
 namespace {
 
@@ -53,11 +54,11 @@ void DrawBarImage(Vela::Graphics& g, const std::shared_ptr<Vela::Scene>& scene, 
 }
 
 // The texts of a box once more, over the bar that covers them.
-void DrawBoxTexts(Vela::Graphics& g, const Vela::Clip::ClipPtr& box, const char* valueName, const char* labelName)
+void DrawBoxTexts(Vela::Graphics& g, const Vela::Clip::ClipPtr& box, std::initializer_list<const char*> names)
 {
     if (!box || !box->IsVisible())
         return;
-    for (const char* name : {valueName, labelName}) {
+    for (const char* name : names) {
         const auto text = box->FindChild(name);
         if (!text || !text->GetContent())
             continue;
@@ -278,6 +279,8 @@ void TInfirmaryGame::DrawTimeBar(Vela::Graphics& g)
     const float timeLeft = application && application->IsEndlessMode() ? 0.0f : mWorld->GetTimeLeft();
     DrawBarImage(g, mScene, "_root.HUD.TimeProgressBar", TimeBarFraction(timeLeft, mWorld->GetTimeLimit()),
                  kTimeBarX);
+    if (mScene)
+        DrawBoxTexts(g, ChildOf(mScene->GetRoot(), "HUD.TimeTextContainer"), {"TimeBarText"});
 }
 
 void TInfirmaryGame::DrawGoalBar(Vela::Graphics& g)
@@ -292,6 +295,6 @@ void TInfirmaryGame::DrawGoalBar(Vela::Graphics& g)
         return;
     DrawBarImage(g, mScene, view.mExpert ? "_root.HUD.ExpertPointsProgressBar" : "_root.HUD.GoalPointsProgressBar",
                  view.mFraction, kGoalBarX);
-    DrawBoxTexts(g, ChildOf(root, "HUD.ExpertTextContainer"), "ExpertPointsText", "ExpertText");
-    DrawBoxTexts(g, ChildOf(root, "HUD.GoalTextContainer"), "GoalPointsText", "GoalText");
+    DrawBoxTexts(g, ChildOf(root, "HUD.ExpertTextContainer"), {"ExpertPointsText", "ExpertText"});
+    DrawBoxTexts(g, ChildOf(root, "HUD.GoalTextContainer"), {"GoalPointsText", "GoalText"});
 }

@@ -370,6 +370,14 @@ public:
     std::shared_ptr<TInfirmaryPointEffect> SpawnLargePointEffect(float x, float y, const std::string& templateName);
     // An effect at the clip's world position; empty without a clip.
     std::shared_ptr<TInfirmaryPointEffect> SpawnPointEffectAtClip(const ClipPtr& clip);
+    // The line of a patient waiting at a desk place, her feet at `feet` and
+    // her hearts' first centre at `hearts`. The places stand in a column, the
+    // hearts of each over the head of the one above, so a line rising over
+    // her would cover the patients waiting above her (and, from the lowest
+    // place, the counters' labels beside it): it rises at her hearts' height,
+    // kept left of them and so of the whole column.
+    std::shared_ptr<TInfirmaryPointEffect> SpawnDeskLineEffect(const Vela::VelaVector2& feet,
+                                                               const Vela::VelaVector2& hearts);
     std::shared_ptr<TInfirmaryDepartment> FindDepartmentForPatient(const std::shared_ptr<TInfirmaryPatient>& patient);
     int CheckDepartmentCombo(const std::shared_ptr<TInfirmaryPatient>& patient);
     bool CanBuyUpgrade() const;

@@ -29,6 +29,9 @@
 namespace {
 
 constexpr int kPairBonusPoints = 300;
+// A line beside a waiting patient keeps this far left of her hearts' first
+// centre: half a heart and a little air.
+constexpr float kDeskLineHeartsClearance = 14.0f;
 
 // Point reasons of this file.
 namespace ScoringReason {
@@ -110,6 +113,15 @@ std::shared_ptr<TInfirmaryPointEffect> TInfirmaryImpl::SpawnLargePointEffect(flo
     return effect;
 }
 
+std::shared_ptr<TInfirmaryPointEffect> TInfirmaryImpl::SpawnDeskLineEffect(const Vela::VelaVector2& feet,
+                                                                            const Vela::VelaVector2& hearts)
+{
+    const auto effect = SpawnPointEffect(feet.x, hearts.y);
+    if (effect)
+        effect->LimitAreaRight(hearts.x - kDeskLineHeartsClearance);
+    return effect;
+}
+
 std::shared_ptr<TInfirmaryPointEffect> TInfirmaryImpl::SpawnPointEffectAtClip(const ClipPtr& clip)
 {
     if (!clip)
@@ -151,7 +163,13 @@ void TInfirmaryImpl::OnPatientMoved(const std::shared_ptr<TInfirmaryPatient>& pa
     if (const auto room = patient->GetRoom())
         for (const auto& department : mDepartments)
             department->UpdateCombo(room->GetNumber(), nullptr);
-    if (const auto effect = SpawnPointEffectAtClip(patient->GetClip()))
+    const auto clip = patient->GetClip();
+    const auto patience = patient->GetPatience();
+    const auto hearts = patience ? patience->GetClip() : nullptr;
+    const auto effect = clip && hearts && patient->GetReceptionSlot()
+                            ? SpawnDeskLineEffect(clip->GetWorldPosition(), hearts->GetWorldPosition())
+                            : SpawnPointEffectAtClip(clip);
+    if (effect)
         effect->AddReasonLine(ScoringReason::PatientMoved, TInfirmaryPointEffect::Orange());
     if (const auto owner = mOwner.lock())
         owner->PlaySound("SOUND_H_PATIENT_MOVED");

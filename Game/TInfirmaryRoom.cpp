@@ -3,6 +3,7 @@
 #include "Base/Log.h"
 #include "Engine/IGame.h"
 #include "Engine/TGameBase.h"
+#include "Engine/TTutorial.h"
 #include "Game/TInfirmaryPatient.h"
 #include "Game/TInfirmaryPet.h"
 #include "Game/TInfirmaryProgressBar.h"
@@ -275,8 +276,10 @@ void TInfirmaryRoom::ShowRequest(const std::shared_ptr<TInfirmaryRequest>& reque
     mRequestPending = deferred;
     const auto item = request->GetItem();
     const auto bubble = item ? item->GetRequestClip() : nullptr;
-    if (!deferred && bubble && mRequestClip)
+    if (!deferred && bubble && mRequestClip) {
         mRequestClip->AddChildCopy(bubble);
+        EndTutorialStepOnBubble();
+    }
     if (!mRequestClip || !mRequestClip->GetParent())
         return;
     if (request->GetType() == kLaundryOutType) {
@@ -304,6 +307,14 @@ void TInfirmaryRoom::HideRequest(const std::shared_ptr<TInfirmaryRequest>& reque
     mShownRequest.reset();
 }
 
+void TInfirmaryRoom::EndTutorialStepOnBubble()
+{
+    const auto game = GetOwner();
+    const auto tutorial = game ? game->GetTutorial() : nullptr;
+    if (tutorial && mDefinitionNode && tutorial->GetCurrentAction() == kTutorialBubbleAction + mDefinitionNode->mId)
+        tutorial->NextStep(nullptr);
+}
+
 void TInfirmaryRoom::ShowPendingRequest()
 {
     const auto request = GetShownRequest();
@@ -311,8 +322,10 @@ void TInfirmaryRoom::ShowPendingRequest()
         return;
     mRequestPending = false;
     const auto item = request->GetItem();
-    if (item && item->GetRequestClip() && mRequestClip)
+    if (item && item->GetRequestClip() && mRequestClip) {
         mRequestClip->AddChildCopy(item->GetRequestClip());
+        EndTutorialStepOnBubble();
+    }
     if (!mRequestClip || !mRequestClip->GetParent())
         return;
     FireRequestParticle("NewRequestParticle");

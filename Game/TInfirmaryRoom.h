@@ -32,6 +32,9 @@ public:
 
     // The bar counts as full from this value on; a deferred bubble then shows.
     static constexpr float kServiceDone = 0.99f;
+    // A tutorial step's action that ends it when a request's bubble shows
+    // over a room's bed: this, then the room's spot ("BubbleAtRoom01Def").
+    static constexpr char kTutorialBubbleAction[] = "BubbleAt";
 
     static std::shared_ptr<TInfirmaryRoom> Create(const std::shared_ptr<IGame>& game,
                                                   const std::shared_ptr<TInfirmaryRoomConfig>& config);
@@ -107,6 +110,10 @@ public:
 
 private:
     void ShowPendingRequest();
+    // A shown tip that waits for a bubble over this room's bed (its action
+    // kTutorialBubbleAction + the room's spot) ends once the bubble is there,
+    // so that the next tip may speak of it.
+    void EndTutorialStepOnBubble();
     void FireRequestParticle(const char* particle);
     void PlaySound(const char* sound);
     float ShownRequestValue(bool alarm) const;

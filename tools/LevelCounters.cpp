@@ -73,7 +73,7 @@ void Reception(Writer& w, const Ward::Layout& ward)
 {
     w.Open("clip", At("Reception00", ward.mDeskX, ward.mDeskY));
     Image(w, "Desk", "IMAGE_H_DESK", 0, 0);
-    Text(w, "Label", "RECEPTION_LABEL", "FONT_SMALL", 0, 0, 110, 20, "0xFFFFFFFF");
+    Text(w, "Label", "RECEPTION_LABEL", "FONT_LABEL", 0, 0, 100, 20, "0xFFFFFFFF");
     w.Close();
 }
 

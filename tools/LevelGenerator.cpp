@@ -82,7 +82,7 @@ void Root(Writer& w, const Ward::Layout& ward)
     w.Open("clip", endOfShift);
     Image(w, "Panel", "IMAGE_H_END_OF_SHIFT", 0, 0);
     Text(w, "Text", "END_OF_SHIFT", "FONT_TITLE", 0, -13, 400, 46, "0xFFFFFFFF");
-    Text(w, "Hint", "END_OF_SHIFT_HINT", "FONT_SMALL", 0, 26, 400, 20, "0xFFFFFFFF");
+    Text(w, "Hint", "END_OF_SHIFT_HINT", "FONT_LABEL", 0, 26, 400, 20, "0xFFFFFFFF");
     w.Close();
     Graph(w, ward);
     Tutorial(w, ward);

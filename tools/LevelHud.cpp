@@ -57,6 +57,11 @@ void Hud(Writer& w)
         Text(w, value, "0", "FONT_SMALL", 50, 0, 100, 18, "0xFF264653");
         w.Close();
     }
+    // The right half of the bar fills with the shift's time gone: its label
+    // says so (without it, at 0 points the time would read as the goal's).
+    w.Open("clip", At("TimeTextContainer", 840, 745));
+    Text(w, "TimeBarText", "HUD_TIME_BAR", "FONT_SMALL", 0, 0, 200, 18, "0xFF264653");
+    w.Close();
     // The endless shift's health.
     Health(w, 660, 30);
     w.Close();

@@ -12,6 +12,12 @@ namespace LevelXml {
 
 namespace {
 
+// Below the room's top wall: where the points of a delivery rise from. The
+// bubble (at 26, about 30 px down to its tail) lies above the 52 px a line
+// rises and its half height; the hearts (at the room's height less 24) lie
+// below two lines.
+constexpr float kDeliveryLineY = 125.0f;
+
 // A room's two sliding doors along its bottom wall, each sliding from its
 // "Close" marker out to its "Open" marker.
 void RoomDoors(Writer& w, const Ward::Layout& ward)
@@ -99,9 +105,11 @@ void Rooms(Writer& w, const Ward::Layout& ward)
         RoomDoors(w, ward);
         w.Close();
         // The overlay's origin is where the points of a delivery rise from:
-        // the middle of the room, over the bed.
+        // the middle of the room, low enough over the bed that the lines end
+        // their rise below the bubble, where the next request may show (and
+        // spark) at once, and above the hearts at the room's foot.
         const float overlayX = room.mX + ward.mRoomWidth / 2;
-        const float overlayY = room.mY + 40;
+        const float overlayY = room.mY + kDeliveryLineY;
         Writer::Attributes overlay = At(name + "Overlay", overlayX, overlayY);
         overlay.push_back({"group", group});
         w.Open("clip", overlay);

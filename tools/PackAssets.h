@@ -147,7 +147,8 @@ inline constexpr ImageAsset kImages[] = {
     {"images/ward/elevator_landing.png", 72, 110, Shape::Box, 0xFFD5E3DE, kGreyDark, 6, Mark::None},
     {"images/ward/elevator_car.png", 64, 100, Shape::Box, kTealLight, kTealDark, 6, Mark::None},
     {"images/ward/elevator_door.png", 34, 8, Shape::Box, kGrey, kGreyDark, 3, Mark::None},
-    {"images/ward/desk.png", 110, 56, Shape::Box, kTeal, kTealDark, 12, Mark::None},
+    // The reception's sign: dark enough that its white label reads on it.
+    {"images/ward/desk.png", 110, 56, Shape::Box, kTealDark, kInk, 12, Mark::None},
     // A supply counter; the ward stands the item it hands out on its worktop.
     Vector("images/ward/source.png", 100, 64),
     {"images/ward/sparkle.png", 28, 28, Shape::Glow, 0xFFFFF3B0, 0, 0, Mark::None},
@@ -166,7 +167,8 @@ inline constexpr ImageAsset kImages[] = {
     {"images/ward/hud_bar_time.png", 340, 14, Shape::Box, kTealLight, kTeal, 7, Mark::None},
     {"images/ward/hud_bar_goal.png", 340, 14, Shape::Box, kAccentLight, kAccent, 7, Mark::None},
     {"images/ward/hud_bar_expert.png", 340, 14, Shape::Box, 0xFFFFE08A, 0xFFE9A23B, 7, Mark::None},
-    {"images/ward/end_of_shift.png", 440, 90, Shape::Box, kAccent, kAccentDark, 30, Mark::None},
+    // Dark enough that its white lines read on it.
+    {"images/ward/end_of_shift.png", 440, 90, Shape::Box, kAccentDark, 0xFF7A2E1D, 30, Mark::None},
     // The first stage's tutorial: the hint panel and its arrows (flipped for up and left).
     {"images/ward/tutorial_panel.png", 460, 180, Shape::Box, kCream, kTealDark, 20, Mark::None},
     {"images/ward/tutorial_arrow_down.png", 44, 60, Shape::Pointer, kAccent, kAccentDark, 0, Mark::None},
@@ -288,6 +290,8 @@ inline constexpr const char* kFontFolder = "/usr/share/fonts/truetype/dejavu/";
 inline constexpr FontAsset kFonts[] = {
     {"fonts/regular.txt", "DejaVuSans.ttf", 20},
     {"fonts/small.txt", "DejaVuSans.ttf", 15},
+    // Short lines on a coloured face (a sign, a banner's hint): bold, to read against it.
+    {"fonts/label.txt", "DejaVuSans-Bold.ttf", 16},
     {"fonts/button.txt", "DejaVuSans-Bold.ttf", 22},
     {"fonts/title.txt", "DejaVuSans-Bold.ttf", 40},
 };

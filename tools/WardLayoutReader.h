@@ -516,10 +516,12 @@ private:
                     return false;
                 }
             const std::string& action = step.mAction;
+            // "PatientTo" and "BubbleAt" name a room's spot after them.
             const bool patientTo = action.compare(0, 9, "PatientTo") == 0;
-            const std::string room = patientTo ? action.substr(9) : action;
+            const bool bubbleAt = action.compare(0, 8, "BubbleAt") == 0;
+            const std::string room = patientTo ? action.substr(9) : bubbleAt ? action.substr(8) : action;
             const bool roomSpot = room.size() == 9 && room.compare(0, 4, "Room") == 0;
-            if (!action.empty() && action != "SpawnPatient" && (patientTo && !roomSpot)) {
+            if (!action.empty() && action != "SpawnPatient" && (patientTo || bubbleAt) && !roomSpot) {
                 reason = name + ": \"" + action + "\" names no room's spot";
                 return false;
             }

@@ -186,24 +186,25 @@ TEST_F(Clinic, AfterTheClinicTheNextScreenIsAShift)
     EXPECT_EQ(application->GetNextScreenId(), kInfirmaryGameScreenId);
 }
 
-TEST_F(Clinic, TheTooltipOpensBesideTheButtonAndFlipsAtTheMargins)
+TEST_F(Clinic, TheTooltipOpensCentredOverItsButtonAndStaysOnTheScreen)
 {
-    // Buttons 40 x 30, the tooltip 200 x 100: gaps of 45 and 35 to the button's corner.
-    OpenClinic({{"Sofa", 10, 3, "", 1, 100, 700}, {"Rug", 10, 3, "", 1, 950, 100}});
+    // Buttons 40 x 30, the tooltip 200 x 100, 5 px from the button and the screen's sides.
+    OpenClinic({{"Sofa", 10, 3, "", 1, 100, 700}, {"Rug", 10, 3, "", 1, 950, 100}, {"Lamp", 10, 3, "", 1, 500, 400}});
     struct TooltipRow {
         const char* item;
+        int cornerX;
         float x, y;
     };
     const TooltipRow rows[] = {
-        {"Sofa", 80 + 45, 685 - 100}, // near the bottom: above the button
-        {"Rug", 930 - 200, 85 + 35},  // near the right edge: left of the button
+        {"Lamp", 480, 480 + 20 - 100, 385 - 5 - 100}, // centred over the button
+        {"Sofa", 80, 5, 685 - 5 - 100},                // by the left side: moved in from it
+        {"Rug", 930, 1019 - 200, 85 + 30 + 5},         // by the top right: in from the side, below the button
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.item);
         const auto button = UpgradeButton(row.item);
         ASSERT_NE(button, nullptr);
-        const auto corner = button->GetWidget()->GetAbsolutePos();
-        ASSERT_EQ(corner.x, static_cast<int>(row.item[0] == 'S' ? 80 : 930));
+        ASSERT_EQ(button->GetWidget()->GetAbsolutePos().x, row.cornerX);
         button->GetWidget()->SetMouseOver(true);
         clinic->UpdateF(0.0f);
         const auto tooltip = ClinicClip("UpgradeEnabled");

@@ -285,7 +285,7 @@ TEST_F(DataPackTest, ClipsTheCodeTintsHoldTintableContents)
 TEST_F(DataPackTest, FontsCarryLettersDigitsAndPunctuation)
 {
     const std::wstring needed = L"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 .,:;!?'\"%/()-_#@";
-    for (const char* id : {"FONT_DEFAULT", "FONT_SMALL", "FONT_BUTTON", "FONT_TITLE"}) {
+    for (const char* id : {"FONT_DEFAULT", "FONT_SMALL", "FONT_LABEL", "FONT_BUTTON", "FONT_TITLE"}) {
         auto* font = dynamic_cast<SimpleFont*>(Manager().GetFont(id));
         ASSERT_NE(font, nullptr) << id;
         for (const wchar_t c : needed)

@@ -188,8 +188,10 @@ TEST_F(TutorialPackTest, FirstStageTutorialNamesOnlyWhatExists)
         const std::string& action = step->mAction;
         if (action.empty() || action == "SpawnPatient")
             continue;
-        if (action.compare(0, 9, "PatientTo") == 0) {
-            const std::string spot = action.substr(9);
+        const std::string bubbleAt = TInfirmaryRoom::kTutorialBubbleAction;
+        const bool patientTo = action.compare(0, 9, "PatientTo") == 0;
+        if (patientTo || action.compare(0, bubbleAt.size(), bubbleAt) == 0) {
+            const std::string spot = action.substr(patientTo ? 9 : bubbleAt.size());
             bool found = false;
             for (const auto& [number, room] : stage.world->mRooms)
                 found = found || (room && room->GetDefinition() && room->GetDefinition()->mId == spot);

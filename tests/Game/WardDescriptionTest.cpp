@@ -298,6 +298,7 @@ stage Level10Cfg 200 300 500 B W L "2,PatientCold"
 tutorial Hello 0 next+auto=4 T_HELLO 560 440 -
 tutorial Arrive 0 SpawnPatient T_ARRIVE 560 440 -
 tutorial Seat 0 PatientToRoom01Def T_SEAT 560 440 "945,410,right;116,300,up"
+tutorial Settle 0 BubbleAtRoom01Def T_SETTLE 560 440 -
 tutorial Fetch 0 ChartDef T_FETCH 560 440 "148,574,down"
 )";
 
@@ -308,6 +309,8 @@ const DescriptionFault kTutorialFaults[] = {
     {"tutorial Hello 0 next+auto=4", "tutorial Hello x next", "unreadable stages"},
     {"PatientToRoom01Def", "PatientToRoom02Def", "names no spot of the step's stages"},
     {"PatientToRoom01Def", "PatientToChart", "names no room's spot"},
+    {"BubbleAtRoom01Def", "BubbleAtRoom02Def", "names no spot of the step's stages"},
+    {"BubbleAtRoom01Def", "BubbleAtChartDef", "names no room's spot"},
     {"tutorial Fetch 0 ChartDef", "tutorial Fetch 0 PharmacyDef", "names no spot"},
     {"tutorial Fetch 0 ChartDef T_FETCH 560 440", "tutorial Fetch 0 ChartDef T_FETCH 900 440", "leaves the screen"},
     {"\"148,574,down\"", "\"148,574,sideways\"", "is not \"x,y,direction\""},
@@ -322,7 +325,7 @@ TEST_F(WardDescriptionTest, ATutorialIsReadStepByStep)
     Ward::Layout layout;
     std::string error;
     ASSERT_TRUE(ReadDescription(kTutorialWard, layout, error)) << error;
-    ASSERT_EQ(layout.mTutorial.size(), 4u);
+    ASSERT_EQ(layout.mTutorial.size(), 5u);
     const Ward::TutorialStep& hello = layout.mTutorial[0];
     EXPECT_EQ(hello.mName, "Hello");
     EXPECT_EQ(hello.mStages, 1u);
@@ -337,6 +340,7 @@ TEST_F(WardDescriptionTest, ATutorialIsReadStepByStep)
     ASSERT_EQ(seat.mArrows.size(), 2u);
     EXPECT_EQ(seat.mArrows[0].mDirection, "right");
     EXPECT_FLOAT_EQ(seat.mArrows[1].mX, 116.0f);
+    EXPECT_EQ(layout.mTutorial[3].mAction, "BubbleAtRoom01Def");
 }
 
 TEST_F(WardDescriptionTest, TutorialFaultsAreRefusedWithTheirReason)

@@ -25,6 +25,7 @@
 #include "Game/TInfirmaryGameDescription.h"
 #include "Game/TInfirmaryImpl.h"
 #include "Game/TInfirmaryNurse.h"
+#include "Game/TInfirmaryPatient.h"
 #include "Game/TInfirmaryParamedic.h"
 #include "Game/TInfirmaryPointEffect.h"
 #include "Game/TInfirmaryRoom.h"
@@ -69,6 +70,8 @@ constexpr float kLayoutSlack = 0.5f;
 // picture (a caption on its button, a line on a tip) keeps this far in from
 // the picture's edge, 4 px clear of the outline.
 constexpr float kLayoutOutlineClearance = 6.0f;
+// A tip's arrow nearer a label than this seems to touch it.
+constexpr float kLayoutLabelClearance = 8.0f;
 // What stands on a panel's face (its frame left out) keeps this far from the frame.
 constexpr float kLayoutFaceClearance = 2.0f;
 // A count and the picture it counts beside it (hearts, a badge) need some
@@ -86,6 +89,8 @@ constexpr int kLayoutProbeFrames = 100;
 constexpr int kLayoutLaundryBag = 3;
 // The reason of a delivery's points whose line a player saw run off the ward ("Medicine given").
 constexpr int kLayoutDeliveryReason = 1;
+// The reason of a patient's walking out ("Patient walked out").
+constexpr int kLayoutWalkedOutReason = 9;
 constexpr std::uint32_t kLayoutSeed = 26;
 
 // The dialogs opened over the main menu; the briefing, summary and pause
@@ -540,12 +545,21 @@ bool LayoutPixelsOn(const std::set<std::pair<int, int>>& pixels, const TLayoutBo
     return false;
 }
 
-// Patients waiting at the desk, as the ward draws one on each of the stage's
-// reception places (the patients' template standing in a calm mood, its
-// hearts above its head): each with her hearts on the screen, none standing
-// on the desk's sign or a counter's label, and no patient's hearts covering
-// the patient in the place next to it.
-void LayoutCheckReceptionQueue(TProgramDriver& driver, const std::string& screen, TInfirmaryImpl& world)
+// A patient waiting at the desk, as the ward draws one on a reception place
+// of the stage (the patients' template standing in a calm mood, its hearts
+// above its head).
+struct TLayoutWaiting {
+    std::string mPlace;
+    Vela::VelaVector2 mFeet;
+    Vela::VelaVector2 mHeartsAt; // the first heart's centre
+    std::set<std::pair<int, int>> mFigure;
+    std::set<std::pair<int, int>> mHearts;
+};
+
+// One waiting patient on each of the stage's reception places; false (with
+// a fault) when the stage has no graph of spots or no patient template.
+bool LayoutDeskQueue(TProgramDriver& driver, const std::string& screen, TInfirmaryImpl& world,
+                     std::vector<TLayoutWaiting>& queue)
 {
     const auto scene = world.GetScene();
     const auto graph = GetFirstGraph(scene);
@@ -558,11 +572,38 @@ void LayoutCheckReceptionQueue(TProgramDriver& driver, const std::string& screen
         }
     if (!graph || !patient) {
         LayoutFault(driver, screen, "no graph of spots or no patient template to queue at the desk");
-        return;
+        return false;
     }
     const Vela::VelaVector2 origin = patient->GetWorldPosition();
+    const auto health = patient->FindChild("Health");
+    for (const auto& node : graph->GetNodes()) {
+        if (node->mId.compare(0, 9, "Reception") != 0 || node->mId.find("Slot") == std::string::npos ||
+            (node->mGroup & scene->GetLayerMask()) == 0)
+            continue;
+        const float dx = node->mX - origin.x;
+        const float dy = node->mY - origin.y;
+        TLayoutWaiting waiting{node->mName, Vela::VelaVector2(node->mX, node->mY),
+                               health->GetWorldPosition() + Vela::VelaVector2(dx, dy),
+                               LayoutPixels(patient->FindChild("AnimReception.Normal"), dx, dy), {}};
+        for (const auto& heart : health->GetChildren()) {
+            const auto hearts = LayoutPixels(heart->FindChild("Icon"), dx, dy);
+            waiting.mHearts.insert(hearts.begin(), hearts.end());
+        }
+        queue.push_back(std::move(waiting));
+    }
+    return true;
+}
+
+// Patients waiting at the desk (see LayoutDeskQueue): each with her hearts
+// on the screen, none standing on the desk's sign or a counter's label, and
+// no patient's hearts covering the patient in the place next to it.
+void LayoutCheckReceptionQueue(TProgramDriver& driver, const std::string& screen, TInfirmaryImpl& world)
+{
+    std::vector<TLayoutWaiting> queue;
+    if (!LayoutDeskQueue(driver, screen, world, queue))
+        return;
     std::vector<TLayoutBox> signs = LayoutCounterLabels(world);
-    for (const auto& clip : scene->GetRoot()->GetChildren()) {
+    for (const auto& clip : world.GetScene()->GetRoot()->GetChildren()) {
         if (clip->GetName().compare(0, 9, "Reception") != 0 || !LayoutDrawn(clip))
             continue;
         const TLayoutBox desk = LayoutPicture(clip->FindChild("Desk"));
@@ -572,27 +613,8 @@ void LayoutCheckReceptionQueue(TProgramDriver& driver, const std::string& screen
         if (LayoutTextOf(clip->FindChild("Label"), label))
             signs.push_back(label.mInk);
     }
-    struct TWaiting {
-        std::string mPlace;
-        std::set<std::pair<int, int>> mFigure;
-        std::set<std::pair<int, int>> mHearts;
-    };
-    std::vector<TWaiting> queue;
-    for (const auto& node : graph->GetNodes()) {
-        if (node->mId.compare(0, 9, "Reception") != 0 || node->mId.find("Slot") == std::string::npos ||
-            (node->mGroup & scene->GetLayerMask()) == 0)
-            continue;
-        const float dx = node->mX - origin.x;
-        const float dy = node->mY - origin.y;
-        TWaiting waiting{node->mName, LayoutPixels(patient->FindChild("AnimReception.Normal"), dx, dy), {}};
-        for (const auto& heart : patient->FindChild("Health")->GetChildren()) {
-            const auto hearts = LayoutPixels(heart->FindChild("Icon"), dx, dy);
-            waiting.mHearts.insert(hearts.begin(), hearts.end());
-        }
-        queue.push_back(std::move(waiting));
-    }
     const TLayoutBox display{"the screen", 0.0f, 0.0f, kLayoutScreenWidth, kLayoutScreenHeight};
-    for (const TWaiting& waiting : queue) {
+    for (const TLayoutWaiting& waiting : queue) {
         for (const auto& pixels : {waiting.mFigure, waiting.mHearts})
             for (const auto& [x, y] : pixels)
                 if (!LayoutInside({"", static_cast<float>(x), static_cast<float>(y), x + 1.0f, y + 1.0f}, display)) {
@@ -602,7 +624,7 @@ void LayoutCheckReceptionQueue(TProgramDriver& driver, const std::string& screen
         for (const TLayoutBox& sign : signs)
             if (LayoutPixelsOn(waiting.mFigure, sign) || LayoutPixelsOn(waiting.mHearts, sign))
                 LayoutFault(driver, screen, "a patient waiting on " + waiting.mPlace + " stands on " + LayoutText(sign));
-        for (const TWaiting& other : queue)
+        for (const TLayoutWaiting& other : queue)
             if (&other != &waiting && (LayoutPixelsMeet(waiting.mHearts, other.mFigure) ||
                                        (&other > &waiting && LayoutPixelsMeet(waiting.mFigure, other.mFigure))))
                 LayoutFault(driver, screen, "a patient waiting on " + waiting.mPlace + " or the hearts over her cover the patient waiting on " + other.mPlace);
@@ -700,11 +722,14 @@ void LayoutCheckParamedicSpots(TProgramDriver& driver, const std::string& screen
     paramedic->Update(0.0f);
 }
 
+// Something drawn that floating points must not cover: its name and its pixels.
+using TLayoutDrawn = std::pair<std::string, std::set<std::pair<int, int>>>;
+
 // Floating points: on the ward's face (on the screen, below the HUD bar and
 // clear of its edges) and, where they rise from the ward's own places, off
-// the counters' labels and the upgrades' badges.
+// the counters' labels and the upgrades' badges, and off `figures`.
 void LayoutCheckPoints(TProgramDriver& driver, const std::string& screen, TInfirmaryImpl& world, int& faults,
-                       bool labels = true)
+                       bool labels = true, const std::vector<TLayoutDrawn>& figures = {})
 {
     constexpr int kMostPointFaults = 5;
     const auto scene = world.GetScene();
@@ -733,33 +758,83 @@ void LayoutCheckPoints(TProgramDriver& driver, const std::string& screen, TInfir
                     LayoutFault(driver, screen,
                                 "floating points " + LayoutText(text.mInk) + " cover " + LayoutText(part));
                 }
+            for (const auto& [what, pixels] : figures)
+                if (LayoutPixelsOn(pixels, text.mInk) && faults < kMostPointFaults) {
+                    ++faults;
+                    LayoutFault(driver, screen, "floating points " + LayoutText(text.mInk) + " cover " + what);
+                }
         }
     }
 }
 
-// Floating points where they could leave the ward's face or cover a label or
-// a badge: three bags of laundry emptied at the machine (above its counter),
-// a delivery's points and its widest reason over every room (the top row lies
-// under the HUD bar, the first room by the screen's edge), or effects of
-// three lines at the screen's corners (which may cover anything there).
-enum class TLayoutProbe { Laundry, Rooms, Corners };
+// Floating points where they could leave the ward's face or cover a label, a
+// badge or someone: three bags of laundry emptied at the machine (above its
+// counter), a delivery's points and its widest reason over every room (the
+// top row lies under the HUD bar, the first room by the screen's edge; the
+// next request's bubble may show at once), a patient's walking out at every
+// desk place (over the counters' labels at the lowest, among the patients
+// waiting at the others), or effects of three lines at the screen's corners
+// (which may cover anything there).
+enum class TLayoutProbe { Laundry, Rooms, Desk, Corners };
 
-void LayoutSpawnProbes(TInfirmaryImpl& world, TLayoutProbe probe)
+// The pixels of a request's bubble shown over each room's bed: the bubble of
+// the library's first request look, placed where the room shows its bubble.
+std::vector<TLayoutDrawn> LayoutRoomBubbles(TProgramDriver& driver, const std::string& screen, TInfirmaryImpl& world)
+{
+    std::vector<TLayoutDrawn> bubbles;
+    const auto scene = world.GetScene();
+    const auto library = scene ? scene->GetLibrary() : nullptr;
+    const auto items = library ? library->FindChild("Items") : nullptr;
+    Vela::Clip::ClipPtr look;
+    for (const auto& candidate : items ? items->GetChildren() : Vela::Clip::ChildList{})
+        if ((look = candidate->FindChild("Request")) && look->FindChild("Bubble"))
+            break;
+    if (!look || !look->FindChild("Bubble")) {
+        LayoutFault(driver, screen, "the library's items show no request bubble");
+        return bubbles;
+    }
+    for (const auto& [number, room] : world.mRooms) {
+        const auto request = room && LayoutDrawn(room->GetClip()) ? room->GetRequestClip() : nullptr;
+        if (!request)
+            continue;
+        const Vela::VelaVector2 shift = request->GetWorldPosition() - look->GetWorldPosition();
+        bubbles.emplace_back("the bubble over room " + std::to_string(number) + "'s bed",
+                             LayoutPixels(look->FindChild("Bubble"), shift.x, shift.y));
+    }
+    return bubbles;
+}
+
+// Spawns the probe's effects; answers what they must not cover besides the labels and badges.
+std::vector<TLayoutDrawn> LayoutSpawnProbes(TProgramDriver& driver, const std::string& screen, TInfirmaryImpl& world,
+                                            TLayoutProbe probe)
 {
     if (probe == TLayoutProbe::Laundry) {
         if (!world.mNurse)
-            return;
+            return {};
         world.FlushActionQueue();
         for (int bag = 0; bag < 3; ++bag)
             world.mNurse->PickUpItem(kLayoutLaundryBag);
         world.OnUseLaundry();
-        return;
+        return {};
     }
     if (probe == TLayoutProbe::Rooms) {
         for (const auto& [number, room] : world.mRooms)
             if (const auto effect = room && LayoutDrawn(room->GetClip()) ? world.SpawnDeliveryEffect(room) : nullptr)
                 effect->AddPointsAndCountedReason(100, 1, kLayoutDeliveryReason, TInfirmaryPointEffect::Orange());
-        return;
+        return LayoutRoomBubbles(driver, screen, world);
+    }
+    if (probe == TLayoutProbe::Desk) {
+        std::vector<TLayoutWaiting> queue;
+        if (!LayoutDeskQueue(driver, screen, world, queue))
+            return {};
+        std::vector<TLayoutDrawn> waiting;
+        for (const TLayoutWaiting& place : queue) {
+            if (const auto effect = world.SpawnDeskLineEffect(place.mFeet, place.mHeartsAt))
+                effect->AddReasonLine(kLayoutWalkedOutReason, TInfirmaryPointEffect::Orange());
+            waiting.emplace_back("the patient waiting on " + place.mPlace, place.mFigure);
+            waiting.emplace_back("the hearts of the patient waiting on " + place.mPlace, place.mHearts);
+        }
+        return waiting;
     }
     for (const auto& [x, y] : {std::pair{4.0f, 64.0f}, std::pair{1020.0f, 64.0f}, std::pair{4.0f, 764.0f},
                                std::pair{1020.0f, 764.0f}})
@@ -767,6 +842,7 @@ void LayoutSpawnProbes(TInfirmaryImpl& world, TLayoutProbe probe)
             effect->AddPointsAndReason(150, 1, TInfirmaryPointEffect::Orange());
             effect->AddPointsLine(100, 2, TInfirmaryPointEffect::Orange());
         }
+    return {};
 }
 
 // The inside of a panel's picture: its pixels of the colour at its middle
@@ -934,6 +1010,9 @@ public:
 
     // The buttons to point at, once the screen is on top.
     void SetButtons(std::vector<std::shared_ptr<Vela::TButton>> buttons) { mButtons = std::move(buttons); }
+    // Each pop-up must also stand over its button, centred on it (moved in
+    // only as far as the screen's sides ask), its button uncovered.
+    void SetCentredOverButton() { mCentred = true; }
     // A non-empty folder receives a picture of the first pop-up measured.
     void SetScreenshots(std::string folder, TLayoutSteps steps)
     {
@@ -976,6 +1055,8 @@ private:
             const auto popup = root ? root->FindChild(name) : nullptr;
             if (popup && LayoutDrawn(popup)) {
                 LayoutCheckPopup(driver, what, popup);
+                if (mCentred)
+                    CheckCentred(driver, what, popup);
                 driver.Say("layout pop-up measured on " + what);
                 if (mNext == 1 && !mScreenshots.empty() && mSteps.mScreenshot) {
                     std::string file = what;
@@ -989,9 +1070,29 @@ private:
         LayoutFault(driver, what, "no pop-up shows");
     }
 
+    void CheckCentred(TProgramDriver& driver, const std::string& what, const Vela::Clip::ClipPtr& popup)
+    {
+        // Pop-ups keep this far from the screen's sides.
+        constexpr float kSideMargin = 5.0f;
+        const auto& widget = mButtons[mNext - 1]->GetWidget();
+        const TLayoutBox box = LayoutPicture(popup->GetChildAt(0));
+        if (!widget || box.mName.empty())
+            return;
+        const Vela::WidgetPoint at = widget->GetAbsolutePos();
+        const TLayoutBox button{"its button", static_cast<float>(at.x), static_cast<float>(at.y),
+                                static_cast<float>(at.x + widget->GetWidth()),
+                                static_cast<float>(at.y + widget->GetHeight())};
+        const float offCentre = (box.mLeft + box.mRight) / 2.0f - (button.mLeft + button.mRight) / 2.0f;
+        const bool atSide = box.mLeft <= kSideMargin + 1.0f || box.mRight >= kLayoutScreenWidth - kSideMargin - 1.0f;
+        if ((std::fabs(offCentre) > 1.0f && !atSide) || box.mBottom > button.mTop + kLayoutSlack)
+            LayoutFault(driver, what, "the pop-up " + LayoutText(box) + " does not stand centred over " +
+                                          LayoutText(button));
+    }
+
     std::string mScreen;
     std::vector<std::string> mPopups;
     std::vector<std::shared_ptr<Vela::TButton>> mButtons;
+    bool mCentred = false;
     std::size_t mNext = 0;
     int mFrames = 0;
     std::string mScreenshots;
@@ -1143,19 +1244,21 @@ void LayoutAddProbe(TProgramDriver& driver, const std::string& screen, TLayoutPr
 {
     auto probed = std::make_shared<bool>(false);
     auto faults = std::make_shared<int>(0);
+    auto figures = std::make_shared<std::vector<TLayoutDrawn>>();
     const char* const what = probe == TLayoutProbe::Laundry ? "laundry points"
                              : probe == TLayoutProbe::Rooms ? "delivery points over every room"
+                             : probe == TLayoutProbe::Desk  ? "a walking-out line at every desk place"
                                                             : "points at the corners";
     driver.AddStep({std::string(what) + " on " + screen + " watched",
-                    [screen, probe, probed, faults](TProgramDriver& d) {
+                    [screen, probe, probed, faults, figures](TProgramDriver& d) {
                         TInfirmaryImpl* world = LayoutWorld(d);
                         if (!world)
                             return false;
                         if (!*probed) {
                             *probed = true;
-                            LayoutSpawnProbes(*world, probe);
+                            *figures = LayoutSpawnProbes(d, screen, *world, probe);
                         }
-                        LayoutCheckPoints(d, screen, *world, *faults, probe != TLayoutProbe::Corners);
+                        LayoutCheckPoints(d, screen, *world, *faults, probe != TLayoutProbe::Corners, *figures);
                         return d.FramesInStep() >= kLayoutProbeFrames;
                     },
                     nullptr, kLayoutProbeFrames + TProgramDriver::kStepFrameLimit, false});
@@ -1256,7 +1359,8 @@ void LayoutAddStage(TProgramDriver& driver, int ward, int stage, const std::stri
     driver.AddStep({"each counter of " + screen + " clicked", [walk](TProgramDriver& d) { return walk->Step(d); },
                     nullptr, TProgramDriver::kStepFrameLimit * 4, false});
     if (stage == kLayoutPlayedStage[ward]) {
-        for (const TLayoutProbe probe : {TLayoutProbe::Laundry, TLayoutProbe::Rooms, TLayoutProbe::Corners})
+        for (const TLayoutProbe probe :
+             {TLayoutProbe::Laundry, TLayoutProbe::Rooms, TLayoutProbe::Desk, TLayoutProbe::Corners})
             LayoutAddProbe(driver, screen, probe);
         auto player = std::make_shared<TShiftPlayer>();
         auto faults = std::make_shared<int>(0);
@@ -1338,6 +1442,7 @@ void LayoutAddClinic(TProgramDriver& driver, const std::string& screenshots, con
                             LayoutCheckScreen(d, "ID_CLINIC_GAME with the sofa", *clinic, screenshots, steps);
                             LayoutCheckClinicHearts(d, "ID_CLINIC_GAME with the sofa");
                             walk->SetButtons(clinic->GetUpgradeButtons());
+                            walk->SetCentredOverButton();
                             walk->SetScreenshots(screenshots, steps);
                         }
                         return d.FramesInStep() > 10 && walk->Step(d);
@@ -1345,12 +1450,11 @@ void LayoutAddClinic(TProgramDriver& driver, const std::string& screenshots, con
                     [](TProgramDriver& d) { d.ClickButton("BackButton"); }, TProgramDriver::kStepFrameLimit, false});
 }
 
-// What a character shows: the pictures drawn under its clip (with a
-// paramedic's wheelchair, a nurse's cart, a patient's hearts).
-TLayoutBox LayoutCharacterBox(const TCharacter& character, const std::string& name)
+// The drawn bounds of a clip: the pictures shown under it, united; empty
+// name when it shows none.
+TLayoutBox LayoutDrawnBounds(const Vela::Clip::ClipPtr& clip, const std::string& name)
 {
     TLayoutBox box{name, 1e9f, 1e9f, -1e9f, -1e9f};
-    const auto clip = character.GetClip();
     if (!clip || !LayoutDrawn(clip))
         return {};
     LayoutVisit(clip, [&box](const Vela::Clip::ClipPtr& part) {
@@ -1365,6 +1469,13 @@ TLayoutBox LayoutCharacterBox(const TCharacter& character, const std::string& na
     return box.mLeft < box.mRight ? box : TLayoutBox{};
 }
 
+// What a character shows: the pictures drawn under its clip (with a
+// paramedic's wheelchair, a nurse's cart, a patient's hearts).
+TLayoutBox LayoutCharacterBox(const TCharacter& character, const std::string& name)
+{
+    return LayoutDrawnBounds(character.GetClip(), name);
+}
+
 // The pixels a character draws: those of every picture shown under its clip.
 std::set<std::pair<int, int>> LayoutCharacterPixels(const TCharacter& character)
 {
@@ -1376,11 +1487,94 @@ std::set<std::pair<int, int>> LayoutCharacterPixels(const TCharacter& character)
     return pixels;
 }
 
+// What an arrow of a first-stage tip points at: the thing the tip's text
+// names. A patient called to the desk may still walk up as the tip shows;
+// everything else is there as the player starts reading.
+struct TLayoutTipTarget {
+    std::string mName;
+    bool mMayArrive = false;
+};
+
+// Each first-stage tip's arrows, in their order: what each points at.
+const std::map<std::string, std::vector<TLayoutTipTarget>>& LayoutTipTargets()
+{
+    static const std::map<std::string, std::vector<TLayoutTipTarget>> targets = {
+        {"ToRoom", {{"the patient at the desk", true}, {"room 1"}}},
+        {"InBed", {{"room 1's bubble"}}},
+        {"Fetch", {{"the counter Pharmacy"}}},
+        {"Bring", {{"room 1"}}},
+        {"Chart", {{"the counter Chart"}}},
+        {"ChartBack", {{"room 1"}}},
+        {"Again", {{"the counter Pharmacy"}}},
+        {"AgainBack", {{"room 1"}}},
+        {"Bag", {{"room 1's laundry bag"}}},
+        {"Laundry", {{"the counter Laundry"}}},
+        {"Play", {{"the goal bar"}, {"the clock"}}},
+    };
+    return targets;
+}
+
+// The drawn bounds of a tip's target (see LayoutTipTargets); empty name when it is not drawn.
+TLayoutBox LayoutTipTargetBox(TInfirmaryImpl& world, const std::string& target)
+{
+    const auto scene = world.GetScene();
+    const auto root = scene ? scene->GetRoot() : nullptr;
+    const auto room = world.mRooms.count(1) ? world.mRooms.at(1) : nullptr;
+    if (!root)
+        return {};
+    if (target == "the patient at the desk") {
+        for (const auto& patient : world.mPatients)
+            if (patient && patient->GetPatientState() == EPatientState::Reception && !patient->IsWalking())
+                return LayoutCharacterBox(*patient, target);
+        return {};
+    }
+    if (target == "room 1")
+        return LayoutDrawnBounds(room ? room->GetClip() : nullptr, target);
+    if (target == "room 1's bubble")
+        return LayoutDrawnBounds(room ? room->GetRequestClip() : nullptr, target);
+    if (target == "room 1's laundry bag")
+        return LayoutDrawnBounds(room ? room->GetItemClip() : nullptr, target);
+    const std::string counter = "the counter ";
+    if (target.compare(0, counter.size(), counter) == 0)
+        return LayoutDrawnBounds(root->FindChild("Sources." + target.substr(counter.size())), target);
+    if (target == "the goal bar") {
+        // The bottom bar's left half; the right half shows the time gone.
+        TLayoutBox bar = LayoutPicture(root->FindChild("HUD.ProgressBack"));
+        bar.mRight = (bar.mLeft + bar.mRight) / 2.0f;
+        bar.mName = bar.mName.empty() ? std::string() : target;
+        return bar;
+    }
+    TLayoutText clock;
+    if (target == "the clock" && LayoutTextOf(root->FindChild("HUD.TimeLeft"), clock))
+        return clock.mInk;
+    return {};
+}
+
+// The texts a tip's arrow must not touch: every text drawn on the ward but
+// the tips' own and floating points.
+std::vector<TLayoutBox> LayoutWardLabels(TInfirmaryImpl& world)
+{
+    std::vector<TLayoutBox> labels;
+    const auto scene = world.GetScene();
+    for (const auto& clip : scene && scene->GetRoot() ? scene->GetRoot()->GetChildren() : Vela::Clip::ChildList{}) {
+        const std::string& name = clip->GetName();
+        if (name == "Tutorial" || name == "PointEffects" || name == "LargePointEffects")
+            continue;
+        // A shadow lies under its own text.
+        for (const TLayoutText& text : LayoutTexts(clip))
+            if (text.mInk.mName.find("Shadow") == std::string::npos)
+                labels.push_back(text.mInk);
+    }
+    return labels;
+}
+
 // The first stage's tips as a new player follows them: each tip fits its
 // panel, and while it shows, its panel covers neither the arrows it points
 // with nor any character of the ward (the patient, the paramedic wheeling
 // her, the nurse), whose moves are what the tips are about, and its arrows
-// lie on none of them.
+// lie on none of them nor on any label; each arrow's head (where the
+// generator puts the arrow's clip) lies inside the drawn bounds of what the
+// tip's text names.
 class TLayoutTipWatch {
 public:
     void Look(TProgramDriver& driver, TInfirmaryImpl& world)
@@ -1396,8 +1590,11 @@ public:
         const std::string screen = "ward 1 stage 1, tip " + step->mName;
         const TLayoutBox panel = LayoutPicture(hint->FindChild("Panel"));
         if (step->mName != mStep) {
+            ReportMissedTargets(driver);
             mStep = step->mName;
+            mScreen = screen;
             mFramesShown = 0;
+            mMissed.clear();
             LayoutCheckTip(driver, screen, hint);
             for (const auto& arrow : step->mClip->GetChildren()) {
                 const TLayoutBox pointer = LayoutPicture(arrow->FindChild("Image"));
@@ -1433,7 +1630,10 @@ public:
                     if (LayoutPixelsMeet(pixels, figure))
                         LayoutFault(driver, screen, "the arrow " + LayoutText(LayoutPicture(pointer)) + " is drawn over " + who);
             }
+            CheckArrowLabels(driver, world, *step);
         }
+        if (mFramesShown >= 2)
+            CheckArrowTargets(driver, world, *step);
         for (const TLayoutBox& figure : figures) {
             const std::string fault = screen + ": the panel covers " + figure.mName;
             if (figure.mName.empty() || !LayoutOverlap(figure, panel) || mReported.count(fault))
@@ -1443,10 +1643,81 @@ public:
         }
     }
 
+    // Names the arrows of the last tip seen that never pointed at their target.
+    void ReportMissedTargets(TProgramDriver& driver)
+    {
+        for (const auto& [arrow, missed] : mMissed)
+            LayoutFault(driver, mScreen, missed);
+        mMissed.clear();
+    }
+
 private:
+    static std::vector<Vela::Clip::ClipPtr> Arrows(const TTutorial::TStep& step)
+    {
+        std::vector<Vela::Clip::ClipPtr> arrows;
+        for (const auto& child : step.mClip->GetChildren())
+            if (child->GetName().compare(0, 5, "Arrow") == 0)
+                arrows.push_back(child);
+        return arrows;
+    }
+
+    void CheckArrowLabels(TProgramDriver& driver, TInfirmaryImpl& world, const TTutorial::TStep& step)
+    {
+        const auto arrows = Arrows(step);
+        const auto found = LayoutTipTargets().find(step.mName);
+        const std::size_t named = found == LayoutTipTargets().end() ? 0 : found->second.size();
+        if (arrows.size() != named)
+            LayoutFault(driver, mScreen, std::to_string(arrows.size()) + " arrows for " + std::to_string(named) +
+                                             " things the tip names");
+        for (std::size_t i = 0; i < arrows.size(); ++i) {
+            const std::string target = i < named ? found->second[i].mName : std::string();
+            const TLayoutBox own = target.empty() ? TLayoutBox{} : LayoutTipTargetBox(world, target);
+            const auto pointer = arrows[i]->FindChild("Image");
+            const auto pixels = LayoutPixels(pointer, 0.0f, 0.0f);
+            for (TLayoutBox label : LayoutWardLabels(world)) {
+                label.mLeft -= kLayoutLabelClearance;
+                label.mTop -= kLayoutLabelClearance;
+                label.mRight += kLayoutLabelClearance;
+                label.mBottom += kLayoutLabelClearance;
+                if (label.mName != own.mName && LayoutPixelsOn(pixels, label))
+                    LayoutFault(driver, mScreen, "the arrow " + LayoutText(LayoutPicture(pointer)) + " is drawn over " +
+                                                     LayoutText(label));
+            }
+        }
+    }
+
+    // Each arrow's head inside its target's drawn bounds: at the tip's
+    // second frame, or (for a target that may arrive) by the tip's end.
+    void CheckArrowTargets(TProgramDriver& driver, TInfirmaryImpl& world, const TTutorial::TStep& step)
+    {
+        const auto found = LayoutTipTargets().find(step.mName);
+        if (found == LayoutTipTargets().end())
+            return;
+        const auto arrows = Arrows(step);
+        for (std::size_t i = 0; i < arrows.size() && i < found->second.size(); ++i) {
+            const TLayoutTipTarget& target = found->second[i];
+            const Vela::VelaVector2 head = arrows[i]->GetWorldPosition();
+            const TLayoutBox box = LayoutTipTargetBox(world, target.mName);
+            const bool on = !box.mName.empty() && LayoutInside({"", head.x, head.y, head.x, head.y}, box);
+            char text[200];
+            std::snprintf(text, sizeof text, "the head (%.0f,%.0f) of arrow %zu does not lie on %s", head.x, head.y,
+                          i + 1, box.mName.empty() ? (target.mName + ", which is not drawn").c_str()
+                                                   : LayoutText(box).c_str());
+            if (mFramesShown == 2 && !on && !target.mMayArrive)
+                LayoutFault(driver, mScreen, text);
+            if (mFramesShown == 2 && !on && target.mMayArrive)
+                mMissed[i] = text;
+            if (on)
+                mMissed.erase(i);
+        }
+    }
+
     std::string mStep;
+    std::string mScreen;
     int mFramesShown = 0;
     std::set<std::string> mReported;
+    // By arrow: the fault of one whose target may yet arrive, until it does.
+    std::map<std::size_t, std::string> mMissed;
 };
 
 // The summary of a shift that ends at once, over the first ward's first

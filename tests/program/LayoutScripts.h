@@ -11,11 +11,13 @@
 // marks, the HUD's parts stand apart, patients waiting at the desk (hearts
 // and all) stand on the screen, off the signs and off each other, the staff
 // stand on the screen and floating points stay on the ward's face (below the
-// HUD bar) and off the counters' labels and the upgrades' badges; while a tip
-// shows, its panel covers no character and none of its arrows, and its
-// arrows are drawn over no character. Each fault is a transcript line
-// starting with "layout fault"; each screen measured says "layout checked
-// <screen>".
+// HUD bar) and off the counters' labels, the upgrades' badges, the rooms'
+// bubbles and the patients waiting at the desk; the clinic's tooltips stand
+// centred over their buttons; while a tip shows, its panel covers no
+// character and none of its arrows, its arrows are drawn over no character
+// and no label, and each arrow's head lies on what the tip names. Each fault
+// is a transcript line starting with "layout fault"; each screen measured
+// says "layout checked <screen>".
 #pragma once
 
 #include <functional>
