@@ -277,17 +277,18 @@ std::shared_ptr<Image> ResourceManager::LoadImageRecord(ImageRes& record, bool n
 {
     {
         CriticalSectionLock loading(mLoadLock);
-        if (record.mImage && record.mImage->IsTextureValid()) {
-            record.mAtlasInfo.reset();
-            return record.mImage;
-        }
         // An image that did not load is not decoded again on every request,
-        // and one whose file was refused not even by a group load.
+        // and one whose file was refused not even by a group load (whatever
+        // its image, which may stand for it as loaded, says).
         if (record.mLoadFailed && !retryFailed)
             return nullptr;
         if (record.mRefused) {
             FinishImageLoad(record);
             return nullptr;
+        }
+        if (record.mImage && record.mImage->IsTextureValid()) {
+            record.mAtlasInfo.reset();
+            return record.mImage;
         }
     }
     if (!LoadImage(record, noAlphaFile))
