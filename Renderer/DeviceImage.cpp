@@ -64,17 +64,17 @@ bool DeviceImage::FillOwnTexture(PixelArray& pixels, int& w, int& h, const char*
         pixels = Checkerboard(w, h);
         TextureSizeFor(w, h, textureWidth, textureHeight);
     }
-    // The picture's share of the budget stays with the texture that keeps it,
-    // padded or not.
-    PixelShare share = TakeShare(pixels);
-    bool filled = false;
-    if (textureWidth == w && textureHeight == h) {
-        filled = mTexture->AdoptPixels(pixels, w, h);
-    } else {
-        mTexture->CreateBlank(textureWidth, textureHeight);
-        filled = mTexture->WritePixels(pixels.get(), w, h, 0, 0, false);
+    // The picture's share of the budget stays with the texture that keeps it;
+    // a padded texture takes its own, of its true size, before it is made
+    // beside the decoded pixels, which go back after the copy.
+    if (textureWidth != w || textureHeight != h) {
+        const bool filled = mTexture->CreateBlankInBudget(textureWidth, textureHeight) &&
+                            mTexture->WritePixels(pixels.get(), w, h, 0, 0, false);
         pixels.reset();
+        return filled;
     }
+    PixelShare share = TakeShare(pixels);
+    const bool filled = mTexture->AdoptPixels(pixels, w, h);
     if (filled)
         mTexture->HoldShare(std::move(share));
     return filled;
@@ -93,7 +93,7 @@ DecodedImageFile DeviceImage::DecodeFile(const char* colorPath, const char* alph
     DecodedImageFile file = Image::DecodeFile(colorPath, alphaPath);
     file.mRgbaBytes = StoresRgbaBytes();
     file.mPixels = LoadImageOrCheckerboard(colorPath, alphaPath, file.mWidth, file.mHeight, file.mRgbaBytes,
-                                           file.mDecoded);
+                                           file.mDecoded, file.mRefused);
     return file;
 }
 

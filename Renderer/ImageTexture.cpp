@@ -1,8 +1,26 @@
 #include "Renderer/ImageTexture.h"
 
+#include "Base/Log.h"
 #include "Renderer/RendererLock.h"
 
 namespace Vela {
+
+bool ImageTexture::CreateBlankInBudget(int w, int h)
+{
+    if (w <= 0 || h <= 0)
+        return false;
+    PixelShare share;
+    std::string message;
+    if (!PixelBudget::Take(std::size_t(w) * std::size_t(h) * 4, share, message)) {
+        LOG_ERROR("blank texture of %d x %d refused: %s", w, h, message.c_str());
+        return false;
+    }
+    CreateBlank(w, h);
+    if (!HasPixels())
+        return false;
+    HoldShare(std::move(share));
+    return true;
+}
 
 bool ImageTexture::Load(const std::string& path, int w, int h, int tag)
 {

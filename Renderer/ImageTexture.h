@@ -40,6 +40,11 @@ public:
     virtual void CreateEmpty(int w, int h) { CreateBlank(w, h); }
     // A zeroed 32-bit texture of w x h.
     virtual void CreateBlank(int w, int h) = 0;
+    // CreateBlank for pictures to be written into (an atlas whose file did
+    // not load, a picture padded to powers of two): its bytes are taken from
+    // the budget of decoded pictures first and held with the content. False,
+    // nothing made, when they would pass the budget or the blank is refused.
+    bool CreateBlankInBudget(int w, int h);
     virtual bool LoadPvr(const std::string& path, int w, int h) = 0;
     // The image file as the texture's pixels, waiting for upload: a size the
     // caller knows (an atlas; 0 when not known) is checked first, and the

@@ -18,6 +18,10 @@ struct DecodedImageFile {
     int mHeight = 0;
     // False when the pixels are the checkerboard standing in for a bad file.
     bool mDecoded = false;
+    // A file of the picture was there and its reader refused it (its size,
+    // its work, damage, the budget of decoded pictures): no later load in
+    // this run decodes it, so the picture is lost for the run.
+    bool mRefused = false;
     // The byte order of the pixels: R, G, B, A bytes, else 0xAARRGGBB words.
     bool mRgbaBytes = false;
 };

@@ -318,9 +318,4 @@ std::unique_ptr<Image> DecodeGifImage(const uint8_t* data, std::size_t size, std
     return nullptr;
 }
 
-std::unique_ptr<Image> ReadGifImage(const std::string& path)
-{
-    return ReadImageFile(path, DecodeGifImage);
-}
-
 } // namespace Vela::ImageLib

@@ -60,9 +60,4 @@ std::unique_ptr<Image> DecodeIcoImage(const uint8_t* data, std::size_t size, std
     return DecodePngImage(data + offset, length, message);
 }
 
-std::unique_ptr<Image> ReadIcoImage(const std::string& path)
-{
-    return ReadImageFile(path, DecodeIcoImage);
-}
-
 } // namespace Vela::ImageLib

@@ -8,6 +8,5 @@
 namespace Vela::ImageLib {
 
 std::unique_ptr<Image> DecodeIcoImage(const uint8_t* data, std::size_t size, std::string& message);
-std::unique_ptr<Image> ReadIcoImage(const std::string& path);
 
 } // namespace Vela::ImageLib

@@ -15,8 +15,9 @@ namespace Vela {
 
 namespace {
 
-// A ".jpg" that exists but does not decode may still be being written by a
-// development tool; a few short retries, never an endless wait.
+// A ".jpg" that exists but cannot be read may still be being written by a
+// development tool; a few short retries, never an endless wait. A file whose
+// bytes were refused is not retried: the same bytes come to the same answer.
 const int kJpegRetries = 3;
 
 // The position of the extension's ".", or npos when the file name has none.
@@ -76,9 +77,9 @@ void RenderTargetTextureSize(int w, int h, int maxSide, int& textureWidth, int& 
 }
 
 PixelArray LoadImageOrCheckerboard(const char* colorPath, const char* alphaPath, int& width, int& height,
-                                   bool swapToRgba, bool& decoded)
+                                   bool swapToRgba, bool& decoded, bool& refused)
 {
-    PixelArray pixels = LoadImageWithAlpha(colorPath, alphaPath, width, height, swapToRgba);
+    PixelArray pixels = LoadImageWithAlpha(colorPath, alphaPath, width, height, swapToRgba, &refused);
     decoded = pixels != nullptr;
     if (decoded)
         return pixels;
@@ -92,8 +93,11 @@ std::string MaskPathFor(const std::string& colorPath)
     return (dot == std::string::npos ? colorPath : colorPath.substr(0, dot)) + "_mask.bmp";
 }
 
-bool LoadImagePixels(const char* path, PixelArray& pixels, int& width, int& height, bool swapToRgba, bool optional)
+bool LoadImagePixels(const char* path, PixelArray& pixels, int& width, int& height, bool swapToRgba, bool optional,
+                     bool* refused)
 {
+    if (refused)
+        *refused = false;
     const std::string name = path ? path : "";
     const size_t anyDot = name.rfind('.');
     const std::string extension = anyDot == std::string::npos ? std::string() : name.substr(anyDot);
@@ -109,12 +113,17 @@ bool LoadImagePixels(const char* path, PixelArray& pixels, int& width, int& heig
     }
     const size_t dot = ExtensionDot(name);
     const std::string base = dot == std::string::npos ? name : name.substr(0, dot);
-    std::unique_ptr<ImageLib::Image> image = ImageLib::GetImage(base);
+    ImageLib::ReadResult result = ImageLib::ReadResult::kUnread;
+    std::unique_ptr<ImageLib::Image> image = ImageLib::GetImage(base, result);
     const std::string jpegName = base + ".jpg";
-    for (int retry = 0; !image && retry < kJpegRetries && PakIsListed(jpegName.c_str()); ++retry) {
+    for (int retry = 0; result == ImageLib::ReadResult::kUnread && retry < kJpegRetries &&
+                        PakIsListed(jpegName.c_str());
+         ++retry) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        image = ImageLib::GetImage(base);
+        image = ImageLib::GetImage(base, result);
     }
+    if (refused)
+        *refused = result == ImageLib::ReadResult::kRefused;
     if (!image || !image->mPixels) {
         if (optional)
             LOG_DEBUG("optional image not loaded: %s", name.c_str());
@@ -133,15 +142,26 @@ bool LoadImagePixels(const char* path, PixelArray& pixels, int& width, int& heig
     return true;
 }
 
-PixelArray LoadImageWithAlpha(const char* colorPath, const char* alphaPath, int& width, int& height, bool swapToRgba)
+PixelArray LoadImageWithAlpha(const char* colorPath, const char* alphaPath, int& width, int& height, bool swapToRgba,
+                              bool* refused)
 {
     PixelArray color;
     // The alpha companion is optional: most images carry their alpha themselves,
-    // so only a picture with neither file is worth a warning.
+    // so only a picture with neither file is worth a warning. The picture is
+    // refused when either of its files is.
     const bool hasAlphaPath = alphaPath && *alphaPath;
-    if (!LoadImagePixels(colorPath, color, width, height, swapToRgba, hasAlphaPath)) {
+    bool colorRefused = false;
+    bool alphaRefused = false;
+    const auto tellRefused = [&] {
+        if (refused)
+            *refused = colorRefused || alphaRefused;
+    };
+    if (!LoadImagePixels(colorPath, color, width, height, swapToRgba, hasAlphaPath, &colorRefused)) {
         // The alpha file alone: its own first byte becomes its alpha.
-        if (!hasAlphaPath || !LoadImagePixels(alphaPath, color, width, height, swapToRgba, true) || !color) {
+        const bool alphaLoaded =
+            hasAlphaPath && LoadImagePixels(alphaPath, color, width, height, swapToRgba, true, &alphaRefused) && color;
+        tellRefused();
+        if (!alphaLoaded) {
             if (hasAlphaPath)
                 LOG_WARNING("image not loaded: %s (nor its alpha file %s)", colorPath ? colorPath : "", alphaPath);
             return nullptr;
@@ -152,12 +172,16 @@ PixelArray LoadImageWithAlpha(const char* colorPath, const char* alphaPath, int&
             bytes[i * 4 + 3] = bytes[i * 4];
         return color;
     }
+    tellRefused();
     if (!color || !alphaPath || !*alphaPath)
         return color;
     PixelArray alpha;
     int alphaWidth = 0;
     int alphaHeight = 0;
-    if (!LoadImagePixels(alphaPath, alpha, alphaWidth, alphaHeight, swapToRgba, true) || !alpha)
+    const bool alphaLoaded =
+        LoadImagePixels(alphaPath, alpha, alphaWidth, alphaHeight, swapToRgba, true, &alphaRefused) && alpha;
+    tellRefused();
+    if (!alphaLoaded)
         return color;
     if (alphaWidth != width || alphaHeight != height) {
         LOG_WARNING("alpha file %s is %dx%d, the colour file %dx%d; alpha ignored", alphaPath, alphaWidth,

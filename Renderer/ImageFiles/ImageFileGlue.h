@@ -32,19 +32,21 @@ void RenderTargetTextureSize(int w, int h, int maxSide, int& textureWidth, int& 
 // tried for the name without its extension). ".bmp" never loads; ".dds"
 // succeeds with no pixels and a size of 0 x 0 (Direct3D reads those itself).
 // A missing `optional` file (an alpha companion) is logged at debug level only.
+// `refused` (when given) tells that the file was there and its reader refused
+// it (ImageLib::ReadResult::kRefused): a decision no later load changes.
 bool LoadImagePixels(const char* path, PixelArray& pixels, int& width, int& height, bool swapToRgba,
-                     bool optional = false);
+                     bool optional = false, bool* refused = nullptr);
 
 // The colour file with byte 0 of each alpha-file pixel as its alpha. Without a
 // colour file the alpha file serves as both; an alpha file of another size is
-// ignored. Empty when nothing loaded.
+// ignored. Empty when nothing loaded. `refused` tells that either file was refused.
 PixelArray LoadImageWithAlpha(const char* colorPath, const char* alphaPath, int& width, int& height,
-                              bool swapToRgba);
+                              bool swapToRgba, bool* refused = nullptr);
 
 // LoadImageWithAlpha, or, when nothing decodes, the logged checkerboard with
 // `decoded` false: a missing picture shows instead of drawing nothing.
 PixelArray LoadImageOrCheckerboard(const char* colorPath, const char* alphaPath, int& width, int& height,
-                                   bool swapToRgba, bool& decoded);
+                                   bool swapToRgba, bool& decoded, bool& refused);
 
 // Copies a sw x sh block into the destination at (x, y); with `rotate` the block
 // is stored turned by a quarter turn (sh columns, sw rows). False, writing

@@ -10,7 +10,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
+#include <map>
+#include <mutex>
 #include <new>
+#include <string_view>
 
 namespace Vela::ImageLib {
 
@@ -23,17 +27,63 @@ constexpr int64_t kMaxFileBytes = int64_t(kMaxImageSide) * kMaxImageSide * 4 + 1
 struct ReaderEntry
 {
     const char* extension;
-    std::unique_ptr<Image> (*read)(const std::string& path);
+    Decoder decode;
 };
 
 // The order in which a name without extension is tried.
 const ReaderEntry kReaders[] = {
-    {".tga", ReadTgaImage},
-    {".jpg", ReadJpegImage},
-    {".png", ReadPngImage},
-    {".gif", ReadGifImage},
-    {".ico", ReadIcoImage},
+    {".tga", DecodeTgaImage},
+    {".jpg", DecodeJpegImage},
+    {".png", DecodePngImage},
+    {".gif", DecodeGifImage},
+    {".ico", DecodeIcoImage},
 };
+
+// The files refused in this run, by name: the bytes refused (their size and
+// hash) and why. A refusal can cost a decode (a file refused by the budget
+// or found damaged part-way) and it would come out the same for every
+// loader of the picture: the group, the decode-ahead workers, a font, a
+// retry.
+class Refusals {
+public:
+    static std::size_t HashOf(const std::vector<uint8_t>& bytes)
+    {
+        return std::hash<std::string_view>()(
+            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    }
+
+    // The reason the same bytes were refused before; false when they were not.
+    bool Find(const std::string& path, const std::vector<uint8_t>& bytes, std::string& reason)
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        const auto found = mByPath.find(path);
+        if (found == mByPath.end() || found->second.mSize != bytes.size() || found->second.mHash != HashOf(bytes))
+            return false;
+        reason = found->second.mReason;
+        return true;
+    }
+
+    void Remember(const std::string& path, const std::vector<uint8_t>& bytes, const std::string& reason)
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        mByPath[path] = {bytes.size(), HashOf(bytes), reason};
+    }
+
+private:
+    struct Refused {
+        std::size_t mSize = 0;
+        std::size_t mHash = 0;
+        std::string mReason;
+    };
+    std::mutex mLock;
+    std::map<std::string, Refused> mByPath;
+};
+
+Refusals& TheRefusals()
+{
+    static Refusals refusals;
+    return refusals;
+}
 
 bool SameIgnoringCase(const std::string& a, const char* b)
 {
@@ -109,22 +159,45 @@ bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes)
     return read;
 }
 
-std::unique_ptr<Image> ReadImageFile(const std::string& path, Decoder decoder)
+std::unique_ptr<Image> ReadImageFile(const std::string& path, Decoder decoder, ReadResult& result)
 {
+    result = ReadResult::kUnread;
     std::vector<uint8_t> bytes;
     if (!ReadFileBytes(path, bytes))
         return nullptr;
+    // Nothing to judge yet: a file being written may still be empty.
+    if (bytes.empty()) {
+        LOG_WARNING("image '%s' is empty", path.c_str());
+        return nullptr;
+    }
     std::string message;
+    if (TheRefusals().Find(path, bytes, message)) {
+        result = ReadResult::kRefused;
+        LOG_WARNING("image '%s' refused again, unread: %s", path.c_str(), message.c_str());
+        return nullptr;
+    }
     std::unique_ptr<Image> image = decoder(bytes.data(), bytes.size(), message);
-    if (!image)
+    if (!image) {
+        result = ReadResult::kRefused;
+        TheRefusals().Remember(path, bytes, message);
         LOG_WARNING("image '%s' not decoded: %s", path.c_str(), message.c_str());
-    else if (!message.empty())
+        return nullptr;
+    }
+    result = ReadResult::kDecoded;
+    if (!message.empty())
         LOG_WARNING("image '%s' decoded with damage: %s", path.c_str(), message.c_str());
     return image;
 }
 
 std::unique_ptr<Image> GetImage(const std::string& path)
 {
+    ReadResult result = ReadResult::kUnread;
+    return GetImage(path, result);
+}
+
+std::unique_ptr<Image> GetImage(const std::string& path, ReadResult& result)
+{
+    result = ReadResult::kUnread;
     const std::size_t dot = path.rfind('.');
     const std::size_t slash = path.find_last_of("/\\");
     const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
@@ -138,8 +211,14 @@ std::unique_ptr<Image> GetImage(const std::string& path)
         const std::string name = base + reader.extension;
         if (!PakIsListed(name.c_str()))
             continue;
-        if (std::unique_ptr<Image> image = reader.read(name))
+        ReadResult read = ReadResult::kUnread;
+        std::unique_ptr<Image> image = ReadImageFile(name, reader.decode, read);
+        if (image) {
+            result = read;
             return image;
+        }
+        if (read == ReadResult::kRefused)
+            result = read;
     }
     // A file that is missing or does not decode is reported by the caller
     // and the reader respectively.

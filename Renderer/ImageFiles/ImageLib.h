@@ -8,6 +8,12 @@
 // claims more, or promises more data than the file holds, or pixels beyond the
 // budget, gives no image and a logged reason; decoders never write past the
 // pixel array.
+//
+// A file whose bytes a reader refuses (for its size, the work its data would
+// take, damage, or the budget) is refused once a run: the same bytes would
+// come to the same answer, so a later read of them is answered from the
+// first refusal without decoding (ReadImageFile). Only a file that could not
+// be read may read otherwise on another try.
 #pragma once
 
 #include "Renderer/ImageFiles/PixelBudget.h"
@@ -59,6 +65,17 @@ public:
     PixelArray mPixels;
 };
 
+// How reading a picture's file came out; shared by every reader, since the
+// answer is decided on the bytes each reader is handed whole.
+enum class ReadResult {
+    kDecoded,
+    // Missing or unreadable: the file may read on another try.
+    kUnread,
+    // The reader refused its bytes: refused again, undecoded, for the rest
+    // of the run while the file holds the same bytes.
+    kRefused,
+};
+
 // A decoder turns a whole file held in memory into an image. On failure it
 // gives none and says why in `message`; on success `message` may carry a
 // notice about damage it worked around (data ending early, for instance).
@@ -67,16 +84,19 @@ using Decoder = std::unique_ptr<Image> (*)(const uint8_t* data, std::size_t size
 // Picks the reader by the extension of `path` (".tga", ".jpg", ".png",
 // ".gif", any letter case); a path without extension tries base.tga,
 // base.jpg, base.png and base.gif in that order. Any other extension selects
-// no reader. Failures are logged.
+// no reader. Failures are logged. `result` is kRefused when a file was there
+// and refused, kUnread when none could be read.
 std::unique_ptr<Image> GetImage(const std::string& path);
+std::unique_ptr<Image> GetImage(const std::string& path, ReadResult& result);
 
 // The whole file `path` of the archive file layer; false when it is missing
 // (logged at debug level only: GetImage probes names), unreadable or larger
 // than any image file can be (logged as errors).
 bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes);
 
-// Loads the file `path` with ReadFileBytes and decodes it; damaged data is
-// logged as a warning.
-std::unique_ptr<Image> ReadImageFile(const std::string& path, Decoder decoder);
+// Loads the file `path` with ReadFileBytes and decodes it, with `result`
+// telling how; damaged data is logged as a warning. Bytes refused before in this run are refused again
+// without decoding.
+std::unique_ptr<Image> ReadImageFile(const std::string& path, Decoder decoder, ReadResult& result);
 
 } // namespace Vela::ImageLib

@@ -17,6 +17,7 @@
 #include "Renderer/ImageFiles/JpegReader.h"
 
 #include "Renderer/ImageFiles/JpegScanWork.h"
+#include "Renderer/ImageFiles/JpegWorkingMemory.h"
 
 #include <cstdio>
 #include <jpeglib.h>
@@ -44,6 +45,9 @@ struct JpegDecode
     const uint8_t* data = nullptr;
     std::size_t size = 0;
     bool created = false;
+    // The library's working memory, taken from the budget before it starts;
+    // given back after the decompressor is destroyed.
+    PixelShare working;
     std::unique_ptr<Image> image;
     std::string message;
 };
@@ -149,6 +153,10 @@ bool RunDecode(JpegDecode& d)
     }
     if (!ScanDataCanFill(d))
         return false;
+    if (!PixelBudget::Take(JpegWorkingBytes(d.info), d.working, d.message)) {
+        d.message = "JPEG decoder's working memory refused: " + d.message;
+        return false;
+    }
     d.image = Image::Create(int(d.info.image_width), int(d.info.image_height), d.message);
     if (!d.image)
         return false;
@@ -194,11 +202,6 @@ std::unique_ptr<Image> DecodeJpegImage(const uint8_t* data, std::size_t size, st
     if (!decoded)
         return nullptr;
     return std::move(d.image);
-}
-
-std::unique_ptr<Image> ReadJpegImage(const std::string& path)
-{
-    return ReadImageFile(path, DecodeJpegImage);
 }
 
 } // namespace Vela::ImageLib

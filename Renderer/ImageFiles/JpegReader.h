@@ -9,6 +9,5 @@
 namespace Vela::ImageLib {
 
 std::unique_ptr<Image> DecodeJpegImage(const uint8_t* data, std::size_t size, std::string& message);
-std::unique_ptr<Image> ReadJpegImage(const std::string& path);
 
 } // namespace Vela::ImageLib

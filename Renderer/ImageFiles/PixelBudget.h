@@ -7,8 +7,14 @@
 // pixels, and is refused when they would pass the limit. The bytes travel with
 // the pixels (a PixelShare in the pixel array's deleter) into the texture that
 // keeps them, on the CPU until uploaded and on the device after, and go back
-// to the budget when the pixels or the texture are freed. The whole pack's
-// pictures take a few per cent of the limit.
+// to the budget when the pixels or the texture are freed. Everything else that
+// decoding holds is taken the same way before it is made: the JPEG library's
+// working memory (estimated from the header), blank textures that pictures are
+// written into (an atlas whose file did not load, a picture padded to powers
+// of two, at the padded size), the software PVRTC decode, and the null
+// renderer's pictures, whose share stays as a device's texture would keep it.
+// So several decoders at once cannot pass the limit together. The whole
+// pack's pictures take a few per cent of the limit.
 #pragma once
 
 #include <cstddef>

@@ -122,9 +122,4 @@ std::unique_ptr<Image> DecodePngImage(const uint8_t* data, std::size_t size, std
     return std::move(d.image);
 }
 
-std::unique_ptr<Image> ReadPngImage(const std::string& path)
-{
-    return ReadImageFile(path, DecodePngImage);
-}
-
 } // namespace Vela::ImageLib

@@ -7,6 +7,5 @@
 namespace Vela::ImageLib {
 
 std::unique_ptr<Image> DecodePngImage(const uint8_t* data, std::size_t size, std::string& message);
-std::unique_ptr<Image> ReadPngImage(const std::string& path);
 
 } // namespace Vela::ImageLib

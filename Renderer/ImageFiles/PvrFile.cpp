@@ -74,6 +74,11 @@ bool ReadPvrtc(const std::uint8_t* pixels, std::size_t available, const PvrHeade
         return false;
     }
     if (decode) {
+        std::string message;
+        if (!PixelBudget::Take(std::size_t(out.mWidth) * std::size_t(out.mHeight) * 4, out.mShare, message)) {
+            LOG_ERROR("PVRTC texture of %d x %d not decoded: %s", out.mWidth, out.mHeight, message.c_str());
+            return false;
+        }
         if (!PvrtcDecompress(pixels, available, twoBpp, out.mWidth, out.mHeight, false, out.mData))
             return false;
         out.mFormat = PvrRgba8888;

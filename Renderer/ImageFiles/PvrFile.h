@@ -4,6 +4,8 @@
 // into 32-bit R, G, B, A pixels.
 #pragma once
 
+#include "Renderer/ImageFiles/PixelBudget.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -32,6 +34,9 @@ struct PvrFile {
     int mFormat = PvrRgba8888; // a PvrFormat; PvrRgba8888 after software PVRTC decoding
     bool mHasAlpha = false;
     std::vector<std::uint8_t> mData;
+    // The budget's bytes for PVRTC data decoded in software, taken before
+    // decoding; given back with the file.
+    PixelShare mShare;
 };
 
 // The texture type of a reader code; unknown codes give 0.

@@ -110,9 +110,4 @@ std::unique_ptr<Image> DecodeTgaImage(const uint8_t* data, std::size_t size, std
     return image;
 }
 
-std::unique_ptr<Image> ReadTgaImage(const std::string& path)
-{
-    return ReadImageFile(path, DecodeTgaImage);
-}
-
 } // namespace Vela::ImageLib

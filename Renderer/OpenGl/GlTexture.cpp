@@ -179,12 +179,19 @@ bool GlTexture::LoadPvrFile(const std::string& path)
         ReleaseAll();
     if (!read || !SizeAllowed(file.mWidth, file.mHeight))
         return false;
+    // The copy waiting for upload is counted beside the file's own bytes.
+    PixelShare share;
+    std::string message;
+    if (!PixelBudget::Take(file.mData.size(), share, message)) {
+        LOG_ERROR("%s not loaded: %s", path.c_str(), message.c_str());
+        return false;
+    }
     mWidth = file.mWidth;
     mHeight = file.mHeight;
     mHasAlpha = file.mHasAlpha;
     mType = PvrFormatToTextureType(file.mFormat);
     FreePixels();
-    mPixels = PixelArray(new std::uint32_t[(file.mData.size() + 3) / 4]());
+    mPixels = PixelArray(new std::uint32_t[(file.mData.size() + 3) / 4](), PixelRelease{std::move(share)});
     std::copy(file.mData.begin(), file.mData.end(), reinterpret_cast<std::uint8_t*>(mPixels.get()));
     mPixelBytes = file.mData.size();
     mByteSize = static_cast<int>(mPixelBytes);

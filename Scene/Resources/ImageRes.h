@@ -27,6 +27,9 @@ public:
     std::shared_ptr<AtlasInfo> mAtlasInfo; // set while an atlas names the image
     bool mPCOnly = false;
     bool mHighQuality = false;
+    // A file of the image was refused by its reader: every later load in this
+    // run fails at once without reading it (unloading keeps this).
+    bool mRefused = false;
 };
 
 } // namespace Vela

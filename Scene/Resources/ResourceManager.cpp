@@ -277,13 +277,19 @@ std::shared_ptr<Image> ResourceManager::LoadImageRecord(ImageRes& record, bool n
 {
     {
         CriticalSectionLock loading(mLoadLock);
+        // An image that did not load is not decoded again on every request,
+        // and one whose file was refused not even by a group load (whatever
+        // its image, which may stand for it as loaded, says).
+        if (record.mLoadFailed && !retryFailed)
+            return nullptr;
+        if (record.mRefused) {
+            FinishImageLoad(record);
+            return nullptr;
+        }
         if (record.mImage && record.mImage->IsTextureValid()) {
             record.mAtlasInfo.reset();
             return record.mImage;
         }
-        // An image that did not load is not decoded again on every request.
-        if (record.mLoadFailed && !retryFailed)
-            return nullptr;
     }
     if (!LoadImage(record, noAlphaFile))
         return nullptr;
@@ -338,12 +344,24 @@ bool ResourceManager::LoadImage(ImageRes& record, bool noAlphaFile)
         record.mImage = decoder;
     if (record.mImage && !record.mImage->LoadDecoded(file))
         record.mImage->SetTextureValid(false);
+    record.mRefused = file.mRefused;
     return FinishImageLoad(record);
 }
 
+// Under the loading lock.
 bool ResourceManager::FinishImageLoad(ImageRes& record)
 {
     SceneImagesChanged();
+    if (record.mRefused) {
+        // Decoding another picture would only add to a start that fails:
+        // the group stops here.
+        record.mLoadFailed = true;
+        LOG_WARNING("image %s (%s) was refused; its group stops", record.mId.c_str(), record.mPath.c_str());
+        SetError(StrFormat("Failed to load image: %s", record.mPath.c_str()));
+        CriticalSectionLock lock(mMutex);
+        mGroupStopped = true;
+        return false;
+    }
     if (!record.mImage) {
         record.mLoadFailed = true;
         return false;
@@ -425,8 +443,9 @@ void ResourceManager::QueueDecodeAhead(const std::vector<ImageRes*>& records, bo
         return;
     CriticalSectionLock loading(mLoadLock);
     for (ImageRes* record : records) {
-        // Loaded images and atlas pieces are not read from their own files.
-        if ((record->mImage && record->mImage->IsTextureValid()) || record->mAtlasInfo)
+        // Loaded images and atlas pieces are not read from their own files,
+        // nor refused ones again.
+        if ((record->mImage && record->mImage->IsTextureValid()) || record->mAtlasInfo || record->mRefused)
             continue;
         mDecodeAhead.Queue(renderer->CreateImage(), record->mPath, AlphaPathFor(record->mPath, false), holdLog);
     }
@@ -541,6 +560,7 @@ void ResourceManager::StartLoadGroup(const std::string& name)
     CriticalSectionLock lock(mMutex);
     mErrorText.clear();
     mFailed = false;
+    mGroupStopped = false;
     mLoadGroup = name;
     mHasLoadGroup = true;
     mGroupLists[name];
@@ -556,7 +576,7 @@ bool ResourceManager::LoadNextResource()
         BaseRes* record = nullptr;
         {
             CriticalSectionLock lock(mMutex);
-            if (!mHasLoadGroup)
+            if (!mHasLoadGroup || mGroupStopped)
                 return false;
             const std::vector<BaseRes*>& list = mGroupLists[mLoadGroup];
             if (mNextEntry >= list.size())

@@ -96,7 +96,8 @@ public:
     void StartLoadGroup(const std::string& name);
     // Loads the next record that needs it; false when the group is done, no
     // group is selected or background loading is being stopped. Every record
-    // is tried: a failed one sets the failed flag and loading goes on.
+    // is tried: a failed one sets the failed flag and loading goes on, but a
+    // picture whose file was refused (ImageRes::mRefused) stops the group.
     bool LoadNextResource();
     bool LoadGroupNow(const std::string& name);
     int UnloadGroup(const std::string& name);
@@ -204,6 +205,8 @@ private:
     RecordMap<ParticleRes> mParticleMap;
     std::string mErrorText;
     bool mFailed = false;
+    // A picture was refused since the group started: the group fails at once.
+    bool mGroupStopped = false;
     DefinitionContext mManifestContext;
     std::map<std::string, std::vector<BaseRes*>> mGroupLists;
     std::string mLoadGroup;

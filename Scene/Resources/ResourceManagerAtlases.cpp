@@ -321,7 +321,7 @@ bool ResourceManager::LoadAtlasPiece(ImageRes& record, const AtlasTextureRead& r
                     texture->SetGeneration(desc.mImageCount);
                 } else {
                     LOG_WARNING("atlas texture %s not loaded; its pieces load their own files", desc.mName.c_str());
-                    texture->CreateBlank(desc.mTextureWidth, desc.mTextureHeight);
+                    texture->CreateBlankInBudget(desc.mTextureWidth, desc.mTextureHeight);
                 }
                 desc.mTexture = texture;
                 desc.mLoaded = loaded;

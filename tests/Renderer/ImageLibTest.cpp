@@ -1,6 +1,8 @@
 #include "Renderer/ImageFiles/ImageLib.h"
 
 #include "Base/Files/Pak.h"
+#include "Base/Log.h"
+#include "Renderer/ImageFiles/ImageFileGlue.h"
 #include "Renderer/ImageFiles/MonochromeBmpMask.h"
 #include "Support/ImageEncoders.h"
 #include "Support/ScratchFolder.h"
@@ -130,6 +132,46 @@ TEST_F(ImageLibTest, EmptyAndDamagedFilesGiveNoImage)
     std::vector<uint8_t> bytes{1, 2, 3};
     EXPECT_TRUE(ImageLib::ReadFileBytes("empty.png", bytes));
     EXPECT_TRUE(bytes.empty());
+}
+
+// A file its reader refuses is decoded once a run: neither the loader's
+// retries nor a later load decode the same bytes again (a refusal may take
+// seconds of work). A file whose bytes change is read anew.
+TEST_F(ImageLibTest, ARefusedFileIsDecodedOnceARunWhileItHoldsTheSameBytes)
+{
+    const std::vector<uint8_t> samples(ImageLib::kMaxImageSide + 1, 0x80);
+    const std::vector<uint8_t> wide =
+        TestSupport::EncodeJpeg(samples.data(), ImageLib::kMaxImageSide + 1, 1, 1, 50);
+    Write("wide.jpg", std::string(wide.begin(), wide.end()));
+    HeldLogLines lines;
+    {
+        const LogHold hold(lines);
+        for (const char* name : {"wide.jpg", "wide", "wide.jpg"}) {
+            PixelArray pixels;
+            int width = 0;
+            int height = 0;
+            bool refused = false;
+            EXPECT_FALSE(LoadImagePixels(name, pixels, width, height, false, false, &refused)) << name;
+            EXPECT_TRUE(refused) << name;
+        }
+    }
+    const auto count = [&lines](const std::string& text) {
+        int found = 0;
+        for (const HeldLogLine& line : lines)
+            found += line.mText.find(text) != std::string::npos;
+        return found;
+    };
+    EXPECT_EQ(count("image 'wide.jpg' not decoded: JPEG image of 8193 x 1 exceeds the size limit"), 1);
+    EXPECT_EQ(count("image 'wide.jpg' refused again, unread"), 2);
+
+    Write("wide.jpg", JpgFile());
+    PixelArray pixels;
+    int width = 0;
+    int height = 0;
+    bool refused = true;
+    EXPECT_TRUE(LoadImagePixels("wide.jpg", pixels, width, height, false, false, &refused));
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(width, 1);
 }
 
 TEST_F(ImageLibTest, HitMaskIsReadThroughTheArchiveLayer)

@@ -461,9 +461,10 @@ TEST(GlContext, TexturesArePaddedToPowersOfTwoOnlyWithoutDriverSupport)
 }
 
 // A picture's share of the budget of decoded pictures stays with the texture
-// that keeps it, padded or not, after its upload has freed the CPU pixels (the
-// device holds them then), and goes back when the texture goes; an atlas
-// texture read from a file keeps its share the same way.
+// that keeps it, after its upload has freed the CPU pixels (the device holds
+// them then), and goes back when the texture goes; a texture padded to powers
+// of two holds its true size; an atlas texture read from a file keeps its
+// share the same way.
 TEST(GlContext, TexturesKeepTheirPicturesShareOfTheBudgetUntilTheyGo)
 {
     TestSupport::MountedScratchFolder folder;
@@ -475,18 +476,19 @@ TEST(GlContext, TexturesKeepTheirPicturesShareOfTheBudgetUntilTheyGo)
         GlTestWindow gl(16, 16, PowerOfTwoDriver(!support));
         ASSERT_TRUE(gl.Started());
         const std::size_t before = PixelBudget::HeldBytes();
+        const std::size_t texture = support ? picture : 512 * 256 * 4;
         std::shared_ptr<Image> image = gl.Renderer().CreateImage();
         ASSERT_TRUE(image->LoadFromFile("wide.png", nullptr));
-        EXPECT_EQ(PixelBudget::HeldBytes(), before + picture);
+        EXPECT_EQ(PixelBudget::HeldBytes(), before + texture);
         // Atlas textures take only the sizes the driver takes whole.
         auto atlas = std::dynamic_pointer_cast<GlTexture>(gl.Renderer().CreateTexture());
         const std::size_t atlasShare = support ? picture : 0;
         EXPECT_EQ(atlas->Load("wide", 0, 0, 0), support);
-        EXPECT_EQ(PixelBudget::HeldBytes(), before + picture + atlasShare);
+        EXPECT_EQ(PixelBudget::HeldBytes(), before + texture + atlasShare);
         ASSERT_TRUE(gl.Renderer().BeginFrame());
         ASSERT_TRUE(gl.Renderer().EndFrame());
         ASSERT_TRUE(image->GetTexture()->IsRealized());
-        EXPECT_EQ(PixelBudget::HeldBytes(), before + picture + atlasShare);
+        EXPECT_EQ(PixelBudget::HeldBytes(), before + texture + atlasShare);
         image.reset();
         EXPECT_EQ(PixelBudget::HeldBytes(), before + atlasShare);
         atlas.reset();

@@ -8,7 +8,9 @@
 #include "Renderer/ImageFiles/JpegReader.h"
 #include "Renderer/ImageFiles/PngReader.h"
 #include "Renderer/ImageFiles/TgaReader.h"
+#include "Renderer/NullImage.h"
 #include "Support/ImageEncoders.h"
+#include "Support/TestImage.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +25,9 @@ namespace {
 
 constexpr int kSide = 256;
 constexpr std::size_t kPictureBytes = std::size_t(kSide) * kSide * 4;
+// Room for a decoder's working memory beside the pictures (a baseline JPEG's
+// few rows of samples), far less than a picture.
+constexpr std::size_t kWorkingRoom = 64 * 1024;
 
 // A limit of its own for one test; the one before comes back after it.
 class BudgetLimit {
@@ -46,10 +51,10 @@ std::vector<uint8_t> GreyPng()
     return TestSupport::EncodePng(spec);
 }
 
-std::vector<uint8_t> GreyJpeg()
+std::vector<uint8_t> GreyJpeg(bool progressive = false)
 {
     const std::vector<uint8_t> samples(std::size_t(kSide) * kSide, 0x70);
-    return TestSupport::EncodeJpeg(samples.data(), kSide, kSide, 1, 80);
+    return TestSupport::EncodeJpeg(samples.data(), kSide, kSide, 1, 80, progressive);
 }
 
 // Uncompressed true-colour, rows from the top.
@@ -74,7 +79,7 @@ const struct
 TEST(PixelBudgetTest, ReadersAreRefusedBeyondTheBudgetUntilPicturesAreFreed)
 {
     const std::size_t before = PixelBudget::HeldBytes();
-    const BudgetLimit limit(before + 4 * kPictureBytes);
+    const BudgetLimit limit(before + 4 * kPictureBytes + kWorkingRoom);
     for (const auto& reader : kReaders) {
         SCOPED_TRACE(reader.name);
         std::vector<std::unique_ptr<ImageLib::Image>> held;
@@ -121,6 +126,69 @@ TEST(PixelBudgetTest, TheBudgetIsToldOnceForManyRefusals)
         }
     }
     EXPECT_EQ(countTold(), 2);
+    EXPECT_EQ(PixelBudget::HeldBytes(), before);
+}
+
+// A progressive file keeps every coefficient of its picture while it decodes
+// (64 of 2 bytes a block, half its pixels' bytes for grey): that memory is
+// taken from the budget before the library starts, and given back after.
+TEST(PixelBudgetTest, TheJpegDecodersWorkingMemoryIsTakenBeforeItStarts)
+{
+    const std::size_t before = PixelBudget::HeldBytes();
+    const std::size_t coefficients = std::size_t(kSide / 8) * (kSide / 8) * 128;
+    const BudgetLimit limit(before + kPictureBytes + kWorkingRoom);
+    ASSERT_GT(coefficients, kWorkingRoom);
+    const std::vector<uint8_t> baseline = GreyJpeg();
+    const std::vector<uint8_t> progressive = GreyJpeg(true);
+    std::string message;
+    std::unique_ptr<ImageLib::Image> image = ImageLib::DecodeJpegImage(baseline.data(), baseline.size(), message);
+    ASSERT_TRUE(image) << message;
+    EXPECT_EQ(PixelBudget::HeldBytes(), before + kPictureBytes);
+    image.reset();
+    EXPECT_FALSE(ImageLib::DecodeJpegImage(progressive.data(), progressive.size(), message));
+    EXPECT_NE(message.find("would pass their budget"), std::string::npos) << message;
+    EXPECT_EQ(PixelBudget::HeldBytes(), before);
+}
+
+// Blank textures made for pictures to be written into (an atlas whose file
+// did not load, a padded picture) hold their bytes like decoded pictures.
+TEST(PixelBudgetTest, BlankTexturesForPicturesAreHeldInTheBudget)
+{
+    const std::size_t before = PixelBudget::HeldBytes();
+    const BudgetLimit limit(before + 2 * kPictureBytes);
+    std::vector<std::shared_ptr<TestSupport::TestTexture>> textures;
+    for (int i = 0; i < 2; ++i) {
+        textures.push_back(std::make_shared<TestSupport::TestTexture>());
+        EXPECT_TRUE(textures.back()->CreateBlankInBudget(kSide, kSide));
+    }
+    EXPECT_EQ(PixelBudget::HeldBytes(), before + 2 * kPictureBytes);
+    TestSupport::TestTexture refused;
+    EXPECT_FALSE(refused.CreateBlankInBudget(kSide, kSide));
+    EXPECT_FALSE(refused.HasPixels());
+    textures.clear();
+    EXPECT_EQ(PixelBudget::HeldBytes(), before);
+}
+
+// The null renderer's image keeps no pixels but holds their share, as a
+// device's texture holds it: a run without a device refuses what one with a
+// device refuses.
+TEST(PixelBudgetTest, TheNullRenderersImageHoldsItsPicturesShare)
+{
+    const std::size_t before = PixelBudget::HeldBytes();
+    std::string message;
+    std::unique_ptr<ImageLib::Image> decoded = ImageLib::Image::Create(kSide, kSide, message);
+    ASSERT_TRUE(decoded) << message;
+    DecodedImageFile file;
+    file.mPixels = std::move(decoded->mPixels);
+    file.mWidth = kSide;
+    file.mHeight = kSide;
+    file.mDecoded = true;
+    auto image = std::make_shared<NullImage>();
+    EXPECT_TRUE(image->LoadDecoded(file));
+    EXPECT_FALSE(file.mPixels);
+    EXPECT_EQ(image->GetWidthInt(), kSide);
+    EXPECT_EQ(PixelBudget::HeldBytes(), before + kPictureBytes);
+    image.reset();
     EXPECT_EQ(PixelBudget::HeldBytes(), before);
 }
 

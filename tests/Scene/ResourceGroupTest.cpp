@@ -1,10 +1,14 @@
 // Resource groups: shared handles and holder counts, loading now or on the
 // background thread with progress, waiting for a busy loader, stopping it at
-// shutdown, a thread that cannot start, and groups whose load fails.
+// shutdown, a thread that cannot start, and groups whose load fails or
+// whose pictures are refused.
 #include "Support/ResourceFiles.h"
 
 #include "Base/Files/Pak.h"
+#include "Base/Log.h"
 #include "Base/ResourceLoadHost.h"
+#include "Renderer/ImageFiles/ImageLib.h"
+#include "Renderer/NullImage.h"
 #include "Scene/Resources/ResourceManager.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +80,12 @@ protected:
     std::shared_ptr<TestSupport::FakeSoundLoader> sounds = std::make_shared<TestSupport::FakeSoundLoader>();
     std::shared_ptr<ResourceManager> manager = std::make_shared<ResourceManager>();
     std::shared_ptr<TestHost> host = std::make_shared<TestHost>(*manager);
+};
+
+// The null renderer's images, which report every load done.
+class NullImageRenderer : public TestSupport::TextureRecordingRenderer {
+public:
+    std::shared_ptr<Image> CreateImage() override { return std::make_shared<NullImage>(); }
 };
 
 } // namespace
@@ -296,4 +306,32 @@ TEST_F(ResourceGroupTest, ChangingTheWorkingFolderDoesNotMoveTheMountedFiles)
     std::filesystem::current_path(before);
     EXPECT_TRUE(late);
     EXPECT_TRUE(menu->IsLoaded());
+}
+
+// A picture its reader refuses (here for its width) stops its group at once,
+// whatever the renderer makes of a file that does not load, and names the
+// file as the group's failure; a later load of the group fails at once too,
+// without reading the file again.
+TEST_F(ResourceGroupTest, ARefusedPictureStopsItsGroupAtOnceOnEveryLoad)
+{
+    const TestSupport::InstalledRenderer<NullImageRenderer> renderer;
+    files.WritePng("images/wide.png", ImageLib::kMaxImageSide + 1, 1);
+    files.Write("properties/Refused.xml", R"(<ResourceManifest>
+  <Resources id="Refused"><Image id="W" path="images/wide.png"/><Image id="G" path="images/a.png"/></Resources>
+</ResourceManifest>)");
+    ASSERT_TRUE(manager->LoadManifest("properties/Refused.xml"));
+    HeldLogLines lines;
+    {
+        const LogHold hold(lines);
+        for (int load = 0; load < 2; ++load) {
+            SCOPED_TRACE(load);
+            EXPECT_FALSE(manager->LoadGroupNow("Refused"));
+            EXPECT_EQ(manager->GetErrorText(), "Failed to load image: images/wide.png");
+            EXPECT_FALSE(Loaded("G"));
+        }
+    }
+    int decoded = 0;
+    for (const HeldLogLine& line : lines)
+        decoded += line.mText.find("image 'images/wide.png' not decoded") != std::string::npos;
+    EXPECT_EQ(decoded, 1);
 }

@@ -20,6 +20,7 @@ public:
     void CreateBlank(int w, int h) override;
     bool LoadPvr(const std::string&, int, int) override { return false; }
     bool LoadFromFile(const std::string& path, int w, int h) override;
+    bool HasPixels() const override { return !pixels.empty(); }
 
     std::vector<std::uint32_t> pixels;
 };

@@ -1,6 +1,5 @@
 #include "ProcessMemory.h"
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,10 +17,20 @@ long CurrentRssKib()
     return read ? resident * (sysconf(_SC_PAGESIZE) / 1024) : -1;
 }
 
+// The high-water mark of this program's own memory: the resource usage's
+// maximum would carry over the test process's, which started the driver.
 long PeakRssKib()
 {
-    rusage usage{};
-    return getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_maxrss : -1;
+    std::FILE* file = std::fopen("/proc/self/status", "r");
+    if (!file)
+        return -1;
+    long peak = -1;
+    char line[256];
+    while (peak < 0 && std::fgets(line, sizeof line, file))
+        if (std::sscanf(line, "VmHWM: %ld kB", &peak) != 1)
+            peak = -1;
+    std::fclose(file);
+    return peak;
 }
 
 double ThreadCpuSeconds()

@@ -4,7 +4,7 @@
 
 // Resident memory now, from /proc/self/statm.
 long CurrentRssKib();
-// The most resident memory the process has had.
+// The most resident memory the program has had, from /proc/self/status.
 long PeakRssKib();
 // CPU seconds the calling thread has used.
 double ThreadCpuSeconds();

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -768,6 +769,35 @@ std::vector<std::string> GroupPictures(const std::string& group)
     return pictures;
 }
 
+// Pictures that are small files but large pictures, each 8192 x 8192.
+constexpr int kHugeSide = 8192;
+
+// 8 KB of PNG: one bit a pixel, every pixel black.
+std::vector<std::uint8_t> HugeOneBitPng()
+{
+    TestSupport::PngSpec spec;
+    spec.width = kHugeSide;
+    spec.height = kHugeSide;
+    spec.colourType = PNG_COLOR_TYPE_GRAY;
+    spec.bitDepth = 1;
+    spec.compression = 9;
+    spec.rows.assign(std::size_t(kHugeSide) * kHugeSide / 8, 0);
+    return TestSupport::EncodePng(spec);
+}
+
+// A progressive flat picture whose last scan is repeated until the file has
+// `scans` scans: each repeat walks every block of its component again.
+std::vector<std::uint8_t> HugeProgressiveJpeg(int components, int scans)
+{
+    const std::vector<std::uint8_t> samples(std::size_t(kHugeSide) * kHugeSide * std::size_t(components), 0x80);
+    const std::vector<std::uint8_t> file =
+        TestSupport::EncodeJpeg(samples.data(), kHugeSide, kHugeSide, components, 50, true);
+    int own = 0;
+    for (std::size_t i = 0; i + 1 < file.size(); ++i)
+        own += file[i] == 0xFF && file[i + 1] == 0xDA;
+    return TestSupport::WithLastScanRepeated(file, scans - own);
+}
+
 // Every picture of the menus' group an 8 KB file that decodes to 8192 x 8192:
 // each within its own cap, together gigabytes. The pictures beyond the budget
 // of decoded pictures are refused, each by name, the log tells of the budget
@@ -775,14 +805,7 @@ std::vector<std::string> GroupPictures(const std::string& group)
 // of taking the memory.
 TEST_F(ProgramFlowTest, PicturesBeyondTheBudgetOfDecodedPicturesAreRefusedByName)
 {
-    TestSupport::PngSpec spec;
-    spec.width = 8192;
-    spec.height = 8192;
-    spec.colourType = PNG_COLOR_TYPE_GRAY;
-    spec.bitDepth = 1;
-    spec.compression = 9;
-    spec.rows.assign(std::size_t(8192) * 8192 / 8, 0);
-    const std::vector<std::uint8_t> huge = TestSupport::EncodePng(spec);
+    const std::vector<std::uint8_t> huge = HugeOneBitPng();
     ASSERT_LT(huge.size(), 16u * 1024);
     const std::vector<std::string> pictures = GroupPictures("Menu");
     ASSERT_GE(pictures.size(), 12u);
@@ -812,6 +835,92 @@ TEST_F(ProgramFlowTest, PicturesBeyondTheBudgetOfDecodedPicturesAreRefusedByName
         refused += count("image '" + picture + "' not decoded: image of 8192 x 8192 refused") == 1;
     EXPECT_GE(refused, pictures.size() - 4) << log;
 }
+
+struct THugePicture {
+    const char* mName;
+    const char* mExtension; // the replacement's: a JPEG replaces the picture's PNG under its own extension
+    std::vector<std::uint8_t> (*mMake)();
+};
+
+std::ostream& operator<<(std::ostream& out, const THugePicture& huge)
+{
+    return out << huge.mName;
+}
+
+class HugePictureTest : public ProgramFlowTest, public ::testing::WithParamInterface<THugePicture> {
+protected:
+    // The run with its wall-clock seconds.
+    TProgramRunResult TimedStart(const std::string& pack, double& seconds) const
+    {
+        const auto start = std::chrono::steady_clock::now();
+        TProgramRunResult result = RunDriver("start", {}, {"-null_renderer"}, pack);
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return result;
+    }
+};
+
+// Every picture of the pack, of every group (the title screen, the loading
+// screen, the cursors, the menus, the ward, the fonts), replaced by a small
+// file of a huge picture: the budget of decoded pictures (which holds the
+// decoder's working memory and the pictures kept) refuses one, its group
+// fails at once, and the start ends with the one message for damaged game
+// data, within a minute of the plain start in the same test and far below the
+// memory that decoding every picture would take. Before, the title screen's
+// pictures and the cursors took no notice of a refusal: the loading screen
+// stayed for minutes, decoding every picture several times over, and the
+// JPEG library's memory took gigabytes outside the budget.
+TEST_P(HugePictureTest, EveryPictureReplacedEndsWithTheOneMessageSoon)
+{
+    const THugePicture& huge = GetParam();
+    const std::vector<std::uint8_t> bytes = huge.mMake();
+    ASSERT_FALSE(bytes.empty());
+    std::size_t replaced = 0;
+    const std::string pack = RebuiltPack(mHome.Path(), "Game", [&](const fs::path& copy) {
+        for (const auto& entry : fs::recursive_directory_iterator(copy)) {
+            if (entry.path().extension() != ".png")
+                continue;
+            fs::path target = entry.path();
+            if (target.extension() != huge.mExtension) {
+                fs::remove(target);
+                target.replace_extension(huge.mExtension);
+            }
+            std::ofstream(target, std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+            ++replaced;
+        }
+    });
+    ASSERT_GT(replaced, 150u);
+
+    double plainSeconds = 0.0;
+    const TProgramRunResult plain = TimedStart(CORVELLE_PACK_DIR, plainSeconds);
+    ExpectCleanRun(plain);
+    ReportMeasurements(std::string("plain start beside ") + huge.mName, plain.mOutput);
+    double hugeSeconds = 0.0;
+    const TProgramRunResult result = TimedStart(pack, hugeSeconds);
+    ReportMeasurements(huge.mName, result.mOutput);
+    std::cout << huge.mName << " start-s: " << hugeSeconds << " (plain " << plainSeconds << ")\n";
+    EXPECT_FALSE(result.mTimedOut) << result.mOutput;
+    EXPECT_EQ(result.mSignal, 0) << result.mOutput;
+    ASSERT_TRUE(result.mExited) << result.mOutput;
+    EXPECT_EQ(result.mExitCode, 1) << result.mOutput;
+    EXPECT_LT(hugeSeconds - plainSeconds, 60.0);
+    std::smatch peak;
+    ASSERT_TRUE(std::regex_search(result.mOutput, peak, std::regex("peak-rss-kib: ([0-9]+)"))) << result.mOutput;
+    EXPECT_LT(std::stol(peak[1]), 1536L * 1024) << "KiB";
+    const std::string log = UserText("log.txt");
+    const std::regex box("message box");
+    EXPECT_EQ(std::distance(std::sregex_iterator(log.begin(), log.end(), box), std::sregex_iterator()), 1) << log;
+    EXPECT_NE(log.find("The game data could not be read (Failed to load "), std::string::npos) << log;
+    EXPECT_NE(log.find("Please reinstall the game"), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryPicture, HugePictureTest,
+    ::testing::Values(THugePicture{"OneBitPng", ".png", HugeOneBitPng},
+                      // 32 scans that walk the picture's blocks 32 times: within the bound of the scans' work.
+                      THugePicture{"GreyProgressiveJpeg", ".jpg", [] { return HugeProgressiveJpeg(1, 32); }},
+                      THugePicture{"CmykJpegOfAHundredScans", ".jpg", [] { return HugeProgressiveJpeg(4, 100); }}),
+    [](const ::testing::TestParamInfo<THugePicture>& testCase) { return std::string(testCase.param.mName); });
 
 // An archive of the pack that cannot be mounted, or that holds one bad entry.
 // A FIFO in the place of an archive is refused without being opened (opening
