@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 using namespace TestSupport;
@@ -295,11 +296,15 @@ TEST_P(ScreenChangeUnderAPress, ClicksNothingOnTheScreenThatFollows)
         Open(second, secondButton);
     manager->MouseMove(420, 320);
     manager->MouseDown(420, 320, 1);
+    probes->clear();
     if (c.backToTheScreenBelow) {
         app->RemoveScreen(second.get());
         Step();
     } else {
         Open(second, secondButton);
+        // The covered button gets its release with the change, after its hover: no click.
+        const auto leave = std::find(probes->begin(), probes->end(), "first:leave");
+        EXPECT_NE(std::find(leave, probes->end(), "first:up 20,20,1"), probes->end());
     }
     const std::string following = c.backToTheScreenBelow ? "first:" : "second:";
     ASSERT_EQ(app->GetTopScreen(), c.backToTheScreenBelow ? first : second);
