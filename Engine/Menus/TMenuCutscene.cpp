@@ -9,6 +9,7 @@
 #include "Widgets/TButton.h"
 #include "Widgets/TButtonController.h"
 #include "Widgets/TButtonEx.h"
+#include "Widgets/WidgetManager.h"
 
 #include <cstdio>
 
@@ -166,9 +167,13 @@ void TMenuCutscene::UpdateF(float dt)
 
 bool TMenuCutscene::IsButtonHeld() const
 {
+    // The pressed widget, whether or not the pointer is still over it; its
+    // release ends the capture before it clicks.
+    const Vela::Widget* captured = mManager ? mManager->GetCaptured() : nullptr;
+    if (!captured)
+        return false;
     for (const auto& button : GetButtons()) {
-        // Held whether or not the pointer is still over it.
-        if (button->GetWidget() && button->GetWidget()->Widget::IsPressed())
+        if (button->GetWidget().get() == captured)
             return true;
     }
     return false;
