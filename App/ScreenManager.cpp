@@ -207,9 +207,13 @@ void ScreenManager::ActivateTopScreen()
         top->AcquireResourceGroups();
     if (HasDeferredCalls())
         return;
+    auto manager = GetWidgetManager();
+    // A press made on the screen that was active belongs to it, not to this one.
+    if (manager && top != mActiveScreen.lock())
+        manager->DropPress();
+    mActiveScreen = top;
     top->SetDisabled(false);
     top->SetVisible(true);
-    auto manager = GetWidgetManager();
     if (!manager)
         return;
     manager->AddChild(top);

@@ -5,7 +5,9 @@
 // start of the next update (calls posted while the queue drains run in the same
 // drain). Between frames the stack is settled. The last screen is the active
 // one: it is shown, enabled, attached to the widget manager and focused. An
-// empty stack asks the application to quit.
+// empty stack asks the application to quit. When another screen becomes the
+// active one, a press still held from the one before is dropped (see
+// WidgetManager::DropPress): it can click nothing on the new screen.
 //
 // Loading hand-over: while resource groups load on the background thread a
 // loading screen is shown; the loader signals completion through an atomic
@@ -81,6 +83,8 @@ private:
     bool mInitialLoading = false;
     std::vector<std::shared_ptr<cResInstance>> mStartupGroups;
     std::shared_ptr<Widget> mLoadingScreen;
+    // The screen ActivateTopScreen made the active one last.
+    std::weak_ptr<Widget> mActiveScreen;
     bool mLoadingScreenDone = false;
     std::atomic<int> mLoadingFinished{0};
 };

@@ -47,6 +47,9 @@ public:
     void OnButtonClick(const ButtonPtr& button) override;
     void OnButtonSelect(const ButtonPtr& button) override;
     void OnKeyDown(int key) override;
+    // The screen covering the clinic (the buy dialog, the next shift) takes
+    // the pointer: the hovered button's tooltip goes with it.
+    void OnCoveredBy(const std::shared_ptr<Vela::Widget>& above) override;
 
     std::shared_ptr<TClinicGame> GetSelf();
     std::shared_ptr<IGame> GetGameInterface();
@@ -116,6 +119,7 @@ private:
     // The number of grade clips of an item (children of its item clip).
     int GradeCountOf(const std::string& itemPath);
     void UpdateUpgradeView();
+    void HideTooltips();
     void ShowTooltip(const TUpgradeConfig& record, const ButtonPtr& button);
 
     std::shared_ptr<TConfig> mConfig;

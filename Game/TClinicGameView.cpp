@@ -151,7 +151,7 @@ void TClinicGame::ShowBoughtItems()
     }
 }
 
-void TClinicGame::UpdateUpgradeView()
+void TClinicGame::HideTooltips()
 {
     const auto root = mScene ? mScene->GetRoot() : nullptr;
     if (!root)
@@ -159,7 +159,20 @@ void TClinicGame::UpdateUpgradeView()
     for (const char* tooltip : {"UpgradeEnabled", "UpgradeDisabled"})
         if (const auto clip = root->FindChild(tooltip))
             clip->Show(false);
-    if (!mConfig)
+}
+
+void TClinicGame::OnCoveredBy(const std::shared_ptr<Vela::Widget>& above)
+{
+    TGameBase::OnCoveredBy(above);
+    // Covered, the clinic is no longer updated, and a tooltip left shown
+    // would stay drawn under a dialog for a button nobody hovers.
+    HideTooltips();
+}
+
+void TClinicGame::UpdateUpgradeView()
+{
+    HideTooltips();
+    if (!mScene || !mScene->GetRoot() || !mConfig)
         return;
     const auto profile = CurrentProfile();
     const auto scene = RunningScene();

@@ -227,7 +227,7 @@ void TButtonController::AddWidget(const TButton& button)
 {
     Widget* widget = button.mWidget.get();
     mContainer->AddChild(widget);
-    widget->SetVisible(button.IsVisible());
+    widget->SetVisible(mShown && button.IsVisible());
     if (button.mBackground && mOwner && widget->GetManager())
         widget->GetManager()->PutInFront(widget, mOwner);
 }
@@ -255,11 +255,12 @@ void TButtonController::DetachFrom(WidgetContainer* container)
 void TButtonController::UpdateWidgetVisibility()
 {
     for (const ButtonPtr& button : mButtons)
-        button->mWidget->SetVisible(mContainer ? button->IsVisible() : false);
+        button->mWidget->SetVisible(mContainer && mShown ? button->IsVisible() : false);
 }
 
-void TButtonController::SetButtonsVisible(bool)
+void TButtonController::SetButtonsVisible(bool visible)
 {
+    mShown = visible;
     UpdateWidgetVisibility();
 }
 

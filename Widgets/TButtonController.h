@@ -79,7 +79,9 @@ public:
     // Adds every widget to the container (the widget manager) and records it.
     virtual void AttachTo(WidgetContainer* container);
     virtual void DetachFrom(WidgetContainer* container);
-    // Each widget takes the visibility of its clip chain.
+    // The menu is shown or hidden: while it is hidden its widgets are too, so
+    // that a covered screen's buttons take no pointer; shown, each widget
+    // takes the visibility of its clip chain (also at each refresh).
     virtual void SetButtonsVisible(bool visible);
     virtual void RefreshVisibility();
     virtual void Update(float dt);
@@ -148,6 +150,8 @@ private:
     int mNextId = 1;
     // This controller set the widget manager's button-held flag.
     bool mHolding = false;
+    // The owner menu is shown (SetButtonsVisible).
+    bool mShown = true;
     Widget* mOwner = nullptr;
     WidgetContainer* mContainer = nullptr;
     std::unique_ptr<ButtonListenerWrapper> mListener;

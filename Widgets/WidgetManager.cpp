@@ -187,6 +187,7 @@ void WidgetManager::LostAppFocus()
     if (!mAppHasFocus)
         return;
     mButtonsDown = 0;
+    mDroppedButtons = 0;
     mAppHasFocus = false;
     if (mFocus)
         mFocus->LostFocus();
@@ -201,6 +202,23 @@ void WidgetManager::ReleaseMouseButtons()
     mCapturedButtons = 0;
     mCaptured = nullptr;
     SendPendingMouseUps(widget, buttons);
+}
+
+void WidgetManager::DropPress()
+{
+    mDroppedButtons |= mButtonsDown;
+    Widget* widget = mCaptured;
+    const int owed = mCapturedButtons;
+    mCaptured = nullptr;
+    mCapturedButtons = 0;
+    if (!widget)
+        return;
+    // Without hover the releases are no click of the screen that is gone.
+    if (widget == mOver) {
+        mOver = nullptr;
+        Leave(widget);
+    }
+    SendPendingMouseUps(widget, owed);
 }
 
 void WidgetManager::Enter(Widget* widget)
@@ -300,6 +318,10 @@ bool WidgetManager::MouseDrag(int x, int y)
 bool WidgetManager::MouseDown(int x, int y, int code)
 {
     const int bit = ButtonBitOf(code);
+    // A press held since before the screen changed, delivered again, is not
+    // one of the new screen's.
+    if ((mDroppedButtons & bit) != 0)
+        return MouseMove(x, y);
     mButtonsDown |= bit;
     if (code == -1) {
         const std::vector<Widget*> screens(mChildren.begin(), mChildren.end());
@@ -333,6 +355,7 @@ bool WidgetManager::MouseUp(int x, int y, int code)
 {
     const int bit = ButtonBitOf(code);
     mButtonsDown &= ~bit;
+    mDroppedButtons &= ~bit;
     if (mCaptured && (mCapturedButtons & bit) != 0) {
         Widget* widget = mCaptured;
         mCapturedButtons &= ~bit;

@@ -6,6 +6,11 @@
 // - capture: the widget that got a press keeps receiving drags and gets the
 //   releases of its buttons wherever the pointer is; a press on another widget
 //   first sends it the releases still owed;
+// - a press belongs to the screen it was made on: when another screen becomes
+//   the active one (DropPress, from the screen manager), the pressed widget
+//   loses its hover and gets its releases at once, which is no click, and the
+//   buttons still held are ignored, a press of them delivered again included,
+//   until they are released;
 // - wheel: the captured widget, else the widget under the pointer;
 // - focus: keys and characters go to the focus widget only; a press on a
 //   widget that wants focus moves the focus there.
@@ -55,6 +60,8 @@ public:
     void GotAppFocus();
     void LostAppFocus();
     void ReleaseMouseButtons();
+    // Another screen became the active one: see the file comment.
+    void DropPress();
 
     // Input entry points, game coordinates; each answers true.
     bool MouseMove(int x, int y);
@@ -124,6 +131,8 @@ private:
     WidgetPoint mPointer;
     int mCapturedButtons = 0;
     int mButtonsDown = 0;
+    // Buttons held since before the active screen changed.
+    int mDroppedButtons = 0;
     bool mButtonHeld = false;
     std::function<Font*()> mDefaultFontSource;
     // Every widget drawn asks for the default font, and the look-up is a

@@ -8,6 +8,8 @@
 #include "Scene/TimeAnimation.h"
 #include "Widgets/TButton.h"
 #include "Widgets/TButtonController.h"
+#include "Widgets/TButtonEx.h"
+#include "Widgets/WidgetManager.h"
 
 #include <cstdio>
 
@@ -58,6 +60,7 @@ void TMenuCutscene::Init(const std::shared_ptr<TMenuBase>& self, const std::shar
     mCurrentSlide = -1;
     mSlideCount = 0;
     mFinished = false;
+    mSlideEndWaiting = false;
 }
 
 void TMenuCutscene::SetCutscene(const std::string& path, int mode)
@@ -151,8 +154,34 @@ void TMenuCutscene::AdvanceTimelines(const Vela::Clip::ClipPtr& clip, int frames
         AdvanceTimelines(child, frames);
 }
 
+void TMenuCutscene::UpdateF(float dt)
+{
+    TMenuBase::UpdateF(dt);
+    if (!mSlideEndWaiting || IsButtonHeld())
+        return;
+    mSlideEndWaiting = false;
+    // The release clicked nothing that left or changed the slide.
+    if (!mFinished)
+        OnSlideFinished();
+}
+
+bool TMenuCutscene::IsButtonHeld() const
+{
+    // The pressed widget, whether or not the pointer is still over it; its
+    // release ends the capture before it clicks.
+    const Vela::Widget* captured = mManager ? mManager->GetCaptured() : nullptr;
+    if (!captured)
+        return false;
+    for (const auto& button : GetButtons()) {
+        if (button->GetWidget().get() == captured)
+            return true;
+    }
+    return false;
+}
+
 void TMenuCutscene::GoToSlide(int index)
 {
+    mSlideEndWaiting = false;
     if (index < 0 || index >= mSlideCount)
         index = -1;
     if (const auto slides = SlidesClip()) {
@@ -214,6 +243,10 @@ void TMenuCutscene::ShowButtons()
 
 void TMenuCutscene::OnSlideFinished()
 {
+    if (IsButtonHeld()) {
+        mSlideEndWaiting = true;
+        return;
+    }
     if (mCurrentSlide == mSlideCount - 1) {
         Finish();
         return;

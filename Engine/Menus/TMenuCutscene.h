@@ -5,6 +5,10 @@
 // "...JumpButton..." to the slide's next "next" label), back
 // ("PreviousButton") and out ("SkipButton", "PlayButton", "ContinueButton");
 // Space steps forward and Escape leaves, whatever the Escape switch says.
+// A slide that reaches its end while one of the buttons is held moves on only
+// after the release, and only when the click did not lead elsewhere: the
+// click belongs to the slide the player pressed on (Skip is gone from the
+// last slide, and Next stands where Play does).
 //
 // The file comes after creation through SetCutscene, before the first
 // attachment: mode 1 before a stage, mode 2 after one. Leaving opens the
@@ -33,6 +37,7 @@ public:
     void Init(const std::shared_ptr<TMenuBase>& self, const std::shared_ptr<TApplication>& application,
               const std::string& layout, RecreateFunction recreate) override;
     void OnInit() override;
+    void UpdateF(float dt) override;
     void CollectResourceGroups(NameList& groups, NameList& atlasGroups) override;
     void OnButtonClick(const ButtonPtr& button) override;
     void OnKeyDown(int key) override;
@@ -71,10 +76,13 @@ private:
     EJump JumpToLabel(const std::string& label, bool windChildren);
     void Report(const char* action) const;
     bool IsCareerEnd() const;
+    bool IsButtonHeld() const;
 
     int mCurrentSlide = -1;
     int mSlideCount = 0;
     std::string mCutsceneFile;
     int mMode = 0;
     bool mFinished = false;
+    // The shown slide reached its end while a button was held.
+    bool mSlideEndWaiting = false;
 };

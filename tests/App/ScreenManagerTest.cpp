@@ -1,9 +1,11 @@
 #include "App/System.h"
+#include "Support/ProbeWidget.h"
 #include "Support/TestApplication.h"
 #include "Widgets/WidgetManager.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 using namespace TestSupport;
@@ -253,3 +255,79 @@ TEST_F(ScreenStack, ShutdownDetachesEveryScreen)
     EXPECT_FALSE(Attached(first));
     EXPECT_FALSE(Attached(second));
 }
+
+namespace {
+
+// A press belongs to the screen it was made on. Each screen has a button in
+// front of it at the same spot, a sibling in the tree that leaves it with its
+// screen, as the menus' buttons do.
+struct HeldPressCase {
+    const char* name;
+    // The pressed screen goes and the one below comes back; else a new one covers it.
+    bool backToTheScreenBelow;
+    // After the change the press reaches the program a second time before its release.
+    bool pressDeliveredAgain;
+};
+
+class ScreenChangeUnderAPress : public ScreenStack, public ::testing::WithParamInterface<HeldPressCase> {
+protected:
+    void Open(const std::shared_ptr<TestScreen>& screen, const std::shared_ptr<ProbeWidget>& button)
+    {
+        app->PushScreen(screen, false);
+        Step();
+        app->GetWidgetManager()->AddChild(button);
+        screen->AddDependent(button.get());
+    }
+};
+
+} // namespace
+
+TEST_P(ScreenChangeUnderAPress, ClicksNothingOnTheScreenThatFollows)
+{
+    const HeldPressCase& c = GetParam();
+    const auto manager = app->GetWidgetManager();
+    const auto probes = std::make_shared<ProbeLog>();
+    const auto first = Screen("first");
+    const auto second = Screen("second");
+    const auto firstButton = ProbeWidget::Make("first", probes, 400, 300, 100, 50);
+    const auto secondButton = ProbeWidget::Make("second", probes, 400, 300, 100, 50);
+    Open(first, firstButton);
+    if (c.backToTheScreenBelow)
+        Open(second, secondButton);
+    manager->MouseMove(420, 320);
+    manager->MouseDown(420, 320, 1);
+    probes->clear();
+    if (c.backToTheScreenBelow) {
+        app->RemoveScreen(second.get());
+        Step();
+    } else {
+        Open(second, secondButton);
+        // The covered button gets its release with the change, after its hover: no click.
+        const auto leave = std::find(probes->begin(), probes->end(), "first:leave");
+        EXPECT_NE(std::find(leave, probes->end(), "first:up 20,20,1"), probes->end());
+    }
+    const std::string following = c.backToTheScreenBelow ? "first:" : "second:";
+    ASSERT_EQ(app->GetTopScreen(), c.backToTheScreenBelow ? first : second);
+    probes->clear();
+    if (c.pressDeliveredAgain)
+        manager->MouseDown(420, 320, 1);
+    manager->MouseUp(420, 320, 1);
+    for (const std::string& line : *probes) {
+        EXPECT_NE(line.rfind(following + "down", 0), 0u) << line;
+        EXPECT_NE(line.rfind(following + "up", 0), 0u) << line;
+    }
+    EXPECT_TRUE((c.backToTheScreenBelow ? first : second)->mouseDowns.empty());
+    // A new press is the new screen's.
+    probes->clear();
+    manager->MouseDown(420, 320, 1);
+    manager->MouseUp(420, 320, 1);
+    EXPECT_EQ(*probes, (ProbeLog{following + "down 20,20,1", following + "up 20,20,1"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ScreenChangeUnderAPress,
+    ::testing::Values(HeldPressCase{"ReleasedOnTheCoveringScreen", false, false},
+                      HeldPressCase{"DeliveredAgainOnTheCoveringScreen", false, true},
+                      HeldPressCase{"ReleasedOnTheScreenBelow", true, false},
+                      HeldPressCase{"DeliveredAgainOnTheScreenBelow", true, true}),
+    [](const ::testing::TestParamInfo<HeldPressCase>& testInfo) { return std::string(testInfo.param.name); });

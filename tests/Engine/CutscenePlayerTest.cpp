@@ -11,6 +11,8 @@
 #include "Scene/TimeAnimation.h"
 #include "Support/MenuScreenBed.h"
 #include "Widgets/TButton.h"
+#include "Widgets/TButtonEx.h"
+#include "Widgets/WidgetManager.h"
 
 #include <gtest/gtest.h>
 
@@ -275,6 +277,59 @@ TEST_F(CutscenePlayer, NextAndJumpButtonsWindToTheirLabels)
     // On the last slide, with no "next" label ahead, the jump button leaves.
     player->OnButtonClick(player->FindButton("SlideJumpButton"));
     EXPECT_TRUE(player->IsFinished());
+}
+
+// Two slides as the pack has them: Skip on the first only, Next on the first
+// and Play on the last at one spot.
+std::string TwoSlidesWithPlacedButtons()
+{
+    return "<scene><root><clip name='Slides'>" + CutsceneSlide(0) + CutsceneSlide(1) +
+           "</clip><clip name='Skip' transx='300' transy='700'/><clip name='Next' transx='900' transy='700'/>"
+           "<clip name='Play' transx='900' transy='700'/></root><variables>"
+           "<struct name='SkipButton' clip='Skip' text='#Skip' width='100' height='40'/>"
+           "<struct name='NextButton' clip='Next' text='#Next' width='100' height='40'/>"
+           "<struct name='PlayButton' clip='Play' text='#Play' width='100' height='40'/>"
+           "</variables></scene>";
+}
+
+TEST_F(CutscenePlayer, AClickWhoseSlideEndsWhileItIsHeldActsOnThatSlide)
+{
+    struct HeldCase {
+        const char* name;
+        const char* button;
+        bool releasedOnTheButton;
+        int slide; // -1: left for the stage
+    };
+    const HeldCase cases[] = {
+        {"Skip skips", "SkipButton", true, -1},
+        {"Next shows the last slide, not Play's end", "NextButton", true, 1},
+        {"a release away clicks nothing and the slide moves on", "SkipButton", false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        const auto player = OpenBeforeStage(TwoSlidesWithPlacedButtons());
+        ASSERT_TRUE(player);
+        const auto manager = bed.host->GetWidgetManager();
+        bed.host->UpdateFrame(1.0f / 60.0f);
+        const auto widget = player->FindButton(c.button)->GetWidget();
+        const Vela::WidgetPoint at = widget->GetAbsolutePos();
+        const int x = at.x + widget->GetWidth() / 2;
+        const int y = at.y + widget->GetHeight() / 2;
+        manager->MouseMove(x, y);
+        manager->MouseDown(x, y, 1);
+        // The slide's timeline reaches its end while the button is held.
+        for (int frame = 0; frame <= kSlideFinishFrame; ++frame)
+            bed.host->UpdateFrame(1.0f / 60.0f);
+        EXPECT_EQ(player->GetCurrentSlide(), 0);
+        const int releaseX = c.releasedOnTheButton ? x : 10;
+        const int releaseY = c.releasedOnTheButton ? y : 10;
+        manager->MousePosition(releaseX, releaseY);
+        manager->MouseUp(releaseX, releaseY, 1);
+        bed.host->UpdateFrame(1.0f / 60.0f);
+        EXPECT_EQ(player->IsFinished() ? -1 : player->GetCurrentSlide(), c.slide);
+        TearDown();
+    }
 }
 
 TEST_F(CutscenePlayer, EachModeLoadsItsResourceGroups)

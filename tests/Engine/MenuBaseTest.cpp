@@ -272,6 +272,10 @@ TEST_F(MenuBase, HidingTheMenuHidesItsButtonsAndShowingBringsThemBack)
     EXPECT_TRUE(widget->IsVisible());
     menu->SetVisible(false);
     EXPECT_FALSE(menu->IsVisible());
+    // A covered screen is hidden: its buttons, siblings in the tree, must take no pointer.
+    EXPECT_FALSE(widget->IsVisible());
+    menu->Update();
+    EXPECT_FALSE(widget->IsVisible()) << "the menu's own update keeps them hidden";
     menu->SetVisible(true);
     EXPECT_TRUE(menu->IsVisible());
     EXPECT_TRUE(widget->IsVisible());

@@ -124,6 +124,20 @@ TEST_F(Clinic, HoverPreviewsTheItemAndShowsItsTooltip)
     EXPECT_FALSE(ClinicClip("UpgradeEnabled")->IsVisible());
 }
 
+TEST_F(Clinic, TheTooltipGoesWhenADialogCoversTheClinic)
+{
+    profile->SetSpecialPointCount(100);
+    OpenClinic({{"Sofa", 10, 3, ""}});
+    const auto button = UpgradeButton("Sofa");
+    ASSERT_NE(button, nullptr);
+    button->GetWidget()->SetMouseOver(true);
+    clinic->UpdateF(0.0f);
+    ASSERT_TRUE(ClinicClip("UpgradeEnabled")->IsVisible());
+    ASSERT_NE(Select("Sofa"), nullptr);
+    // The clinic stays drawn under the dialog but is not updated there.
+    EXPECT_FALSE(ClinicClip("UpgradeEnabled")->IsVisible());
+}
+
 TEST_F(Clinic, TheFirstVisitPlaysTheTutorialLaterVisitsSkipIt)
 {
     struct TutorialRow {

@@ -105,6 +105,34 @@ TEST_F(WidgetManagerTest, APressElsewhereFirstSendsTheOwedRelease)
     EXPECT_EQ(mManager.GetCapturedButtons(), Vela::WidgetManager::kLeftBit);
 }
 
+// The screens changed under a held press: the buttons held then press
+// nothing until they are released, or until the program loses the
+// application focus, after which their releases may never come.
+TEST_F(WidgetManagerTest, ADroppedPressHoldsItsButtonsBackUntilReleasedOrTheFocusGoes)
+{
+    for (const bool focusLost : {false, true}) {
+        SCOPED_TRACE(focusLost ? "focus lost and back" : "released");
+        mManager.MouseDown(10, 10, 1);
+        Take();
+        mManager.DropPress();
+        EXPECT_EQ(Take(), (Lines{"A:leave", "A:up 10,10,1"})) << "released after its hover: no click";
+        mManager.MouseDown(210, 10, 1);
+        EXPECT_EQ(Take(), (Lines{"B:enter", "B:move 10,10"}));
+        if (focusLost) {
+            mManager.LostAppFocus();
+            mManager.GotAppFocus();
+        } else {
+            mManager.MouseUp(210, 10, 1);
+        }
+        Take();
+        mManager.MouseDown(210, 10, 1);
+        mManager.MouseUp(210, 10, 1);
+        EXPECT_EQ(Take(), (Lines{"B:down 10,10,1", "B:up 10,10,1"}));
+        mManager.MouseMove(10, 10);
+        Take();
+    }
+}
+
 TEST_F(WidgetManagerTest, CaptureLastsUntilEveryButtonIsReleased)
 {
     mManager.MouseDown(10, 10, 1);

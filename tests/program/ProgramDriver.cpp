@@ -48,7 +48,8 @@
 //           the scripted player for forty seconds; --screenshot writes
 //           the ward then; the pause menu to the main menu, the close box
 //   cutscene first start up to the greeting, then the first stage's closing
-//           cutscene played to its second slide, back, skipped, and the exit;
+//           cutscene played to its second slide, back, skipped with a press
+//           held across the first slide's end, and the exit;
 //           --screenshot writes its first slide once picture and caption show
 //   start   first start up to the main menu after the profile creation (its
 //           layout need not be there), then the window's close box
@@ -132,6 +133,7 @@
 #include "Scene/TimeAnimation.h"
 #include "App/System.h"
 #include "Widgets/TButton.h"
+#include "Widgets/TButtonEx.h"
 #include "Game/TInfirmaryGame.h"
 #include "Game/TInfirmaryGameDescription.h"
 #include "Game/TInfirmaryImpl.h"
@@ -789,6 +791,27 @@ void AddShift(TProgramDriver& driver, const std::shared_ptr<TShiftPlayer>& playe
 // this frame: its picture and caption have faded in and stand still.
 constexpr int kStorySlideShotFrame = 90;
 
+std::shared_ptr<Vela::TTimeAnimation> FirstSlideTimeline(TProgramDriver& d)
+{
+    const auto cutscene = std::dynamic_pointer_cast<TMenuCutscene>(d.TopMenu());
+    const auto scene = cutscene ? cutscene->GetScene() : nullptr;
+    return TMenuCutscene::FindTimeline(scene && scene->GetRoot() ? scene->GetRoot()->FindChild("Slides.Slide00")
+                                                                 : nullptr);
+}
+
+// The centre of the cutscene's Skip button in game units; false without it.
+bool SkipCentre(TProgramDriver& d, int& x, int& y)
+{
+    const auto skip = d.FindButton("SkipButton");
+    if (!skip || !skip->GetWidget())
+        return false;
+    const auto& widget = skip->GetWidget();
+    const Vela::WidgetPoint at = widget->GetAbsolutePos();
+    x = at.x + widget->GetWidth() / 2;
+    y = at.y + widget->GetHeight() / 2;
+    return true;
+}
+
 void AddCutscene(TProgramDriver& driver, const std::string& screenshot)
 {
     driver.AddStep({"the main menu, to play the first stage's closing cutscene",
@@ -847,6 +870,10 @@ void AddCutscene(TProgramDriver& driver, const std::string& screenshot)
                         d.ClickButton("PreviousButton");
                     },
                     kLongestSlideFrames, false});
+    // Skip is pressed as the slide runs out (it is wound to a few frames
+    // before its end) and let go after: the click skips, the last slide
+    // (which has no Skip) does not come in between.
+    constexpr int kFramesBeforeTheSlideEnds = 5;
     driver.AddStep({"the cutscene's first slide again",
                     [](TProgramDriver& d) {
                         const auto cutscene = std::dynamic_pointer_cast<TMenuCutscene>(d.TopMenu());
@@ -854,7 +881,29 @@ void AddCutscene(TProgramDriver& driver, const std::string& screenshot)
                     },
                     [](TProgramDriver& d) {
                         d.Say("cutscene text: " + d.ClipText("Slides.Slide00.Show.PIVOT_caption.caption"));
-                        d.ClickButton("SkipButton");
+                        const auto timeline = FirstSlideTimeline(d);
+                        int x = 0;
+                        int y = 0;
+                        if (!timeline || !SkipCentre(d, x, y)) {
+                            d.Fail("the first slide has no timeline or no Skip button");
+                            return;
+                        }
+                        timeline->GotoFrame(timeline->GetNamedFrame("finish", 0) - kFramesBeforeTheSlideEnds);
+                        d.PressPointer(x, y);
+                    }});
+    driver.AddStep({"the first slide's end passed with Skip held",
+                    [](TProgramDriver& d) {
+                        const auto timeline = FirstSlideTimeline(d);
+                        return !d.HasPendingInput() && timeline && !timeline->IsPlaying() &&
+                               d.FramesInStep() >= 2 * kFramesBeforeTheSlideEnds;
+                    },
+                    [](TProgramDriver& d) {
+                        const auto cutscene = std::dynamic_pointer_cast<TMenuCutscene>(d.TopMenu());
+                        d.Say("slide when Skip is let go: " + std::to_string(cutscene ? cutscene->GetCurrentSlide() : -1));
+                        int x = 0;
+                        int y = 0;
+                        if (SkipCentre(d, x, y))
+                            d.ReleasePointer(x, y);
                     }});
     driver.AddStep({"the main menu after the skipped cutscene",
                     [](TProgramDriver& d) { return d.IsTopMenu("ID_MAIN") && !d.IsInStack("ID_CUTSCENE"); },

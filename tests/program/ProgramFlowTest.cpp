@@ -428,8 +428,9 @@ TEST_F(ProgramFlowTest, EndlessShiftCountsItsTimeAndContinueStaysOnOpenWards)
 
 // A story cutscene of the real pack: it moves on to its second slide by
 // itself, after long enough to read the first (ten seconds at least; it
-// went on after two and a half), shows its texts, steps back, is skipped,
-// and the main menu returns.
+// went on after two and a half), shows its texts, steps back, is skipped by
+// a click pressed as the first slide runs out (which showed the last slide
+// instead), and the main menu returns.
 TEST_F(ProgramFlowTest, AClosingCutscenePlaysOnAndIsSkipped)
 {
     const TProgramRunResult run = RunDriver("cutscene", {"--desktop", kDesktop}, {"-null_renderer"});
@@ -437,7 +438,7 @@ TEST_F(ProgramFlowTest, AClosingCutscenePlaysOnAndIsSkipped)
     const std::string& out = run.mOutput;
     for (const char* line : {"screen: ID_CUTSCENE", "cutscene: properties\\cutscene\\PostCutscene_00_00.xml, 2 slides",
                              "cutscene text: Tomorrow a fourth room opens", "cutscene text: Your first shift is over",
-                             "after the cutscene: ID_MAIN", "screen: ID_EXIT_DIALOG"})
+                             "slide when Skip is let go: 0", "after the cutscene: ID_MAIN", "screen: ID_EXIT_DIALOG"})
         EXPECT_NE(out.find(line), std::string::npos) << "missing \"" << line << "\" in:\n" << out;
     std::smatch frames;
     ASSERT_TRUE(std::regex_search(out, frames, std::regex("cutscene first slide frames: ([0-9]+)"))) << out;
