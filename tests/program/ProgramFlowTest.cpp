@@ -920,7 +920,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(THugePicture{"OneBitPng", ".png", HugeOneBitPng},
                       // 32 scans that walk the picture's blocks 32 times: within the bound of the scans' work.
                       THugePicture{"GreyProgressiveJpeg", ".jpg", [] { return HugeProgressiveJpeg(1, 32); }},
-                      THugePicture{"CmykJpegOfAHundredScans", ".jpg", [] { return HugeProgressiveJpeg(4, 100); }}),
+                      THugePicture{"CmykJpegOfAHundredScans", ".jpg", [] { return HugeProgressiveJpeg(4, 100); }},
+                      // A thousand scans that each walk the picture again: refused from its scan headers, before
+                      // anything is decoded, and once for all its loaders.
+                      THugePicture{"JpegOfAThousandScans", ".jpg", [] { return HugeProgressiveJpeg(1, 1000); }}),
     [](const ::testing::TestParamInfo<THugePicture>& testCase) { return std::string(testCase.param.mName); });
 
 // An archive of the pack that cannot be mounted, or that holds one bad entry.
