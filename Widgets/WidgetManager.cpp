@@ -207,18 +207,12 @@ void WidgetManager::ReleaseMouseButtons()
 void WidgetManager::DropPress()
 {
     mDroppedButtons |= mButtonsDown;
-    Widget* widget = mCaptured;
-    const int owed = mCapturedButtons;
-    mCaptured = nullptr;
-    mCapturedButtons = 0;
-    if (!widget)
-        return;
     // Without hover the releases are no click of the screen that is gone.
-    if (widget == mOver) {
+    if (mCaptured && mCaptured == mOver) {
         mOver = nullptr;
-        Leave(widget);
+        Leave(mCaptured);
     }
-    SendPendingMouseUps(widget, owed);
+    ReleaseMouseButtons();
 }
 
 void WidgetManager::Enter(Widget* widget)
