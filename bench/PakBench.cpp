@@ -17,6 +17,9 @@
 
 namespace {
 
+// Made for each run of a benchmark and gone before the next: the folder is
+// mounted while the run lasts, and nothing of the file system is left for the
+// program's exit to stop.
 class PakFolder {
 public:
     PakFolder()
@@ -41,7 +44,7 @@ private:
 
 void OpenAndClose(benchmark::State& state, const char* name)
 {
-    static PakFolder folder;
+    const PakFolder folder;
     for (auto _ : state) {
         Vela::PakFile* file = Vela::PakOpen(name);
         benchmark::DoNotOptimize(file);

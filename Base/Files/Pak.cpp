@@ -16,6 +16,7 @@
 #include <string>
 #include <system_error>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace Vela {
@@ -239,24 +240,14 @@ public:
         mOpen.erase(file);
     }
 
-    void Clear()
-    {
-        std::lock_guard<std::mutex> hold(mMutex);
-        mArchives.clear();
-        mOpen.clear();
-    }
-
 private:
     std::mutex mMutex;
     std::unordered_map<std::string, Mounted> mArchives;
     std::unordered_map<PakFile*, OpenEntry> mOpen;
 };
 
-ArchiveChecks& Checks()
-{
-    static ArchiveChecks checks;
-    return checks;
-}
+ArchiveChecks& Checks();
+
 
 // Adds the names in `inside` of the real folder `realDir`. Links are left
 // out, as PhysicsFS leaves them out: the layer never follows one.
@@ -350,10 +341,33 @@ private:
     std::unordered_map<std::string, FolderListing> mFolders;
 };
 
+// The layer's own state. It is made by the first call after a start
+// (PakInit makes it before any loader thread runs) and freed by PakDeinit.
+// The pointer is all that has static storage: the program's exit destroys
+// nothing of it, so a PakDeinit from a static object's destructor at exit
+// frees the state once, whatever order exit runs the destructors in.
+struct PakState {
+    FolderIndex mIndex;
+    ArchiveChecks mChecks;
+};
+
+PakState* gLayerState = nullptr;
+
+PakState& LayerState()
+{
+    if (gLayerState == nullptr)
+        gLayerState = std::make_unique<PakState>().release();
+    return *gLayerState;
+}
+
 FolderIndex& Index()
 {
-    static FolderIndex index;
-    return index;
+    return LayerState().mIndex;
+}
+
+ArchiveChecks& Checks()
+{
+    return LayerState().mChecks;
 }
 
 // Whether an archive entry reads as its headers say; a refused entry is
@@ -591,6 +605,7 @@ std::string AbsoluteFolder(const char* path)
 
 bool PakInit(const char* programPath)
 {
+    LayerState();
     if (PHYSFS_isInit())
         return true;
     if (!PHYSFS_init(programPath)) {
@@ -603,8 +618,7 @@ bool PakInit(const char* programPath)
 
 void PakDeinit()
 {
-    Index().Clear();
-    Checks().Clear();
+    const std::unique_ptr<PakState> state(std::exchange(gLayerState, nullptr));
     if (PHYSFS_isInit() && !PHYSFS_deinit())
         LOG_ERROR("The file system did not stop cleanly: %s", LastPhysfsError());
 }

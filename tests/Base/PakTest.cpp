@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <istream>
@@ -428,6 +429,32 @@ TEST_F(PakTest, AFifoInThePlaceOfAnArchiveIsRefusedWithoutWaiting)
     EXPECT_FALSE(answer);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].mText, "Could not mount '" + fifo + "': it is not a regular file");
+}
+
+// A program whose lasting object (a benchmark's fixture, say) stops the
+// layer from its destructor at exit: everything the layer made after that
+// object (an archive's directory, the folder listings of a case-blind look-up)
+// must still be whole for that stop, or the stop writes into freed memory,
+// which the AddressSanitizer build turns into a failed exit.
+TEST(PakLifetimeTest, AStopFromADestructorRunAtExitFindsTheLayerWhole)
+{
+    ScratchFolder scratch;
+    ZipWriter zip;
+    zip.Add("Folder/Inside.txt", "x", false);
+    const std::string archive = scratch.PathOf("exit.zip");
+    ASSERT_TRUE(zip.Save(archive));
+    EXPECT_EXIT(
+        {
+            struct StopAtExit {
+                ~StopAtExit() { PakDeinit(); }
+            };
+            static StopAtExit stop;
+            const bool mounted = PakInit(nullptr) && PakMount(archive.c_str(), nullptr, false);
+            PakFile* file = mounted ? PakOpen("folder/inside.txt") : nullptr;
+            PakClose(file);
+            std::exit(file != nullptr ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
