@@ -33,7 +33,8 @@ void RenderTargetTextureSize(int w, int h, int maxSide, int& textureWidth, int& 
 // succeeds with no pixels and a size of 0 x 0 (Direct3D reads those itself).
 // A missing `optional` file (an alpha companion) is logged at debug level only.
 // `refused` (when given) tells that the file was there and its reader refused
-// it (ImageLib::ReadResult::kRefused): a decision no later load changes.
+// it, or its archive cannot give its bytes (ImageLib::ReadResult::kRefused):
+// a decision no later load changes.
 bool LoadImagePixels(const char* path, PixelArray& pixels, int& width, int& height, bool swapToRgba,
                      bool optional = false, bool* refused = nullptr);
 
