@@ -787,6 +787,17 @@ bool PakIsListed(const char* path)
     return AcceptablePath(path) && !ResolveIgnoringCase(PortableForm(path)).empty();
 }
 
+bool PakIsArchiveEntry(const char* path)
+{
+    if (!AcceptablePath(path))
+        return false;
+    return LookUp(path, [](const std::string& name) {
+        ZipEntry entry;
+        std::string archive;
+        return Checks().FindEntry(name, entry, archive) == ArchiveChecks::Lookup::Found;
+    });
+}
+
 void PakRefreshListing()
 {
     Index().Clear();

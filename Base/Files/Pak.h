@@ -69,6 +69,12 @@ int PakExists(const char* path);
 // the good entries beside it. A file added while the game runs is listed from
 // the next change of the mounts or call of PakRefreshListing on.
 bool PakIsListed(const char* path);
+// Whether an entry of a mounted archive's directory answers for the name (no
+// folder before the archive in the search order holds it). An archive's
+// bytes do not change while the game runs, so such an entry that cannot be
+// opened or read (its checksum, its size, its packing) is damaged data, where
+// a file of a folder that cannot be read may read on another try.
+bool PakIsArchiveEntry(const char* path);
 // Lists the folders anew on their next look-up.
 void PakRefreshListing();
 

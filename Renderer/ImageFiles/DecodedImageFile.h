@@ -18,9 +18,11 @@ struct DecodedImageFile {
     int mHeight = 0;
     // False when the pixels are the checkerboard standing in for a bad file.
     bool mDecoded = false;
-    // A file of the picture was there and its reader refused it (its size,
-    // its work, damage, the budget of decoded pictures): no later load in
-    // this run decodes it, so the picture is lost for the run.
+    // The picture's own file was there and was refused, by its reader (its
+    // size, its work, damage, the budget of decoded pictures) or by its
+    // archive (bytes it cannot give): no later load in this run decodes it,
+    // so the picture is lost for the run. Its optional alpha file never
+    // refuses it.
     bool mRefused = false;
     // The byte order of the pixels: R, G, B, A bytes, else 0xAARRGGBB words.
     bool mRgbaBytes = false;

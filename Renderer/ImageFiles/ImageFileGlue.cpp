@@ -145,22 +145,22 @@ bool LoadImagePixels(const char* path, PixelArray& pixels, int& width, int& heig
 PixelArray LoadImageWithAlpha(const char* colorPath, const char* alphaPath, int& width, int& height, bool swapToRgba,
                               bool* refused)
 {
-    PixelArray color;
     // The alpha companion is optional: most images carry their alpha themselves,
-    // so only a picture with neither file is worth a warning. The picture is
-    // refused when either of its files is.
+    // so only a picture with neither file is worth a warning. Only the colour
+    // file decides whether the picture is refused: a companion that is
+    // missing, damaged or refused (its reader's warning says why) leaves the
+    // picture as it is, without the companion's alpha.
     const bool hasAlphaPath = alphaPath && *alphaPath;
+    PixelArray color;
     bool colorRefused = false;
-    bool alphaRefused = false;
-    const auto tellRefused = [&] {
-        if (refused)
-            *refused = colorRefused || alphaRefused;
-    };
-    if (!LoadImagePixels(colorPath, color, width, height, swapToRgba, hasAlphaPath, &colorRefused)) {
+    const bool colorLoaded =
+        LoadImagePixels(colorPath, color, width, height, swapToRgba, hasAlphaPath, &colorRefused);
+    if (refused)
+        *refused = colorRefused;
+    if (!colorLoaded) {
         // The alpha file alone: its own first byte becomes its alpha.
         const bool alphaLoaded =
-            hasAlphaPath && LoadImagePixels(alphaPath, color, width, height, swapToRgba, true, &alphaRefused) && color;
-        tellRefused();
+            hasAlphaPath && LoadImagePixels(alphaPath, color, width, height, swapToRgba, true) && color;
         if (!alphaLoaded) {
             if (hasAlphaPath)
                 LOG_WARNING("image not loaded: %s (nor its alpha file %s)", colorPath ? colorPath : "", alphaPath);
@@ -172,16 +172,12 @@ PixelArray LoadImageWithAlpha(const char* colorPath, const char* alphaPath, int&
             bytes[i * 4 + 3] = bytes[i * 4];
         return color;
     }
-    tellRefused();
-    if (!color || !alphaPath || !*alphaPath)
+    if (!color || !hasAlphaPath)
         return color;
     PixelArray alpha;
     int alphaWidth = 0;
     int alphaHeight = 0;
-    const bool alphaLoaded =
-        LoadImagePixels(alphaPath, alpha, alphaWidth, alphaHeight, swapToRgba, true, &alphaRefused) && alpha;
-    tellRefused();
-    if (!alphaLoaded)
+    if (!LoadImagePixels(alphaPath, alpha, alphaWidth, alphaHeight, swapToRgba, true) || !alpha)
         return color;
     if (alphaWidth != width || alphaHeight != height) {
         LOG_WARNING("alpha file %s is %dx%d, the colour file %dx%d; alpha ignored", alphaPath, alphaWidth,

@@ -33,13 +33,16 @@ void RenderTargetTextureSize(int w, int h, int maxSide, int& textureWidth, int& 
 // succeeds with no pixels and a size of 0 x 0 (Direct3D reads those itself).
 // A missing `optional` file (an alpha companion) is logged at debug level only.
 // `refused` (when given) tells that the file was there and its reader refused
-// it (ImageLib::ReadResult::kRefused): a decision no later load changes.
+// it, or its archive cannot give its bytes (ImageLib::ReadResult::kRefused):
+// a decision no later load changes.
 bool LoadImagePixels(const char* path, PixelArray& pixels, int& width, int& height, bool swapToRgba,
                      bool optional = false, bool* refused = nullptr);
 
 // The colour file with byte 0 of each alpha-file pixel as its alpha. Without a
 // colour file the alpha file serves as both; an alpha file of another size is
-// ignored. Empty when nothing loaded. `refused` tells that either file was refused.
+// ignored, and so is one that is missing or that its reader refuses. Empty
+// when nothing loaded. `refused` tells that the colour file was refused: the
+// optional alpha file never refuses the picture.
 PixelArray LoadImageWithAlpha(const char* colorPath, const char* alphaPath, int& width, int& height,
                               bool swapToRgba, bool* refused = nullptr);
 

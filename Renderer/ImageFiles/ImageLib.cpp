@@ -163,8 +163,16 @@ std::unique_ptr<Image> ReadImageFile(const std::string& path, Decoder decoder, R
 {
     result = ReadResult::kUnread;
     std::vector<uint8_t> bytes;
-    if (!ReadFileBytes(path, bytes))
+    if (!ReadFileBytes(path, bytes)) {
+        // The archive layer has said why. An archive entry that it lists and
+        // cannot give is damaged data for the whole run, as bytes a reader
+        // refuses are; a file of a folder may read on another try.
+        if (PakIsArchiveEntry(path.c_str())) {
+            result = ReadResult::kRefused;
+            LOG_WARNING("image '%s' not decoded: its archive cannot give its bytes", path.c_str());
+        }
         return nullptr;
+    }
     // Nothing to judge yet: a file being written may still be empty.
     if (bytes.empty()) {
         LOG_WARNING("image '%s' is empty", path.c_str());

@@ -12,8 +12,11 @@
 // A file whose bytes a reader refuses (for its size, the work its data would
 // take, damage, or the budget) is refused once a run: the same bytes would
 // come to the same answer, so a later read of them is answered from the
-// first refusal without decoding (ReadImageFile). Only a file that could not
-// be read may read otherwise on another try.
+// first refusal without decoding (ReadImageFile). An entry of a mounted
+// archive that the archive lists but cannot give (its checksum, size or
+// packing) is refused as well: an archive does not change while the game
+// runs. Only a file of a folder that could not be read may read otherwise on
+// another try.
 #pragma once
 
 #include "Renderer/ImageFiles/PixelBudget.h"
@@ -69,10 +72,12 @@ public:
 // answer is decided on the bytes each reader is handed whole.
 enum class ReadResult {
     kDecoded,
-    // Missing or unreadable: the file may read on another try.
+    // Missing, or a file of a folder that could not be read: it may read on
+    // another try.
     kUnread,
-    // The reader refused its bytes: refused again, undecoded, for the rest
-    // of the run while the file holds the same bytes.
+    // The reader refused its bytes (refused again, undecoded, for the rest
+    // of the run while the file holds the same bytes), or the file is an
+    // entry of a mounted archive whose bytes the archive cannot give.
     kRefused,
 };
 
@@ -95,7 +100,8 @@ std::unique_ptr<Image> GetImage(const std::string& path, ReadResult& result);
 bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes);
 
 // Loads the file `path` with ReadFileBytes and decodes it, with `result`
-// telling how; damaged data is logged as a warning. Bytes refused before in this run are refused again
+// telling how; damaged data (in the file, or an archive entry that cannot be
+// read) is logged as a warning. Bytes refused before in this run are refused again
 // without decoding.
 std::unique_ptr<Image> ReadImageFile(const std::string& path, Decoder decoder, ReadResult& result);
 

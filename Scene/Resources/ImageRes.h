@@ -27,8 +27,10 @@ public:
     std::shared_ptr<AtlasInfo> mAtlasInfo; // set while an atlas names the image
     bool mPCOnly = false;
     bool mHighQuality = false;
-    // A file of the image was refused by its reader: every later load in this
-    // run fails at once without reading it (unloading keeps this).
+    // The image's own file was refused (by its reader, or by its archive,
+    // which cannot give its bytes; never for its optional alpha file): every
+    // later load in this run fails at once without reading it (unloading
+    // keeps this).
     bool mRefused = false;
 };
 

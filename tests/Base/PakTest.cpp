@@ -68,6 +68,26 @@ TEST_F(PakTest, FrontMountHidesEarlierOnesAndAppendedMountComesLast)
     EXPECT_EQ(Contents("only-first.txt"), "1");
 }
 
+// A name an archive answers for is told apart from one that a folder before
+// it answers for (a file of a folder may read on another try, an archive
+// entry never does), in any letter case.
+TEST_F(PakTest, AnArchiveEntryIsToldFromAFileOfAFolderThatAnswersFirst)
+{
+    const std::string archive = Archive("art.zip", {{"art/plate.png", "archive"}, {"art/only.png", "archive"}});
+    mScratch.Write("folder/art/plate.png", "folder");
+    ASSERT_TRUE(PakMount(archive.c_str(), nullptr, false));
+    EXPECT_TRUE(PakIsArchiveEntry("art/plate.png"));
+    ASSERT_TRUE(PakMount((mScratch.Path() / "folder").c_str(), nullptr, false));
+    const struct {
+        const char* name;
+        bool inArchive;
+    } cases[] = {
+        {"art/plate.png", false}, {"Art\\ONLY.png", true}, {"art/none.png", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PakIsArchiveEntry(c.name), c.inArchive) << c.name;
+}
+
 TEST_F(PakTest, MountPointPrefixesTheArchiveNames)
 {
     const std::string archive = Archive("music.zip", {{"theme.ogg", "notes"}});

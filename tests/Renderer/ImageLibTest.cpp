@@ -6,6 +6,7 @@
 #include "Renderer/ImageFiles/MonochromeBmpMask.h"
 #include "Support/ImageEncoders.h"
 #include "Support/ScratchFolder.h"
+#include "Support/ZipWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -172,6 +173,62 @@ TEST_F(ImageLibTest, ARefusedFileIsDecodedOnceARunWhileItHoldsTheSameBytes)
     EXPECT_TRUE(LoadImagePixels("wide.jpg", pixels, width, height, false, false, &refused));
     EXPECT_FALSE(refused);
     EXPECT_EQ(width, 1);
+}
+
+// A picture that an archive lists but cannot give (its bytes zeroed, so that
+// they no longer give its checksum, or its local header zeroed) is damaged
+// data: refused, as bytes its reader refuses are, so that its group stops. A
+// picture that no mount holds is missing, as before. As an alpha companion,
+// such an entry leaves its picture as it is.
+TEST_F(ImageLibTest, AnArchiveEntryThatCannotBeReadIsRefusedAndAMissingOneIsNot)
+{
+    TestSupport::ZipWriter zip;
+    const std::string zeroed = TgaFile();
+    const std::string header = GifFile();
+    zip.Add("good.png", PngFile());
+    zip.Add("zeroed.tga", zeroed);
+    zip.Add("header.gif", header);
+    const std::string path = mScratch.PathOf("pictures.zip");
+    ASSERT_TRUE(zip.Save(path));
+    std::string archive = mScratch.Read("pictures.zip");
+    const std::size_t data = archive.find(zeroed);
+    ASSERT_NE(data, std::string::npos);
+    archive.replace(data, zeroed.size(), zeroed.size(), '\0');
+    const std::size_t local = archive.rfind("PK\x03\x04", archive.find(header));
+    ASSERT_NE(local, std::string::npos);
+    archive.replace(local, 4, 4, '\0');
+    mScratch.Write("pictures.zip", archive);
+    ASSERT_TRUE(PakMount(path.c_str(), "pak", false));
+
+    const struct {
+        const char* name;
+        bool loaded;
+        bool refused;
+    } cases[] = {
+        {"pak/good.png", true, false},
+        {"pak/zeroed.tga", false, true},
+        {"pak/zeroed", false, true},
+        {"pak/header.gif", false, true},
+        {"pak/absent.png", false, false},
+        {"absent.png", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PixelArray pixels;
+        int width = 0;
+        int height = 0;
+        bool refused = !c.refused;
+        EXPECT_EQ(LoadImagePixels(c.name, pixels, width, height, false, false, &refused), c.loaded);
+        EXPECT_EQ(refused, c.refused);
+    }
+
+    int width = 0;
+    int height = 0;
+    bool refused = true;
+    const PixelArray pixels = LoadImageWithAlpha("pak/good.png", "pak/zeroed.tga", width, height, false, &refused);
+    ASSERT_TRUE(pixels);
+    EXPECT_EQ(pixels[0], kPngColour);
+    EXPECT_FALSE(refused);
 }
 
 TEST_F(ImageLibTest, HitMaskIsReadThroughTheArchiveLayer)

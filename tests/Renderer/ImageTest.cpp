@@ -6,6 +6,7 @@
 #include "Support/TestImage.h"
 
 #include "Base/Files/Pak.h"
+#include "Base/Log.h"
 #include "Renderer/ImageFiles/ImageFileGlue.h"
 #include "Scene/Resources/ImageRes.h"
 
@@ -300,6 +301,56 @@ TEST_F(ImageFilesTest, AlphaCompanionGivesTheColourItsAlpha)
     ASSERT_TRUE(image.LoadFromFile("colour.png", "alpha.png"));
     EXPECT_EQ(image.texture()->pixels[0], 0x80112233u);
     EXPECT_EQ(image.GetAlphaPath(), "alpha.png");
+}
+
+// The alpha companion is optional: one that is missing, damaged or refused
+// for its size leaves the picture as it is, not refused, with the reader's one
+// warning line for a file that is there. Only the picture's own file refuses
+// the picture, even when its companion would stand in for it.
+TEST_F(ImageFilesTest, AnAlphaCompanionThatCannotBeUsedLeavesThePictureAsItIs)
+{
+    scratch.Write("colour.tga", Tga(2, 1, {0xFF112233, 0xFF445566}));
+    scratch.Write("damaged_.tga", "no picture at all");
+    scratch.Write("wide_.tga", Tga(8193, 1, {}));
+    scratch.Write("broken.tga", "no picture either");
+    scratch.Write("broken_.tga", Tga(2, 1, {0xFF808080, 0xFF808080}));
+    const struct {
+        const char* colour;
+        const char* alpha;
+        bool loaded;
+        bool refused;
+        int warnings; // lines naming the companion
+    } cases[] = {
+        {"colour.tga", "missing_.tga", true, false, 0},
+        {"colour.tga", "damaged_.tga", true, false, 1},
+        {"colour.tga", "wide_.tga", true, false, 1},
+        {"broken.tga", "broken_.tga", true, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.alpha);
+        HeldLogLines lines;
+        int w = 0;
+        int h = 0;
+        bool refused = !c.refused;
+        PixelArray pixels;
+        {
+            LogHold hold(lines);
+            pixels = LoadImageWithAlpha(c.colour, c.alpha, w, h, false, &refused);
+        }
+        EXPECT_EQ(refused, c.refused);
+        ASSERT_EQ(pixels != nullptr, c.loaded);
+        if (!c.refused) {
+            ASSERT_EQ(w, 2);
+            EXPECT_EQ(pixels[0], 0xFF112233u);
+            EXPECT_EQ(pixels[1], 0xFF445566u);
+        }
+        int warnings = 0;
+        for (const HeldLogLine& line : lines) {
+            EXPECT_LT(line.mLevel, LogError) << line.mText;
+            warnings += line.mLevel == LogWarning && line.mText.find(c.alpha) != std::string::npos;
+        }
+        EXPECT_EQ(warnings, c.warnings);
+    }
 }
 
 TEST_F(ImageFilesTest, ImagePixelsByExtension)

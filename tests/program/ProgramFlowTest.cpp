@@ -1020,6 +1020,123 @@ INSTANTIATE_TEST_SUITE_P(
                        "images/menu/title_plate"}),
     [](const ::testing::TestParamInfo<TBrokenArchive>& testInfo) { return std::string(testInfo.param.mName); });
 
+// Damages the entry of a copy of a built archive with tests/data/zip/DamageArchive.py.
+void DamageArchive(const fs::path& archive, const std::vector<std::string>& damage)
+{
+    TProgramRun run;
+    run.mArguments = {FindOnPath("python3"), CORVELLE_TEST_DATA "/zip/DamageArchive.py", archive.string()};
+    run.mArguments.insert(run.mArguments.end(), damage.begin(), damage.end());
+    const TProgramRunResult damaged = run.Run();
+    ASSERT_EQ(damaged.mExitCode, 0) << damaged.mOutput;
+}
+
+// The menu background's optional alpha companion ("background_.png" beside a
+// sound "background.png"), damaged, refused for its size, or with its bytes
+// zeroed in the archive: the picture is drawn as it is, without the
+// companion, and the start goes on to the main menu, which looks as it does
+// on the plain pack. The log names the companion in one warning line (and,
+// for the zeroed bytes, in the archive's error lines), and no other file.
+// Before, the companion's refusal refused the picture, and the start ended
+// with the message for damaged game data.
+TEST_F(ProgramFlowTest, AnAlphaCompanionThatCannotBeUsedLeavesThePictureAsItIs)
+{
+    constexpr char kCompanion[] = "images/menu/background_.png";
+    const auto tooWide = [] {
+        TestSupport::PngSpec spec;
+        spec.width = 8193;
+        spec.colourType = PNG_COLOR_TYPE_GRAY;
+        spec.bitDepth = 1;
+        spec.rows.assign(1025, 0);
+        const std::vector<std::uint8_t> png = TestSupport::EncodePng(spec);
+        return std::string(png.begin(), png.end());
+    };
+    const auto sound = [] {
+        TestSupport::PngSpec spec;
+        spec.colourType = PNG_COLOR_TYPE_GRAY;
+        spec.rows = {0x80};
+        const std::vector<std::uint8_t> png = TestSupport::EncodePng(spec);
+        return std::string(png.begin(), png.end());
+    };
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool zeroedInArchive;
+    } cases[] = {
+        {"damaged", "\x89PNG\r\n\x1a\n and nothing that a picture holds", false},
+        {"too-wide", tooWide(), false},
+        {"zeroed-in-the-archive", sound(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path home = mHome.Path() / c.name;
+        const std::string pack = RebuiltPack(home, "Game", [&](const fs::path& copy) {
+            if (fs::exists(copy / "images/menu/background.png"))
+                std::ofstream(copy / kCompanion, std::ios::binary) << c.bytes;
+        });
+        if (c.zeroedInArchive)
+            DamageArchive(fs::path(pack) / "Game.pak", {"zero-data", kCompanion});
+        const std::string shot = (home / "MainMenu.png").string();
+        const TProgramRunResult run = RunDriverIn(home, "quick", {"--screenshot", shot}, {"-gl"}, pack);
+        ExpectCleanRun(run);
+        TScreenImage actual;
+        ASSERT_TRUE(actual.LoadPng(shot)) << run.mOutput;
+        TScreenImage expected;
+        ASSERT_TRUE(expected.LoadPng(CORVELLE_TEST_DATA "/program/MainMenuGreeting.png"));
+        const TImageDifference difference = CompareImages(actual, expected, 24);
+        ASSERT_TRUE(difference.mSameSize) << actual.mWidth << "x" << actual.mHeight;
+        EXPECT_LT(difference.DifferentFraction(), 0.02);
+
+        const std::string log = mHome.Read(std::string(c.name) + "/" + kUserFolder + "log.txt");
+        EXPECT_EQ(log.find("message box"), std::string::npos) << log;
+        int warnings = 0;
+        std::stringstream lines(log);
+        for (std::string line; std::getline(lines, line);) {
+            const bool named = line.find(kCompanion) != std::string::npos;
+            warnings += named && line.find("]:W:") != std::string::npos;
+            if (line.find("]:E:") != std::string::npos) {
+                EXPECT_TRUE(c.zeroedInArchive && named) << line;
+            }
+        }
+        EXPECT_EQ(warnings, 1) << log;
+    }
+}
+
+// A picture of Game.pak whose packed bytes are zeros, its headers as they
+// were: the archive cannot give its bytes, so the picture is damaged game
+// data, and the start ends with the one message, naming it, whichever the
+// renderer (the null renderer once went on without the picture, saying
+// nothing). The player's save from the start before stays as it was, but for
+// the playing time that every run adds and the time it was saved.
+TEST_F(ProgramFlowTest, APictureZeroedInTheArchiveEndsTheStartWithTheOneMessageAndKeepsTheSave)
+{
+    const TProgramRunResult first = RunDriver("start", {}, {"-null_renderer"});
+    ExpectCleanRun(first);
+    const auto saved = [this] {
+        const std::regex clock("(<first>1\\.(PlayingTime|LastSaveTime)</first>\\s*<second>)[0-9]+");
+        return std::regex_replace(UserText("Profile_01.xml"), clock, "$1");
+    };
+    const std::string profile = saved();
+    ASSERT_NE(profile.find("<second>Nora</second>"), std::string::npos) << profile;
+    const fs::path pack = CopiedPack(mHome.Path());
+    DamageArchive(pack / "Game.pak", {"zero-data", "images/menu/title_plate.png"});
+    for (const char* renderer : {"-null_renderer", "-gl"}) {
+        SCOPED_TRACE(renderer);
+        const TProgramRunResult result = RunDriver("start", {}, {renderer}, pack.string());
+        EXPECT_FALSE(result.mTimedOut) << result.mOutput;
+        EXPECT_EQ(result.mSignal, 0) << result.mOutput;
+        ASSERT_TRUE(result.mExited) << result.mOutput;
+        EXPECT_EQ(result.mExitCode, 1) << result.mOutput;
+        const std::string log = UserText("log.txt");
+        const std::regex box("message box");
+        EXPECT_EQ(std::distance(std::sregex_iterator(log.begin(), log.end(), box), std::sregex_iterator()), 1) << log;
+        EXPECT_NE(log.find("The game data could not be read (Failed to load image: images/menu/title_plate.png). "
+                           "Please reinstall the game."),
+                  std::string::npos)
+            << log;
+        EXPECT_EQ(saved(), profile);
+    }
+}
+
 // The start on a copy of the pack whose Game.pak holds a hostile directory,
 // against the plain pack's start in the same test: 400 names of 4 kB, 255
 // folders deep, each left out for its name (PhysicsFS once spent about a

@@ -11,7 +11,10 @@
         first folder and ending in ":" (each is left out for its name);
     DamageArchive.py ARCHIVE many-names COUNT
         adds COUNT empty files "extra/dNNNNNN/f.txt", each in its own folder
-        (zip64 records once they pass 65,535).
+        (zip64 records once they pass 65,535);
+    DamageArchive.py ARCHIVE zero-data NAME
+        overwrites the packed bytes of the entry NAME with zeros, its headers
+        left as they are: its bytes no longer give its checksum.
 """
 import struct
 import sys
@@ -68,6 +71,17 @@ def central_method(path, name, method):
     open(path, "wb").write(bytes(data))
 
 
+def zero_data(path, name):
+    with zipfile.ZipFile(path) as archive:
+        info = archive.getinfo(name)
+    data = bytearray(open(path, "rb").read())
+    at = info.header_offset
+    name_length, extra_length = struct.unpack_from("<HH", data, at + 26)
+    start = at + 30 + name_length + extra_length
+    data[start:start + info.compress_size] = bytes(info.compress_size)
+    open(path, "wb").write(bytes(data))
+
+
 if __name__ == "__main__":
     if sys.argv[2] == "add-root-slash":
         add_root_slash(sys.argv[1])
@@ -77,5 +91,7 @@ if __name__ == "__main__":
         many_names(sys.argv[1], int(sys.argv[3]))
     elif sys.argv[2] == "central-method":
         central_method(sys.argv[1], sys.argv[3], int(sys.argv[4]))
+    elif sys.argv[2] == "zero-data":
+        zero_data(sys.argv[1], sys.argv[3])
     else:
         sys.exit("unknown damage " + sys.argv[2])
