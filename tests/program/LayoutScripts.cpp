@@ -503,7 +503,7 @@ void LayoutCheckWard(TProgramDriver& driver, const std::string& screen, TInfirma
     const auto hintText = Vela::GetTextRenderable(hint);
     const std::string shownHint = hintText ? hintText->GetTextKey() : std::string();
     for (const auto& [line, key] : {std::pair<const char*, const char*>{"Text", ""}, {"Hint", "END_OF_SHIFT_HINT"},
-                                    {"Hint", "END_OF_SHIFT_HINT_LAUNDRY"}}) {
+                                    {"Hint", "END_OF_SHIFT_HINT_LAUNDRY"}, {"Hint", "END_OF_SHIFT_HINT_TRASH"}}) {
         if (*key && hint)
             Vela::SetClipTextWithShadows(hint, key);
         TLayoutText text;
