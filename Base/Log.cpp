@@ -159,6 +159,12 @@ public:
         WriteLine(line);
     }
 
+    std::string TextPath()
+    {
+        std::lock_guard<std::mutex> hold(mMutex);
+        return !mFolder.empty() && mText.mFile ? mFolder + "/log.txt" : std::string();
+    }
+
     void RestartClock()
     {
         std::lock_guard<std::mutex> hold(mMutex);
@@ -290,6 +296,8 @@ const char* LogLevelLetter(int level)
     static const char* const kLetters[] = {"D", "I", "W", "E"};
     return level >= 0 && level <= 3 ? kLetters[level] : " ";
 }
+
+std::string GetLogFilePath() { return State().mFiles.TextPath(); }
 
 uint64_t LogClock()
 {

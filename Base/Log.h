@@ -34,6 +34,11 @@ constexpr std::size_t kLogEarlyLines = 1000;
 constexpr long long kLogDebugBytes = 4LL * 1024 * 1024;
 constexpr long long kLogFileBytes = 12LL * 1024 * 1024;
 
+// The path of this run's "log.txt" while lines reach it; empty when they do
+// not (no per-user folder yet, or one that refuses the file), so that a
+// message pointing the player at the log names a file that is there.
+std::string GetLogFilePath();
+
 // Milliseconds since an arbitrary origin, from the clock the log stamps lines with.
 uint64_t LogClock();
 // Replaces that clock (tests use a fixed one) and restarts the elapsed times;

@@ -169,6 +169,45 @@ void TPointEffect::SetArea(float left, float top, float right, float bottom)
 
 void TPointEffect::LimitAreaRight(float right) { SetArea(mAreaLeft, mAreaTop, std::min(mAreaRight, right), mAreaBottom); }
 
+TPointEffect::LineMetrics TPointEffect::MeasureLines() const
+{
+    LineMetrics metrics;
+    for (int i = 0; i < mLineCount; ++i) {
+        const auto text = Vela::GetTextRenderable(GetLineClip(i));
+        if (!text)
+            continue;
+        const auto size = Vela::MeasureMultilineText(text->GetFont(), text->GetText());
+        metrics.width = std::max(metrics.width, size.x);
+        // The height the text is drawn over: its lines at the font's spacing.
+        const float height = text->GetTotalHeight();
+        if (metrics.firstHeight == 0.0f)
+            metrics.firstHeight = height;
+        metrics.lastHeight = height;
+    }
+    const auto firstLine = GetLineClip(0);
+    const auto lastLine = mLineCount > 0 ? GetLineClip(mLineCount - 1) : nullptr;
+    if (firstLine && lastLine)
+        metrics.spread = std::fabs(lastLine->GetWorldPosition().y - firstLine->GetWorldPosition().y);
+    return metrics;
+}
+
+float TPointEffect::GetLinesHeight() const
+{
+    const LineMetrics metrics = MeasureLines();
+    if (metrics.firstHeight == 0.0f)
+        return 0.0f;
+    return metrics.firstHeight / 2 + metrics.spread + metrics.lastHeight / 2 + kShadowOffset;
+}
+
+void TPointEffect::Raise(float height)
+{
+    if (!mClip)
+        return;
+    const auto position = mClip->GetWorldPosition();
+    mClip->SetWorldPosition(position.x, position.y - height);
+    Layout();
+}
+
 void TPointEffect::Layout()
 {
     if (!mClip)
@@ -177,30 +216,11 @@ void TPointEffect::Layout()
     // and a dark copy lies kShadowOffset to the lower right. The whole block
     // stays in the effect's area for the effect's whole life: a rising effect
     // climbs kRiseSpeed x kLifetime pixels.
-    float width = 0.0f;
-    float firstHeight = 0.0f;
-    float lastHeight = 0.0f;
-    for (int i = 0; i < mLineCount; ++i) {
-        const auto text = Vela::GetTextRenderable(GetLineClip(i));
-        if (!text)
-            continue;
-        const auto size = Vela::MeasureMultilineText(text->GetFont(), text->GetText());
-        width = std::max(width, size.x);
-        // The height the text is drawn over: its lines at the font's spacing.
-        const float height = text->GetTotalHeight();
-        if (firstHeight == 0.0f)
-            firstHeight = height;
-        lastHeight = height;
-    }
+    const auto [width, firstHeight, lastHeight, spread] = MeasureLines();
     const auto position = mClip->GetWorldPosition();
     float offset = 0.0f;
     if (const auto first = mClip->GetChildAt(0))
         offset = first->GetWorldPosition().y - position.y;
-    float spread = 0.0f;
-    const auto firstLine = GetLineClip(0);
-    const auto lastLine = mLineCount > 0 ? GetLineClip(mLineCount - 1) : nullptr;
-    if (firstLine && lastLine)
-        spread = std::fabs(lastLine->GetWorldPosition().y - firstLine->GetWorldPosition().y);
     const float rise = mMode == 0 ? kRiseSpeed * kLifetime : 0.0f;
 
     float x = position.x;

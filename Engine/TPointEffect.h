@@ -66,6 +66,11 @@ public:
     void SetArea(float left, float top, float right, float bottom);
     // Moves the area's right edge in to `right` (never out) and lays the effect out again.
     void LimitAreaRight(float right);
+    // The height of the block of lines, from the first line's top to the
+    // last line's bottom (its dark copy included); 0 without lines.
+    float GetLinesHeight() const;
+    // Moves the effect up by `height` and lays it out again (within its area).
+    void Raise(float height);
 
     // Create on a given scene; the game is only remembered.
     bool CreateInScene(const std::shared_ptr<TPointEffect>& self, const std::shared_ptr<IGame>& game,
@@ -83,6 +88,15 @@ protected:
     void AddLine(const Vela::Color& colour, const std::function<void(const Vela::Clip::ClipPtr&)>& setText);
 
 private:
+    // What the layout measures of the lines: the widest, the heights of the
+    // first and the last, and the distance between their centres.
+    struct LineMetrics {
+        float width = 0.0f;
+        float firstHeight = 0.0f;
+        float lastHeight = 0.0f;
+        float spread = 0.0f;
+    };
+    LineMetrics MeasureLines() const;
     Vela::Clip::ClipPtr GetLineClip(int index) const;
     void RemoveClip();
 

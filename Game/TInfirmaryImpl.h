@@ -376,8 +376,17 @@ public:
     // her would cover the patients waiting above her (and, from the lowest
     // place, the counters' labels beside it): it rises at her hearts' height,
     // kept left of them and so of the whole column.
+    // A doctor resting beside the column (waiting for an operation) stands in
+    // that line's way too: it keeps left of him as well.
     std::shared_ptr<TInfirmaryPointEffect> SpawnDeskLineEffect(const Vela::VelaVector2& feet,
                                                                const Vela::VelaVector2& hearts);
+    // The lines of a patient healed where she stands, `at`: for one of a pair
+    // (her partner standing at `partner`) the pair's bonus first, then
+    // "Patient healed". The two patients of a pair are healed together in
+    // rooms side by side, so their lines rise together: those of the patient
+    // on the right rise above her partner's.
+    std::shared_ptr<TInfirmaryPointEffect> SpawnHealedEffect(const Vela::VelaVector2& at,
+                                                             const Vela::VelaVector2* partner);
     std::shared_ptr<TInfirmaryDepartment> FindDepartmentForPatient(const std::shared_ptr<TInfirmaryPatient>& patient);
     int CheckDepartmentCombo(const std::shared_ptr<TInfirmaryPatient>& patient);
     bool CanBuyUpgrade() const;

@@ -92,17 +92,28 @@ bool PlayCartHoldsLaundry(const TInfirmaryNurse* nurse)
 // Past its time the shift waits for the patients still in the rooms, then
 // only for their laundry (a bag left on a bed keeps its patient on the ward
 // until the nurse takes it; bags in the cart wait for the Laundry counter):
-// the banner's second line says which.
-void PlayShowEndOfShiftHint(const std::shared_ptr<Vela::Clip>& banner,
-                            const std::vector<std::shared_ptr<TInfirmaryPatient>>& patients, bool cartLaundry)
+// the banner's second line says which. A cart full of other things has no
+// room for a bag on a bed, and nothing but the Trash makes room, so then the
+// line says that.
+const char* PlayEndOfShiftHintKey(const std::vector<std::shared_ptr<TInfirmaryPatient>>& patients,
+                                  const TInfirmaryNurse* nurse)
 {
     const auto bagOnly = [](const std::shared_ptr<TInfirmaryPatient>& patient) {
         const auto request = patient ? patient->GetCurrentRequest() : nullptr;
         return request && request->GetType() == TInfirmaryPatient::kLaundryOut;
     };
-    const bool laundryOnly = std::all_of(patients.begin(), patients.end(), bagOnly) &&
-                             (cartLaundry || !patients.empty());
-    const char* const key = laundryOnly ? "END_OF_SHIFT_HINT_LAUNDRY" : "END_OF_SHIFT_HINT";
+    if (!std::all_of(patients.begin(), patients.end(), bagOnly))
+        return "END_OF_SHIFT_HINT";
+    const bool cartLaundry = PlayCartHoldsLaundry(nurse);
+    if (cartLaundry)
+        return "END_OF_SHIFT_HINT_LAUNDRY";
+    if (patients.empty())
+        return "END_OF_SHIFT_HINT";
+    return nurse && !nurse->CartHasFreeSlot() ? "END_OF_SHIFT_HINT_TRASH" : "END_OF_SHIFT_HINT_LAUNDRY";
+}
+
+void PlayShowEndOfShiftHint(const std::shared_ptr<Vela::Clip>& banner, const char* key)
+{
     const auto hint = banner->FindChild("Hint");
     const auto text = Vela::GetTextRenderable(hint);
     if (text && text->GetTextKey() != key)
@@ -185,7 +196,7 @@ void TInfirmaryImpl::UpdatePlay(float seconds)
         else if (mTimeLeft > 0.0f)
             mEndOfShiftClip->Show(false);
         if (mEndOfShiftClip->IsVisible())
-            PlayShowEndOfShiftHint(mEndOfShiftClip, mPatients, PlayCartHoldsLaundry(mNurse.get()));
+            PlayShowEndOfShiftHint(mEndOfShiftClip, PlayEndOfShiftHintKey(mPatients, mNurse.get()));
     }
 
     if (const auto zoom = Vela::System::GetZoomManager()) {

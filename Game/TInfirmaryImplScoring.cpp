@@ -14,6 +14,7 @@
 #include "Engine/TApplication.h"
 #include "Engine/TGameBase.h"
 #include "Game/TInfirmaryConfig.h"
+#include "Game/TInfirmaryDoctor.h"
 #include "Game/TInfirmaryDepartment.h"
 #include "Game/TInfirmaryNurse.h"
 #include "Game/TInfirmaryPatient.h"
@@ -32,6 +33,13 @@ constexpr int kPairBonusPoints = 300;
 // A line beside a waiting patient keeps this far left of her hearts' first
 // centre: half a heart and a little air.
 constexpr float kDeskLineHeartsClearance = 14.0f;
+// Half the height of a line of floating text.
+constexpr float kDeskLineHalfHeight = 16.0f;
+// A character stands in a cel this wide and high above its feet.
+constexpr float kFigureHalfWidth = 24.0f;
+constexpr float kFigureHeight = 96.0f;
+// The lines of the two patients of a pair keep this far apart, one block above the other.
+constexpr float kPairLinesGap = 6.0f;
 
 // Point reasons of this file.
 namespace ScoringReason {
@@ -117,8 +125,37 @@ std::shared_ptr<TInfirmaryPointEffect> TInfirmaryImpl::SpawnDeskLineEffect(const
                                                                             const Vela::VelaVector2& hearts)
 {
     const auto effect = SpawnPointEffect(feet.x, hearts.y);
-    if (effect)
-        effect->LimitAreaRight(hearts.x - kDeskLineHeartsClearance);
+    if (!effect)
+        return nullptr;
+    effect->LimitAreaRight(hearts.x - kDeskLineHeartsClearance);
+    // The band the line passes through: from the hearts' height up by its rise.
+    const float top = hearts.y - TPointEffect::kRiseSpeed * TPointEffect::kLifetime - kDeskLineHalfHeight;
+    const float bottom = hearts.y + kDeskLineHalfHeight;
+    for (const auto& doctor : mDoctors) {
+        const auto clip = doctor ? doctor->GetClip() : nullptr;
+        if (!clip || !clip->IsVisible() || doctor->IsWalking())
+            continue;
+        const Vela::VelaVector2 at = clip->GetWorldPosition();
+        if (at.x < hearts.x && at.y - kFigureHeight < bottom && at.y > top)
+            effect->LimitAreaRight(at.x - kFigureHalfWidth - kDeskLineHeartsClearance);
+    }
+    return effect;
+}
+
+std::shared_ptr<TInfirmaryPointEffect> TInfirmaryImpl::SpawnHealedEffect(const Vela::VelaVector2& at,
+                                                                          const Vela::VelaVector2* partner)
+{
+    const auto effect = SpawnPointEffectAt(at);
+    if (!effect)
+        return nullptr;
+    if (partner)
+        effect->AddPointsAndReason(kPairBonusPoints, ScoringReason::PairBonus, TInfirmaryPointEffect::Orange());
+    effect->AddReasonLine(ScoringReason::PatientHealed, TInfirmaryPointEffect::Orange());
+    // The lines are wider than a room, so side by side they would meet: the
+    // patient on the right has hers start above her partner's, which show
+    // the same lines, and both rise at one speed.
+    if (partner && partner->x < at.x)
+        effect->Raise(effect->GetLinesHeight() + kPairLinesGap);
     return effect;
 }
 
@@ -142,15 +179,16 @@ void TInfirmaryImpl::OnPatientHealed(const std::shared_ptr<TInfirmaryPatient>& p
     if (const auto room = patient->GetRoom())
         for (const auto& department : mDepartments)
             department->UpdateCombo(room->GetNumber(), patient);
-    const auto effect = SpawnPointEffectAtClip(patient->GetClip());
-    if (paired) {
-        if (effect)
-            effect->AddPointsAndReason(kPairBonusPoints, ScoringReason::PairBonus, TInfirmaryPointEffect::Orange());
+    if (paired)
         AddPoints(kPairBonusPoints);
-    }
     UpdateHud();
-    if (effect)
-        effect->AddReasonLine(ScoringReason::PatientHealed, TInfirmaryPointEffect::Orange());
+    const auto clip = patient->GetClip();
+    if (!clip)
+        return;
+    const Vela::VelaVector2 at = clip->GetWorldPosition();
+    const auto partner = paired ? patient->GetPairedPatient()->GetClip() : nullptr;
+    const Vela::VelaVector2 partnerAt = partner ? partner->GetWorldPosition() : at;
+    SpawnHealedEffect(at, paired ? &partnerAt : nullptr);
 }
 
 void TInfirmaryImpl::OnPatientMoved(const std::shared_ptr<TInfirmaryPatient>& patient)

@@ -185,7 +185,10 @@ void SurgeryRoom(Writer& w, const Ward::Layout& ward)
     Image(w, "Floor", "IMAGE_H_SURGERY_FLOOR", ward.mRoomWidth / 2, ward.mRoomHeight / 2);
     Image(w, "Table", "IMAGE_H_BED", ward.mRoomWidth / 2, 92, {{"color", "0xFFB8E0F0"}});
     w.Leaf("clip", At("Interior", 0, 0));
-    Writer::Attributes sign = At("Sign", ward.mRoomWidth / 2, 22);
+    // Under the table, where nothing is drawn over it while it shows (the
+    // operation's bar and the patient's hearts show there only while the room
+    // is busy, and then the sign is hidden).
+    Writer::Attributes sign = At("Sign", ward.mRoomWidth / 2, ward.mRoomHeight - 26);
     sign.push_back({"visible", "false"});
     w.Open("clip", sign);
     Text(w, "Text", "SURGERY_FREE", "FONT_SMALL", 0, 0, 140, 22, "0xFF1D6B62");

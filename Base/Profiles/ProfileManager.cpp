@@ -314,9 +314,15 @@ void ProfileManager::ReportSaveFailure()
         return;
     }
     LOG_ERROR("Settings and profiles cannot be saved in '%s'; the game goes on without saving", mFolder.c_str());
-    if (const auto os = ServiceRegistry::GetOsServices())
-        os->ShowMessage("Your settings and progress cannot be saved in " + mFolder +
-                        " (see log.txt there). You can play on, but nothing will be kept after the game ends.");
+    const auto os = ServiceRegistry::GetOsServices();
+    if (!os)
+        return;
+    // A folder that refuses the saves often refuses the log too: the message
+    // points at the log only where lines reached it.
+    const std::string log = GetLogFilePath();
+    const std::string why = log.empty() ? ", and no log of this run could be kept either." : " (see " + log + ").";
+    os->ShowMessage("Your settings and progress cannot be saved in " + mFolder + why +
+                    " You can play on, but nothing will be kept after the game ends.");
 }
 
 bool ProfileManager::SaveProfile(const PlayerProfile& profile)

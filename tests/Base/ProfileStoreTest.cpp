@@ -6,7 +6,9 @@
 #include "Base/Profiles/PlayerProfile.h"
 #include "Base/Profiles/ProfileFile.h"
 #include "Base/Profiles/ProfileManager.h"
+#include "Platform/MessageBox.h"
 #include "Support/ScratchFolder.h"
+#include "Support/WidgetServices.h"
 
 #include <gtest/gtest.h>
 
@@ -292,6 +294,45 @@ TEST_F(ProfileStoreTest, AStoreThatCannotWriteFailsItsSavesAndTheRunGoesOn)
     }
     std::filesystem::current_path(workingFolder);
     EXPECT_TRUE(mFolder.List().empty());
+}
+
+// The player is told once that nothing is saved, and is pointed at the log
+// only where its lines are written: a folder that refuses the saves may
+// refuse the log too, and then the message says that no log was kept.
+TEST(ProfileSaveFailureMessage, NamesTheLogOnlyWhereItIsWritten)
+{
+    static std::vector<std::string> shown;
+    shown.clear();
+    Platform::SetMessageBoxResponder([](const std::string& text, const std::string&, Platform::UINT) {
+        shown.push_back(text);
+        return Platform::IDOK;
+    });
+    TestSupport::WidgetServices services;
+    ScratchFolder logs;
+    const std::wstring before = GetAppDataFolder();
+    const struct {
+        const char* name;
+        std::filesystem::path logFolder;
+        std::string says;
+    } cases[] = {
+        {"TheLogIsWritten", logs.Path(), " (see " + (logs.Path() / "log.txt").string() + ")."},
+        {"TheLogIsRefused", logs.Path() / "gone", ", and no log of this run could be kept either."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        shown.clear();
+        SetAppDataFolder(c.logFolder.wstring());
+        ProfileManager store(1, (logs.Path() / "not-there").string());
+        store.LoadGlobalProfile();
+        EXPECT_FALSE(store.SaveProfile(*store.GetGlobalProfile()));
+        EXPECT_FALSE(store.SaveProfile(*store.GetGlobalProfile()));
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NE(shown[0].find("cannot be saved in " + (logs.Path() / "not-there/").string() + c.says),
+                  std::string::npos)
+            << shown[0];
+    }
+    SetAppDataFolder(before);
+    Platform::SetMessageBoxResponder(nullptr);
 }
 
 // Saves killed between writing their temporary file and the rename leave

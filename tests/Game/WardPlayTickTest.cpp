@@ -142,21 +142,30 @@ TEST(WardPlayTick, TheClockAndTheOvertimeClip)
 
 // Past its time the banner's second line says what the shift still waits
 // for: the patients in the rooms, or, once only their laundry is left (a bag
-// on a bed keeps its patient on the ward, bags in the cart), the laundry.
+// on a bed keeps its patient on the ward, bags in the cart), the laundry; and
+// when the cart (one slot here) is full of other things, with a bag on a bed,
+// the Trash that makes room for it.
 TEST(WardPlayTick, TheOvertimeBannerSaysWhatTheShiftWaitsFor)
 {
     constexpr int kNoPatient = -1;
+    constexpr int kEmptyCart = -1;
+    constexpr int kMedicine = 0;
     const struct {
         const char* name;
         int bed; // the request of the patient in room 3
-        bool cart;
+        int cart; // the item in the cart's one slot
         const char* hint;
     } cases[] = {
-        {"APatientIsServed", 0, false, "END_OF_SHIFT_HINT"},
-        {"APatientIsServedAndBagsAreInTheCart", 0, true, "END_OF_SHIFT_HINT"},
-        {"ABagIsLeftOnABed", TInfirmaryPatient::kLaundryOut, false, "END_OF_SHIFT_HINT_LAUNDRY"},
-        {"BagsAreInTheCart", kNoPatient, true, "END_OF_SHIFT_HINT_LAUNDRY"},
-        {"NothingIsLeft", kNoPatient, false, "END_OF_SHIFT_HINT"},
+        {"APatientIsServed", 0, kEmptyCart, "END_OF_SHIFT_HINT"},
+        {"APatientIsServedAndBagsAreInTheCart", 0, TInfirmaryPatient::kLaundry, "END_OF_SHIFT_HINT"},
+        {"APatientIsServedAndTheCartIsFull", 0, kMedicine, "END_OF_SHIFT_HINT"},
+        {"ABagIsLeftOnABed", TInfirmaryPatient::kLaundryOut, kEmptyCart, "END_OF_SHIFT_HINT_LAUNDRY"},
+        {"ABagIsLeftOnABedAndTheCartIsFullOfBags", TInfirmaryPatient::kLaundryOut, TInfirmaryPatient::kLaundry,
+         "END_OF_SHIFT_HINT_LAUNDRY"},
+        {"ABagIsLeftOnABedAndTheCartIsFull", TInfirmaryPatient::kLaundryOut, kMedicine, "END_OF_SHIFT_HINT_TRASH"},
+        {"BagsAreInTheCart", kNoPatient, TInfirmaryPatient::kLaundry, "END_OF_SHIFT_HINT_LAUNDRY"},
+        {"NothingIsLeftButTheCartIsFull", kNoPatient, kMedicine, "END_OF_SHIFT_HINT"},
+        {"NothingIsLeft", kNoPatient, kEmptyCart, "END_OF_SHIFT_HINT"},
     };
     // The banner's line is a text: it needs the scene's fonts.
     TestSupport::InstalledSceneServices services;
@@ -165,8 +174,8 @@ TEST(WardPlayTick, TheOvertimeBannerSaysWhatTheShiftWaitsFor)
         TickWard f;
         if (c.bed != kNoPatient)
             f.world.mPatients.push_back(f.ward.Lay("Lying1", f.ward.MakeRoom(3), "PatientMan", c.bed));
-        if (c.cart) {
-            ASSERT_TRUE(f.world.mNurse->PickUpItem(TInfirmaryPatient::kLaundry));
+        if (c.cart != kEmptyCart) {
+            ASSERT_TRUE(f.world.mNurse->PickUpItem(c.cart));
         }
         f.world.mTimeLeft = 0.01f;
         f.world.UpdatePlay(0.02f);

@@ -9,15 +9,18 @@
 // stage's tips as a new player follows them. The counters are clicked one by
 // one and floating points probed where they could leave the ward's face or
 // cover something (over every room, at every desk place, at the laundry, at
-// the screen's corners). A screen that does not fit says "layout fault" and
+// the screen's corners, over each pair of double rooms healed together). A
+// screen that does not fit says "layout fault" and
 // what: a button or text off its panel or the screen, a caption running over
 // its button, two buttons, counters or HUD parts on each other, a text wider
 // than its box or running past its row, a line or button off its tip's or
 // pop-up's face, a clinic tooltip not centred over its button, a tip's panel
 // over its arrows or over a character, an arrow drawn over a character or a
 // label, an arrow's head off what its tip names, floating points under the
-// HUD bar or over a label, a badge, a room's bubble or a patient waiting at
-// the desk, a count touching its picture, a waiting patient or her hearts
+// HUD bar or over a label, a badge, a room's bubble, a patient waiting at
+// the desk or the doctor resting beside it, the lines of a pair running into
+// each other, the surgery room's sign under another picture, a count
+// touching its picture, a waiting patient or her hearts
 // on a sign or on the patient next in line, a queue marker off the counter it
 // marks, a member of staff off the screen. Pictures of every screen measured:
 //   build/dev/tests/program/corvelle_driver --pack build/dev/pack --script layouts-2

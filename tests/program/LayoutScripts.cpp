@@ -22,6 +22,7 @@
 #include "Engine/TTutorial.h"
 #include "Game/TClinicGame.h"
 #include "Game/TInfirmaryGame.h"
+#include "Game/TInfirmaryDoctor.h"
 #include "Game/TInfirmaryGameDescription.h"
 #include "Game/TInfirmaryImpl.h"
 #include "Game/TInfirmaryNurse.h"
@@ -324,6 +325,17 @@ void LayoutNoOverlaps(TProgramDriver& driver, const std::string& screen, const s
                                 " overlap");
 }
 
+// A picture of the frame on screen, named after `what`, when pictures are asked for.
+void LayoutScreenshot(TProgramDriver& driver, const std::string& what, const std::string& screenshots,
+                      const TLayoutSteps& steps)
+{
+    if (screenshots.empty() || !steps.mScreenshot)
+        return;
+    std::string file = what;
+    std::replace_if(file.begin(), file.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+    steps.mScreenshot(driver, screenshots + "/" + file + ".png");
+}
+
 // The rules every screen keeps: buttons and texts on the screen and on the
 // panel inside its frame, buttons apart, texts within their boxes.
 void LayoutCheckScreen(TProgramDriver& driver, const std::string& screen, const TMenuBase& menu,
@@ -390,12 +402,7 @@ void LayoutCheckScreen(TProgramDriver& driver, const std::string& screen, const 
                             " wide in a box of " + std::to_string(static_cast<int>(text.mBoxWidth)));
     driver.Say("layout checked " + screen + ": " + std::to_string(buttons.size()) + " buttons, " +
                std::to_string(texts.size()) + " texts" + (panel.mName.empty() ? "" : ", on a panel"));
-    if (!screenshots.empty() && steps.mScreenshot) {
-        std::string file = screen;
-        std::replace_if(file.begin(), file.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); },
-                        '_');
-        steps.mScreenshot(driver, screenshots + "/" + file + ".png");
-    }
+    LayoutScreenshot(driver, screen, screenshots, steps);
 }
 
 std::string LayoutMenuName(TProgramDriver& driver, int id)
@@ -503,7 +510,7 @@ void LayoutCheckWard(TProgramDriver& driver, const std::string& screen, TInfirma
     const auto hintText = Vela::GetTextRenderable(hint);
     const std::string shownHint = hintText ? hintText->GetTextKey() : std::string();
     for (const auto& [line, key] : {std::pair<const char*, const char*>{"Text", ""}, {"Hint", "END_OF_SHIFT_HINT"},
-                                    {"Hint", "END_OF_SHIFT_HINT_LAUNDRY"}}) {
+                                    {"Hint", "END_OF_SHIFT_HINT_LAUNDRY"}, {"Hint", "END_OF_SHIFT_HINT_TRASH"}}) {
         if (*key && hint)
             Vela::SetClipTextWithShadows(hint, key);
         TLayoutText text;
@@ -543,6 +550,53 @@ bool LayoutPixelsOn(const std::set<std::pair<int, int>>& pixels, const TLayoutBo
             static_cast<float>(y) + 1.0f > box.mTop + kLayoutSlack && static_cast<float>(y) < box.mBottom - kLayoutSlack)
             return true;
     return false;
+}
+
+// The pixels a character draws: those of every picture shown under its clip.
+// Only a clip that holds a picture draws it (LayoutPixels of a clip without
+// one would place the first picture below it at the clip, off its anchor).
+std::set<std::pair<int, int>> LayoutCharacterPixels(const TCharacter& character)
+{
+    std::set<std::pair<int, int>> pixels;
+    LayoutVisit(character.GetClip(), [&pixels](const Vela::Clip::ClipPtr& part) {
+        if (LayoutPicture(part).mName.empty())
+            return;
+        const auto own = LayoutPixels(part, 0.0f, 0.0f);
+        pixels.insert(own.begin(), own.end());
+    });
+    return pixels;
+}
+
+// The surgery room's sign ("Surgery free", shown while the room waits with
+// its doors closed) is read whole: its text lies on the room's floor, clear
+// of the floor's outline, and no other picture of the room or of its doors
+// (the bed, the doors) is drawn where the text is.
+void LayoutCheckSurgerySign(TProgramDriver& driver, const std::string& screen, TInfirmaryImpl& world)
+{
+    const auto root = world.GetScene() ? world.GetScene()->GetRoot() : nullptr;
+    const auto room = root ? root->FindChild("SurgeryRoom") : nullptr;
+    const auto sign = room ? room->FindChild("Sign") : nullptr;
+    if (!sign || !LayoutDrawn(room))
+        return;
+    TLayoutText text;
+    const TLayoutBox floor = LayoutPicture(room->FindChild("Floor"));
+    if (!LayoutTextOf(sign->FindChild("Text"), text) || floor.mName.empty()) {
+        LayoutFault(driver, screen, "the surgery room has no floor or its sign no text");
+        return;
+    }
+    const TLayoutBox face{floor.mName + " inside its outline", floor.mLeft + kLayoutOutlineClearance,
+                          floor.mTop + kLayoutOutlineClearance, floor.mRight - kLayoutOutlineClearance,
+                          floor.mBottom - kLayoutOutlineClearance};
+    if (!LayoutInside(text.mInk, face))
+        LayoutFault(driver, screen, "the surgery room's sign " + LayoutText(text.mInk) + " leaves " + LayoutText(face));
+    for (const auto& holder : {room, root->FindChild("SurgeryRoomDoors")})
+        LayoutVisit(holder, [&](const Vela::Clip::ClipPtr& part) {
+            if (part == room->FindChild("Floor") || LayoutPicture(part).mName.empty() ||
+                !LayoutPixelsOn(LayoutPixels(part, 0.0f, 0.0f), text.mInk))
+                return;
+            LayoutFault(driver, screen, LayoutText(LayoutPicture(part)) + " is drawn over the surgery room's sign " +
+                                            LayoutText(text.mInk));
+        });
 }
 
 // A patient waiting at the desk, as the ward draws one on a reception place
@@ -773,9 +827,18 @@ void LayoutCheckPoints(TProgramDriver& driver, const std::string& screen, TInfir
 // top row lies under the HUD bar, the first room by the screen's edge; the
 // next request's bubble may show at once), a patient's walking out at every
 // desk place (over the counters' labels at the lowest, among the patients
-// waiting at the others), or effects of three lines at the screen's corners
-// (which may cover anything there).
-enum class TLayoutProbe { Laundry, Rooms, Desk, Corners };
+// waiting at the others, beside a doctor resting by the desk), the lines of
+// each pair of double rooms healed together (which must not run into each
+// other), or effects of three lines at the screen's corners (which may cover
+// anything there).
+enum class TLayoutProbe { Laundry, Rooms, Desk, Pairs, Corners };
+
+// The two effects of a pair healed together: their lines must stay apart.
+struct TLayoutPairLines {
+    std::string mRooms;
+    std::shared_ptr<TInfirmaryPointEffect> mFirst;
+    std::shared_ptr<TInfirmaryPointEffect> mSecond;
+};
 
 // The pixels of a request's bubble shown over each room's bed: the bubble of
 // the library's first request look, placed where the room shows its bubble.
@@ -806,7 +869,7 @@ std::vector<TLayoutDrawn> LayoutRoomBubbles(TProgramDriver& driver, const std::s
 
 // Spawns the probe's effects; answers what they must not cover besides the labels and badges.
 std::vector<TLayoutDrawn> LayoutSpawnProbes(TProgramDriver& driver, const std::string& screen, TInfirmaryImpl& world,
-                                            TLayoutProbe probe)
+                                            TLayoutProbe probe, std::vector<TLayoutPairLines>& pairs)
 {
     if (probe == TLayoutProbe::Laundry) {
         if (!world.mNurse)
@@ -834,7 +897,25 @@ std::vector<TLayoutDrawn> LayoutSpawnProbes(TProgramDriver& driver, const std::s
             waiting.emplace_back("the patient waiting on " + place.mPlace, place.mFigure);
             waiting.emplace_back("the hearts of the patient waiting on " + place.mPlace, place.mHearts);
         }
+        for (const auto& doctor : world.mDoctors)
+            if (doctor && LayoutDrawn(doctor->GetClip()) && !doctor->IsWalking())
+                waiting.emplace_back("the doctor resting at " + LayoutText(LayoutStaffFigure(*doctor)),
+                                     LayoutCharacterPixels(*doctor));
         return waiting;
+    }
+    if (probe == TLayoutProbe::Pairs) {
+        // Each healed patient stands at her room's foot, as the ward heals a pair.
+        for (const auto& [number, room] : world.mRooms) {
+            const auto partner = room ? room->GetPairRoom() : nullptr;
+            if (!partner || partner->GetNumber() < number || !LayoutDrawn(room->GetClip()) ||
+                !LayoutDrawn(partner->GetClip()) || !room->GetStandClip() || !partner->GetStandClip())
+                continue;
+            const Vela::VelaVector2 first = room->GetStandClip()->GetWorldPosition();
+            const Vela::VelaVector2 second = partner->GetStandClip()->GetWorldPosition();
+            pairs.push_back({"rooms " + std::to_string(number) + " and " + std::to_string(partner->GetNumber()),
+                             world.SpawnHealedEffect(first, &second), world.SpawnHealedEffect(second, &first)});
+        }
+        return {};
     }
     for (const auto& [x, y] : {std::pair{4.0f, 64.0f}, std::pair{1020.0f, 64.0f}, std::pair{4.0f, 764.0f},
                                std::pair{1020.0f, 764.0f}})
@@ -1240,25 +1321,52 @@ void LayoutAddDialogs(TProgramDriver& driver, const std::string& screenshots, co
     }
 }
 
-void LayoutAddProbe(TProgramDriver& driver, const std::string& screen, TLayoutProbe probe)
+// The lines of a pair healed together do not run into each other.
+void LayoutCheckPairLines(TProgramDriver& driver, const std::string& screen,
+                          const std::vector<TLayoutPairLines>& pairs, int& faults)
 {
+    constexpr int kMostPairFaults = 5;
+    for (const TLayoutPairLines& pair : pairs) {
+        if (!pair.mFirst || !pair.mSecond) {
+            if (faults++ < kMostPairFaults)
+                LayoutFault(driver, screen, "the lines of the pair of " + pair.mRooms + " were not shown");
+            continue;
+        }
+        for (const TLayoutText& first : LayoutTexts(pair.mFirst->GetClip()))
+            for (const TLayoutText& second : LayoutTexts(pair.mSecond->GetClip()))
+                if (LayoutOverlap(first.mInk, second.mInk) && faults++ < kMostPairFaults)
+                    LayoutFault(driver, screen, "the pair's line " + LayoutText(first.mInk) + " of " + pair.mRooms +
+                                                    " runs into " + LayoutText(second.mInk));
+    }
+}
+
+void LayoutAddProbe(TProgramDriver& driver, const std::string& screen, TLayoutProbe probe,
+                    const std::string& screenshots, const TLayoutSteps& steps)
+{
+    // The probe's picture is taken once its lines have risen a little.
+    constexpr int kLayoutProbePictureFrame = 20;
     auto probed = std::make_shared<bool>(false);
     auto faults = std::make_shared<int>(0);
     auto figures = std::make_shared<std::vector<TLayoutDrawn>>();
+    auto pairs = std::make_shared<std::vector<TLayoutPairLines>>();
     const char* const what = probe == TLayoutProbe::Laundry ? "laundry points"
                              : probe == TLayoutProbe::Rooms ? "delivery points over every room"
                              : probe == TLayoutProbe::Desk  ? "a walking-out line at every desk place"
+                             : probe == TLayoutProbe::Pairs ? "the lines of each pair healed together"
                                                             : "points at the corners";
     driver.AddStep({std::string(what) + " on " + screen + " watched",
-                    [screen, probe, probed, faults, figures](TProgramDriver& d) {
+                    [screen, probe, probed, faults, figures, pairs, what, screenshots, steps](TProgramDriver& d) {
                         TInfirmaryImpl* world = LayoutWorld(d);
                         if (!world)
                             return false;
                         if (!*probed) {
                             *probed = true;
-                            *figures = LayoutSpawnProbes(d, screen, *world, probe);
+                            *figures = LayoutSpawnProbes(d, screen, *world, probe, *pairs);
                         }
                         LayoutCheckPoints(d, screen, *world, *faults, probe != TLayoutProbe::Corners, *figures);
+                        LayoutCheckPairLines(d, screen, *pairs, *faults);
+                        if (d.FramesInStep() == kLayoutProbePictureFrame)
+                            LayoutScreenshot(d, std::string(what) + " on " + screen, screenshots, steps);
                         return d.FramesInStep() >= kLayoutProbeFrames;
                     },
                     nullptr, kLayoutProbeFrames + TProgramDriver::kStepFrameLimit, false});
@@ -1354,14 +1462,15 @@ void LayoutAddStage(TProgramDriver& driver, int ward, int stage, const std::stri
                         LayoutCheckWard(d, screen, *LayoutWorld(d));
                         LayoutCheckReceptionQueue(d, screen, *LayoutWorld(d));
                         LayoutCheckParamedicSpots(d, screen, *LayoutWorld(d));
+                        LayoutCheckSurgerySign(d, screen, *LayoutWorld(d));
                     }});
     auto walk = std::make_shared<TLayoutMarkerWalk>(screen);
     driver.AddStep({"each counter of " + screen + " clicked", [walk](TProgramDriver& d) { return walk->Step(d); },
                     nullptr, TProgramDriver::kStepFrameLimit * 4, false});
     if (stage == kLayoutPlayedStage[ward]) {
         for (const TLayoutProbe probe :
-             {TLayoutProbe::Laundry, TLayoutProbe::Rooms, TLayoutProbe::Desk, TLayoutProbe::Corners})
-            LayoutAddProbe(driver, screen, probe);
+             {TLayoutProbe::Laundry, TLayoutProbe::Rooms, TLayoutProbe::Desk, TLayoutProbe::Pairs, TLayoutProbe::Corners})
+            LayoutAddProbe(driver, screen, probe, screenshots, steps);
         auto player = std::make_shared<TShiftPlayer>();
         auto faults = std::make_shared<int>(0);
         driver.AddStep({screen + " played, its floating points and staff watched",
@@ -1474,17 +1583,6 @@ TLayoutBox LayoutDrawnBounds(const Vela::Clip::ClipPtr& clip, const std::string&
 TLayoutBox LayoutCharacterBox(const TCharacter& character, const std::string& name)
 {
     return LayoutDrawnBounds(character.GetClip(), name);
-}
-
-// The pixels a character draws: those of every picture shown under its clip.
-std::set<std::pair<int, int>> LayoutCharacterPixels(const TCharacter& character)
-{
-    std::set<std::pair<int, int>> pixels;
-    LayoutVisit(character.GetClip(), [&pixels](const Vela::Clip::ClipPtr& part) {
-        const auto own = LayoutPixels(part, 0.0f, 0.0f);
-        pixels.insert(own.begin(), own.end());
-    });
-    return pixels;
 }
 
 // What an arrow of a first-stage tip points at: the thing the tip's text

@@ -12,7 +12,9 @@
 // and all) stand on the screen, off the signs and off each other, the staff
 // stand on the screen and floating points stay on the ward's face (below the
 // HUD bar) and off the counters' labels, the upgrades' badges, the rooms'
-// bubbles and the patients waiting at the desk; the clinic's tooltips stand
+// bubbles, the patients waiting at the desk and a doctor resting beside it,
+// the lines of a pair healed together stay apart, the surgery room's sign
+// lies on its floor with nothing drawn over it; the clinic's tooltips stand
 // centred over their buttons; while a tip shows, its panel covers no
 // character and none of its arrows, its arrows are drawn over no character
 // and no label, and each arrow's head lies on what the tip names. Each fault
