@@ -179,6 +179,11 @@ void TInfirmaryGame::Draw(Vela::Graphics& g)
     const auto application = GetApplication();
     if (application && application->IsEndlessMode())
         return;
+    // The bars and their labels are the HUD's: while it is hidden (the
+    // upgrade break hides it) none of them is drawn alone over the ward.
+    const auto hud = mScene ? ChildOf(mScene->GetRoot(), "HUD") : nullptr;
+    if (hud && !hud->IsVisibleWithAncestors())
+        return;
     DrawTimeBar(g);
     DrawGoalBar(g);
 }

@@ -17,7 +17,8 @@
 // over its arrows or over a character, an arrow drawn over a character or a
 // label, an arrow's head off what its tip names, floating points under the
 // HUD bar or over a label, a badge, a room's bubble or a patient waiting at
-// the desk, a count touching its picture, a waiting patient or her hearts
+// the desk, a count touching its picture, a bar or label of the ward's HUD
+// drawn while the upgrade break hides the HUD, a waiting patient or her hearts
 // on a sign or on the patient next in line, a queue marker off the counter it
 // marks, a member of staff off the screen. Pictures of every screen measured:
 //   build/dev/tests/program/corvelle_driver --pack build/dev/pack --script layouts-2

@@ -1264,6 +1264,58 @@ void LayoutAddProbe(TProgramDriver& driver, const std::string& screen, TLayoutPr
                     nullptr, kLayoutProbeFrames + TProgramDriver::kStepFrameLimit, false});
 }
 
+// The frame as the program draws it now, 0xAARRGGBB; empty when it cannot be read.
+std::vector<std::uint32_t> LayoutFramePixels(TProgramDriver& driver)
+{
+    const auto target = driver.Application().DrawScreenIntoBackTarget();
+    int width = 0;
+    int height = 0;
+    if (!target || !target->GetSizeIfLoaded(&width, &height))
+        return {};
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+    if (!target->ReadPixels(pixels.data(), pixels.size() * sizeof(std::uint32_t)))
+        return {};
+    return pixels;
+}
+
+// While the upgrade break hides the ward's HUD nothing of it is drawn, the
+// bars and their labels that the level screen draws itself included: a
+// frame drawn with the HUD out of the ward's reach shows the same pixels.
+void LayoutCheckHiddenHud(TProgramDriver& driver, const std::string& screen)
+{
+    const auto menus = driver.Application().GetMenuManager();
+    std::shared_ptr<TInfirmaryGame> ward;
+    if (menus)
+        for (const auto& entry : menus->GetStack())
+            if (const auto game = std::dynamic_pointer_cast<TInfirmaryGame>(entry.mMenu))
+                ward = game;
+    const auto scene = ward ? ward->GetScene() : nullptr;
+    const auto hud = scene && scene->GetRoot() ? scene->GetRoot()->FindChild("HUD") : nullptr;
+    if (!hud) {
+        LayoutFault(driver, screen, "no ward with its HUD below the shop");
+        return;
+    }
+    if (LayoutDrawn(hud)) {
+        LayoutFault(driver, screen, "the ward's HUD shows during the upgrade break");
+        return;
+    }
+    const std::vector<std::uint32_t> drawn = LayoutFramePixels(driver);
+    const std::string name = hud->GetName();
+    hud->SetName(name + " (out of reach)");
+    const std::vector<std::uint32_t> without = LayoutFramePixels(driver);
+    hud->SetName(name);
+    if (drawn.empty() || drawn.size() != without.size()) {
+        LayoutFault(driver, screen, "no drawn frame to look for the hidden HUD in");
+        return;
+    }
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < drawn.size(); ++i)
+        differing += drawn[i] != without[i] ? 1 : 0;
+    if (differing > 0)
+        LayoutFault(driver, screen,
+                    "the hidden HUD still draws " + std::to_string(differing) + " pixels (a bar or its label)");
+}
+
 // The upgrade break's shop over the ward: the dialog, then each row pointed
 // at with the points short of every price and again with the points to pay
 // for all, so that both pop-ups (price out of reach, price payable) show.
@@ -1291,8 +1343,10 @@ void LayoutAddShop(TProgramDriver& driver, const std::string& screen, const std:
                             if (!dialog)
                                 return false;
                             if (d.FramesInStep() == 10) {
-                                if (!payable)
+                                if (!payable) {
                                     LayoutCheckScreen(d, shop, *dialog, screenshots, steps);
+                                    LayoutCheckHiddenHud(d, shop);
+                                }
                                 const auto profiles = d.Application().GetGameProfileManager();
                                 if (const auto profile = profiles ? profiles->GetCurrentProfile() : nullptr)
                                     profile->SetCurrentLevelPoints(payable ? 999999 : 0);

@@ -13,9 +13,11 @@
 // stand on the screen and floating points stay on the ward's face (below the
 // HUD bar) and off the counters' labels, the upgrades' badges, the rooms'
 // bubbles and the patients waiting at the desk; the clinic's tooltips stand
-// centred over their buttons; while a tip shows, its panel covers no
-// character and none of its arrows, its arrows are drawn over no character
-// and no label, and each arrow's head lies on what the tip names. Each fault
+// centred over their buttons; while the upgrade break hides the ward's HUD
+// nothing of it is drawn (its bars and their labels); while a tip shows, its
+// panel covers no character and none of its arrows, its arrows are drawn
+// over no character and no label, and each arrow's head lies on what the tip
+// names. Each fault
 // is a transcript line starting with "layout fault"; each screen measured
 // says "layout checked <screen>".
 #pragma once
