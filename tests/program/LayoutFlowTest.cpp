@@ -89,8 +89,8 @@ TEST_P(LayoutFlowTest, EveryScreenFitsAsOpenGlDrawsIt)
 }
 
 // The menus: the main menu, the level map, thirteen dialogs, the clinic with
-// each of its two tips and with the sofa bought, its buy dialog and a summary
-// with each of two lines;
+// each of its two tips and with the sofa and the painting bought, its buy
+// dialog and a summary with each of two lines;
 // a ward: the briefing, the ward and the pause menu of each of its stages and
 // one shop; the tips: the fourteen the first stage shows.
 INSTANTIATE_TEST_SUITE_P(Screens, LayoutFlowTest,
