@@ -1083,6 +1083,7 @@ void AddEndlessContinue(TProgramDriver& driver)
     driver.AddStep({"the endless shift's briefing",
                     [](TProgramDriver& d) { return d.IsTopMenu("ID_BREIFING") && d.FramesInStep() >= 10; },
                     [](TProgramDriver& d) {
+                        d.Say("briefing title: " + d.ClipText("Panel.LevelStageText"));
                         d.Say(std::string("briefing goals: ") + (d.ClipShown("Panel.GoalPanel") ? "shown" : "hidden"));
                         d.ClickButton("StartButton");
                     }});
