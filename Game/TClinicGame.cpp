@@ -34,12 +34,13 @@ std::shared_ptr<TMenuBase> TClinicGame::Create(const std::shared_ptr<TApplicatio
     return screen;
 }
 
+// The next screen is chosen as the clinic is left (LeadOn), never here: a
+// clinic left earlier may stay on the menu stack below the shifts that
+// followed it and go only when a later shift's summary has already chosen
+// where the player goes next.
 TClinicGame::~TClinicGame()
 {
     GameplayLog(" CLINIC: EXIT");
-    // Whatever the clinic was entered from, what follows it is a shift.
-    if (const auto application = GetApplication())
-        application->SetNextScreenId(kInfirmaryGameScreenId);
 }
 
 void TClinicGame::Init(const std::shared_ptr<TMenuBase>& self, const std::shared_ptr<TApplication>& application,
@@ -86,15 +87,11 @@ void TClinicGame::OnInit()
     if (const auto music = Vela::System::GetMusic())
         music->SelectSet("Menu");
     const auto application = GetApplication();
-    // What leaving leads to: the next shift after playing, else the main menu.
-    if (application)
-        application->SetNextScreenId(application->IsInSession() ? kInfirmaryGameScreenId : 0);
     const std::string path = std::string("properties\\level\\") + kClinicScreenName + ".xml";
     if (!mScene->Load(path)) {
         // Nothing to buy and, with Escape switched off, nothing to leave by: go on to the next screen.
         LOG_ERROR("The clinic cannot open: \"%s\" could not be read: %s", path.c_str(), mScene->GetLastError().c_str());
-        if (const auto menus = GetMenuManager() ? GetMenuManager() : (application ? application->GetMenuManager() : nullptr))
-            menus->ChangeMenu(TMenuManager::kIdNext);
+        LeadOn();
         return;
     }
     if (mButtonController)
@@ -186,12 +183,24 @@ void TClinicGame::Leave()
 {
     if (const auto profile = CurrentProfile())
         profile->SetInt(kClinicTutorialKey, 1);
-    const auto application = GetApplication();
-    if (const auto menus = GetMenuManager() ? GetMenuManager() : (application ? application->GetMenuManager() : nullptr))
-        menus->ChangeMenu(TMenuManager::kIdNext);
+    LeadOn();
     // The bought state goes into the profile now: the menu stack may keep this
     // screen below the next one, and a later clinic must read what was bought
     // here, not have it overwritten when this one finally goes.
     RemoveUpgradeButtons();
     mConfig.reset();
+}
+
+void TClinicGame::LeadOn()
+{
+    const auto application = GetApplication();
+    if (!application) {
+        LOG_ERROR("The clinic has no application: it cannot lead on");
+        return;
+    }
+    // Chosen now, not on entry: what was chosen then may since have been
+    // changed by another screen.
+    application->SetNextScreenId(application->IsInSession() ? kInfirmaryGameScreenId : kMenuIdMain);
+    if (const auto menus = GetMenuManager() ? GetMenuManager() : application->GetMenuManager())
+        menus->ChangeMenu(TMenuManager::kIdNext);
 }

@@ -111,6 +111,9 @@ private:
     std::shared_ptr<TGameProfile> CurrentProfile() const;
     std::shared_ptr<Vela::Scene> RunningScene();
     void Leave();
+    // Goes on to what follows the clinic: the next shift when the player came
+    // from playing, else the main menu.
+    void LeadOn();
     void SelectUpgrade(const ButtonPtr& button);
     void ResetUpgrades();
     // Stored grades outside the item's grades, or of items whose record is

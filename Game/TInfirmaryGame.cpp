@@ -273,14 +273,17 @@ TInfirmaryGame::TGoalBarView TInfirmaryGame::ShowGoalBoxes(const std::shared_ptr
 
 void TInfirmaryGame::DrawTimeBar(Vela::Graphics& g)
 {
-    if (!mWorld)
+    if (!mWorld || !mScene)
+        return;
+    // The bar and its label are the HUD's: while the HUD is hidden (the
+    // upgrade break hides it) they are not drawn alone over the ward.
+    if (const auto hud = ChildOf(mScene->GetRoot(), "HUD"); hud && !hud->IsVisibleWithAncestors())
         return;
     const auto application = GetApplication();
     const float timeLeft = application && application->IsEndlessMode() ? 0.0f : mWorld->GetTimeLeft();
     DrawBarImage(g, mScene, "_root.HUD.TimeProgressBar", TimeBarFraction(timeLeft, mWorld->GetTimeLimit()),
                  kTimeBarX);
-    if (mScene)
-        DrawBoxTexts(g, ChildOf(mScene->GetRoot(), "HUD.TimeTextContainer"), {"TimeBarText"});
+    DrawBoxTexts(g, ChildOf(mScene->GetRoot(), "HUD.TimeTextContainer"), {"TimeBarText"});
 }
 
 void TInfirmaryGame::DrawGoalBar(Vela::Graphics& g)

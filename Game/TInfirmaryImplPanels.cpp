@@ -134,9 +134,17 @@ bool PanelsCanOpen(const std::shared_ptr<TMenuManager>& manager, int id)
     return false;
 }
 
-// "COMMON_LEVEL" followed by the stage's number as the player counts it.
+// The panels' title: "COMMON_LEVEL" followed by the stage's number as the
+// player counts it. An endless shift is named as the main menu and the level
+// map name it ("Endless shift: Ward 3"): a shift number would be taken for
+// the career's shift of that number.
 std::wstring PanelsStageText(const PanelsShift& shift)
 {
+    std::wstring endless;
+    std::wstring ward;
+    if (shift.endless && shift.application && shift.application->TryGetString("MENU_NEW_ENDLESS", endless) &&
+        shift.application->TryGetString("LEVEL_NAME_" + std::to_string(shift.level + 1), ward))
+        return endless + L": " + ward;
     std::wstring prefix;
     if (!shift.application || !shift.application->TryGetString("COMMON_LEVEL", prefix))
         prefix.clear();

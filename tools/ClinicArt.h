@@ -29,9 +29,10 @@ inline constexpr ImageAsset kClinicImages[] = {
     {"images/clinic/button.png", 186, 48, Shape::Box, PackAssets::kTeal, PackAssets::kTealDark, 22, Mark::None},
     {"images/clinic/button_over.png", 186, 48, Shape::Box, PackAssets::kTealLight, PackAssets::kTealDark, 22,
      Mark::None},
-    // What cannot be paid yet, and what is bought out.
+    // What cannot be paid yet, and what is bought out (a plain pale face: its
+    // caption, in ink, is drawn across the whole of it).
     {"images/clinic/button_dear.png", 186, 48, Shape::Box, PackAssets::kGrey, PackAssets::kGreyDark, 22, Mark::None},
-    {"images/clinic/button_done.png", 186, 48, Shape::Box, 0xFFDDE3E2, PackAssets::kGrey, 22, Mark::Check},
+    {"images/clinic/button_done.png", 186, 48, Shape::Box, 0xFFDDE3E2, PackAssets::kGrey, 22, Mark::None},
     {"images/clinic/tooltip.png", 300, 110, Shape::Box, PackAssets::kCream, PackAssets::kTealDark, 16, Mark::None},
     {"images/clinic/heart.png", 36, 36, Shape::Heart, 0xFFE63946, 0xFF9D1C27, 0, Mark::None},
     {"images/clinic/sold.png", 40, 40, Shape::Circle, 0xFFFFFFFF, PackAssets::kTealDark, 0, Mark::Check},

@@ -192,12 +192,22 @@ TEST_F(Clinic, EscapeSkipsAShownTutorialStepFirstAndOnlyWhenTheSwitchAllows)
     EXPECT_EQ(profile->GetInt("Clinic.TutorialDone", -1), 1);
 }
 
-TEST_F(Clinic, AfterTheClinicTheNextScreenIsAShift)
+// A clinic left earlier may go only when a later shift's summary has chosen
+// the clinic again: its going must not undo that choice, and what follows a
+// clinic is chosen as it is left, whatever was chosen while it was open.
+TEST_F(Clinic, WhatFollowsIsChosenAsTheClinicIsLeftAndItsGoingChangesNothing)
 {
-    auto made = TClinicGame::Create(application, "");
+    auto earlier = TClinicGame::Create(application, "");
+    application->SetNextScreenId(kClinicGameScreenId);
+    earlier.reset();
+    EXPECT_EQ(application->GetNextScreenId(), kClinicGameScreenId);
+
+    application->SetInSession(true);
+    OpenClinic({{"Sofa", 10, 3, ""}});
     application->SetNextScreenId(kMenuIdMain);
-    made.reset();
-    EXPECT_EQ(application->GetNextScreenId(), kInfirmaryGameScreenId);
+    clinic->OnButtonClick(clinic->FindButton(std::string("BackButton")));
+    Frame();
+    EXPECT_EQ(Stack().back(), std::to_string(kInfirmaryGameScreenId));
 }
 
 TEST_F(Clinic, TheTooltipOpensCentredOverItsButtonAndStaysOnTheScreen)

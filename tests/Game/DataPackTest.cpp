@@ -325,7 +325,8 @@ TEST_F(DataPackTest, TextsTheCodeLooksUpExist)
                             "QZW_URL_SUPPORT", "EXTRAS_TITLE", "EXTRAS_MESSAGE", "EXTRAS_OK", "EXTRAS_CANCEL",
                             "TELLAFRIEND_SUBJECT", "TELLAFRIEND_TEXT", "HUD_POINTS", "LEVEL_NAME_1", "LEVEL_NAME_2",
                             "LEVEL_NAME_3", "LEVEL_NAME_4", "LEVEL_NAME_5", "SUMMARY_WON_PATIENTS_LOST",
-                            "END_OF_SHIFT_HINT", "END_OF_SHIFT_HINT_LAUNDRY", "END_OF_SHIFT_HINT_TRASH"})
+                            "END_OF_SHIFT_HINT", "END_OF_SHIFT_HINT_LAUNDRY", "END_OF_SHIFT_HINT_TRASH",
+                            "MENU_NEW_ENDLESS"})
         EXPECT_TRUE(HasText(key)) << key;
     const StringTable::Entry* welcome = sPack->strings.FindEntry("COMMON_WELCOME");
     ASSERT_NE(welcome, nullptr);

@@ -135,12 +135,14 @@ TEST_F(WardPanels, TheBriefingIsFilledOnceItsDialogIsAttached)
     EXPECT_EQ(Stack(), (std::vector<std::string>{"7", "65537", "d5"}));
 }
 
+// Titled by the endless shift's name and its ward's, not "Shift 3", which
+// names the career's third shift.
 TEST_F(WardPanels, AnEndlessBriefingShowsTheLevelWithoutGoalsOrPicture)
 {
     PlayStage(2, 10, true);
     ward->ShowBriefingPanel();
     Frame();
-    EXPECT_EQ(PanelText("LevelStageText"), L"Shift 3");
+    EXPECT_EQ(PanelText("LevelStageText"), L"Endless shift: Ward 3");
     EXPECT_EQ(PanelKey("BriefingText"), "BRIEF_ENDLESS");
     EXPECT_FALSE(Shown("GoalPanel"));
 }
@@ -436,7 +438,7 @@ TEST_F(WardPanels, AnEndlessShiftIsNeverWonButKeepsItsPointsAndHearts)
     EXPECT_EQ(PanelKey("GoalReachedText"), "LOSE_10");
     EXPECT_FALSE(Shown("Stats.Goal"));
     EXPECT_FALSE(Shown("Stats.ExpertGoal"));
-    EXPECT_EQ(PanelText("LevelStageText"), L"Shift 3");
+    EXPECT_EQ(PanelText("LevelStageText"), L"Endless shift: Ward 3");
     EXPECT_EQ(profile->GetCurrentLevelPoints(), 310);
     EXPECT_EQ(profile->GetSpecialPointCount(), 5);
     EXPECT_EQ(profile->GetInt(TGameProfile::LevelPointsKey(2, true), 0), 310);

@@ -139,6 +139,8 @@ protected:
         application->Start();
         started = true;
         application->AddString("COMMON_LEVEL", L"Shift ");
+        application->AddString("MENU_NEW_ENDLESS", L"Endless shift");
+        application->AddString("LEVEL_NAME_3", L"Ward 3");
         profile = application->GetGameProfileManager()->CreateNamedProfile(L"Ann");
         ASSERT_NE(profile, nullptr);
         ASSERT_EQ(application->GetGameProfileManager()->GetCurrentProfile(), profile);

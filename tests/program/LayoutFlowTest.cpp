@@ -20,7 +20,8 @@
 // HUD bar or over a label, a badge, a room's bubble, a patient waiting at
 // the desk or the doctor resting beside it, the lines of a pair running into
 // each other, the surgery room's sign under another picture, a count
-// touching its picture, a waiting patient or her hearts
+// touching its picture, a bar or label of the ward's HUD drawn while the
+// upgrade break hides the HUD, a waiting patient or her hearts
 // on a sign or on the patient next in line, a queue marker off the counter it
 // marks, a member of staff off the screen. Pictures of every screen measured:
 //   build/dev/tests/program/corvelle_driver --pack build/dev/pack --script layouts-2
@@ -91,8 +92,8 @@ TEST_P(LayoutFlowTest, EveryScreenFitsAsOpenGlDrawsIt)
 }
 
 // The menus: the main menu, the level map, thirteen dialogs, the clinic with
-// each of its two tips and with the sofa bought, its buy dialog and a summary
-// with each of two lines;
+// each of its two tips and with the sofa and the painting bought, its buy
+// dialog and a summary with each of two lines;
 // a ward: the briefing, the ward and the pause menu of each of its stages and
 // one shop; the tips: the fourteen the first stage shows.
 INSTANTIATE_TEST_SUITE_P(Screens, LayoutFlowTest,

@@ -34,6 +34,7 @@
 #include "Renderer/Font.h"
 #include "Renderer/Image.h"
 #include "Renderer/ImageFiles/ImageFileGlue.h"
+#include "Renderer/ImageFiles/PixelBudget.h"
 #include "Scene/Clip.h"
 #include "Scene/ClipHelpers.h"
 #include "Scene/Graph.h"
@@ -71,6 +72,10 @@ constexpr float kLayoutSlack = 0.5f;
 // picture (a caption on its button, a line on a tip) keeps this far in from
 // the picture's edge, 4 px clear of the outline.
 constexpr float kLayoutOutlineClearance = 6.0f;
+// A caption and its button's face differ at least this much in brightness
+// (as a ratio of luminances): a disabled look may dim its caption, but
+// letters nearly of the face's colour cannot be read.
+constexpr double kLayoutCaptionContrast = 1.5;
 // A tip's arrow nearer a label than this seems to touch it.
 constexpr float kLayoutLabelClearance = 8.0f;
 // What stands on a panel's face (its frame left out) keeps this far from the frame.
@@ -176,12 +181,14 @@ struct TLayoutButton {
     TLayoutBox mBox;
     std::string mClipPath; // empty for a button without a clip
     std::string mPicture;  // the id of its resting picture; empty when it draws none
+    bool mHasFace = false; // it is drawn on a picture when enabled (not a caption alone)
 };
 
 struct TLayoutText {
     TLayoutBox mInk; // where its lines are drawn
     float mWidest = 0.0f;
     float mBoxWidth = 0.0f;
+    Vela::Color mColour; // as its letters are drawn (its colour and tint)
 };
 
 // The lines of a text as its renderable draws them (see TRenderableString2::Draw).
@@ -215,6 +222,7 @@ bool LayoutTextOf(const Vela::Clip::ClipPtr& clip, TLayoutText& text)
     if (lines.empty())
         return false;
     text.mBoxWidth = boxWidth;
+    text.mColour = Vela::Color::Modulate(string->GetTint(), string->GetColor());
     text.mInk = LayoutPlace(*clip, clip->GetFullPath() + " \"" + Vela::WideToUtf8(string->GetText()) + "\"", left,
                             top, right, top + total);
     return true;
@@ -256,7 +264,8 @@ std::vector<TLayoutButton> LayoutButtons(const TMenuBase& menu)
             continue;
         buttons.push_back({{button->GetName(), static_cast<float>(at.x), static_cast<float>(at.y),
                             static_cast<float>(at.x + rect.width), static_cast<float>(at.y + rect.height)},
-                           clip ? clip->GetFullPath() + "." : std::string(), widget->GetNormalImage()});
+                           clip ? clip->GetFullPath() + "." : std::string(), widget->GetNormalImage(),
+                           !button->mNormalImage.empty()});
     }
     return buttons;
 }
@@ -301,6 +310,74 @@ bool LayoutClearOnPicture(const Vela::cImageHitMap& mask, const TLayoutBox& area
                 return false;
         }
     return true;
+}
+
+// The relative luminance of an sRGB colour, as contrast between two colours is measured.
+double LayoutLuminance(double red, double green, double blue)
+{
+    const auto linear = [](double channel) {
+        const double c = channel / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(red) + 0.7152 * linear(green) + 0.0722 * linear(blue);
+}
+
+// The contrast of two luminances: 1 for the same, 21 for black on white.
+double LayoutContrast(double a, double b)
+{
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+// A picture's decoded pixels (0xAARRGGBB), for the colour a caption stands on.
+struct TLayoutPixels {
+    std::vector<std::uint32_t> mPixels;
+    int mWidth = 0;
+    int mHeight = 0;
+};
+
+const TLayoutPixels& LayoutPicturePixels(const std::string& picture)
+{
+    static std::map<std::string, TLayoutPixels> decoded;
+    const auto known = decoded.find(picture);
+    if (known != decoded.end())
+        return known->second;
+    TLayoutPixels& pixels = decoded[picture];
+    const auto image = Vela::SceneGetImage(picture);
+    Vela::PixelArray array;
+    if (image && image->DecodePixels(array, pixels.mWidth, pixels.mHeight) && array)
+        pixels.mPixels.assign(array.get(), array.get() + static_cast<std::size_t>(pixels.mWidth) * pixels.mHeight);
+    return pixels;
+}
+
+// The luminance of the mean colour of a picture's opaque pixels under
+// `box`, the picture stretched over `area`; negative when none is there.
+double LayoutFaceLuminance(const TLayoutPixels& face, const TLayoutBox& area, const TLayoutBox& box)
+{
+    const float width = area.mRight - area.mLeft;
+    const float height = area.mBottom - area.mTop;
+    if (face.mPixels.empty() || width <= 0.0f || height <= 0.0f)
+        return -1.0;
+    const auto column = [&](float x) {
+        return std::clamp(static_cast<int>((x - area.mLeft) / width * face.mWidth), 0, face.mWidth);
+    };
+    const auto row = [&](float y) {
+        return std::clamp(static_cast<int>((y - area.mTop) / height * face.mHeight), 0, face.mHeight);
+    };
+    double red = 0.0;
+    double green = 0.0;
+    double blue = 0.0;
+    int count = 0;
+    for (int y = row(box.mTop); y < row(box.mBottom); ++y)
+        for (int x = column(box.mLeft); x < column(box.mRight); ++x) {
+            const std::uint32_t pixel = face.mPixels[static_cast<std::size_t>(y) * face.mWidth + x];
+            if ((pixel >> 24) < 128)
+                continue;
+            red += (pixel >> 16) & 0xFF;
+            green += (pixel >> 8) & 0xFF;
+            blue += pixel & 0xFF;
+            ++count;
+        }
+    return count > 0 ? LayoutLuminance(red / count, green / count, blue / count) : -1.0;
 }
 
 void LayoutFault(TProgramDriver& driver, const std::string& screen, const std::string& fault)
@@ -372,11 +449,19 @@ void LayoutCheckScreen(TProgramDriver& driver, const std::string& screen, const 
             if (!own && LayoutOverlap(text.mInk, button.mBox) && !LayoutInside(text.mInk, button.mBox))
                 LayoutFault(driver, screen, LayoutText(text.mInk) + " runs past " + LayoutText(button.mBox));
         }
-    // A button's own caption lies on its picture, clear of the outline.
+    // A button's own caption lies on its picture, clear of the outline, and
+    // can be read there: a button that lost its face in some state (drawn as
+    // its caption alone), or whose letters are nearly its face's colour, is
+    // no button to a player.
     std::map<std::string, Vela::cImageHitMap> masks;
     for (const TLayoutButton& button : buttons) {
-        if (button.mPicture.empty() || button.mClipPath.empty())
+        if (button.mClipPath.empty())
             continue;
+        if (button.mPicture.empty() || !Vela::SceneGetImage(button.mPicture)) {
+            if (button.mHasFace)
+                LayoutFault(driver, screen, LayoutText(button.mBox) + " has lost its face: it draws no picture");
+            continue;
+        }
         if (!masks.count(button.mPicture)) {
             const auto image = Vela::SceneGetImage(button.mPicture);
             masks[button.mPicture].BuildFromImage(image.get());
@@ -393,6 +478,12 @@ void LayoutCheckScreen(TProgramDriver& driver, const std::string& screen, const 
             letters.mBottom -= quarter;
             if (!LayoutClearOnPicture(masks[button.mPicture], button.mBox, letters, kLayoutOutlineClearance))
                 LayoutFault(driver, screen, LayoutText(text.mInk) + " runs over its button " + LayoutText(button.mBox));
+            const double face = LayoutFaceLuminance(LayoutPicturePixels(button.mPicture), button.mBox, letters);
+            const double ink = LayoutLuminance(text.mColour.red, text.mColour.green, text.mColour.blue);
+            if (face >= 0.0 && LayoutContrast(face, ink) < kLayoutCaptionContrast)
+                LayoutFault(driver, screen,
+                            LayoutText(text.mInk) + " can hardly be read on its button's face " + button.mPicture +
+                                " (contrast " + std::to_string(LayoutContrast(face, ink)) + ")");
         }
     }
     for (const TLayoutText& text : texts)
@@ -1372,6 +1463,58 @@ void LayoutAddProbe(TProgramDriver& driver, const std::string& screen, TLayoutPr
                     nullptr, kLayoutProbeFrames + TProgramDriver::kStepFrameLimit, false});
 }
 
+// The frame as the program draws it now, 0xAARRGGBB; empty when it cannot be read.
+std::vector<std::uint32_t> LayoutFramePixels(TProgramDriver& driver)
+{
+    const auto target = driver.Application().DrawScreenIntoBackTarget();
+    int width = 0;
+    int height = 0;
+    if (!target || !target->GetSizeIfLoaded(&width, &height))
+        return {};
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * height);
+    if (!target->ReadPixels(pixels.data(), pixels.size() * sizeof(std::uint32_t)))
+        return {};
+    return pixels;
+}
+
+// While the upgrade break hides the ward's HUD nothing of it is drawn, the
+// bars and their labels that the level screen draws itself included: a
+// frame drawn with the HUD out of the ward's reach shows the same pixels.
+void LayoutCheckHiddenHud(TProgramDriver& driver, const std::string& screen)
+{
+    const auto menus = driver.Application().GetMenuManager();
+    std::shared_ptr<TInfirmaryGame> ward;
+    if (menus)
+        for (const auto& entry : menus->GetStack())
+            if (const auto game = std::dynamic_pointer_cast<TInfirmaryGame>(entry.mMenu))
+                ward = game;
+    const auto scene = ward ? ward->GetScene() : nullptr;
+    const auto hud = scene && scene->GetRoot() ? scene->GetRoot()->FindChild("HUD") : nullptr;
+    if (!hud) {
+        LayoutFault(driver, screen, "no ward with its HUD below the shop");
+        return;
+    }
+    if (LayoutDrawn(hud)) {
+        LayoutFault(driver, screen, "the ward's HUD shows during the upgrade break");
+        return;
+    }
+    const std::vector<std::uint32_t> drawn = LayoutFramePixels(driver);
+    const std::string name = hud->GetName();
+    hud->SetName(name + " (out of reach)");
+    const std::vector<std::uint32_t> without = LayoutFramePixels(driver);
+    hud->SetName(name);
+    if (drawn.empty() || drawn.size() != without.size()) {
+        LayoutFault(driver, screen, "no drawn frame to look for the hidden HUD in");
+        return;
+    }
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < drawn.size(); ++i)
+        differing += drawn[i] != without[i] ? 1 : 0;
+    if (differing > 0)
+        LayoutFault(driver, screen,
+                    "the hidden HUD still draws " + std::to_string(differing) + " pixels (a bar or its label)");
+}
+
 // The upgrade break's shop over the ward: the dialog, then each row pointed
 // at with the points short of every price and again with the points to pay
 // for all, so that both pop-ups (price out of reach, price payable) show.
@@ -1399,8 +1542,10 @@ void LayoutAddShop(TProgramDriver& driver, const std::string& screen, const std:
                             if (!dialog)
                                 return false;
                             if (d.FramesInStep() == 10) {
-                                if (!payable)
+                                if (!payable) {
                                     LayoutCheckScreen(d, shop, *dialog, screenshots, steps);
+                                    LayoutCheckHiddenHud(d, shop);
+                                }
                                 const auto profiles = d.Application().GetGameProfileManager();
                                 if (const auto profile = profiles ? profiles->GetCurrentProfile() : nullptr)
                                     profile->SetCurrentLevelPoints(payable ? 999999 : 0);
@@ -1541,16 +1686,35 @@ void LayoutAddClinic(TProgramDriver& driver, const std::string& screenshots, con
                         LayoutCheckScreen(d, "ID_BUY_ITEM_DIALOG", *d.TopMenu(), screenshots, steps);
                         d.ClickButton("Upgrade1Button");
                     }});
+    // The painting, an item of one grade, bought out: its button shows the
+    // bought look.
+    driver.AddStep({"the clinic after the sofa, to buy the painting",
+                    [](TProgramDriver& d) {
+                        return d.IsTopMenu("ID_CLINIC_GAME") && d.FindButton("Painting") && d.FramesInStep() >= 10;
+                    },
+                    [](TProgramDriver& d) { d.ClickButton("Painting"); }});
+    driver.AddStep({"the painting's buy dialog",
+                    [](TProgramDriver& d) {
+                        const auto grade = d.FindButton("Upgrade1Button");
+                        return d.IsTopMenu("ID_BUY_ITEM_DIALOG") && grade && grade->IsEnabled() && d.FramesInStep() >= 10;
+                    },
+                    [](TProgramDriver& d) { d.ClickButton("Upgrade1Button"); }});
     auto walk = std::make_shared<TLayoutPopupWalk>("ID_CLINIC_GAME", std::vector<std::string>{"UpgradeEnabled"});
-    driver.AddStep({"the clinic with the sofa bought, and its tooltips",
+    driver.AddStep({"the clinic with the sofa and the painting bought, and its tooltips",
                     [walk, screenshots, steps](TProgramDriver& d) {
                         const auto clinic = std::dynamic_pointer_cast<TClinicGame>(d.TopMenu());
                         if (!clinic || !d.IsTopMenu("ID_CLINIC_GAME"))
                             return false;
                         if (d.FramesInStep() == 10) {
-                            LayoutCheckScreen(d, "ID_CLINIC_GAME with the sofa", *clinic, screenshots, steps);
-                            LayoutCheckClinicHearts(d, "ID_CLINIC_GAME with the sofa");
-                            walk->SetButtons(clinic->GetUpgradeButtons());
+                            LayoutCheckScreen(d, "ID_CLINIC_GAME with the sofa and the painting", *clinic, screenshots,
+                                              steps);
+                            LayoutCheckClinicHearts(d, "ID_CLINIC_GAME with the sofa and the painting");
+                            // A bought-out item's button is disabled: it shows no tooltip.
+                            std::vector<std::shared_ptr<Vela::TButton>> offered;
+                            for (const auto& button : clinic->GetUpgradeButtons())
+                                if (button && button->IsEnabled())
+                                    offered.push_back(button);
+                            walk->SetButtons(offered);
                             walk->SetCentredOverButton();
                             walk->SetScreenshots(screenshots, steps);
                         }

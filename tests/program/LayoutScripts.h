@@ -15,9 +15,11 @@
 // bubbles, the patients waiting at the desk and a doctor resting beside it,
 // the lines of a pair healed together stay apart, the surgery room's sign
 // lies on its floor with nothing drawn over it; the clinic's tooltips stand
-// centred over their buttons; while a tip shows, its panel covers no
-// character and none of its arrows, its arrows are drawn over no character
-// and no label, and each arrow's head lies on what the tip names. Each fault
+// centred over their buttons; while the upgrade break hides the ward's HUD
+// nothing of it is drawn (its bars and their labels); while a tip shows, its
+// panel covers no character and none of its arrows, its arrows are drawn
+// over no character and no label, and each arrow's head lies on what the tip
+// names. Each fault
 // is a transcript line starting with "layout fault"; each screen measured
 // says "layout checked <screen>".
 #pragma once

@@ -4,7 +4,8 @@
 //
 //   corvelle_driver --pack <folder> --script <first|again|again-unasked|quick|start|shift|shift-killed|
 //                   first-shift-killed|named-then-killed|after-kill|shift-returning|
-//                   refused-shift|ward|clinic|cutscene|endless|tutorial|shop|career|endless-shop|wardpicture-N|grab>
+//                   refused-shift|ward|clinic|cutscene|endless|tutorial|shop|career|endless-shop|clinic-visits|
+//                   wardpicture-N|grab>
 //                   [--name <player>] [--screenshot <file.png>] [--intro-screenshot <file.png>]
 //                   [--desktop <W>x<H>] [--skip-intro yes] [--menu-frames <N>]
 //                   [--kill-at-replace <N>] [-- <game arguments>]
@@ -69,8 +70,9 @@
 //   endless-continue
 //           first start up to the greeting, the first ward's endless shift for
 //           five seconds (its clock), ended, and Continue on its summary
-//   shop, career, endless-shop
-//           the upgrade shop and the career step between stages: see ShopScripts.h
+//   shop, career, endless-shop, clinic-visits
+//           the upgrade shop, the career step between stages and the clinic
+//           after each of three shifts: see ShopScripts.h
 //   grab    first start (normal difficulty), then the first stage until a
 //           patient waits at the desk, pressed where it is drawn: see
 //           PatientGrabScript.h (with -gl)
@@ -1081,6 +1083,7 @@ void AddEndlessContinue(TProgramDriver& driver)
     driver.AddStep({"the endless shift's briefing",
                     [](TProgramDriver& d) { return d.IsTopMenu("ID_BREIFING") && d.FramesInStep() >= 10; },
                     [](TProgramDriver& d) {
+                        d.Say("briefing title: " + d.ClipText("Panel.LevelStageText"));
                         d.Say(std::string("briefing goals: ") + (d.ClipShown("Panel.GoalPanel") ? "shown" : "hidden"));
                         d.ClickButton("StartButton");
                     }});
@@ -1215,7 +1218,8 @@ bool BuildScript(TProgramDriver& driver, const TOptions& options)
         AddEndlessRun(driver, std::make_shared<TShiftPlayer>());
         return true;
     }
-    if (options.mScript == "shop" || options.mScript == "career" || options.mScript == "endless-shop") {
+    if (options.mScript == "shop" || options.mScript == "career" || options.mScript == "endless-shop" ||
+        options.mScript == "clinic-visits") {
         driver.AnswerTutorialQuestion("NoButton");
         AddStartup(driver);
         AddProfileCreation(driver, options.mName, TProgramDriver::kStepFrameLimit, "NormalButton");

@@ -409,16 +409,19 @@ TEST_F(ProgramFlowTest, ReturningPlayerSkipsTheIntroToTheMainMenu)
     }
 }
 
-// The first ward's endless shift: its clock counts the time on duty (it stood
-// at "10:00"), neither the briefing nor the bottom bar shows a goal (the goal
-// and expert boxes lay on each other), and Continue after the shift ends does
-// not enter the second ward, which the level map shows locked: the map opens.
+// The first ward's endless shift: its briefing is titled as the endless
+// shift of that ward (it read "Shift 1", the career's first shift), its clock
+// counts the time on duty (it stood at "10:00"), neither the briefing nor the
+// bottom bar shows a goal (the goal and expert boxes lay on each other), and
+// Continue after the shift ends does not enter the second ward, which the
+// level map shows locked: the map opens.
 TEST_F(ProgramFlowTest, EndlessShiftCountsItsTimeAndContinueStaysOnOpenWards)
 {
     const TProgramRunResult run = RunDriver("endless-continue", {"--desktop", kDesktop}, {"-null_renderer"});
     ExpectCleanRun(run);
     const std::string& out = run.mOutput;
-    for (const char* line : {"briefing goals: hidden", "endless goal boxes: hidden", "screen: ID_SUMMARY",
+    for (const char* line : {"briefing title: Endless shift: Ward 1\n", "briefing goals: hidden",
+                             "endless goal boxes: hidden", "screen: ID_SUMMARY",
                              "after Continue: ID_SELECT_LEVEL, endless on, ward 1"})
         EXPECT_NE(out.find(line), std::string::npos) << "missing \"" << line << "\" in:\n" << out;
     EXPECT_TRUE(std::regex_search(out, std::regex("endless clock: On duty 00:0[4-5]"))) << out;

@@ -1,7 +1,7 @@
 // Whole-program runs of the upgrade shop and of the career step between two
-// stages, on the built data pack through the driver's "shop", "career" and
-// "endless-shop" scripts (ShopScripts.h): what the player sees and buys, and
-// what the profile keeps afterwards.
+// stages, on the built data pack through the driver's "shop", "career",
+// "endless-shop" and "clinic-visits" scripts (ShopScripts.h): what the player
+// sees and buys, and what the profile keeps afterwards.
 #include "ProgramRun.h"
 
 #include "Support/ScratchFolder.h"
@@ -157,6 +157,43 @@ TEST_F(ShopFlowTest, CareerStepShowsTheClinicPurchaseAfterTheNextStage)
     EXPECT_EQ(Stored("1.Common.Sofa"), 0);
     EXPECT_EQ(Stored("1.SpecialPointCount"), hearts - 10);
     EXPECT_EQ(Stored("1.Level0Stage0Complete"), 1);
+    EXPECT_EQ(LogErrors(), "");
+}
+
+// A player who keeps playing meets the clinic after every won shift whose
+// hearts pay for it, not only every second one: three shifts in a row in
+// one session from the first stage, each won with the clinic's hearts, each
+// Continue opens the clinic, and its Back leads to the next shift's
+// briefing. The gameplay log enters the clinic three times.
+TEST_F(ShopFlowTest, TheClinicOpensAfterEveryWonShiftOfASession)
+{
+    const TProgramRunResult run = Run("clinic-visits");
+    const std::string& out = run.mOutput;
+    std::size_t from = 0;
+    for (int shift = 1; shift <= 3; ++shift) {
+        SCOPED_TRACE("shift " + std::to_string(shift));
+        const std::string name = "shift " + std::to_string(shift) + ": ";
+        std::smatch hearts;
+        const std::string result = Line(out, name);
+        ASSERT_TRUE(std::regex_match(result, hearts,
+                                     std::regex("won yes hearts-earned [0-9]+ hearts ([0-9]+) clinic-limit ([0-9]+)")))
+            << out;
+        ASSERT_GE(std::stoi(hearts[1]), std::stoi(hearts[2])) << "the shift's hearts must pay for the clinic";
+        // Where its Continue led, in order: the clinic, then the next briefing.
+        const std::size_t clinic = out.find("\nclinic after shift " + std::to_string(shift) + ": ", from);
+        const std::size_t briefing = out.find("\nbriefing after shift " + std::to_string(shift) + ": ", from);
+        ASSERT_NE(briefing, std::string::npos) << out;
+        EXPECT_LT(clinic, briefing) << "no clinic between the summary and the next briefing:\n" << out;
+        EXPECT_EQ(Line(out, "briefing after shift " + std::to_string(shift) + ": "),
+                  "Shift " + std::to_string(shift + 1));
+        from = briefing + 1;
+    }
+    const std::string gameplay = UserFile("GameplayLog.txt");
+    int entered = 0;
+    for (std::size_t at = gameplay.find("CLINIC: ENTER"); at != std::string::npos;
+         at = gameplay.find("CLINIC: ENTER", at + 1))
+        ++entered;
+    EXPECT_EQ(entered, 3) << gameplay;
     EXPECT_EQ(LogErrors(), "");
 }
 

@@ -474,6 +474,105 @@ void AddEndlessShop(TProgramDriver& driver, const std::string& screenshot)
     AddShiftAfterBreak(driver, player, std::make_shared<TPace>(), false);
 }
 
+// Three shifts in a row in one session, from the first stage on, each won
+// and each followed by the clinic its hearts pay for: every screen is
+// answered as a player who keeps playing answers it (the clinic and the
+// upgrade breaks left with Back, the closing stories skipped). Per shift the
+// transcript says what its summary showed and where its Continue led:
+//   shift N: won yes|no hearts-earned H hearts P clinic-limit L
+//   clinic after shift N: hearts H
+//   briefing after shift N: <the briefing's title>
+struct TClinicVisits {
+    std::shared_ptr<TShiftPlayer> mPlayer;
+    int mShiftsPlayed = 0;
+    bool mPlaying = false;
+    std::string mTop;
+    int mTopFrames = 0;
+};
+
+constexpr int kClinicVisitShifts = 3;
+// Frames a screen shows before it is answered, and again while it stays.
+constexpr int kClinicVisitAnswerFrames = 10;
+constexpr int kClinicVisitAnswerAgainFrames = 300;
+// The hearts that open the clinic before its first visit.
+constexpr int kClinicVisitFirstLimit = 10;
+
+void ClinicVisitsSayShift(TProgramDriver& d, const TClinicVisits& run)
+{
+    const auto profile = ShopProfile(d);
+    const int limit = !profile ? -1
+                      : profile->IsSpecialStageVisited() ? profile->GetSpecialStageMinimumPoints()
+                                                         : kClinicVisitFirstLimit;
+    d.Say("shift " + std::to_string(run.mShiftsPlayed) + ": won " + (d.ClipShown("Panel.WinButtons") ? "yes" : "no") +
+          " hearts-earned " + d.ClipText("Panel.Stats.SpecialPointsCollected.Value") + " hearts " +
+          std::to_string(profile ? profile->GetSpecialPointCount() : -1) + " clinic-limit " + std::to_string(limit));
+}
+
+// One look a frame; true once the briefing after the last shift is shown.
+bool ClinicVisitsOnFrame(TProgramDriver& d, TClinicVisits& run)
+{
+    const std::string top = d.TopMenuName();
+    run.mTopFrames = top == run.mTop ? run.mTopFrames + 1 : 0;
+    run.mTop = top;
+    if (TInfirmaryImpl* world = ShopWardOnTop(d)) {
+        if (run.mPlaying) {
+            run.mPlayer->OnFrame(d, *world);
+            return false;
+        }
+    }
+    if (top == "ID_LOADING" || d.HasPendingInput() || run.mTopFrames < kClinicVisitAnswerFrames ||
+        (run.mTopFrames - kClinicVisitAnswerFrames) % kClinicVisitAnswerAgainFrames != 0)
+        return false;
+    const bool again = run.mTopFrames > kClinicVisitAnswerFrames;
+    const std::string shift = std::to_string(run.mShiftsPlayed);
+    if (top == "ID_MAIN") {
+        d.ClickButton("NewGameButton");
+    } else if (top == "ID_SELECT_LEVEL") {
+        d.ClickButton("Stage00Button");
+    } else if (top == "ID_SUMMARY") {
+        if (run.mPlaying) {
+            ++run.mShiftsPlayed;
+            run.mPlaying = false;
+            ClinicVisitsSayShift(d, run);
+        }
+        d.ClickButton(d.ClipShown("Panel.WinButtons") ? "ContinueButton" : "Continue2Button");
+    } else if (top == "ID_CLINIC_GAME") {
+        if (!again)
+            d.Say("clinic after shift " + shift + ": hearts " + d.ClipText("HeartCount"));
+        d.ClickButton("BackButton");
+    } else if (top == "ID_BREIFING" && !run.mPlaying) {
+        if (run.mShiftsPlayed > 0 && !again)
+            d.Say("briefing after shift " + shift + ": " + d.ClipText("Panel.LevelStageText"));
+        if (run.mShiftsPlayed >= kClinicVisitShifts) {
+            d.CloseWindow();
+            return true;
+        }
+        d.StartReplayableShift(kShopShiftSeed);
+        run.mPlayer = std::make_shared<TShiftPlayer>();
+        run.mPlaying = true;
+        d.ClickButton("StartButton");
+    } else if (top == "ID_UPGRADE_DIALOG") {
+        d.ClickButton("BackButton");
+    } else if (top == "ID_TRY_EXPERT_MODE_DIALOG") {
+        d.ClickButton("NoButton");
+    } else if (top == "ID_CUTSCENE") {
+        const auto cutscene = std::dynamic_pointer_cast<TMenuCutscene>(d.TopMenu());
+        const bool last = cutscene && cutscene->GetCurrentSlide() + 1 >= cutscene->GetSlideCount();
+        d.ClickButton(last ? "PlayButton" : "SkipButton");
+    } else if (again && run.mTopFrames > 20 * kClinicVisitAnswerAgainFrames) {
+        d.Fail("the clinic-visits script does not know how to leave the screen " + top);
+    }
+    return false;
+}
+
+void AddClinicVisits(TProgramDriver& driver)
+{
+    auto run = std::make_shared<TClinicVisits>();
+    driver.AddStep({"three shifts won in a row, each followed by the clinic",
+                    [run](TProgramDriver& d) { return ClinicVisitsOnFrame(d, *run); }, nullptr,
+                    (kClinicVisitShifts + 1) * kShopShiftFrames, false});
+}
+
 } // namespace
 
 bool AddShopScript(TProgramDriver& driver, const std::string& script, const std::string& screenshot)
@@ -484,6 +583,8 @@ bool AddShopScript(TProgramDriver& driver, const std::string& script, const std:
         AddCareerStep(driver);
     else if (script == "endless-shop")
         AddEndlessShop(driver, screenshot);
+    else if (script == "clinic-visits")
+        AddClinicVisits(driver);
     else
         return false;
     return true;

@@ -6,7 +6,7 @@
 
 class TProgramDriver;
 
-// Adds the steps of "shop", "career" or "endless-shop"; false for another name.
+// Adds the steps of "shop", "career", "endless-shop" or "clinic-visits"; false for another name.
 //   shop         the first stage won by the scripted player, Continue through
 //                its cutscene and the clinic to the next stage, whose upgrade
 //                break sells the nurse's shoes for points; the next shift
@@ -19,5 +19,8 @@ class TProgramDriver;
 //   endless-shop an endless shift played until the HUD's Shop button is
 //                enabled and the cart holds a laundry bag, the break it opens, the shoes bought, Back, and
 //                forty more seconds of play; the window's close box
+//   clinic-visits three shifts in a row from the first stage, each won and
+//                followed by Continue, the clinic its hearts open, Back and
+//                the next briefing; the window's close box
 // `screenshot`, when not empty, receives the shop as it opens (OpenGL).
 bool AddShopScript(TProgramDriver& driver, const std::string& script, const std::string& screenshot);
