@@ -193,8 +193,11 @@ void TMenuChooseProfile::RefreshSlots()
             continue;
         }
         slot->mSlotClip->Show(true);
+        // A kept career whose stored name is its id (or empty) shows no name
+        // until its player gives one; its ward, shift and points tell it.
+        const std::wstring playerName = slot->mInfo->GetName();
         if (const auto name = slot->mSlotClip->FindChild("ProfileName"))
-            Vela::SetClipTextWithShadowsW(name, slot->mInfo->GetName());
+            Vela::SetClipTextWithShadowsW(name, TProfileManager::IsPlayerName(playerName) ? playerName : L"");
         SetChildText(slot->mSlotClip, "TimeStamp", CreationDate(slot->mInfo->GetCreationTime()));
         const int level = slot->mInfo->GetCurrentLevel();
         const int stage = slot->mInfo->GetCurrentStage();
@@ -266,8 +269,14 @@ void TMenuChooseProfile::OnButtonClick(const ButtonPtr& button)
         context->ReportEvent("PROFILE", "action=select");
         return;
     }
-    if (button == mBackButton)
-        profiles->SelectProfile(mProfileIdAtOpen.empty() ? SelectedProfileId() : mProfileIdAtOpen);
+    if (button == mBackButton) {
+        // Back chooses nothing: the profile current at the opening stays so
+        // without being chosen again (a nameless career is not asked again).
+        const std::wstring id = mProfileIdAtOpen.empty() ? SelectedProfileId() : mProfileIdAtOpen;
+        const auto current = profiles->GetCurrentProfile();
+        if (!current || current->GetId() != id)
+            profiles->SelectProfile(id);
+    }
 }
 
 void TMenuChooseProfile::DeleteSelectedProfile()

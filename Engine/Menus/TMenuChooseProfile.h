@@ -1,5 +1,7 @@
 // The profile list: one slot per stored profile (name, creation date, the
-// ward and shift reached as the level map names them, points), in which the
+// ward and shift reached as the level map names them, points; no name for a
+// kept career that has none a player gave, whose player is asked for one once
+// it is chosen, see TMenuMain), in which the
 // player selects, creates (through the creation dialog) and deletes (after a
 // confirmation) profiles. Slots are the layout's
 // "SelectSlot<i>Button" check boxes with their "List.Slot<i>" clips. Opened

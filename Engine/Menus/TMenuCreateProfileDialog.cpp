@@ -35,6 +35,7 @@ void TMenuCreateProfileDialog::Init(const std::shared_ptr<TMenuBase>& self,
 {
     TMenuBase::Init(self, application, layout, std::move(recreate));
     mMandatory = false;
+    mNamingCurrent = false;
 }
 
 void TMenuCreateProfileDialog::OnInit()
@@ -161,6 +162,13 @@ void TMenuCreateProfileDialog::CreateProfile(const std::wstring& name)
     const auto profiles = context ? context->GetProfileManager() : nullptr;
     if (!profiles) {
         LOG_ERROR("no profile manager; profile not created");
+        return;
+    }
+    if (mNamingCurrent) {
+        // Saved or kept in memory for the next save, the name is the profile's now.
+        profiles->NameCurrentProfile(name);
+        if (auto manager = GetMenuManager())
+            manager->ChangeMenu(TMenuManager::kIdBack);
         return;
     }
     const auto profile = profiles->CreateNamedProfile(name);

@@ -3,7 +3,10 @@
 // digits the font can draw, at most the game's name length, trimmed, not
 // empty and not the name of a stored profile. Create makes the profile,
 // selects it and closes; in mandatory mode (the first profile) Cancel is off
-// and the difficulty question follows.
+// and the difficulty question follows. In naming mode (a kept career whose
+// stored name is empty or its id) Create gives the current profile the name
+// and saves it, and Cancel leaves the profile as it is: nameless, never named
+// after its id.
 #pragma once
 
 #include "Engine/TMenuBase.h"
@@ -32,6 +35,8 @@ public:
     void OnButtonClick(const ButtonPtr& button) override;
 
     virtual void SetMandatory();
+    void SetNamingCurrentProfile() { mNamingCurrent = true; }
+    bool IsNamingCurrentProfile() const { return mNamingCurrent; }
     void SetOnCreated(std::function<void()> onCreated) { mOnCreated = std::move(onCreated); }
     bool IsMandatory() const { return mMandatory; }
     const std::shared_ptr<Vela::EditWidget>& GetEdit() const { return mEdit; }
@@ -53,4 +58,5 @@ private:
     ButtonPtr mCancelButton;
     std::function<void()> mOnCreated;
     bool mMandatory = false;
+    bool mNamingCurrent = false;
 };

@@ -15,17 +15,26 @@
 #include "Scene/Scene.h"
 #include "Widgets/TButton.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kPlatformAccounts = 2;
 constexpr int kLocalMouseProfiles = 0;
 
-// The player's name, or one blank so that a caption never collapses.
+// The player's name, or one blank so that a caption never collapses. A kept
+// career whose stored name is its id (or empty) has no name to show yet.
 std::wstring PlayerName(TMenuContext& context)
 {
     const auto profile = CurrentGameProfile(&context);
     const std::wstring name = profile ? profile->GetName() : std::wstring();
-    return name.empty() ? L" " : name;
+    return TProfileManager::IsPlayerName(name) ? name : L" ";
+}
+
+bool HasPlayerName(TMenuContext& context)
+{
+    const auto profile = CurrentGameProfile(&context);
+    return profile && TProfileManager::IsPlayerName(profile->GetName());
 }
 
 Vela::IMainLoop* MainLoop()
@@ -105,6 +114,7 @@ void TMenuMain::OnFirstShow()
             if (dialog)
                 dialog->SetMandatory();
         }
+        AskName(*context);
         AskDifficulty(*context);
     } else {
         EnsureSignedIn(*context, true);
@@ -133,14 +143,19 @@ void TMenuMain::SetDisabled(bool disabled)
     RefreshAccountButtons(*context);
     if (!disabled) {
         OnFirstShow();
-        if (mNewGamePending) {
-            mNewGamePending = false;
-            if (CurrentGameProfile(context.get())) {
-                if (auto manager = GetMenuManager())
-                    manager->ChangeMenu(kMenuIdSelectLevel);
+        // A kept nameless career chosen in the list: its name first; a pending
+        // new game goes on when the dialog closes, named or not.
+        AskName(*context);
+        if (!IsAskingName()) {
+            if (mNewGamePending) {
+                mNewGamePending = false;
+                if (CurrentGameProfile(context.get())) {
+                    if (auto manager = GetMenuManager())
+                        manager->ChangeMenu(kMenuIdSelectLevel);
+                }
+            } else {
+                ResetSession(*context);
             }
-        } else {
-            ResetSession(*context);
         }
         AskDifficulty(*context);
         RefreshOptionalButtons();
@@ -283,8 +298,32 @@ void TMenuMain::OnKeyDown(int key)
         manager->ShowDialog(TMenuManager::kIdClose);
 }
 
+void TMenuMain::AskName(TMenuContext& context)
+{
+    const auto profiles = context.GetProfileManager();
+    if (!profiles || !profiles->TakeNameRequest() || IsAskingName())
+        return;
+    auto dialog = std::dynamic_pointer_cast<TMenuCreateProfileDialog>(OpenDialog(*this, kMenuIdCreateProfile));
+    if (dialog)
+        dialog->SetNamingCurrentProfile();
+}
+
+bool TMenuMain::IsAskingName() const
+{
+    const auto manager = GetMenuManager();
+    if (!manager)
+        return false;
+    const auto& stack = manager->GetStack();
+    return std::any_of(stack.begin(), stack.end(), [](const TMenuManager::TStackEntry& entry) {
+        return entry.mId == kMenuIdCreateProfile;
+    });
+}
+
 void TMenuMain::AskDifficulty(TMenuContext& context)
 {
+    // The name comes first; the question follows once its dialog has closed.
+    if (IsAskingName())
+        return;
     const auto profile = CurrentGameProfile(&context);
     if (profile && !profile->IsDifficultySelected())
         OpenDialog(*this, kMenuIdChooseDifficultyDialog);
@@ -318,7 +357,7 @@ void TMenuMain::RefreshWelcomeText(TMenuContext& context)
     // Nobody to greet yet (the first start's name dialog is open over the
     // menu): a greeting with a blank for a name would read as a fault.
     std::wstring text;
-    if (CurrentGameProfile(&context)) {
+    if (HasPlayerName(context)) {
         std::string greeting;
         context.TryGetText("COMMON_WELCOME", greeting);
         text = Vela::Utf8ToWide(greeting);

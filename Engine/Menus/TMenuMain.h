@@ -4,10 +4,11 @@
 // profile is current), and opens the desktop links, the prepared mail and the
 // platform's leaderboards and achievements. The extras link opens only once
 // the platform's question about it is answered, which the desktop never asks.
-// While no player exists there is nobody to greet, so the greeting stays
-// empty. With platform accounts every click first makes sure a player is
-// signed in. Buttons without code here navigate through their layout
-// attributes.
+// While no player exists, or the current one has no name yet (a kept career
+// an older build saved under its id, whose player is asked for a name), there
+// is nobody to greet, so the greeting stays empty. With platform accounts
+// every click first makes sure a player is signed in. Buttons without code
+// here navigate through their layout attributes.
 //
 // The menu runs a particle manager of its own: it is handed to the scene
 // before the layout is read, so the layout's emitters run on it, and it is
@@ -50,6 +51,11 @@ public:
     virtual void OnFirstShow();
 
 private:
+    // Once a kept career without a player's name is made current or chosen
+    // (TProfileManager::TakeNameRequest): the creation dialog, in its naming mode.
+    void AskName(TMenuContext& context);
+    // The creation or naming dialog is open over the menu.
+    bool IsAskingName() const;
     void AskDifficulty(TMenuContext& context);
     void RefreshAccountButtons(TMenuContext& context);
     void RefreshProfileNameButton(TMenuContext& context);

@@ -1,6 +1,8 @@
 #include "Engine/Profiles/TGameProfile.h"
 
 #include "Base/Log.h"
+#include "Base/Profiles/CurrentPlayerProfile.h"
+#include "Base/Profiles/PlayerProfile.h"
 #include "Base/Text/TextEncoding.h"
 #include "Engine/TApplication.h"
 #include "Engine/TTrophyManager.h"
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -25,6 +28,13 @@ const char kExpertInRowAskedKey[] = "ExpertInRowAsked";
 const char kExpertInRowKey[] = "ExpertInRow";
 // Level keys checked for counts out of range when a profile is loaded.
 const int kLastCheckedLevel = 99;
+// What a profile no one has played holds besides its zero counts: its
+// bookkeeping, the new player's choices and the settings the store keeps in
+// every profile (Vela::PlayerProfile's volume and cursor setters).
+const char* const kUnplayedKeys[] = {"Name", "ProfileKind", "CreationTime", "LastSaveTime", "PlayingTime",
+                                     "DifficultySelected", "ExpertMode", "SoundVolume", "MusicVolume",
+                                     "UseGameCursors"};
+const char kTutorialKeyPrefix[] = "Tutorial.";
 
 // A plain decimal number too large or too small for a double ("1e309", an
 // integer of a thousand digits, "1e-400"): the infinity or the zero of its
@@ -204,6 +214,26 @@ void TGameProfile::OnLoaded()
                         QuotedInWarning(stored).c_str(), count);
         SetInt(key, count);
     }
+}
+
+bool TGameProfile::HoldsProgress() const
+{
+    const auto stored = Vela::GetCurrentPlayerProfile();
+    if (!stored)
+        return false;
+    const std::string prefix = stored->MakeKey("");
+    for (const auto& [fullKey, value] : stored->GetVars()) {
+        if (fullKey.compare(0, prefix.size(), prefix) != 0 || value.empty())
+            continue;
+        const std::string key = fullKey.substr(prefix.size());
+        if (key.compare(0, sizeof kTutorialKeyPrefix - 1, kTutorialKeyPrefix) == 0 ||
+            std::find(std::begin(kUnplayedKeys), std::end(kUnplayedKeys), key) != std::end(kUnplayedKeys))
+            continue;
+        double number = 0.0;
+        if (!IsNumberText(value, number) || number > 0.0)
+            return true;
+    }
+    return false;
 }
 
 int TGameProfile::ReadCount(const std::string& key) const

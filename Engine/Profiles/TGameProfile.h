@@ -77,6 +77,15 @@ public:
     static std::string LevelPointsKey(int level, bool endless);
     static std::string SpecialPointsKey(bool endless);
 
+    // Whether the profile holds anything its player earned (a stage won or
+    // reached, points, hearts, an upgrade or a clinic grade bought, a trace of
+    // a shift played): any stored value beyond a new profile's bookkeeping and
+    // choices (name, kind, times, difficulty, expert mode, tips answers, the
+    // store's volume and cursor settings) that is neither empty nor a number of
+    // 0 or less. A value it does not know counts, so that no career is taken
+    // for an empty profile. Reads the store's current player profile.
+    bool HoldsProgress() const;
+
 private:
     bool IsEndless() const;
     int ReadCount(const std::string& key) const;

@@ -24,15 +24,14 @@ std::string Printable(const std::wstring& id)
     return Vela::WideToUtf8(id);
 }
 
-// A name a player gave: the creation dialog takes no empty name and no braces,
-// so an empty one or a drawn id (an older creation cut short saved the id as
-// the name) is none.
-bool IsReadableName(const std::wstring& name)
+} // namespace
+
+// The creation dialog takes no empty name and no braces, so an empty one or a
+// drawn id (an older creation cut short saved the id as the name) is none.
+bool TProfileManager::IsPlayerName(const std::wstring& name)
 {
     return !name.empty() && !Vela::IsGuidString(Printable(name));
 }
-
-} // namespace
 
 std::shared_ptr<TProfileManager> TProfileManager::Create(const std::weak_ptr<TApplication>& application,
                                                          ProfileFactory factory)
@@ -144,12 +143,19 @@ void TProfileManager::RefreshProfileList()
                 profile->SetName(id);
             profile->SetProfileKind(TProfile::kProfileKindKey, kMouseProfile);
         }
-        if (!IsReadableName(profile->GetName())) {
-            LOG_WARNING("Player profile '%s' has no name a player gave (its creation was cut short); it is set "
-                        "aside and not listed",
-                        Printable(id).c_str());
-            nameless.push_back(id);
-            continue;
+        if (!IsPlayerName(profile->GetName())) {
+            // A career an older build saved under its id: kept, and its player
+            // is asked for a name once it is current. Only an empty one goes.
+            if (!profile->HoldsProgress()) {
+                LOG_WARNING("Player profile '%s' has no name a player gave and holds no progress (its creation was "
+                            "cut short); it is set aside, not listed, and told",
+                            Printable(id).c_str());
+                nameless.push_back(id);
+                continue;
+            }
+            LOG_INFO("Player profile '%s' has no name a player gave but holds progress; it is listed and its player "
+                     "will be asked for a name",
+                     Printable(id).c_str());
         }
         const bool adopted = storedKind < 0;
         const bool isNew = !profile->HasKey(TProfile::kCreationTimeKey);
@@ -172,10 +178,13 @@ void TProfileManager::RefreshProfileList()
         mDamagedIds.push_back(Vela::Utf8ToWide(fileName));
     }
     Vela::SetCurrentPlayerProfile(currentStored);
-    // Set aside once the walk is over: it frees their slots and rescans the store's list.
+    // Set aside once the walk is over: it frees their slots and rescans the
+    // store's list. Set aside or not, the player does not find it in the list
+    // and is told, as of an unreadable one.
     for (const std::wstring& id : nameless) {
         if (!store->SetProfileAside(id))
             LOG_ERROR("Nameless player profile '%s' could not be set aside", Printable(id).c_str());
+        mDamagedIds.push_back(id);
     }
     if (currentIndex >= 0)
         mProfileList.insert(mProfileList.begin() + currentIndex, TProfileInfo::Create(mApplication, mCurrentProfile));
@@ -204,7 +213,32 @@ std::shared_ptr<TProfileInfo> TProfileManager::FindProfileInfo(const std::wstrin
 
 std::shared_ptr<TGameProfile> TProfileManager::SelectProfile(const std::wstring& id)
 {
-    return ActivateProfile(id);
+    auto profile = ActivateProfile(id);
+    mNameRequested = profile && !IsPlayerName(profile->GetName());
+    return profile;
+}
+
+bool TProfileManager::TakeNameRequest()
+{
+    const bool requested = mNameRequested && mCurrentProfile && !IsPlayerName(mCurrentProfile->GetName());
+    mNameRequested = false;
+    return requested;
+}
+
+bool TProfileManager::NameCurrentProfile(const std::wstring& name)
+{
+    if (!mCurrentProfile || !IsPlayerName(name)) {
+        LOG_ERROR("No current profile, or no name a player gives: the name is not set");
+        return false;
+    }
+    mNameRequested = false;
+    mCurrentProfile->SetName(name);
+    if (!Vela::SaveCurrentPlayerProfile()) {
+        LOG_ERROR("Player profile '%s' was named but could not be saved", Printable(mCurrentProfile->GetId()).c_str());
+        return false;
+    }
+    LOG_INFO("Player profile '%s' was given the name its player typed", Printable(mCurrentProfile->GetId()).c_str());
+    return true;
 }
 
 void TProfileManager::CloseCurrentProfile()

@@ -9,9 +9,13 @@
 // Stored profiles that cannot be read are never deleted here: they are left on
 // disk, kept out of the list and reported by GetDamagedProfileIds, so that the
 // player can be told and the file recovered. Profiles of the other input kind
-// (mouse or touch) stay on disk unlisted. A profile without a name (one whose
-// creation a crash cut short in an older build) is no profile: it is never
-// listed or made current, and its file is set aside, freeing its slot.
+// (mouse or touch) stay on disk unlisted. A profile without a name a player
+// gave (empty, missing or its drawn id: an older build's creation cut short,
+// then saved so) is kept when it holds progress (TGameProfile::HoldsProgress):
+// it is listed and may be made current, and its player is asked for a name
+// (TakeNameRequest, NameCurrentProfile). One that holds nothing is no profile:
+// its file is set aside, freeing its slot, and it is reported with the damaged
+// ones.
 #pragma once
 
 #include <functional>
@@ -50,11 +54,14 @@ public:
     std::shared_ptr<TProfileInfo> GetProfileInfo(int index) const;
     std::shared_ptr<TProfileInfo> FindProfileInfo(const std::wstring& id) const;
     // Ids of stored profiles the last refresh could not read (a file whose name
-    // cannot be read by its file name); they stay on disk.
+    // cannot be read by its file name), and of the never-played nameless ones
+    // it set aside; their bytes stay on disk.
     const std::vector<std::wstring>& GetDamagedProfileIds() const { return mDamagedIds; }
 
     std::shared_ptr<TGameProfile> GetCurrentProfile() const { return mCurrentProfile; }
     // The id must be a listed profile, or empty for none.
+    // Also when the profile is current already: a current profile without a
+    // player's name leaves a name request (TakeNameRequest).
     std::shared_ptr<TGameProfile> SelectProfile(const std::wstring& id);
     std::shared_ptr<TGameProfile> ActivateProfile(const std::wstring& id);
 
@@ -63,6 +70,18 @@ public:
     std::shared_ptr<TGameProfile> CreateNamedProfile(const std::wstring& name);
     std::shared_ptr<TGameProfile> CreateProfileWithNewId(const std::wstring& name = std::wstring());
     std::shared_ptr<TGameProfile> CreateProfile(const std::wstring& id, const std::wstring& name = std::wstring());
+
+    // A name a player gave: not empty and not shaped like a drawn id
+    // ("{8-4-4-4-12}"), which the creation dialog never lets through.
+    static bool IsPlayerName(const std::wstring& name);
+    // True once after a selection left a profile without a player's name
+    // current: its player is to be asked for one.
+    bool TakeNameRequest();
+    // Gives the current profile a name a player typed and saves it at once
+    // (the store replaces the whole file); false when there is no current
+    // profile, the name is none, or the save failed (the name is then kept in
+    // memory for the next save).
+    bool NameCurrentProfile(const std::wstring& name);
 
     void DeleteCurrentProfile();
     void Save();
@@ -90,4 +109,5 @@ private:
     std::vector<std::shared_ptr<TProfileInfo>> mProfileList;
     std::shared_ptr<TGameProfile> mCurrentProfile;
     std::vector<std::wstring> mDamagedIds;
+    bool mNameRequested = false;
 };

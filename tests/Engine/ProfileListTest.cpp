@@ -13,6 +13,7 @@
 #include "Support/ProfileStoreFixture.h"
 #include "Widgets/Win32InputManager.h"
 
+#include <filesystem>
 #include <regex>
 
 using TestSupport::ProfileStoreFixture;
@@ -310,11 +311,14 @@ TEST_F(ProfileList, OldProfilesAreAdoptedKeepingTheirProgress)
     EXPECT_EQ(StoredValue(L"Old Ann", "ProfileKind"), L"0");
 }
 
-// A profile with no name a player gave is no profile. An older build made a
-// new profile current and wrote it before naming it, and a kill in between
-// left it so: the next start greeted and listed its id (or nothing) and saved
-// the id as its name. Now it is neither listed nor made current, though the
-// settings remember it; its file is set aside, bytes kept, and its slot is free.
+// A never-played profile with no name a player gave is no profile. An older
+// build made a new profile current and wrote it before naming it, and a kill
+// in between left it so: the next start greeted and listed its id (or
+// nothing) and saved the id as its name. Now it is neither listed nor made
+// current, though the settings remember it; its file is set aside, bytes
+// kept, its slot is free, and it is reported as the damaged ones are, so that
+// the player is told. Its bookkeeping, choices and settings, and counts of 0
+// from a new profile's values, are no progress.
 TEST_F(ProfileList, ANamelessProfileIsSetAsideNotListedOrAdopted)
 {
     const std::wstring id = L"{19d52b76-a65d-4f1e-a0d6-9e5e15154ef5}";
@@ -326,6 +330,13 @@ TEST_F(ProfileList, ANamelessProfileIsSetAsideNotListedOrAdopted)
         {"a save with kind and times", {{"ProfileKind", L"0"}, {"CreationTime", L"5"}}},
         {"an empty name", {{"Name", L""}, {"ProfileKind", L"0"}, {"CreationTime", L"5"}}},
         {"its id saved as its name", {{"Name", id}, {"ProfileKind", L"0"}, {"DifficultySelected", L"1"}}},
+        {"a new profile's values, choices and settings",
+         {{"Name", id}, {"ProfileKind", L"0"}, {"CreationTime", L"5"}, {"LastSaveTime", L"9"},
+          {"PlayingTime", L"40"}, {"DifficultySelected", L"1"}, {"ExpertMode", L"1"}, {"Level_00.PointCount", L"0"},
+          {"SpecialPointCount", L"0"}, {"Progress", L"0"}, {"Tutorial.All.Skip", L"1"}, {"Tutorial.All.Asked", L"1"},
+          {"MusicVolume", L"0.5"}, {"SoundVolume", L"0.7"}, {"UseGameCursors", L"1"}}},
+        {"an upgrade of the free level only, and none bought",
+         {{"Name", L""}, {"ProfileKind", L"0"}, {"Level_00.Shoes", L"0"}, {"Common.Cart", L"-1"}}},
     };
     WriteStoredProfile(0, L"{b}", {{"Name", L"Bob"}, {"ProfileKind", L"0"}, {"CreationTime", L"6"}});
     int slot = 1;
@@ -339,7 +350,8 @@ TEST_F(ProfileList, ANamelessProfileIsSetAsideNotListedOrAdopted)
         manager->LoadProfiles();
         EXPECT_EQ(ListedIdsOf(*manager), std::vector<std::wstring>{L"{b}"});
         EXPECT_EQ(manager->GetCurrentProfile() ? manager->GetCurrentProfile()->GetName() : L"<none>", L"Bob");
-        EXPECT_TRUE(manager->GetDamagedProfileIds().empty());
+        EXPECT_EQ(manager->GetDamagedProfileIds(), std::vector<std::wstring>{id});
+        EXPECT_FALSE(manager->TakeNameRequest());
         EXPECT_FALSE(mStore->IsProfileListed(id));
         EXPECT_FALSE(mFolder.Exists(fileName));
         EXPECT_EQ(mFolder.Read(fileName + ".damaged"), bytes);
@@ -347,6 +359,97 @@ TEST_F(ProfileList, ANamelessProfileIsSetAsideNotListedOrAdopted)
         EXPECT_TRUE(mStore->FindFreeSlot(freeSlot));
         EXPECT_EQ(freeSlot, 1);
         manager->Shutdown();
+        ++slot;
+    }
+}
+
+// A nameless profile that holds progress is a player's career, whatever its
+// name lacks (missing, empty, its id): it is listed, its file is left as it
+// was, and it may be made current, which asks for a name once (also when it
+// is chosen again). A name typed is saved at once, with the progress; no id
+// or empty text is taken for one. Before, such a career was set aside with
+// the never-played ones, and the player was asked for a name as if new.
+TEST_F(ProfileList, ANamelessProfileWithProgressIsListedAndNamedKeepingIt)
+{
+    const std::wstring id = L"{19d52b76-a65d-4f1e-a0d6-9e5e15154ef5}";
+    const Values base = {{"ProfileKind", L"0"}, {"CreationTime", L"5"}, {"DifficultySelected", L"1"}};
+    const struct {
+        const char* what;
+        std::optional<std::wstring> name;
+        Values progress;
+    } cases[] = {
+        {"a won stage, its id as its name", id, {{"Level0Stage0Complete", L"1"}, {"Level0Stage", L"1"}}},
+        {"points, an empty name", L"", {{"Level_00.PointCount", L"1200"}}},
+        {"hearts, no name", std::nullopt, {{"SpecialPointCount", L"7"}}},
+        {"endless points", id, {{"Level_02.Endless.PointCount", L"30"}}},
+        {"an upgrade bought", L"", {{"Level_01.Shoes", L"2"}}},
+        {"a clinic grade bought", id, {{"Clinic.Sofa", L"1"}}},
+        {"a value it does not know", id, {{"Level0Stage", L"two"}}},
+    };
+    WriteStoredProfile(0, L"{b}", {{"Name", L"Bob"}, {"ProfileKind", L"0"}, {"CreationTime", L"6"}});
+    int slot = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Values values = base;
+        values.insert(c.progress.begin(), c.progress.end());
+        if (c.name)
+            values["Name"] = *c.name;
+        // Every case's file is gone before the next is written under the same id.
+        WriteStoredProfile(slot, id, values);
+        const std::wstring& listedId = id;
+        const std::string fileName = Vela::ProfileManager::GetSlotFileName(slot);
+        const std::string bytes = mFolder.Read(fileName);
+        mStore->SetString("CurrentProfilePath", Vela::ProfileManager::GetSlotFileBase(0));
+
+        // Listed beside Bob, Bob current: the file is not touched.
+        auto manager = MakeManager();
+        manager->LoadProfiles();
+        EXPECT_EQ(ListedIdsOf(*manager), (std::vector<std::wstring>{L"{b}", listedId}));
+        EXPECT_TRUE(manager->GetDamagedProfileIds().empty());
+        EXPECT_EQ(CurrentIdOf(*manager), L"{b}");
+        EXPECT_FALSE(manager->TakeNameRequest());
+        EXPECT_EQ(mFolder.Read(fileName), bytes);
+        EXPECT_FALSE(mFolder.Exists(fileName + ".damaged"));
+
+        // Chosen: its player is asked once; no name a player gives is refused.
+        const auto career = manager->SelectProfile(listedId);
+        ASSERT_TRUE(career);
+        EXPECT_TRUE(manager->TakeNameRequest());
+        EXPECT_FALSE(manager->TakeNameRequest());
+        EXPECT_EQ(manager->SelectProfile(listedId), career);
+        EXPECT_TRUE(manager->TakeNameRequest());
+        for (const std::wstring& none : {std::wstring(), id})
+            EXPECT_FALSE(manager->NameCurrentProfile(none));
+        // Asked and left nameless (the dialog cancelled): it stays as it was,
+        // with no name taken from its id.
+        manager->Shutdown();
+        EXPECT_EQ(StoredValue(listedId, "Name"), c.name ? *c.name : L"<missing>");
+        for (const auto& [key, value] : c.progress)
+            EXPECT_EQ(StoredValue(listedId, key), value) << key;
+
+        // The next start asks again; the name typed is on disk at once, with the progress.
+        manager = MakeManager();
+        mStore->SetString("CurrentProfilePath", Vela::ProfileManager::GetSlotFileBase(slot));
+        manager->LoadProfiles();
+        EXPECT_EQ(CurrentIdOf(*manager), listedId);
+        EXPECT_TRUE(manager->TakeNameRequest());
+        EXPECT_TRUE(manager->NameCurrentProfile(L"Cid"));
+        EXPECT_FALSE(manager->TakeNameRequest());
+        EXPECT_EQ(manager->FindProfileInfo(listedId)->GetName(), L"Cid");
+        EXPECT_EQ(StoredValue(listedId, "Name"), L"Cid");
+        for (const auto& [key, value] : c.progress)
+            EXPECT_EQ(StoredValue(listedId, key), value) << key;
+        manager->Shutdown();
+
+        // Named, it is a profile like any other.
+        manager = MakeManager();
+        manager->LoadProfiles();
+        EXPECT_EQ(CurrentIdOf(*manager), listedId);
+        EXPECT_FALSE(manager->TakeNameRequest());
+        EXPECT_EQ(manager->GetCurrentProfile()->GetName(), L"Cid");
+        manager->Shutdown();
+        std::filesystem::remove(mFolder.Path() / fileName);
+        Rescan();
         ++slot;
     }
 }

@@ -3,7 +3,8 @@
 // transcript, the start-up time and the peak memory.
 //
 //   corvelle_driver --pack <folder> --script <first|again|again-unasked|quick|start|shift|shift-killed|
-//                   first-shift-killed|named-then-killed|after-kill|shift-returning|
+//                   first-shift-killed|named-then-killed|after-kill|nameless-career|
+//                   nameless-career-cancelled|nameless-career-chosen|shift-returning|
 //                   refused-shift|ward|clinic|cutscene|endless|tutorial|shop|career|endless-shop|clinic-visits|
 //                   wardpicture-N|grab>
 //                   [--name <player>] [--screenshot <file.png>] [--intro-screenshot <file.png>]
@@ -76,6 +77,17 @@
 //   grab    first start (normal difficulty), then the first stage until a
 //           patient waits at the desk, pressed where it is drawn: see
 //           PatientGrabScript.h (with -gl)
+//   nameless-career, nameless-career-cancelled
+//           a later start with a kept career whose stored name is its id or
+//           empty (the test seeds its file): the creation dialog asks its
+//           name (a second ask fails the run); the name typed and Create, or
+//           Cancel; the main menu's greeting, the profile list with its
+//           names, Back (the dialog asked again fails the run), the level
+//           map, the exit dialog
+//   nameless-career-chosen
+//           the same with another player current at the start (asked
+//           nothing): the profile list, its second slot chosen, Select; then
+//           as nameless-career
 //   layouts-menus, layouts-N, layouts-tips
 //           every menu layout and the clinic, every stage of ward N, the first
 //           stage's tips, measured where they are drawn: see LayoutScripts.h;
@@ -117,6 +129,7 @@
 #include "TutorialScript.h"
 #include "WardPictureScripts.h"
 
+#include "Base/Text/TextEncoding.h"
 #include "Engine/Menus/TMenuCreateProfileDialog.h"
 #include "Engine/Menus/TMenuCutscene.h"
 #include "Engine/Menus/TMenuIntro.h"
@@ -136,6 +149,7 @@
 #include "App/System.h"
 #include "Widgets/TButton.h"
 #include "Widgets/TButtonEx.h"
+#include "Widgets/EditWidget.h"
 #include "Game/TInfirmaryGame.h"
 #include "Game/TInfirmaryGameDescription.h"
 #include "Game/TInfirmaryImpl.h"
@@ -377,6 +391,53 @@ void AddGreetingAndProfileList(TProgramDriver& driver, const std::string& name, 
                         d.Say("profile list: " + names);
                         d.ClickButton("BackButton");
                     }});
+}
+
+// The creation dialog asking the name of a kept nameless career: what it
+// shows is said; then the name is typed and confirmed, or the dialog cancelled.
+void AddNamingOfACareer(TProgramDriver& driver, const std::string& name, bool cancel)
+{
+    driver.AddStep({"the name dialog of the kept career",
+                    [](TProgramDriver& d) {
+                        const auto dialog = std::dynamic_pointer_cast<TMenuCreateProfileDialog>(d.TopMenu());
+                        return d.IsTopMenu("ID_CREATE_PROFILE") && dialog && dialog->GetEdit();
+                    },
+                    [name, cancel](TProgramDriver& d) {
+                        const auto dialog = std::dynamic_pointer_cast<TMenuCreateProfileDialog>(d.TopMenu());
+                        const auto cancelButton = d.FindButton("CancelButton");
+                        d.Say(std::string("name dialog: naming ") + (dialog->IsNamingCurrentProfile() ? "yes" : "no") +
+                              ", cancel button " +
+                              (!cancelButton ? "missing" : cancelButton->IsEnabled() ? "enabled" : "disabled") +
+                              ", text [" + Vela::WideToUtf8(dialog->GetEdit()->GetText()) + "]");
+                        if (cancel)
+                            d.ClickButton("CancelButton");
+                        else
+                            d.TypeText(name);
+                    },
+                    kStartupFrameLimit});
+    if (!cancel) {
+        driver.AddStep({"the Create button enabled by the typed name",
+                        [](TProgramDriver& d) {
+                            const auto create = d.FindButton("CreateButton");
+                            return create && create->IsEnabled();
+                        },
+                        [](TProgramDriver& d) { d.ClickButton("CreateButton"); }});
+    }
+    driver.AddStep({"the main menu, the name dialog closed",
+                    [](TProgramDriver& d) { return d.IsTopMenu("ID_MAIN") && !d.IsInStack("ID_CREATE_PROFILE"); },
+                    [cancel](TProgramDriver& d) { d.Say(cancel ? "name dialog cancelled" : "name given"); }});
+}
+
+// Ten frames of the main menu on top; the creation dialog fails the run.
+void AddNotAskedAgain(TProgramDriver& driver)
+{
+    driver.AddStep({"the main menu, not asking the name again",
+                    [](TProgramDriver& d) {
+                        if (d.IsInStack("ID_CREATE_PROFILE"))
+                            d.Fail("the name was asked again");
+                        return d.IsTopMenu("ID_MAIN") && d.FramesInStep() >= 10;
+                    },
+                    nullptr});
 }
 
 void AddGreeting(TProgramDriver& driver, const std::string& name, bool creationFails)
@@ -1183,6 +1244,42 @@ bool BuildScript(TProgramDriver& driver, const TOptions& options)
                             d.Say("killed after the naming");
                             std::raise(SIGKILL);
                         }});
+        return true;
+    }
+    if (options.mScript == "nameless-career" || options.mScript == "nameless-career-cancelled" ||
+        options.mScript == "nameless-career-chosen") {
+        AddStartup(driver);
+        if (options.mScript == "nameless-career-chosen") {
+            AddNotAskedAgain(driver);
+            driver.AddStep({"the main menu, to open the profile list",
+                            [](TProgramDriver& d) { return d.IsTopMenu("ID_MAIN"); },
+                            [](TProgramDriver& d) {
+                                d.Say("greeting before: " + d.ClipText("WelcomeText"));
+                                d.ClickButton("ProfileButton");
+                            }});
+            driver.AddStep({"the profile list, to choose its second slot",
+                            [](TProgramDriver& d) { return d.IsTopMenu("ID_CHOOSE_PROFILE") && d.FramesInStep() >= 2; },
+                            [](TProgramDriver& d) {
+                                std::string names;
+                                for (int slot = 0; d.ClipShown("List.Slot" + std::to_string(slot)); ++slot)
+                                    names += "[" + d.ClipText("List.Slot" + std::to_string(slot) + ".ProfileName") +
+                                             "]";
+                                d.Say("profile list before: " + names);
+                                d.ClickButton("SelectSlot1Button");
+                            }});
+            driver.AddStep({"the second slot selected",
+                            [](TProgramDriver& d) {
+                                const auto slot = d.FindButton("SelectSlot1Button");
+                                return d.IsTopMenu("ID_CHOOSE_PROFILE") && slot && slot->IsChecked();
+                            },
+                            [](TProgramDriver& d) { d.ClickButton("SelectButton"); }});
+        }
+        AddNamingOfACareer(driver, options.mName, options.mScript == "nameless-career-cancelled");
+        AddGreetingAndProfileList(driver, options.mName, true);
+        AddNotAskedAgain(driver);
+        AddLevelMapVisit(driver);
+        AddNotAskedAgain(driver);
+        AddExit(driver);
         return true;
     }
     if (options.mScript == "after-kill") {

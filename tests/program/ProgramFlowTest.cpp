@@ -20,8 +20,10 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <sstream>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -1478,6 +1480,227 @@ TEST_P(HostileFolderTest, EndsByItselfAndWritesOnlyWhereItShould)
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostileFolderTest, ::testing::ValuesIn(kHostileCases),
                          [](const ::testing::TestParamInfo<THostileCase>& testCase) { return testCase.param.mName; });
+
+// A profile file as the store writes it (and as earlier builds wrote it):
+// the store's name of the profile, its id, then its values in key order, each
+// under the key section 1.
+std::string ProfileFileOf(const std::string& id, const std::map<std::string, std::string>& values)
+{
+    std::string file = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\r\n"
+                       "<!DOCTYPE boost_serialization>\r\n"
+                       "<boost_serialization signature=\"serialization::archive\" version=\"5\">\r\n"
+                       "<name>" + id + "</name>\r\n"
+                       "<profile class_id=\"0\" tracking_level=\"0\" version=\"0\">\r\n"
+                       "\t<Name>" + id + "</Name>\r\n"
+                       "\t<Vars class_id=\"1\" tracking_level=\"0\" version=\"0\">\r\n"
+                       "\t\t<count>" + std::to_string(values.size()) + "</count>\r\n"
+                       "\t\t<item_version>0</item_version>\r\n";
+    bool first = true;
+    for (const auto& [key, value] : values) {
+        file += first ? "\t\t<item class_id=\"2\" tracking_level=\"0\" version=\"0\">\r\n" : "\t\t<item>\r\n";
+        file += "\t\t\t<first>1." + key + "</first>\r\n\t\t\t<second>" + value + "</second>\r\n\t\t</item>\r\n";
+        first = false;
+    }
+    return file + "\t</Vars>\r\n</profile>\r\n</boost_serialization>\r\n\r\n";
+}
+
+// The stored text of a profile key ("1.Name"); "<missing>" when absent.
+std::string StoredText(const std::string& profile, const std::string& key)
+{
+    const std::regex pattern("<first>" + key + "</first>\\s*<second>([^<]*)</second>");
+    std::smatch match;
+    return std::regex_search(profile, match, pattern) ? match[1].str() : "<missing>";
+}
+
+constexpr char kCareerId[] = "{3f6c2a91-0b7e-4d15-9c88-5e2a71d0c4b3}";
+const std::vector<std::string> kLaterStart = {"--desktop", kDesktop, "--skip-intro", "yes"};
+
+// The values a new player's profile holds in an earlier build, after the
+// difficulty question: `name` is stored as its name (no name without one).
+std::map<std::string, std::string> NewPlayerValues(const std::optional<std::string>& name)
+{
+    std::map<std::string, std::string> values = {
+        {"CreationTime", "1790000000"}, {"LastSaveTime", "1790003600"}, {"PlayingTime", "3600"},
+        {"ProfileKind", "0"}, {"DifficultySelected", "1"}, {"ExpertMode", "0"},
+        {"Level_00.PointCount", "0"}, {"SpecialPointCount", "0"}, {"Progress", "0"},
+        {"MusicVolume", "0.699999988"}, {"SoundVolume", "0.699999988"}, {"UseGameCursors", "1"}};
+    if (name)
+        values["Name"] = *name;
+    return values;
+}
+
+// The same, with a career's progress: three shifts of the first ward won,
+// their points and hearts.
+std::map<std::string, std::string> CareerValues(const std::optional<std::string>& name)
+{
+    std::map<std::string, std::string> values = NewPlayerValues(name);
+    for (const auto& [key, value] : std::map<std::string, std::string>{
+             {"Level0Stage", "3"}, {"Level0Stage0Complete", "1"}, {"Level0Stage1Complete", "1"},
+             {"Level0Stage2Complete", "1"}, {"Level_00.PointCount", "4321"}, {"SpecialPointCount", "12"}})
+        values[key] = value;
+    return values;
+}
+
+// The level map of the career above: the first ward, its first four shifts
+// open, the fourth selected.
+constexpr char kCareerLevelMap[] = "x---- stages: ooox------";
+
+std::size_t CountOf(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// A played career that an earlier build saved under its id, or with an empty
+// name, started on this build: the start lists it and asks its player for a
+// name in the creation dialog (empty, with Cancel), the name typed and
+// confirmed is greeted and listed, the level map opens on the same shifts,
+// and the file on disk holds the name and still the progress; the next start
+// greets the player with no question. Before, the file was set aside as
+// Profile_01.xml.damaged without a word, and the start asked for a new player.
+TEST_F(ProgramFlowTest, APlayedCareerWithoutANameIsKeptAndItsPlayerGivesItOne)
+{
+    for (const std::string& name : {std::string(kCareerId), std::string()}) {
+        SCOPED_TRACE(name.empty() ? "an empty name" : "its id as its name");
+        const fs::path home = mHome.Path() / (name.empty() ? "empty" : "id");
+        MakeUserFolder(home);
+        const fs::path file = UserFolderIn(home) / "Profile_01.xml";
+        std::ofstream(file, std::ios::binary) << ProfileFileOf(kCareerId, CareerValues(name));
+
+        const TProgramRunResult run = RunDriverIn(home, "nameless-career", kLaterStart, {"-null_renderer"});
+        ExpectCleanRun(run);
+        const std::string& out = run.mOutput;
+        EXPECT_EQ(TranscriptLine(out, "name dialog: "), "naming yes, cancel button enabled, text []") << out;
+        EXPECT_EQ(CountOf(out, "screen: ID_CREATE_PROFILE"), 1u) << out;
+        EXPECT_EQ(out.find("ID_REPORT_PROFILE_CORRUPTION_DIALOG"), std::string::npos) << out;
+        EXPECT_EQ(out.find("ID_CHOOSE_DIFFICULTY_DIALOG"), std::string::npos) << out;
+        EXPECT_EQ(TranscriptLine(out, "greeting: "), "Good to see you, Nora!") << out;
+        EXPECT_EQ(TranscriptLine(out, "profile list: "), "[Nora]") << out;
+        EXPECT_EQ(TranscriptLine(out, "level map levels: "), kCareerLevelMap) << out;
+
+        const std::string profile = ReadAll(file);
+        EXPECT_EQ(StoredText(profile, "1.Name"), kPlayer) << profile;
+        for (const auto& [key, value] : CareerValues(name)) {
+            if (key == "Level0Stage" || key.find("Complete") != std::string::npos ||
+                key.find("Count") != std::string::npos) {
+                EXPECT_EQ(StoredText(profile, "1." + key), value) << key << "\n" << profile;
+            }
+        }
+        EXPECT_NE(profile.find("<name>" + std::string(kCareerId) + "</name>"), std::string::npos) << profile;
+        EXPECT_FALSE(fs::exists(UserFolderIn(home) / "Profile_01.xml.damaged"));
+        EXPECT_FALSE(fs::exists(UserFolderIn(home) / "Profile_02.xml"));
+        EXPECT_EQ(ErrorLines(ReadAll(UserFolderIn(home) / "log.txt")), "");
+
+        const TProgramRunResult again = RunDriverIn(home, "again", kLaterStart, {"-null_renderer"});
+        ExpectCleanRun(again);
+        EXPECT_EQ(TranscriptLine(again.mOutput, "greeting: "), "Good to see you, Nora!") << again.mOutput;
+    }
+}
+
+// The name dialog of such a career cancelled: the career stays as it was,
+// listed without a name and not greeted, its file neither set aside nor
+// given its id (or anything) for a name, its progress kept; the dialog is
+// not forced on the player again in that run (not after the profile list's
+// Back either), and the next start asks again.
+TEST_F(ProgramFlowTest, ACancelledNameLeavesTheCareerAsItWas)
+{
+    for (const std::string& name : {std::string(kCareerId), std::string()}) {
+        SCOPED_TRACE(name.empty() ? "an empty name" : "its id as its name");
+        const fs::path home = mHome.Path() / (name.empty() ? "empty" : "id");
+        MakeUserFolder(home);
+        const fs::path file = UserFolderIn(home) / "Profile_01.xml";
+        std::ofstream(file, std::ios::binary) << ProfileFileOf(kCareerId, CareerValues(name));
+
+        const TProgramRunResult run = RunDriverIn(home, "nameless-career-cancelled", kLaterStart, {"-null_renderer"});
+        ExpectCleanRun(run);
+        const std::string& out = run.mOutput;
+        EXPECT_EQ(TranscriptLine(out, "name dialog: "), "naming yes, cancel button enabled, text []") << out;
+        EXPECT_NE(out.find("name dialog cancelled"), std::string::npos) << out;
+        EXPECT_EQ(CountOf(out, "screen: ID_CREATE_PROFILE"), 1u) << out;
+        EXPECT_EQ(out.find("ID_REPORT_PROFILE_CORRUPTION_DIALOG"), std::string::npos) << out;
+        EXPECT_EQ(TranscriptLine(out, "greeting: "), "") << out;
+        EXPECT_EQ(TranscriptLine(out, "profile list: "), "[]") << out;
+        EXPECT_EQ(TranscriptLine(out, "level map levels: "), kCareerLevelMap) << out;
+
+        const std::string profile = ReadAll(file);
+        EXPECT_EQ(StoredText(profile, "1.Name"), name) << profile;
+        EXPECT_EQ(StoredText(profile, "1.Level0Stage"), "3") << profile;
+        EXPECT_EQ(StoredText(profile, "1.Level0Stage2Complete"), "1") << profile;
+        EXPECT_EQ(StoredText(profile, "1.Level_00.PointCount"), "4321") << profile;
+        EXPECT_EQ(StoredText(profile, "1.SpecialPointCount"), "12") << profile;
+        EXPECT_FALSE(fs::exists(UserFolderIn(home) / "Profile_01.xml.damaged"));
+        EXPECT_FALSE(fs::exists(UserFolderIn(home) / "Profile_02.xml"));
+        EXPECT_EQ(ErrorLines(ReadAll(UserFolderIn(home) / "log.txt")), "");
+
+        const TProgramRunResult named = RunDriverIn(home, "nameless-career", kLaterStart, {"-null_renderer"});
+        ExpectCleanRun(named);
+        EXPECT_EQ(TranscriptLine(named.mOutput, "greeting: "), "Good to see you, Nora!") << named.mOutput;
+        EXPECT_EQ(StoredText(ReadAll(file), "1.Name"), kPlayer);
+        EXPECT_EQ(StoredText(ReadAll(file), "1.Level_00.PointCount"), "4321");
+    }
+}
+
+// The same career listed while another player is current at the start: no
+// question then, and the list shows it without a name beside the other; once
+// it is chosen there, its player is asked for the name, which is greeted and
+// saved with the progress.
+TEST_F(ProgramFlowTest, APlayedCareerWithoutANameIsAskedItsNameWhenChosen)
+{
+    MakeUserFolder(mHome.Path());
+    std::ofstream(UserFolderIn(mHome.Path()) / "Profile_01.xml", std::ios::binary)
+        << ProfileFileOf("{0a1b2c3d-4e5f-4061-8273-94a5b6c7d8e9}", NewPlayerValues(std::string("Bob")));
+    const fs::path file = UserFolderIn(mHome.Path()) / "Profile_02.xml";
+    std::ofstream(file, std::ios::binary) << ProfileFileOf(kCareerId, CareerValues(std::string(kCareerId)));
+
+    const TProgramRunResult run = RunDriver("nameless-career-chosen", kLaterStart, {"-null_renderer"});
+    ExpectCleanRun(run);
+    const std::string& out = run.mOutput;
+    EXPECT_EQ(TranscriptLine(out, "greeting before: "), "Good to see you, Bob!") << out;
+    EXPECT_EQ(TranscriptLine(out, "profile list before: "), "[Bob][]") << out;
+    EXPECT_LT(out.find("screen: ID_CHOOSE_PROFILE"), out.find("screen: ID_CREATE_PROFILE")) << out;
+    EXPECT_EQ(TranscriptLine(out, "name dialog: "), "naming yes, cancel button enabled, text []") << out;
+    EXPECT_EQ(CountOf(out, "screen: ID_CREATE_PROFILE"), 1u) << out;
+    EXPECT_EQ(TranscriptLine(out, "greeting: "), "Good to see you, Nora!") << out;
+    EXPECT_EQ(TranscriptLine(out, "profile list: "), "[Bob][Nora]") << out;
+    EXPECT_EQ(TranscriptLine(out, "level map levels: "), kCareerLevelMap) << out;
+    const std::string profile = ReadAll(file);
+    EXPECT_EQ(StoredText(profile, "1.Name"), kPlayer) << profile;
+    EXPECT_EQ(StoredText(profile, "1.Level0Stage"), "3") << profile;
+    EXPECT_EQ(StoredText(profile, "1.Level_00.PointCount"), "4321") << profile;
+    EXPECT_EQ(StoredText(ReadAll(UserFolderIn(mHome.Path()) / "Profile_01.xml"), "1.Name"), "Bob");
+    EXPECT_EQ(ErrorLines(UserText("log.txt")), "");
+}
+
+// A nameless profile that holds nothing (a first start of an earlier build
+// cut short, then saved under its id) is no career: the start sets its file
+// aside, bytes kept, and tells the player with the damaged-profile notice;
+// the player is then asked for a name as a new player, whose profile takes
+// the freed slot. Before, the file was set aside without a word.
+TEST_F(ProgramFlowTest, ANeverPlayedNamelessProfileIsSetAsideAndTold)
+{
+    for (const std::optional<std::string>& name :
+         {std::optional<std::string>(kCareerId), std::optional<std::string>(""), std::optional<std::string>()}) {
+        SCOPED_TRACE(!name ? "no name" : name->empty() ? "an empty name" : "its id as its name");
+        const fs::path home = mHome.Path() / (!name ? "none" : name->empty() ? "empty" : "id");
+        MakeUserFolder(home);
+        const fs::path file = UserFolderIn(home) / "Profile_01.xml";
+        const std::string bytes = ProfileFileOf(kCareerId, NewPlayerValues(name));
+        std::ofstream(file, std::ios::binary) << bytes;
+
+        const TProgramRunResult run = RunDriverIn(home, "damaged", {"--desktop", kDesktop}, {"-null_renderer"});
+        ExpectCleanRun(run);
+        const std::string& out = run.mOutput;
+        EXPECT_NE(out.find("damaged-profile message: A saved nurse could not be read."), std::string::npos) << out;
+        EXPECT_LT(out.find("screen: ID_REPORT_PROFILE_CORRUPTION_DIALOG"), out.find("screen: ID_CREATE_PROFILE"))
+            << out;
+        EXPECT_NE(out.find("cancel button: disabled"), std::string::npos) << out;
+        EXPECT_EQ(ReadAll(UserFolderIn(home) / "Profile_01.xml.damaged"), bytes);
+        EXPECT_EQ(StoredText(ReadAll(file), "1.Name"), kPlayer);
+        EXPECT_EQ(ErrorLines(ReadAll(UserFolderIn(home) / "log.txt")), "");
+    }
+}
 
 // A second copy started while the first runs is refused before it touches
 // the first copy's logs or settings.
