@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,12 @@ public:
     // that hit masks are the same with every renderer. False for an image
     // made without a file and for a file that does not decode.
     bool DecodePixels(PixelArray& pixels, int& width, int& height) const;
+    // The alpha of the image's file, shared by every hit map made of it: the
+    // one kept from the decode that filled the image, else (an image that
+    // read its file some other way) decoded here once and kept. Null for an
+    // image made without a file and for a file that does not decode. Any
+    // thread; a loader may be installing the image meanwhile.
+    std::shared_ptr<const AlphaPlane> GetAlphaPlane();
 
     // (x, y) in display units; true everywhere without a hit mask.
     bool HitTest(float x, float y);
@@ -101,6 +108,10 @@ public:
     bool HasHitMask() const { return mHasHitMask; }
 
 protected:
+    // The alpha of the file just installed (none for the checkerboard),
+    // replacing the one of the image's earlier content.
+    void KeepAlphaPlane(std::shared_ptr<const AlphaPlane> plane);
+
     ImageDisplayInfo* mResource = nullptr;
     int mAtlasX = 0;
     int mAtlasY = 0;
@@ -118,6 +129,9 @@ protected:
 
 private:
     float DisplaySize(bool horizontal);
+
+    std::mutex mAlphaLock;
+    std::shared_ptr<const AlphaPlane> mAlphaPlane;
 };
 
 } // namespace Vela
