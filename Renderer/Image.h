@@ -97,8 +97,9 @@ public:
     // The alpha of the image's file, shared by every hit map made of it: the
     // one kept from the decode that filled the image, else (an image that
     // read its file some other way) decoded here once and kept. Null for an
-    // image made without a file and for a file that does not decode. Any
-    // thread; a loader may be installing the image meanwhile.
+    // image made without a file and for a file that does not decode. The
+    // plane is handed over under the image's own lock: the decode-ahead
+    // workers make it, the loader installs it, widgets read it.
     std::shared_ptr<const AlphaPlane> GetAlphaPlane();
 
     // (x, y) in display units; true everywhere without a hit mask.

@@ -39,7 +39,9 @@ bool LoadImagePixels(const char* path, PixelArray& pixels, int& width, int& heig
 
 // The colour file with byte 0 of each alpha-file pixel as its alpha. Without a
 // colour file the alpha file serves as both; an alpha file of another size is
-// ignored. Empty when nothing loaded. `refused` tells that either file was refused.
+// ignored; an alpha path that is the colour path gives the colour file's own
+// byte 0 as its alpha, from the one decode. Empty when nothing loaded.
+// `refused` tells that either file was refused.
 PixelArray LoadImageWithAlpha(const char* colorPath, const char* alphaPath, int& width, int& height,
                               bool swapToRgba, bool* refused = nullptr);
 
