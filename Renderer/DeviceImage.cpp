@@ -94,8 +94,6 @@ DecodedImageFile DeviceImage::DecodeFile(const char* colorPath, const char* alph
     file.mRgbaBytes = StoresRgbaBytes();
     file.mPixels = LoadImageOrCheckerboard(colorPath, alphaPath, file.mWidth, file.mHeight, file.mRgbaBytes,
                                            file.mDecoded, file.mRefused);
-    if (file.mDecoded)
-        file.mAlpha = AlphaPlane::FromPixels(file.mPixels.get(), file.mWidth, file.mHeight);
     return file;
 }
 
@@ -115,7 +113,7 @@ bool DeviceImage::LoadDecoded(DecodedImageFile& file)
     if (!file.mPixels || file.mRgbaBytes != StoresRgbaBytes())
         file = DecodeFile(file.mColorPath.empty() ? nullptr : file.mColorPath.c_str(),
                           file.mAlphaPath.empty() ? nullptr : file.mAlphaPath.c_str());
-    KeepAlphaPlane(std::move(file.mAlpha));
+    KeepAlphaOf(file);
     const char* colorPath = file.mColorPath.c_str();
     int w = file.mWidth;
     int h = file.mHeight;

@@ -2,6 +2,7 @@
 
 #include "Base/Files/Pak.h"
 #include "Renderer/ImageDisplayInfo.h"
+#include "Renderer/ImageFiles/AlphaPlane.h"
 #include "Renderer/ImageFiles/ImageFileGlue.h"
 #include "Renderer/ImageFiles/MonochromeBmpMask.h"
 #include "Renderer/ImageTexture.h"
@@ -19,7 +20,8 @@ void Image::Reset()
     mPow2 = false;
     mType = kImage;
     mStageCount = 0;
-    KeepAlphaPlane(nullptr);
+    std::lock_guard<std::mutex> hold(mAlphaLock);
+    mAlphaPlane.reset();
 }
 
 float Image::DisplaySize(bool horizontal)
@@ -178,8 +180,10 @@ std::shared_ptr<const AlphaPlane> Image::GetAlphaPlane()
     return mAlphaPlane;
 }
 
-void Image::KeepAlphaPlane(std::shared_ptr<const AlphaPlane> plane)
+void Image::KeepAlphaOf(const DecodedImageFile& file)
 {
+    std::shared_ptr<const AlphaPlane> plane =
+        file.mDecoded ? AlphaPlane::FromPixels(file.mPixels.get(), file.mWidth, file.mHeight) : nullptr;
     std::lock_guard<std::mutex> hold(mAlphaLock);
     mAlphaPlane = std::move(plane);
 }

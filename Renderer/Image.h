@@ -21,6 +21,7 @@
 
 namespace Vela {
 
+class AlphaPlane;
 struct ImageDisplayInfo;
 class ImageTexture;
 struct ImageAnimation;
@@ -98,8 +99,8 @@ public:
     // one kept from the decode that filled the image, else (an image that
     // read its file some other way) decoded here once and kept. Null for an
     // image made without a file and for a file that does not decode. The
-    // plane is handed over under the image's own lock: the decode-ahead
-    // workers make it, the loader installs it, widgets read it.
+    // plane is handed over under the image's own lock: the loader installs
+    // it, widgets read it.
     std::shared_ptr<const AlphaPlane> GetAlphaPlane();
 
     // (x, y) in display units; true everywhere without a hit mask.
@@ -109,9 +110,12 @@ public:
     bool HasHitMask() const { return mHasHitMask; }
 
 protected:
-    // The alpha of the file just installed (none for the checkerboard),
-    // replacing the one of the image's earlier content.
-    void KeepAlphaPlane(std::shared_ptr<const AlphaPlane> plane);
+    // Keeps the alpha of the decoded file being installed (none for the
+    // checkerboard), in place of the image's earlier one. It is made here, on
+    // the installing thread, rather than on the decoding workers: a small
+    // lasting block made among a worker's large passing pixel buffers kept
+    // the heap from reusing them (megabytes of peak memory over a shift).
+    void KeepAlphaOf(const DecodedImageFile& file);
 
     ImageDisplayInfo* mResource = nullptr;
     int mAtlasX = 0;

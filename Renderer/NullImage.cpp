@@ -13,8 +13,6 @@ DecodedImageFile NullImage::DecodeFile(const char* colorPath, const char* alphaP
     DecodedImageFile file = Image::DecodeFile(colorPath, alphaPath);
     file.mPixels = LoadImageWithAlpha(colorPath, alphaPath, file.mWidth, file.mHeight, false, &file.mRefused);
     file.mDecoded = file.mPixels != nullptr;
-    if (file.mDecoded)
-        file.mAlpha = AlphaPlane::FromPixels(file.mPixels.get(), file.mWidth, file.mHeight);
     return file;
 }
 
@@ -24,7 +22,7 @@ bool NullImage::LoadDecoded(DecodedImageFile& file)
     if (!file.mDecoded && !file.mRefused)
         file = DecodeFile(file.mColorPath.empty() ? nullptr : file.mColorPath.c_str(),
                           file.mAlphaPath.empty() ? nullptr : file.mAlphaPath.c_str());
-    KeepAlphaPlane(std::move(file.mAlpha));
+    KeepAlphaOf(file);
     mShare = TakeShare(file.mPixels);
     file.mPixels.reset();
     if (file.mDecoded && file.mWidth > 0 && file.mHeight > 0)

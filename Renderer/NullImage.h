@@ -16,9 +16,8 @@ public:
     void Reset() override {}
     bool Apply(int) override { return true; }
     bool LoadFromFile(const char* colorPath, const char* alphaPath) override;
-    // Decodes only to learn the size and the alpha for hit maps (on the
-    // loader's threads); the pixels are dropped when the result is installed,
-    // their share kept.
+    // Decodes only to learn the size (on the loader's threads); the pixels are
+    // dropped when the result is installed, their alpha and share kept.
     DecodedImageFile DecodeFile(const char* colorPath, const char* alphaPath) const override;
     bool LoadDecoded(DecodedImageFile& file) override;
     bool CreateRenderTarget(int, int) override { return true; }

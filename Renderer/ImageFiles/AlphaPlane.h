@@ -1,8 +1,8 @@
 // The alpha of a decoded picture: what pixel-exact hit tests (buttons,
-// characters) read. It is made from the pixels when the picture's file is
-// decoded for its texture, kept by the image and shared by every hit map of
-// the picture, so that neither a second decode nor a copy per widget is
-// needed. It is kept as runs of equal alpha along each row (the game's
+// characters) read. It is made from the pixels of the picture's file as they
+// are installed into its image, kept by the image and shared by every hit
+// map of the picture, so that neither a second decode nor a copy per widget
+// is needed. It is kept as runs of equal alpha along each row (the game's
 // pictures are flat shapes on clear ground: a few runs a row), or as one byte
 // a pixel when runs would take more; a picture whose pixels all have one
 // alpha (every opaque picture) keeps that byte only. The bytes of a plane

@@ -3,10 +3,8 @@
 // on any thread; only installing the pixels touches the texture.
 #pragma once
 
-#include "Renderer/ImageFiles/AlphaPlane.h"
 #include "Renderer/ImageFiles/ImageFileGlue.h"
 
-#include <memory>
 #include <string>
 
 namespace Vela {
@@ -16,9 +14,6 @@ struct DecodedImageFile {
     std::string mAlphaPath;
     // Empty when the image reads its files itself at install time.
     PixelArray mPixels;
-    // The alpha of the decoded pixels, kept by the image for its hit maps;
-    // none for the checkerboard.
-    std::shared_ptr<const AlphaPlane> mAlpha;
     int mWidth = 0;
     int mHeight = 0;
     // False when the pixels are the checkerboard standing in for a bad file.
