@@ -113,6 +113,7 @@ bool DeviceImage::LoadDecoded(DecodedImageFile& file)
     if (!file.mPixels || file.mRgbaBytes != StoresRgbaBytes())
         file = DecodeFile(file.mColorPath.empty() ? nullptr : file.mColorPath.c_str(),
                           file.mAlphaPath.empty() ? nullptr : file.mAlphaPath.c_str());
+    KeepAlphaOf(file);
     const char* colorPath = file.mColorPath.c_str();
     int w = file.mWidth;
     int h = file.mHeight;

@@ -2,6 +2,7 @@
 
 #include "Base/Files/Pak.h"
 #include "Renderer/ImageDisplayInfo.h"
+#include "Renderer/ImageFiles/AlphaPlane.h"
 #include "Renderer/ImageFiles/ImageFileGlue.h"
 #include "Renderer/ImageFiles/MonochromeBmpMask.h"
 #include "Renderer/ImageTexture.h"
@@ -19,6 +20,8 @@ void Image::Reset()
     mPow2 = false;
     mType = kImage;
     mStageCount = 0;
+    std::lock_guard<std::mutex> hold(mAlphaLock);
+    mAlphaPlane.reset();
 }
 
 float Image::DisplaySize(bool horizontal)
@@ -155,6 +158,34 @@ bool Image::DecodePixels(PixelArray& pixels, int& width, int& height) const
     pixels = LoadImageWithAlpha(mColorPath.empty() ? nullptr : mColorPath.c_str(),
                                 mAlphaPath.empty() ? nullptr : mAlphaPath.c_str(), width, height, false);
     return pixels && width > 0 && height > 0;
+}
+
+std::shared_ptr<const AlphaPlane> Image::GetAlphaPlane()
+{
+    {
+        std::lock_guard<std::mutex> hold(mAlphaLock);
+        if (mAlphaPlane)
+            return mAlphaPlane;
+    }
+    PixelArray pixels;
+    int width = 0;
+    int height = 0;
+    if (!DecodePixels(pixels, width, height))
+        return nullptr;
+    std::shared_ptr<const AlphaPlane> plane = AlphaPlane::FromPixels(pixels.get(), width, height);
+    std::lock_guard<std::mutex> hold(mAlphaLock);
+    // A load that installed the file meanwhile brought its own.
+    if (!mAlphaPlane)
+        mAlphaPlane = std::move(plane);
+    return mAlphaPlane;
+}
+
+void Image::KeepAlphaOf(const DecodedImageFile& file)
+{
+    std::shared_ptr<const AlphaPlane> plane =
+        file.mDecoded ? AlphaPlane::FromPixels(file.mPixels.get(), file.mWidth, file.mHeight) : nullptr;
+    std::lock_guard<std::mutex> hold(mAlphaLock);
+    mAlphaPlane = std::move(plane);
 }
 
 bool Image::HitTest(float x, float y)

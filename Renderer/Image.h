@@ -15,11 +15,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 namespace Vela {
 
+class AlphaPlane;
 struct ImageDisplayInfo;
 class ImageTexture;
 struct ImageAnimation;
@@ -93,6 +95,13 @@ public:
     // that hit masks are the same with every renderer. False for an image
     // made without a file and for a file that does not decode.
     bool DecodePixels(PixelArray& pixels, int& width, int& height) const;
+    // The alpha of the image's file, shared by every hit map made of it: the
+    // one kept from the decode that filled the image, else (an image that
+    // read its file some other way) decoded here once and kept. Null for an
+    // image made without a file and for a file that does not decode. The
+    // plane is handed over under the image's own lock: the loader installs
+    // it, widgets read it.
+    std::shared_ptr<const AlphaPlane> GetAlphaPlane();
 
     // (x, y) in display units; true everywhere without a hit mask.
     bool HitTest(float x, float y);
@@ -101,6 +110,13 @@ public:
     bool HasHitMask() const { return mHasHitMask; }
 
 protected:
+    // Keeps the alpha of the decoded file being installed (none for the
+    // checkerboard), in place of the image's earlier one. It is made here, on
+    // the installing thread, rather than on the decoding workers: a small
+    // lasting block made among a worker's large passing pixel buffers kept
+    // the heap from reusing them (megabytes of peak memory over a shift).
+    void KeepAlphaOf(const DecodedImageFile& file);
+
     ImageDisplayInfo* mResource = nullptr;
     int mAtlasX = 0;
     int mAtlasY = 0;
@@ -118,6 +134,9 @@ protected:
 
 private:
     float DisplaySize(bool horizontal);
+
+    std::mutex mAlphaLock;
+    std::shared_ptr<const AlphaPlane> mAlphaPlane;
 };
 
 } // namespace Vela

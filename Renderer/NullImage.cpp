@@ -22,6 +22,7 @@ bool NullImage::LoadDecoded(DecodedImageFile& file)
     if (!file.mDecoded && !file.mRefused)
         file = DecodeFile(file.mColorPath.empty() ? nullptr : file.mColorPath.c_str(),
                           file.mAlphaPath.empty() ? nullptr : file.mAlphaPath.c_str());
+    KeepAlphaOf(file);
     mShare = TakeShare(file.mPixels);
     file.mPixels.reset();
     if (file.mDecoded && file.mWidth > 0 && file.mHeight > 0)

@@ -17,7 +17,7 @@ public:
     bool Apply(int) override { return true; }
     bool LoadFromFile(const char* colorPath, const char* alphaPath) override;
     // Decodes only to learn the size (on the loader's threads); the pixels are
-    // dropped when the result is installed, their share kept.
+    // dropped when the result is installed, their alpha and share kept.
     DecodedImageFile DecodeFile(const char* colorPath, const char* alphaPath) const override;
     bool LoadDecoded(DecodedImageFile& file) override;
     bool CreateRenderTarget(int, int) override { return true; }

@@ -2,18 +2,59 @@
 
 #include "Base/Log.h"
 #include "Renderer/Image.h"
+#include "Renderer/ImageFiles/AlphaPlane.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace Vela {
 
+namespace {
+
+bool GridAllowed(int columns, int rows)
+{
+    return columns > 0 && rows > 0 && columns <= cImageHitMap::kMaxSide && rows <= cImageHitMap::kMaxSide;
+}
+
+// The alpha of an image made without a file, read back from its texture.
+std::shared_ptr<const AlphaPlane> ReadBackAlpha(Image& image)
+{
+    int columns = 0;
+    int rows = 0;
+    if (!image.GetSizeIfLoaded(&columns, &rows) || !GridAllowed(columns, rows))
+        return nullptr;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
+    if (!image.ReadPixels(pixels.data(), pixels.size() * sizeof(std::uint32_t)))
+        return nullptr;
+    return AlphaPlane::FromBytes(reinterpret_cast<const std::uint8_t*>(pixels.data()) + 3, columns, rows, 4,
+                                 static_cast<std::size_t>(columns) * 4);
+}
+
+} // namespace
+
 void cImageHitMap::Clear()
 {
-    mPixels.clear();
+    mPlane.reset();
     mWidth = 0.0f;
     mHeight = 0.0f;
     mColumns = 0;
     mRows = 0;
+}
+
+void cImageHitMap::Take(std::shared_ptr<const AlphaPlane> plane, float width, float height, int columns, int rows)
+{
+    Clear();
+    if (!plane)
+        return;
+    if (!GridAllowed(columns, rows) || columns > plane->GetWidth() || rows > plane->GetHeight()) {
+        LOG_WARNING("hit map of %d x %d pixels refused", columns, rows);
+        return;
+    }
+    mPlane = std::move(plane);
+    mWidth = width;
+    mHeight = height;
+    mColumns = columns;
+    mRows = rows;
 }
 
 void cImageHitMap::Build(const std::uint8_t* bytes, float width, float height, int columns, int rows, int step,
@@ -22,24 +63,14 @@ void cImageHitMap::Build(const std::uint8_t* bytes, float width, float height, i
     Clear();
     if (!bytes)
         return;
-    if (columns <= 0 || rows <= 0 || columns > kMaxSide || rows > kMaxSide || step <= 0) {
+    if (!GridAllowed(columns, rows) || step <= 0) {
         LOG_WARNING("hit map of %d x %d pixels (step %d) refused", columns, rows, step);
         return;
     }
     const std::size_t stride =
         rowStride < 0 ? static_cast<std::size_t>(columns) * static_cast<std::size_t>(step)
                       : static_cast<std::size_t>(rowStride);
-    mWidth = width;
-    mHeight = height;
-    mColumns = columns;
-    mRows = rows;
-    mPixels.resize(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
-    std::uint8_t* out = mPixels.data();
-    for (int row = 0; row < rows; ++row) {
-        const std::uint8_t* in = bytes + static_cast<std::size_t>(row) * stride;
-        for (int column = 0; column < columns; ++column)
-            *out++ = in[static_cast<std::size_t>(column) * static_cast<std::size_t>(step)];
-    }
+    Take(AlphaPlane::FromBytes(bytes, columns, rows, step, stride), width, height, columns, rows);
 }
 
 bool cImageHitMap::BuildFromImage(Image* image, int celColumns, int celRows)
@@ -47,36 +78,23 @@ bool cImageHitMap::BuildFromImage(Image* image, int celColumns, int celRows)
     Clear();
     if (!image)
         return false;
-    int columns = 0;
-    int rows = 0;
     // The decoded file first: the null renderer keeps no pixels and a device
     // may not read its textures back, yet a press must hit the same pixels
     // with every renderer. Only an image made without a file is read back.
-    PixelArray decoded;
-    std::vector<std::uint32_t> readBack;
-    const std::uint32_t* pixels = nullptr;
-    if (image->DecodePixels(decoded, columns, rows)) {
-        pixels = decoded.get();
-    } else if (image->GetSizeIfLoaded(&columns, &rows) && columns > 0 && rows > 0 && columns <= kMaxSide &&
-               rows <= kMaxSide) {
-        readBack.resize(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
-        if (image->ReadPixels(readBack.data(), readBack.size() * sizeof(std::uint32_t)))
-            pixels = readBack.data();
-    }
-    if (!pixels || columns > kMaxSide || rows > kMaxSide)
+    std::shared_ptr<const AlphaPlane> plane = image->GetAlphaPlane();
+    if (!plane)
+        plane = ReadBackAlpha(*image);
+    if (!plane || !GridAllowed(plane->GetWidth(), plane->GetHeight()))
         return false;
-    // Pixels are 0xAARRGGBB words: the alpha is the fourth byte in memory on
-    // little-endian machines, the first on big-endian ones.
-    const std::uint32_t probe = 1;
-    const bool littleEndian = *reinterpret_cast<const std::uint8_t*>(&probe) == 1;
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(pixels) + (littleEndian ? 3 : 0);
+    const int columns = plane->GetWidth();
+    const int rows = plane->GetHeight();
     const bool sheet = celColumns > 1 || celRows > 1;
     if (!sheet) {
-        Build(bytes, image->GetWidth(), image->GetHeight(), columns, rows, 4, -1);
+        Take(std::move(plane), image->GetWidth(), image->GetHeight(), columns, rows);
         return true;
     }
-    Build(bytes, image->GetCelWidth(), image->GetCelHeight(), columns / std::max(1, celColumns),
-          rows / std::max(1, celRows), 4, columns * 4);
+    Take(std::move(plane), image->GetCelWidth(), image->GetCelHeight(), columns / std::max(1, celColumns),
+         rows / std::max(1, celRows));
     return !IsEmpty();
 }
 
@@ -92,12 +110,9 @@ bool cImageHitMap::HitTestWithThreshold(float x, float y, std::uint8_t threshold
         return false;
     if (!mPixelTest)
         return true;
-    if (mPixels.empty())
+    if (!mPlane)
         return false;
-    const std::size_t index =
-        static_cast<std::size_t>(static_cast<int>(row)) * static_cast<std::size_t>(mColumns) +
-        static_cast<std::size_t>(static_cast<int>(column));
-    return threshold < mPixels[index];
+    return threshold < mPlane->At(static_cast<int>(column), static_cast<int>(row));
 }
 
 } // namespace Vela

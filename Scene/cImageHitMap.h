@@ -1,14 +1,17 @@
 // One alpha byte per pixel of an image, for pixel-exact hit tests of buttons
 // and clips. Points are given in image units (the image's display size); the
 // map scales them to its pixel grid. A point hits when its alpha is strictly
-// greater than the threshold.
+// greater than the threshold. A map made from an image shares the image's
+// alpha plane with every other map of it (the buttons of a menu that show one
+// picture): neither the file is decoded again nor the bytes copied.
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 namespace Vela {
 
+class AlphaPlane;
 class Image;
 
 class cImageHitMap {
@@ -25,9 +28,9 @@ public:
     // the map empty.
     void Build(const std::uint8_t* bytes, float width, float height, int columns, int rows, int step,
                int rowStride);
-    // From the alpha of each 32-bit pixel; false (map empty) without an image,
-    // its pixel size or its pixels. For a sheet of celColumns x celRows cels
-    // only the top-left cel is mapped, in cel units.
+    // From the alpha of the image's pixels; false (map empty) without an
+    // image, its pixel size or its pixels. For a sheet of celColumns x
+    // celRows cels only the top-left cel is mapped, in cel units.
     bool BuildFromImage(Image* image, int celColumns = 1, int celRows = 1);
     void Clear();
 
@@ -39,14 +42,19 @@ public:
     bool HitTest(float x, float y) const { return HitTestWithThreshold(x, y, mThreshold); }
     bool HitTestWithThreshold(float x, float y, std::uint8_t threshold) const;
 
-    bool IsEmpty() const { return mPixels.empty(); }
+    bool IsEmpty() const { return !mPlane; }
     int GetColumns() const { return mColumns; }
     int GetRows() const { return mRows; }
     float GetWidth() const { return mWidth; }
     float GetHeight() const { return mHeight; }
+    // The alpha the map reads: the image's own for a map made from one.
+    const std::shared_ptr<const AlphaPlane>& GetPlane() const { return mPlane; }
 
 private:
-    std::vector<std::uint8_t> mPixels;
+    // Maps the top-left columns x rows of the plane onto width x height.
+    void Take(std::shared_ptr<const AlphaPlane> plane, float width, float height, int columns, int rows);
+
+    std::shared_ptr<const AlphaPlane> mPlane;
     float mWidth = 0.0f;
     float mHeight = 0.0f;
     int mColumns = 0;

@@ -43,6 +43,15 @@ void PutU32(std::vector<std::uint8_t>& out, std::uint32_t value)
         out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
+// Byte 0 of each pixel becomes its alpha: what an alpha file's pixels give.
+void AlphaFromFirstByte(std::uint32_t* pixels, int width, int height)
+{
+    auto* bytes = reinterpret_cast<std::uint8_t*>(pixels);
+    const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
+    for (size_t i = 0; i < count; ++i)
+        bytes[i * 4 + 3] = bytes[i * 4];
+}
+
 } // namespace
 
 bool IsPowerOfTwo(int value)
@@ -166,14 +175,17 @@ PixelArray LoadImageWithAlpha(const char* colorPath, const char* alphaPath, int&
                 LOG_WARNING("image not loaded: %s (nor its alpha file %s)", colorPath ? colorPath : "", alphaPath);
             return nullptr;
         }
-        auto* bytes = reinterpret_cast<std::uint8_t*>(color.get());
-        const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
-        for (size_t i = 0; i < count; ++i)
-            bytes[i * 4 + 3] = bytes[i * 4];
+        AlphaFromFirstByte(color.get(), width, height);
         return color;
     }
     if (!color || !hasAlphaPath)
         return color;
+    // A picture that is its own alpha file (a font's coverage map) takes the
+    // alpha from the pixels in hand: the file is not decoded a second time.
+    if (std::strcmp(alphaPath, colorPath) == 0) {
+        AlphaFromFirstByte(color.get(), width, height);
+        return color;
+    }
     PixelArray alpha;
     int alphaWidth = 0;
     int alphaHeight = 0;

@@ -40,9 +40,11 @@ bool LoadImagePixels(const char* path, PixelArray& pixels, int& width, int& heig
 
 // The colour file with byte 0 of each alpha-file pixel as its alpha. Without a
 // colour file the alpha file serves as both; an alpha file of another size is
-// ignored, and so is one that is missing or that its reader refuses. Empty
-// when nothing loaded. `refused` tells that the colour file was refused: the
-// optional alpha file never refuses the picture.
+// ignored, and so is one that is missing or that its reader refuses; an
+// alpha path that is the colour path gives the colour file's own byte 0 as
+// its alpha, from the one decode. Empty when nothing loaded. `refused` tells
+// that the colour file was refused: the optional alpha file never refuses
+// the picture.
 PixelArray LoadImageWithAlpha(const char* colorPath, const char* alphaPath, int& width, int& height,
                               bool swapToRgba, bool* refused = nullptr);
 

@@ -85,6 +85,32 @@ Refusals& TheRefusals()
     return refusals;
 }
 
+// Files are decoded on the loader's and the decode-ahead workers' threads.
+class DecodeTally {
+public:
+    void Count(const std::string& path)
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        ++mByPath[path];
+    }
+
+    std::map<std::string, int> Counts()
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        return mByPath;
+    }
+
+private:
+    std::mutex mLock;
+    std::map<std::string, int> mByPath;
+};
+
+DecodeTally& TheDecodeTally()
+{
+    static DecodeTally tally;
+    return tally;
+}
+
 bool SameIgnoringCase(const std::string& a, const char* b)
 {
     std::size_t i = 0;
@@ -184,6 +210,7 @@ std::unique_ptr<Image> ReadImageFile(const std::string& path, Decoder decoder, R
         LOG_WARNING("image '%s' refused again, unread: %s", path.c_str(), message.c_str());
         return nullptr;
     }
+    TheDecodeTally().Count(path);
     std::unique_ptr<Image> image = decoder(bytes.data(), bytes.size(), message);
     if (!image) {
         result = ReadResult::kRefused;
@@ -234,5 +261,7 @@ std::unique_ptr<Image> GetImage(const std::string& path, ReadResult& result)
         LOG_WARNING("image '%s': no reader for the extension '%s'", path.c_str(), extension.c_str());
     return nullptr;
 }
+
+std::map<std::string, int> DecodeCounts() { return TheDecodeTally().Counts(); }
 
 } // namespace Vela::ImageLib

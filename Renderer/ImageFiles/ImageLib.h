@@ -23,6 +23,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -104,5 +105,10 @@ bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& bytes);
 // read) is logged as a warning. Bytes refused before in this run are refused again
 // without decoding.
 std::unique_ptr<Image> ReadImageFile(const std::string& path, Decoder decoder, ReadResult& result);
+
+// How many times each file's bytes have been handed to its reader in this
+// run, by file name (a refusal answered from an earlier one is no decode).
+// A whole-program run reports it, to show that every picture is decoded once.
+std::map<std::string, int> DecodeCounts();
 
 } // namespace Vela::ImageLib

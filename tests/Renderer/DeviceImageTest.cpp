@@ -5,6 +5,7 @@
 #include "Platform/D3D/D3DDevice.h"
 #include "Renderer/DirectX/RendererModule.h"
 #include "Renderer/Image.h"
+#include "Renderer/ImageFiles/ImageLib.h"
 #include "Renderer/ImageTexture.h"
 #include "Renderer/NullImage.h"
 #include "Renderer/Renderer.h"
@@ -229,6 +230,48 @@ TEST_P(DeviceImages, HitMasksComeFromTheFileAndMatchTheNullRenderers)
             EXPECT_EQ(fromDevice.HitTestWithThreshold(px, py, 128), opaque);
             EXPECT_EQ(fromNull.HitTestWithThreshold(px, py, 48), fromDevice.HitTestWithThreshold(px, py, 48));
         }
+}
+
+// The buttons of a menu that show one picture: every hit map of it reads the
+// alpha kept from the one decode that filled the image, with each renderer's
+// images and the null renderer's; none decodes the file again or holds a
+// copy, and the alpha's share of the budget of decoded pictures goes back
+// once, when the image and its last map are gone. Before, each map decoded
+// the file anew.
+TEST_P(DeviceImages, EveryHitMapOfAPictureReadsTheAlphaOfItsOneDecode)
+{
+    constexpr int kW = 12;
+    constexpr int kH = 6;
+    constexpr int kButtons = 8;
+    TestSupport::PngSpec spec;
+    spec.width = kW;
+    spec.height = kH;
+    // A rounded face on clear ground: opaque inside, clear in two corners.
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const bool corner = (x == 0 || x == kW - 1) && (y == 0 || y == kH - 1);
+            spec.rows.insert(spec.rows.end(), {90, 120, 200, static_cast<std::uint8_t>(corner ? 0 : 255)});
+        }
+    const std::string path = "shared_" + GetParam() + ".png";
+    mFolder.Write(path, TestSupport::EncodePng(spec));
+    const std::size_t heldBefore = PixelBudget::HeldBytes();
+    {
+        const std::shared_ptr<Image> device = mDevice.R().CreateImage();
+        const std::shared_ptr<Image> null = std::make_shared<NullImage>();
+        for (const std::shared_ptr<Image>& image : {device, null}) {
+            const int decodesBefore = ImageLib::DecodeCounts()[path];
+            ASSERT_TRUE(image->LoadFromFile(path.c_str(), nullptr));
+            std::vector<cImageHitMap> maps(kButtons);
+            for (cImageHitMap& map : maps) {
+                ASSERT_TRUE(map.BuildFromImage(image.get()));
+                EXPECT_EQ(map.GetPlane().get(), maps.front().GetPlane().get());
+                EXPECT_FALSE(map.HitTestWithThreshold(0.5f, 0.5f, 150));
+                EXPECT_TRUE(map.HitTestWithThreshold(1.5f, 0.5f, 150));
+            }
+            EXPECT_EQ(ImageLib::DecodeCounts()[path] - decodesBefore, 1);
+        }
+    }
+    EXPECT_EQ(PixelBudget::HeldBytes(), heldBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, DeviceImages, ::testing::Values("gl", "dx9", "dx8"),

@@ -8,6 +8,7 @@
 #include "Base/Files/Pak.h"
 #include "Base/Log.h"
 #include "Renderer/ImageFiles/ImageFileGlue.h"
+#include "Renderer/ImageFiles/ImageLib.h"
 #include "Scene/Resources/ImageRes.h"
 
 #include <gtest/gtest.h>
@@ -350,6 +351,29 @@ TEST_F(ImageFilesTest, AnAlphaCompanionThatCannotBeUsedLeavesThePictureAsItIs)
             warnings += line.mLevel == LogWarning && line.mText.find(c.alpha) != std::string::npos;
         }
         EXPECT_EQ(warnings, c.warnings);
+    }
+}
+
+// A picture that is its own alpha file (a font's coverage map, whose grey
+// becomes its alpha) gets what a separate file of the same bytes would give,
+// from one decode.
+TEST_F(ImageFilesTest, APictureThatIsItsOwnAlphaFileIsDecodedOnce)
+{
+    scratch.Write("coverage.tga", Tga(2, 1, {0xFF102030, 0xFFC0C0C0}));
+    const struct {
+        bool swap;
+        std::uint32_t first;
+    } cases[] = {{false, 0x30102030u}, {true, 0x10302010u}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.swap);
+        const int before = ImageLib::DecodeCounts()["coverage.tga"];
+        int w = 0;
+        int h = 0;
+        const PixelArray pixels = LoadImageWithAlpha("coverage.tga", "coverage.tga", w, h, c.swap);
+        ASSERT_TRUE(pixels);
+        EXPECT_EQ(pixels[0], c.first);
+        EXPECT_EQ(pixels[1], 0xC0C0C0C0u);
+        EXPECT_EQ(ImageLib::DecodeCounts()["coverage.tga"] - before, 1);
     }
 }
 

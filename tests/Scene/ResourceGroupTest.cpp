@@ -9,12 +9,14 @@
 #include "Base/ResourceLoadHost.h"
 #include "Renderer/ImageFiles/ImageLib.h"
 #include "Renderer/NullImage.h"
+#include "Scene/cImageHitMap.h"
 #include "Scene/Resources/ResourceManager.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <thread>
 
 using namespace Vela;
@@ -306,6 +308,50 @@ TEST_F(ResourceGroupTest, ChangingTheWorkingFolderDoesNotMoveTheMountedFiles)
     std::filesystem::current_path(before);
     EXPECT_TRUE(late);
     EXPECT_TRUE(menu->IsLoaded());
+}
+
+// Buttons made on the main thread while the background loader and its
+// decoding workers bring the next screen's pictures: every hit map of a
+// picture reads its image's alpha, and each picture is decoded once, by its
+// load, for its image and every hit map made of it later (a ThreadSanitizer
+// build runs this).
+TEST_F(ResourceGroupTest, HitMapsMadeWhileTheLoaderWorksShareTheAlphaOfEachDecode)
+{
+    const TestSupport::InstalledRenderer<NullImageRenderer> renderer;
+    files.WritePng("images/c.png", 6, 4, 0x80336699);
+    const std::map<std::string, int> before = ImageLib::DecodeCounts();
+    ASSERT_TRUE(manager->LoadGroupNow("Game"));
+    host->afterResource = [] { std::this_thread::sleep_for(std::chrono::milliseconds(2)); };
+    const std::shared_ptr<cResInstance> menu = manager->GetResourceGroup("Menu");
+    menu->RequestPreload();
+    ASSERT_EQ(manager->StartBackgroundPreload(), 1);
+    const std::shared_ptr<Image> shown = manager->GetImage("A");
+    ASSERT_TRUE(shown);
+    std::vector<cImageHitMap> maps;
+    do {
+        maps.emplace_back();
+        ASSERT_TRUE(maps.back().BuildFromImage(shown.get()));
+        EXPECT_EQ(maps.back().GetPlane().get(), maps.front().GetPlane().get());
+    } while (manager->GetPreloader().IsBusy() && maps.size() < 1000);
+    manager->GetPreloader().WaitWhileBusy();
+    ASSERT_TRUE(menu->IsLoaded());
+    for (const char* id : {"C", "D"}) {
+        SCOPED_TRACE(id);
+        const std::shared_ptr<Image> image = manager->GetImage(id);
+        ASSERT_TRUE(image);
+        cImageHitMap first;
+        cImageHitMap second;
+        ASSERT_TRUE(first.BuildFromImage(image.get()));
+        ASSERT_TRUE(second.BuildFromImage(image.get()));
+        EXPECT_EQ(first.GetPlane().get(), second.GetPlane().get());
+    }
+    EXPECT_TRUE(maps.front().HitTestWithThreshold(0.5f, 0.5f, 48));
+    EXPECT_FALSE(maps.front().HitTestWithThreshold(0.5f, 0.5f, 255));
+    const std::map<std::string, int> after = ImageLib::DecodeCounts();
+    for (const char* path : {"images/a.png", "images/c.png", "images/d.png"}) {
+        const auto was = before.find(path);
+        EXPECT_EQ(after.at(path) - (was == before.end() ? 0 : was->second), 1) << path;
+    }
 }
 
 // A picture its reader refuses (here for its width) stops its group at once,

@@ -158,6 +158,7 @@
 #include "Platform/Folders.h"
 #include "Platform/SafeFile.h"
 #include "Renderer/Image.h"
+#include "Renderer/ImageFiles/ImageLib.h"
 
 #include <malloc.h>
 
@@ -168,6 +169,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -1403,6 +1405,21 @@ bool BuildScript(TProgramDriver& driver, const TOptions& options)
 }
 
 
+// How many picture files the run decoded and how often, with each file
+// decoded more than once named.
+void SayPictureDecodes(TProgramDriver& driver)
+{
+    std::size_t decodes = 0;
+    const std::map<std::string, int> counts = Vela::ImageLib::DecodeCounts();
+    for (const auto& [path, count] : counts) {
+        decodes += static_cast<std::size_t>(count);
+        if (count > 1)
+            driver.Say("picture-decoded-again: " + path + " " + std::to_string(count));
+    }
+    driver.Say("picture-decodes: " + std::to_string(counts.size()) + " files, " + std::to_string(decodes) +
+               " decodes");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -1456,6 +1473,7 @@ int main(int argc, char** argv)
     driver.Say("exit code: " + std::to_string(exitCode));
     driver.Say("startup-ms: " + std::to_string(driver.StartupMilliseconds()));
     driver.Say("peak-rss-kib: " + std::to_string(PeakRssKib()));
+    SayPictureDecodes(driver);
     if (driver.Failed())
         return 3;
     if (!driver.Finished()) {

@@ -791,13 +791,13 @@ std::vector<std::uint8_t> HugeOneBitPng()
     return TestSupport::EncodePng(spec);
 }
 
-// A progressive flat picture whose last scan is repeated until the file has
-// `scans` scans: each repeat walks every block of its component again.
-std::vector<std::uint8_t> HugeProgressiveJpeg(int components, int scans)
+// A progressive flat picture of side x side whose last scan is repeated
+// until the file has `scans` scans: each repeat walks every block of its
+// component again.
+std::vector<std::uint8_t> HugeProgressiveJpeg(int components, int scans, int side = kHugeSide)
 {
-    const std::vector<std::uint8_t> samples(std::size_t(kHugeSide) * kHugeSide * std::size_t(components), 0x80);
-    const std::vector<std::uint8_t> file =
-        TestSupport::EncodeJpeg(samples.data(), kHugeSide, kHugeSide, components, 50, true);
+    const std::vector<std::uint8_t> samples(std::size_t(side) * side * std::size_t(components), 0x80);
+    const std::vector<std::uint8_t> file = TestSupport::EncodeJpeg(samples.data(), side, side, components, 50, true);
     int own = 0;
     for (std::size_t i = 0; i + 1 < file.size(); ++i)
         own += file[i] == 0xFF && file[i + 1] == 0xDA;
@@ -930,6 +930,75 @@ INSTANTIATE_TEST_SUITE_P(
                       // anything is decoded, and once for all its loaders.
                       THugePicture{"JpegOfAThousandScans", ".jpg", [] { return HugeProgressiveJpeg(1, 1000); }}),
     [](const ::testing::TestParamInfo<THugePicture>& testCase) { return std::string(testCase.param.mName); });
+
+// The driver's count of the run's picture decodes: files, decodes, and the
+// lines naming each file decoded more than once.
+struct TPictureDecodes {
+    long mFiles = -1;
+    long mDecodes = -1;
+    std::string mRepeats;
+};
+
+TPictureDecodes PictureDecodes(const std::string& output)
+{
+    TPictureDecodes decodes;
+    std::smatch match;
+    if (std::regex_search(output, match, std::regex("picture-decodes: ([0-9]+) files, ([0-9]+) decodes"))) {
+        decodes.mFiles = std::stol(match[1]);
+        decodes.mDecodes = std::stol(match[2]);
+    }
+    const std::regex again("picture-decoded-again: [^\n]*\n");
+    for (auto it = std::sregex_iterator(output.begin(), output.end(), again); it != std::sregex_iterator(); ++it)
+        decodes.mRepeats += it->str();
+    return decodes;
+}
+
+// Every picture of the start is decoded once, with either kind of renderer: a
+// picture that many buttons show (each with a hit mask from its pixels) and a
+// font's picture (its own alpha file) are not decoded again for them. Before,
+// the start made 151 decodes of 133 pictures: the buttons' pictures up to
+// eight times, each font's twice.
+TEST_F(ProgramFlowTest, EveryPictureOfTheStartIsDecodedOnce)
+{
+    for (const char* renderer : {"-null_renderer", "-gl"}) {
+        SCOPED_TRACE(renderer);
+        const TProgramRunResult result = RunDriverIn(mHome.Path() / renderer, "start", {}, {renderer});
+        ExpectCleanRun(result);
+        const TPictureDecodes decodes = PictureDecodes(result.mOutput);
+        EXPECT_GT(decodes.mFiles, 100) << result.mOutput;
+        EXPECT_EQ(decodes.mDecodes, decodes.mFiles) << decodes.mRepeats;
+    }
+}
+
+// The buttons' two pictures replaced by a 4096 x 4096 progressive JPEG of 64
+// scans, a picture the bounds of decoding admit, that costs seconds to decode:
+// the start decodes each file once, for its texture and for every button's
+// hit mask, so that it takes about two decodes of the picture more than the
+// plain start (ButtonImageBench has the figures); before, sixteen decodes, 81
+// times the plain start.
+TEST_F(ProgramFlowTest, ButtonsShowingALargePictureDecodeItOnce)
+{
+    const std::vector<std::uint8_t> bytes = HugeProgressiveJpeg(1, 64, 4096);
+    int replaced = 0;
+    const std::string pack = RebuiltPack(mHome.Path(), "Game", [&](const fs::path& copy) {
+        for (const char* picture : {"images/buttons/button_normal", "images/buttons/small_normal"}) {
+            if (!fs::remove(copy / (std::string(picture) + ".png")))
+                continue;
+            std::ofstream(copy / (std::string(picture) + ".jpg"), std::ios::binary)
+                .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+            ++replaced;
+        }
+    });
+    ASSERT_EQ(replaced, 2);
+    const TProgramRunResult result = RunDriver("start", {}, {"-null_renderer"}, pack);
+    ReportMeasurements("buttons of a large picture", result.mOutput);
+    ExpectCleanRun(result);
+    const TPictureDecodes decodes = PictureDecodes(result.mOutput);
+    EXPECT_GT(decodes.mFiles, 100) << result.mOutput;
+    EXPECT_EQ(decodes.mDecodes, decodes.mFiles) << decodes.mRepeats;
+    const std::string log = UserText("log.txt");
+    EXPECT_EQ(log.find(":W: image not loaded"), std::string::npos) << log;
+}
 
 // An archive of the pack that cannot be mounted, or that holds one bad entry.
 // A FIFO in the place of an archive is refused without being opened (opening
