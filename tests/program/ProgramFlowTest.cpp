@@ -1622,6 +1622,16 @@ std::size_t CountOf(const std::string& text, const std::string& part)
     return count;
 }
 
+// A user folder in `home` whose one profile is the career above stored under
+// `name`; answers the profile file's path.
+fs::path SeedCareer(const fs::path& home, const std::string& name)
+{
+    MakeUserFolder(home);
+    const fs::path file = UserFolderIn(home) / "Profile_01.xml";
+    std::ofstream(file, std::ios::binary) << ProfileFileOf(kCareerId, CareerValues(name));
+    return file;
+}
+
 // A played career that an earlier build saved under its id, or with an empty
 // name, started on this build: the start lists it and asks its player for a
 // name in the creation dialog (empty, with Cancel), the name typed and
@@ -1634,9 +1644,7 @@ TEST_F(ProgramFlowTest, APlayedCareerWithoutANameIsKeptAndItsPlayerGivesItOne)
     for (const std::string& name : {std::string(kCareerId), std::string()}) {
         SCOPED_TRACE(name.empty() ? "an empty name" : "its id as its name");
         const fs::path home = mHome.Path() / (name.empty() ? "empty" : "id");
-        MakeUserFolder(home);
-        const fs::path file = UserFolderIn(home) / "Profile_01.xml";
-        std::ofstream(file, std::ios::binary) << ProfileFileOf(kCareerId, CareerValues(name));
+        const fs::path file = SeedCareer(home, name);
 
         const TProgramRunResult run = RunDriverIn(home, "nameless-career", kLaterStart, {"-null_renderer"});
         ExpectCleanRun(run);
@@ -1678,9 +1686,7 @@ TEST_F(ProgramFlowTest, ACancelledNameLeavesTheCareerAsItWas)
     for (const std::string& name : {std::string(kCareerId), std::string()}) {
         SCOPED_TRACE(name.empty() ? "an empty name" : "its id as its name");
         const fs::path home = mHome.Path() / (name.empty() ? "empty" : "id");
-        MakeUserFolder(home);
-        const fs::path file = UserFolderIn(home) / "Profile_01.xml";
-        std::ofstream(file, std::ios::binary) << ProfileFileOf(kCareerId, CareerValues(name));
+        const fs::path file = SeedCareer(home, name);
 
         const TProgramRunResult run = RunDriverIn(home, "nameless-career-cancelled", kLaterStart, {"-null_renderer"});
         ExpectCleanRun(run);
